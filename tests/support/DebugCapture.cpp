@@ -1,0 +1,44 @@
+#include "tests/support/DebugCapture.h"
+
+#include <algorithm>
+
+DebugCapture::DebugCapture()
+{
+    m_previousSink = platform::setDebugSink([this](const char* text) {
+        for (const char* c = text; *c; ++c) {
+            if (*c == '\n') {
+                m_lines.push_back(m_partial);
+                m_partial.clear();
+            } else {
+                m_partial += *c;
+            }
+        }
+    });
+    m_previousHook = platform::setMessageBoxHook([this](const char* text, const char* caption, unsigned type) {
+        m_boxes.push_back(Box{text, caption, type});
+        return platform::IDOK;
+    });
+}
+
+DebugCapture::~DebugCapture()
+{
+    platform::setDebugSink(std::move(m_previousSink));
+    platform::setMessageBoxHook(std::move(m_previousHook));
+}
+
+bool DebugCapture::contains(const std::string& line) const
+{
+    return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
+}
+
+int DebugCapture::count(const std::string& line) const
+{
+    return static_cast<int>(std::count(m_lines.begin(), m_lines.end(), line));
+}
+
+void DebugCapture::clear()
+{
+    m_lines.clear();
+    m_partial.clear();
+    m_boxes.clear();
+}

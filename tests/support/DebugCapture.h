@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/os/DebugOutput.h"
+#include "platform/win/MessageBox.h"
+
+#include <string>
+#include <vector>
+
+// Captures the debug output (joined into lines) and the message boxes for one test's lifetime.
+class DebugCapture {
+public:
+    struct Box {
+        std::string text;
+        std::string caption;
+        unsigned type;
+    };
+
+    DebugCapture();
+    ~DebugCapture();
+    DebugCapture(const DebugCapture&) = delete;
+    DebugCapture& operator=(const DebugCapture&) = delete;
+
+    // Completed lines, without their line breaks.
+    const std::vector<std::string>& lines() const { return m_lines; }
+    const std::vector<Box>& boxes() const { return m_boxes; }
+    bool contains(const std::string& line) const;
+    int count(const std::string& line) const;
+    void clear();
+
+private:
+    std::vector<std::string> m_lines;
+    std::string m_partial;
+    std::vector<Box> m_boxes;
+    platform::DebugSink m_previousSink;
+    platform::MessageBoxHook m_previousHook;
+};
