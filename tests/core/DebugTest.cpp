@@ -1,0 +1,43 @@
+#include "core/Debug.h"
+
+#include "platform/win/MessageQueue.h"
+#include "tests/support/DebugCapture.h"
+
+#include <gtest/gtest.h>
+
+class DebugTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::resetMessageQueue(); }
+    void TearDown() override { platform::resetMessageQueue(); }
+    DebugCapture capture;
+};
+
+TEST_F(DebugTest, LinesEndWithTheirOwnBreak)
+{
+    std::vector<std::string> texts;
+    platform::DebugSink previous = platform::setDebugSink([&](const char* t) { texts.emplace_back(t); });
+    debugOutput("plain");
+    debugLine("Renderer::setTexture", "failed");
+    platform::setDebugSink(previous);
+    // The line break is a separate write after each text.
+    EXPECT_EQ(texts, (std::vector<std::string>{"plain", "\n", "Renderer::setTexture - failed", "\n"}));
+}
+
+TEST_F(DebugTest, FatalErrorLogsShowsBoxAndPostsQuit)
+{
+    fatalError("wFile::read - error");
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"wFile::read - error"});
+    ASSERT_EQ(capture.boxes().size(), 1u);
+    EXPECT_EQ(capture.boxes()[0].text, "wFile::read - error");
+    EXPECT_EQ(capture.boxes()[0].caption, "wFile::read - error");
+    EXPECT_TRUE(platform::isQuitPending());
+}
+
+TEST_F(DebugTest, WarningBoxDoesNotQuit)
+{
+    warningBox("ModeSelection failed");
+    ASSERT_EQ(capture.boxes().size(), 1u);
+    EXPECT_EQ(capture.boxes()[0].text, "ModeSelection failed");
+    EXPECT_EQ(capture.boxes()[0].caption, "VuvovAvuvodu");
+    EXPECT_FALSE(platform::isQuitPending());
+}
