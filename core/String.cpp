@@ -1,0 +1,384 @@
+#include "core/String.h"
+
+#include "core/Debug.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+String::String()
+{
+    assign("", 0);
+}
+
+String::String(const char* text)
+{
+    if (text)
+        assign(text, static_cast<int>(std::strlen(text)));
+    else
+        assign("", 0);
+}
+
+String::String(char c)
+{
+    assign(&c, 1);
+}
+
+String::String(const String& other)
+{
+    assign(other.data, other.length);
+}
+
+String::String(int value)
+{
+    assign("", 0);
+    // Unsigned magnitude so the most negative value has one too.
+    std::uint32_t a = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    if (a == 0) {
+        *this += '0';
+    } else {
+        while (a != 0) {
+            insert(String(static_cast<char>('0' + a % 10)), 1);
+            a /= 10;
+        }
+    }
+    if (value < 0)
+        insert(String('-'), 1);
+}
+
+String::String(float value)
+{
+    assign("", 0);
+    bool negative = value < 0.0f;
+    float magnitude = std::fabs(value);
+    float a = std::floor(magnitude);
+    if (a < 1.0f) {
+        *this += '0';
+    } else {
+        while (a >= 1.0f) {
+            int digit = static_cast<int>(a) % 10;
+            insert(String(static_cast<char>('0' + digit)), 1);
+            a = a / 10.0f;
+        }
+    }
+    *this += '.';
+    float f = magnitude - std::floor(magnitude);
+    for (int i = 0; i < 4; ++i) {
+        f = f * 10.0f;
+        *this += static_cast<char>('0' + static_cast<int>(f) % 10);
+    }
+    if (negative)
+        insert(String('-'), 1);
+}
+
+String::~String()
+{
+    delete[] data;
+}
+
+void String::assign(const char* text, int n)
+{
+    // Copy before freeing: text may point into our own block.
+    char* block = new char[n + 1];
+    if (n > 0)
+        std::memcpy(block, text, static_cast<std::size_t>(n));
+    block[n] = 0;
+    if (data != nullptr && data != block)
+        delete[] data;
+    data = block;
+    length = n;
+}
+
+String& String::operator=(const String& other)
+{
+    if (this != &other)
+        assign(other.data, other.length);
+    return *this;
+}
+
+String& String::operator=(const char* text)
+{
+    String copy(text);
+    assign(copy.data, copy.length);
+    return *this;
+}
+
+String& String::operator=(char c)
+{
+    assign(&c, 1);
+    return *this;
+}
+
+String& String::operator=(int value)
+{
+    return *this = String(value);
+}
+
+String& String::operator+=(const String& other)
+{
+    int n = length + other.length;
+    char* block = new char[n + 1];
+    std::memcpy(block, data, static_cast<std::size_t>(length));
+    std::memcpy(block + length, other.data, static_cast<std::size_t>(other.length) + 1);
+    delete[] data;
+    data = block;
+    length = n;
+    return *this;
+}
+
+String& String::operator+=(char c)
+{
+    return *this += String(c);
+}
+
+void String::append(char c)
+{
+    *this += c;
+}
+
+String String::operator+(const String& other) const
+{
+    String result(*this);
+    result += other;
+    return result;
+}
+
+String String::operator+(const char* text) const
+{
+    return *this + String(text);
+}
+
+String String::operator+(char c) const
+{
+    return *this + String(c);
+}
+
+String String::operator+(int value) const
+{
+    return *this + String(value);
+}
+
+String String::operator+(float value) const
+{
+    return *this + String(value);
+}
+
+bool String::operator==(const String& other) const
+{
+    return length == other.length && std::memcmp(data, other.data, static_cast<std::size_t>(length)) == 0;
+}
+
+bool String::operator==(const char* text) const
+{
+    if (!text)
+        return length == 0;
+    return std::strcmp(data, text) == 0 && static_cast<int>(std::strlen(text)) == length;
+}
+
+bool String::operator<(const String& other) const
+{
+    int n = length < other.length ? length : other.length;
+    int c = std::memcmp(data, other.data, static_cast<std::size_t>(n));
+    return c < 0 || (c == 0 && length < other.length);
+}
+
+int String::find(const String& pattern) const
+{
+    if (pattern.length > length)
+        return -1;
+    for (int start = 0; start <= length - pattern.length; ++start) {
+        if (std::memcmp(data + start, pattern.data, static_cast<std::size_t>(pattern.length)) == 0)
+            return start;
+    }
+    return -1;
+}
+
+int String::find(const char* pattern) const
+{
+    return find(String(pattern));
+}
+
+void String::insert(const String& text, int position)
+{
+    if (position <= 0)
+        return;
+    int at = position - 1;
+    if (at > length)
+        at = length;
+    String copy(text);
+    int n = length + copy.length;
+    char* block = new char[n + 1];
+    std::memcpy(block, data, static_cast<std::size_t>(at));
+    std::memcpy(block + at, copy.data, static_cast<std::size_t>(copy.length));
+    std::memcpy(block + at + copy.length, data + at, static_cast<std::size_t>(length - at) + 1);
+    delete[] data;
+    data = block;
+    length = n;
+}
+
+void String::erase(int position, int count)
+{
+    if (length == 0 || position < 0 || position >= length || count <= 0)
+        return;
+    if (count > length - position)
+        count = length - position;
+    int n = length - count;
+    char* block = new char[n + 1];
+    std::memcpy(block, data, static_cast<std::size_t>(position));
+    std::memcpy(block + position, data + position + count, static_cast<std::size_t>(length - position - count) + 1);
+    delete[] data;
+    data = block;
+    length = n;
+}
+
+void String::replace(const String& from, const String& to)
+{
+    int at = find(from);
+    if (at < 0)
+        return;
+    String copy(to);
+    erase(at, from.length);
+    insert(copy, at + 1);
+}
+
+void String::replace(const char* from, const char* to)
+{
+    replace(String(from), String(to));
+}
+
+String String::toLower() const
+{
+    String result(*this);
+    for (int i = 0; i < result.length; ++i) {
+        if (result.data[i] >= 'A' && result.data[i] <= 'Z')
+            result.data[i] = static_cast<char>(result.data[i] - 'A' + 'a');
+    }
+    return result;
+}
+
+namespace {
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+int lastSeparator(const char* data, int length)
+{
+    for (int i = length - 1; i >= 0; --i) {
+        if (isSeparator(data[i]))
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+String String::getBaseName() const
+{
+    int start = lastSeparator(data, length) + 1;
+    int end = start;
+    while (end < length && data[end] != '.')
+        ++end;
+    String result;
+    result.assign(data + start, end - start);
+    return result;
+}
+
+String String::getExtension() const
+{
+    for (int i = length - 1; i >= 0; --i) {
+        if (data[i] == '.') {
+            String result;
+            result.assign(data + i + 1, length - i - 1);
+            return result;
+        }
+    }
+    return *this;
+}
+
+String String::getPath() const
+{
+    String result;
+    result.assign(data, lastSeparator(data, length) + 1);
+    return result;
+}
+
+int String::getInt() const
+{
+    int i = 0;
+    bool negative = false;
+    if (data[i] == '+' || data[i] == '-') {
+        negative = data[i] == '-';
+        ++i;
+    }
+    // Unsigned arithmetic: overflow wraps instead of being undefined.
+    std::uint32_t value = 0;
+    for (; data[i] >= '0' && data[i] <= '9'; ++i)
+        value = value * 10u + static_cast<std::uint32_t>(data[i] - '0');
+    if (negative)
+        value = 0u - value;
+    return static_cast<int>(value);
+}
+
+float String::getFloat() const
+{
+    int i = 0;
+    bool negative = false;
+    if (data[i] == '+' || data[i] == '-') {
+        negative = data[i] == '-';
+        ++i;
+    }
+    float value = 0.0f;
+    for (; data[i] >= '0' && data[i] <= '9'; ++i)
+        value = value * 10.0f + static_cast<float>(data[i] - '0');
+    if (data[i] == '.') {
+        ++i;
+        float scale = 1.0f;
+        for (; data[i] >= '0' && data[i] <= '9'; ++i) {
+            scale = scale / 10.0f;
+            value = value + static_cast<float>(data[i] - '0') * scale;
+        }
+    }
+    // Only a lower-case 'e' starts an exponent.
+    if (data[i] == 'e') {
+        ++i;
+        bool negativeExponent = false;
+        if (data[i] == '+' || data[i] == '-') {
+            negativeExponent = data[i] == '-';
+            ++i;
+        }
+        int exponent = 0;
+        for (; data[i] >= '0' && data[i] <= '9'; ++i)
+            exponent = exponent < 100 ? exponent * 10 + (data[i] - '0') : exponent;
+        std::uint32_t power = 1;
+        for (int e = 0; e < exponent; ++e)
+            power *= 10u;
+        float factor = static_cast<float>(static_cast<std::int32_t>(power));
+        if (negativeExponent)
+            value = value / factor;
+        else
+            value = value * factor;
+    }
+    return negative ? -value : value;
+}
+
+bool String::getBool() const
+{
+    char c = data[0];
+    if (c == '0' || c == 'F' || c == 'f')
+        return false;
+    if (c == '1' || c == 'T' || c == 't')
+        return true;
+    debugLine("String::getBool", "fq");
+    return false;
+}
+
+// The file layer is wired in once it lands; until then the records only log.
+void String::serialize(wFile*)
+{
+    debugOutput("String::serialize - called but not implemented");
+}
+
+void String::import(wFile*)
+{
+    debugOutput("String::import - called but not implemented");
+}

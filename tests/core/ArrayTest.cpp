@@ -1,0 +1,92 @@
+#include "core/Array.h"
+#include "core/String.h"
+
+#include <gtest/gtest.h>
+
+TEST(ArrayTest, ConstructionFollowsCapacityRule)
+{
+    Array<int> empty;
+    EXPECT_EQ(empty.getSize(), 0);
+    EXPECT_EQ(empty.getCapacity(), 4);
+
+    Array<int, 50> notes;
+    EXPECT_EQ(notes.getSize(), 50);
+    EXPECT_EQ(notes.getCapacity(), 64);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(notes.getData()[i], 0) << i;
+}
+
+TEST(ArrayTest, CapacityRuleTable)
+{
+    struct Case {
+        int n, capacity;
+    } cases[] = {{-3, 4}, {0, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {16, 16}, {17, 32}, {255, 256}, {1000, 1024}};
+    for (const Case& c : cases)
+        EXPECT_EQ((Array<int>::capacityFor(c.n)), c.capacity) << c.n;
+}
+
+TEST(ArrayTest, SetSizeGrowsKeepsAndResets)
+{
+    Array<int> a;
+    a.setSize(5);
+    EXPECT_EQ(a.getCapacity(), 8);
+    for (int i = 0; i < 5; ++i)
+        a[i] = i + 1;
+    a.setSize(9);
+    EXPECT_EQ(a.getCapacity(), 16);
+    for (int i = 0; i < 9; ++i)
+        a[i] = 100 + i;
+    a.setSize(3);
+    EXPECT_EQ(a.getCapacity(), 16);
+    EXPECT_EQ(a.getSize(), 3);
+    EXPECT_EQ(a[2], 102);
+    for (int i = 3; i <= 8; ++i)
+        EXPECT_EQ(a.getData()[i], 0) << i;
+    a.setSize(9); // the reset slots come back as zeros
+    EXPECT_EQ(a[8], 0);
+}
+
+TEST(ArrayTest, SetAtPastTheEndZeroFills)
+{
+    Array<int> a;
+    a.add(7);
+    a.add(8);
+    a.setAt(10, 42);
+    EXPECT_EQ(a.getSize(), 11);
+    EXPECT_EQ(a[0], 7);
+    EXPECT_EQ(a[1], 8);
+    for (int i = 2; i <= 9; ++i)
+        EXPECT_EQ(a[i], 0) << i;
+    EXPECT_EQ(a[10], 42);
+}
+
+TEST(ArrayTest, AddCountsFromZeroAgainAfterClear)
+{
+    Array<int> a;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(a.add(i * 3), i);
+    a.clear();
+    EXPECT_EQ(a.getCapacity(), 0);
+    EXPECT_EQ(a.add(5), 0);
+    EXPECT_EQ(a.getCapacity(), 4);
+}
+
+// Strings allocate in their default constructor: growth and shrinking must neither leak
+// nor double-free them (the sanitizer build proves it), and contents must survive moves.
+TEST(ArrayTest, StringElementsSurviveGrowthAndShrink)
+{
+    Array<String> a;
+    for (int i = 0; i < 40; ++i)
+        a.add(String("name") + i);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(a[i], String("name") + i);
+    a.add(a[0]); // the argument lives in the storage that a growth would free
+    a.setSize(5);
+    EXPECT_EQ(a.getData()[5], "");
+    Array<String> copy(a);
+    copy.setAt(100, String("far"));
+    EXPECT_EQ(copy[99], "");
+    EXPECT_EQ(a.getSize(), 5);
+    a = copy;
+    EXPECT_EQ(a[100], "far");
+}

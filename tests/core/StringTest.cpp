@@ -1,0 +1,140 @@
+#include "core/String.h"
+
+#include "tests/support/DebugCapture.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+
+TEST(StringTest, NumberTexts)
+{
+    struct Case {
+        String text;
+        const char* expected;
+    } cases[] = {
+        {String(-42), "-42"},
+        {String(0), "0"},
+        {String(INT_MIN), "-2147483648"},
+        {String(0.05f), "0.0500"},
+        {String(3.14159f), "3.1415"}, // truncated, never rounded
+        {String(7.0f), "7.0000"},
+        {String(-0.5f), "-0.5000"},
+        {String(-0.0f), "0.0000"},
+        {String(120.0f), "120.0000"},
+        {String("x=") + 5 + ',' + 2.5f, "x=5,2.5000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.text.getCString(), c.expected);
+}
+
+TEST(StringTest, Parsers)
+{
+    struct FloatCase {
+        const char* text;
+        float expected;
+    } floats[] = {
+        {"1.5e2", 150.0f}, {"1.5E2", 1.5f}, {"-.25", -0.25f}, {"2.5e-1", 0.25f}, {"+3", 3.0f},
+        {" 3", 0.0f},      {"abc", 0.0f},   {"", 0.0f},       {"12.5x", 12.5f},
+    };
+    for (const FloatCase& c : floats)
+        EXPECT_FLOAT_EQ(String(c.text).getFloat(), c.expected) << c.text;
+
+    struct IntCase {
+        const char* text;
+        int expected;
+    } ints[] = {{"12abc", 12}, {"abc", 0}, {"-7.9", -7}, {"+15", 15}, {"1e3", 1}, {"4294967297", 1}};
+    for (const IntCase& c : ints)
+        EXPECT_EQ(String(c.text).getInt(), c.expected) << c.text;
+}
+
+TEST(StringTest, GetBoolLooksAtTheFirstCharacter)
+{
+    struct Case {
+        const char* text;
+        bool expected;
+        bool logged;
+    } cases[] = {{"true", true, false}, {"TRUE", true, false}, {"1", true, false},   {"false", false, false},
+                 {"0", false, false},   {"yes", false, true},  {"", false, true}};
+    for (const Case& c : cases) {
+        DebugCapture capture;
+        EXPECT_EQ(String(c.text).getBool(), c.expected) << c.text;
+        EXPECT_EQ(capture.count("String::getBool - fq"), c.logged ? 1 : 0) << c.text;
+    }
+}
+
+TEST(StringTest, EditingAndSearching)
+{
+    String banana("banana");
+    banana.replace("a", "xy");
+    EXPECT_EQ(banana, "bxynana");
+    banana.replace("zz", "q");
+    EXPECT_EQ(banana, "bxynana");
+
+    struct EraseCase {
+        int position, count;
+        const char* expected;
+    } erases[] = {{3, 100, "abc"}, {6, 1, "abcdef"}, {0, 2, "cdef"}, {2, 2, "abef"}};
+    for (const EraseCase& c : erases) {
+        String s("abcdef");
+        s.erase(c.position, c.count);
+        EXPECT_EQ(s, c.expected) << c.position << "," << c.count;
+    }
+
+    struct InsertCase {
+        int position;
+        const char* expected;
+    } inserts[] = {{1, "XYabc"}, {2, "aXYbc"}, {4, "abcXY"}, {0, "abc"}, {-1, "abc"}};
+    for (const InsertCase& c : inserts) {
+        String s("abc");
+        s.insert("XY", c.position);
+        EXPECT_EQ(s, c.expected) << c.position;
+    }
+
+    EXPECT_EQ(String("abc").find(""), 0);
+    EXPECT_EQ(String("abc").find("abcd"), -1);
+    EXPECT_EQ(String("abcbc").find("bc"), 1);
+    EXPECT_EQ(String("abc").find("c"), 2);
+    EXPECT_EQ(String("MiXeD 9").toLower(), "mixed 9");
+    EXPECT_NE(String("ab"), String("abc"));
+    EXPECT_NE(String("abc"), "ab");
+}
+
+TEST(StringTest, PathHelpers)
+{
+    struct Case {
+        const char* path;
+        const char* base;
+        const char* extension;
+        const char* dir;
+    } cases[] = {
+        {"textures/Wall.Big.jpg", "Wall", "jpg", "textures/"},
+        {"a.b/c", "c", "b/c", "a.b/"},
+        {"dir/", "", "dir/", "dir/"},
+        {"x", "x", "x", ""},
+        {"readme", "readme", "readme", ""},
+        {"C:\\data\\scene.wrl", "scene", "wrl", "C:\\data\\"},
+        {"scene.wrl", "scene", "wrl", ""},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        String s(c.path);
+        EXPECT_EQ(s.getBaseName(), c.base) << c.path;
+        EXPECT_EQ(s.getExtension(), c.extension) << c.path;
+        EXPECT_EQ(s.getPath(), c.dir) << c.path;
+    }
+}
+
+TEST(StringTest, CopiesAreIndependent)
+{
+    String a("one");
+    String b(a);
+    b += String("two");
+    a = a; // self-assignment keeps the text
+    EXPECT_EQ(a, "one");
+    EXPECT_EQ(b, "onetwo");
+    EXPECT_EQ(b.getLength(), 6);
+    String c = a + b;
+    EXPECT_EQ(a, "one");
+    EXPECT_EQ(c, "oneonetwo");
+    c = static_cast<const char*>(nullptr);
+    EXPECT_EQ(c, "");
+}
