@@ -1,0 +1,226 @@
+#include "platform/audio/SoundBuffer.h"
+#include "platform/os/Clock.h"
+#include "platform/os/CriticalSection.h"
+#include "platform/os/Event.h"
+#include "platform/os/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+
+using platform::SoundBuffer;
+
+namespace {
+
+constexpr unsigned oneSecond = 44100 * 4;
+
+// A hand-driven clock for the silent backend and the counter.
+class FakeClock {
+public:
+    FakeClock()
+    {
+        m_previous = platform::setClockSource([this] { return m_now.load(); });
+    }
+    ~FakeClock() { platform::setClockSource(m_previous); }
+    void advanceMs(std::int64_t ms) { m_now += ms * 1000000; }
+
+private:
+    std::atomic<std::int64_t> m_now{5000000000};
+    platform::ClockSource m_previous;
+};
+
+unsigned playCursor(const SoundBuffer& buffer)
+{
+    unsigned play = 0;
+    unsigned write = 0;
+    EXPECT_TRUE(buffer.getCurrentPosition(&play, &write));
+    EXPECT_EQ(play % 4, 0u);
+    return play / 4;
+}
+
+} // namespace
+
+TEST(SoundBufferTest, LockGivesTwoRegionsAcrossTheEnd)
+{
+    SoundBuffer buffer(oneSecond, false);
+    ASSERT_EQ(buffer.size(), oneSecond);
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    unsigned n1 = 0;
+    unsigned n2 = 0;
+
+    ASSERT_TRUE(buffer.lock(oneSecond - 400, 1000, &p1, &n1, &p2, &n2));
+    EXPECT_EQ(n1, 400u);
+    EXPECT_EQ(n2, 600u);
+    ASSERT_NE(p2, nullptr);
+    // The second region is the start of the ring: what is written there is what the
+    // first region of a lock at 0 sees.
+    static_cast<std::uint8_t*>(p2)[0] = 0x5A;
+    EXPECT_TRUE(buffer.unlock(p1, n1, p2, n2));
+    void* q1 = nullptr;
+    unsigned m1 = 0;
+    ASSERT_TRUE(buffer.lock(0, 4, &q1, &m1, nullptr, nullptr));
+    EXPECT_EQ(q1, p2);
+    EXPECT_EQ(static_cast<std::uint8_t*>(q1)[0], 0x5A);
+
+    // A range inside the ring needs no second region.
+    ASSERT_TRUE(buffer.lock(22050 * 4, 22050 * 4, &p1, &n1, &p2, &n2));
+    EXPECT_EQ(n1, 22050u * 4);
+    EXPECT_EQ(p2, nullptr);
+    EXPECT_EQ(n2, 0u);
+
+    struct Bad {
+        unsigned offset, bytes;
+    } bad[] = {{0, 0}, {0, oneSecond + 4}, {oneSecond, 4}};
+    for (const Bad& b : bad)
+        EXPECT_FALSE(buffer.lock(b.offset, b.bytes, &p1, &n1, &p2, &n2)) << b.offset << " " << b.bytes;
+    // Wrapping without a place for the second region is refused.
+    EXPECT_FALSE(buffer.lock(oneSecond - 4, 8, &p1, &n1, nullptr, nullptr));
+    // Pointers from elsewhere are not ours to unlock.
+    std::uint8_t other[4];
+    EXPECT_FALSE(buffer.unlock(other, 4, nullptr, 0));
+}
+
+TEST(SoundBufferTest, VolumeIsHundredthsOfDecibel)
+{
+    struct Row {
+        long volume;
+        float gain;
+    } rows[] = {{0, 1.0f}, {-2000, 0.1f}, {-5000, 0.0031623f}, {-10000, 0.0f}, {-20000, 0.0f}, {500, 1.0f}};
+    for (const Row& row : rows)
+        EXPECT_NEAR(SoundBuffer::volumeToGain(row.volume), row.gain, row.gain * 1e-4f + 1e-7f) << row.volume;
+
+    SoundBuffer buffer(oneSecond, false);
+    EXPECT_EQ(buffer.getVolume(), 0);
+    buffer.setVolume(-5000);
+    EXPECT_EQ(buffer.getVolume(), -5000);
+    buffer.setVolume(-12000);
+    EXPECT_EQ(buffer.getVolume(), SoundBuffer::volumeMin);
+    buffer.setVolume(100);
+    EXPECT_EQ(buffer.getVolume(), SoundBuffer::volumeMax);
+}
+
+TEST(SoundBufferTest, SilentCursorFollowsTheClock)
+{
+    FakeClock clock;
+    SoundBuffer buffer(oneSecond, false);
+    EXPECT_EQ(buffer.backend(), SoundBuffer::Backend::Silent);
+    EXPECT_EQ(playCursor(buffer), 0u);
+    clock.advanceMs(300);
+    EXPECT_EQ(playCursor(buffer), 0u) << "a stopped buffer keeps its cursor";
+
+    ASSERT_TRUE(buffer.play());
+    EXPECT_TRUE(buffer.isPlaying());
+    clock.advanceMs(500);
+    EXPECT_EQ(playCursor(buffer), 22050u);
+    clock.advanceMs(700);
+    EXPECT_EQ(playCursor(buffer), (44100u * 12 / 10) % 44100) << "the cursor wraps round the ring";
+
+    ASSERT_TRUE(buffer.stop());
+    const unsigned stopped = playCursor(buffer);
+    EXPECT_EQ(stopped, 8820u);
+    clock.advanceMs(1000);
+    EXPECT_EQ(playCursor(buffer), stopped);
+    ASSERT_TRUE(buffer.play());
+    clock.advanceMs(100);
+    EXPECT_EQ(playCursor(buffer), stopped + 4410) << "playback continues where it stopped";
+
+    ASSERT_TRUE(buffer.setCurrentPosition(0));
+    EXPECT_EQ(playCursor(buffer), 0u);
+    clock.advanceMs(10);
+    EXPECT_EQ(playCursor(buffer), 441u);
+    EXPECT_FALSE(buffer.setCurrentPosition(oneSecond));
+}
+
+TEST(SoundBufferTest, DeviceCursorMovesSmoothlyWithTime)
+{
+    SoundBuffer buffer(oneSecond, true);
+    if (buffer.backend() != SoundBuffer::Backend::Device)
+        GTEST_SKIP() << "no SDL audio driver opens here";
+    ASSERT_TRUE(buffer.play());
+    const std::int64_t start = platform::monotonicNanoseconds();
+    unsigned previous = playCursor(buffer);
+    unsigned largestStep = 0;
+    std::uint64_t travelled = 0;
+    while (platform::monotonicNanoseconds() - start < 400000000) {
+        platform::sleepMs(2);
+        const unsigned now = playCursor(buffer);
+        const unsigned step = (now + 44100 - previous) % 44100;
+        largestStep = std::max(largestStep, step);
+        travelled += step;
+        previous = now;
+    }
+    const double seconds = (platform::monotonicNanoseconds() - start) / 1e9;
+    // Loose bounds: the callback thread may be late on a loaded machine.
+    EXPECT_GT(travelled, 0.5 * seconds * 44100);
+    EXPECT_LT(travelled, 1.5 * seconds * 44100 + 2048);
+    // Between two 2 ms samples the cursor moves by far less than the callback size would
+    // suggest if it jumped (512 frames), unless the machine stalls us.
+    EXPECT_LT(largestStep, 44100u / 4);
+
+    ASSERT_TRUE(buffer.stop());
+    const unsigned stopped = playCursor(buffer);
+    platform::sleepMs(50);
+    EXPECT_EQ(playCursor(buffer), stopped);
+}
+
+TEST(PlatformClockTest, CounterAndFallback)
+{
+    std::int64_t frequency = 0;
+    ASSERT_TRUE(platform::queryPerformanceFrequency(frequency));
+    EXPECT_EQ(frequency, 1000000000);
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    ASSERT_TRUE(platform::queryPerformanceCounter(a));
+    platform::sleepMs(3);
+    ASSERT_TRUE(platform::queryPerformanceCounter(b));
+    EXPECT_GE(b - a, 2000000);
+
+    const bool previous = platform::setPerformanceCounterAvailable(false);
+    EXPECT_TRUE(previous);
+    EXPECT_FALSE(platform::queryPerformanceCounter(a));
+    EXPECT_FALSE(platform::queryPerformanceFrequency(frequency));
+    platform::setPerformanceCounterAvailable(true);
+
+    FakeClock clock;
+    const std::uint32_t ms = platform::timeGetTime();
+    clock.advanceMs(1234);
+    EXPECT_EQ(platform::timeGetTime() - ms, 1234u);
+}
+
+TEST(PlatformThreadingTest, EventResetsItselfAndLockIsReentrant)
+{
+    platform::Event event;
+    EXPECT_FALSE(event.wait(0));
+    event.set();
+    EXPECT_TRUE(event.wait(0));
+    EXPECT_FALSE(event.wait(0)) << "auto-reset: one wait takes the signal";
+    event.set();
+    event.reset();
+    EXPECT_FALSE(event.wait(5));
+
+    platform::CriticalSection lock;
+    std::atomic<int> stage{0};
+    lock.enter();
+    lock.enter();
+    platform::Thread other;
+    ASSERT_TRUE(other.start([&] {
+        EXPECT_FALSE(lock.tryEnter());
+        stage = 1;
+        event.wait(-1);
+        lock.enter();
+        stage = 2;
+        lock.leave();
+    }));
+    EXPECT_FALSE(other.start([] {})) << "one body per thread";
+    while (stage.load() != 1)
+        platform::sleepMs(1);
+    lock.leave();
+    EXPECT_EQ(stage.load(), 1);
+    lock.leave();
+    event.set();
+    other.join();
+    EXPECT_EQ(stage.load(), 2);
+    EXPECT_FALSE(other.isRunning());
+}
