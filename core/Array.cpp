@@ -1,23 +1,34 @@
 #include "core/Array.h"
 
-#include "core/Debug.h"
+#include "core/wFile.h"
 
-// The file layer is wired in once it lands; until then the records only log.
+#include <cstdint>
+
 namespace arrayRecord {
 
-void write(wFile*, const void*, int, int)
+void write(wFile* file, const void* data, int count, int elementSize)
 {
-    debugOutput("Array::serialize - called but not implemented");
+    std::int32_t n = count;
+    file->write(&n, 4);
+    if (count > 0)
+        file->write(data, static_cast<unsigned>(count) * static_cast<unsigned>(elementSize));
 }
 
-int readCount(wFile*, int)
+int readCount(wFile* file, int elementSize)
 {
-    debugOutput("Array::import - called but not implemented");
-    return -1;
+    std::int32_t n = 0;
+    file->read(&n, 4);
+    if (n < 0 || static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(elementSize) > file->bytesLeft()) {
+        file->markDamaged("Array::import");
+        return -1;
+    }
+    return n;
 }
 
-void readBytes(wFile*, void*, int, int)
+void readBytes(wFile* file, void* data, int count, int elementSize)
 {
+    if (count > 0)
+        file->read(data, static_cast<unsigned>(count) * static_cast<unsigned>(elementSize));
 }
 
 } // namespace arrayRecord

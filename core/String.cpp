@@ -1,6 +1,7 @@
 #include "core/String.h"
 
 #include "core/Debug.h"
+#include "core/wFile.h"
 
 #include <cmath>
 #include <cstdint>
@@ -373,12 +374,29 @@ bool String::getBool() const
 }
 
 // The file layer is wired in once it lands; until then the records only log.
-void String::serialize(wFile*)
+// Record: 32-bit length, the characters and the terminating zero.
+void String::serialize(wFile* file)
 {
-    debugOutput("String::serialize - called but not implemented");
+    std::int32_t n = length;
+    file->write(&n, 4);
+    file->write(data, static_cast<unsigned>(length) + 1);
 }
 
-void String::import(wFile*)
+// A length that is negative or larger than what the file has left marks the file damaged
+// and leaves the empty string; the result is always terminated, whatever the stored byte.
+void String::import(wFile* file)
 {
-    debugOutput("String::import - called but not implemented");
+    std::int32_t n = 0;
+    file->read(&n, 4);
+    if (n < 0 || static_cast<unsigned>(n) >= file->bytesLeft()) {
+        file->markDamaged("String::import");
+        assign("", 0);
+        return;
+    }
+    char* block = new char[static_cast<std::size_t>(n) + 1];
+    file->read(block, static_cast<unsigned>(n) + 1);
+    block[n] = 0;
+    delete[] data;
+    data = block;
+    length = n;
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+// Whole-buffer zlib coding of packed files and the container.
+
+// The largest content of a packed file, compressed or not.
+constexpr unsigned MAX_DECOMPRESSED_FILE = 0x1400000;
+
+// Deflates at level 9. length: capacity of destination in, compressed size out.
+// A stream that does not end within the capacity is fatal; returns false then.
+bool compressMemory(const void* source, unsigned sourceLength, void* destination, unsigned& length);
+
+// Inflates one zlib stream. length: capacity of destination in, inflated size out.
+// Only a stream that reaches its end counts: a damaged or truncated one gives false with a
+// debug line; output that fills the capacity without an end is the fatal "too large" error.
+bool uncompressMemory(const void* source, unsigned sourceLength, void* destination, unsigned& length);
+
+// The one scratch block of MAX_DECOMPRESSED_FILE bytes that packed files are coded through.
+unsigned char* compressionScratch();

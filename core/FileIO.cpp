@@ -1,0 +1,216 @@
+#include "core/FileIO.h"
+
+#include "core/Debug.h"
+#include "core/IniFile.h"
+#include "core/wContainer.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+String baseDirectory;
+bool useContainer = false;
+bool generateContainer = false;
+
+namespace {
+
+FileOpenHook fileOpenHook = nullptr;
+
+const char* categoryKey(const String& category)
+{
+    static const char* const table[][2] = {
+        {"qvn", "objectPath"},   {"demo", "demoPath"},         {"level", "levelPath"}, {"misc", "miscPath"},
+        {"music", "musicPath"}, {"textures", "texturePath"}, {"vrml", "vrmlPath"},
+    };
+    for (const auto& row : table) {
+        if (category == row[0])
+            return row[1];
+    }
+    return nullptr;
+}
+
+bool pathExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// Walks the path component by component; a component missing as spelt is looked up
+// case-insensitively in its directory. What cannot be matched is kept as given.
+std::string matchCaseInsensitive(const std::string& path)
+{
+    if (path.empty() || pathExists(path))
+        return path;
+    std::string result;
+    std::size_t start = 0;
+    if (path[0] == '/') {
+        result = "/";
+        start = 1;
+    }
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string component = path.substr(start, end - start);
+        bool last = end == path.size();
+        if (!component.empty()) {
+            std::string candidate = result + component;
+            if (component != "." && component != ".." && !pathExists(candidate)) {
+                DIR* dir = ::opendir(result.empty() ? "." : result.c_str());
+                bool found = false;
+                if (dir) {
+                    while (dirent* entry = ::readdir(dir)) {
+                        if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
+                            candidate = result + entry->d_name;
+                            found = true;
+                            break;
+                        }
+                    }
+                    ::closedir(dir);
+                }
+                if (!found)
+                    return result + path.substr(start);
+            }
+            result = candidate;
+        }
+        if (last)
+            break;
+        result += '/';
+        start = end + 1;
+    }
+    return result;
+}
+
+std::FILE* openRegular(const std::string& path, const char* mode)
+{
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (file && mode[0] == 'r') {
+        // A directory opens for reading on Linux; it is not a data file.
+        struct stat info;
+        if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+            std::fclose(file);
+            return nullptr;
+        }
+    }
+    return file;
+}
+
+void removeFirst(std::string& text, const std::string& part)
+{
+    std::size_t at = text.find(part);
+    if (at != std::string::npos)
+        text.erase(at + 1, part.size() - 1); // keep the separator in front of the folder
+}
+
+} // namespace
+
+bool isAbsolutePath(const char* path)
+{
+    if (!path || !path[0])
+        return false;
+    if (path[0] == '/' || path[0] == '\\')
+        return true;
+    return path[1] == ':';
+}
+
+String normalizeSeparators(const String& path)
+{
+    std::string text(path.getCString(), static_cast<std::size_t>(path.getLength()));
+    for (char& c : text) {
+        if (c == '\\')
+            c = '/';
+    }
+    return String(text.c_str());
+}
+
+String resolveFilePath(const String& path)
+{
+    return String(matchCaseInsensitive(normalizeSeparators(path).getCString()).c_str());
+}
+
+std::FILE* openFileStream(const String& path, const char* mode)
+{
+    std::string native = normalizeSeparators(path).getCString();
+    if (native.empty())
+        return nullptr;
+    std::FILE* file = openRegular(native, mode);
+    if (!file) {
+        std::string matched = matchCaseInsensitive(native);
+        if (matched != native)
+            file = openRegular(matched, mode);
+    }
+    return file;
+}
+
+String executableDirectory()
+{
+    char buffer[PATH_MAX + 1];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
+    if (n <= 0)
+        return String("./");
+    buffer[n] = 0;
+    return removeBuildTypeFolder(String(buffer).getPath());
+}
+
+String removeBuildTypeFolder(const String& directory)
+{
+    // Build trees keep the program in a folder per build type; the data lies above it.
+    std::string path = normalizeSeparators(directory).getCString();
+    removeFirst(path, "/Debug/");
+    removeFirst(path, "/Release/");
+    return String(path.c_str());
+}
+
+void initFileIO()
+{
+    if (zlibVersion()[0] != ZLIB_VERSION[0])
+        fatalError("initFileIO - inkompatible zLib version");
+    baseDirectory = executableDirectory();
+    useContainer = true;
+    generateContainer = true;
+}
+
+String makePath(const String& name, const String& extension, const String& category, bool* exists)
+{
+    String lowered = category.toLower();
+    String directory;
+    if (lowered == "main") {
+        directory = baseDirectory;
+    } else {
+        const char* key = categoryKey(lowered);
+        if (key)
+            directory = demoConfig.getString(key);
+        if (!isAbsolutePath(directory.getCString()))
+            directory = baseDirectory + directory;
+    }
+    String path = directory + name + "." + extension;
+    if (exists)
+        *exists = fileExists(path);
+    return path;
+}
+
+bool fileExists(const String& path)
+{
+    if (std::FILE* file = openFileStream(path, "rb")) {
+        std::fclose(file);
+        return true;
+    }
+    return demoContainer.findEntry(path) != nullptr;
+}
+
+FileOpenHook setFileOpenHook(FileOpenHook hook)
+{
+    FileOpenHook previous = fileOpenHook;
+    fileOpenHook = hook;
+    return previous;
+}
+
+void updateLoadingScreen()
+{
+    if (fileOpenHook)
+        fileOpenHook();
+}

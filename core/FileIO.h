@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/String.h"
+
+#include <cstdio>
+
+// Globals and free functions of the file layer: the base directory, the container flags,
+// path categories and the platform side of opening a file.
+
+// The executable's directory with a trailing separator; fixed by initFileIO.
+extern String baseDirectory;
+// Whether files missing on disk are served from the container, and whether every file
+// read is recorded for a container being generated.
+extern bool useContainer;
+extern bool generateContainer;
+
+// Checks the compression library, fixes the base directory and raises both container flags.
+void initFileIO();
+
+// Directory of the running executable (from /proc/self/exe) with the build-type
+// folder removed: ".../Release/demo" -> ".../".
+String executableDirectory();
+// Removes the first "Debug/" and then the first "Release/" folder of a directory.
+String removeBuildTypeFolder(const String& directory);
+
+// name + "." + extension in the directory the category maps to. "main" is the base
+// directory; the others come from the configuration ("qvn" objectPath, "demo" demoPath,
+// "level" levelPath, "misc" miscPath, "music" musicPath, "textures" texturePath,
+// "vrml" vrmlPath). A configured directory that is not absolute is appended to the base
+// directory without a separator; an unknown category is the base directory.
+String makePath(const String& name, const String& extension, const String& category, bool* exists = nullptr);
+
+// True when the file opens for reading on disk or the container holds it with data.
+bool fileExists(const String& path);
+
+// Absolute: a leading separator or a drive letter ("C:").
+bool isAbsolutePath(const char* path);
+// "\" becomes "/": configured directories and stored names use either.
+String normalizeSeparators(const String& path);
+
+// Opens a file through the runtime library with the separators normalised. When the exact
+// path does not exist, each missing component is matched case-insensitively within its
+// directory: the resource managers lower-case names, Linux file systems do not.
+std::FILE* openFileStream(const String& path, const char* mode);
+// The path openFileStream would use for an existing file (or the normalised path).
+String resolveFilePath(const String& path);
+
+// Every wFile::open calls this first; the loading screen installs its redraw here.
+// Nothing happens while no hook is set.
+using FileOpenHook = void (*)();
+FileOpenHook setFileOpenHook(FileOpenHook hook);
+void updateLoadingScreen();

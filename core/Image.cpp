@@ -1,0 +1,495 @@
+#include "core/Image.h"
+
+#include "core/Debug.h"
+#include "core/FileIO.h"
+#include "core/Memory.h"
+#include "core/wFile.h"
+#include "platform/win/MessageBox.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// libjpeg's headers need FILE and size_t declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+long long pixelLimit = 8192LL * 8192LL;
+
+// --- libjpeg glue. The functions holding a jump point keep only plain locals, so a jump
+// back skips no destructor.
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    platform::messageBox(text, "JPEG Fatal Error", platform::MB_ICONERROR); // the stop icon
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+void jpegOutputMessage(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    debugOutput(text);
+}
+
+void setupErrors(JpegError& error)
+{
+    jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegErrorExit;
+    error.manager.output_message = jpegOutputMessage;
+}
+
+// Source manager over an open wFile: the whole file goes to the library in one buffer.
+struct FileSource {
+    jpeg_source_mgr manager;
+    wFile* file;
+    JOCTET* buffer;
+    unsigned size;
+    bool startOfFile;
+    bool supplied;
+};
+
+const JOCTET endOfImage[2] = {0xFF, JPEG_EOI};
+
+void initSource(j_decompress_ptr info)
+{
+    reinterpret_cast<FileSource*>(info->src)->startOfFile = true;
+}
+
+boolean fillInputBuffer(j_decompress_ptr info)
+{
+    FileSource* source = reinterpret_cast<FileSource*>(info->src);
+    unsigned count = 0;
+    if (!source->supplied) {
+        source->supplied = true;
+        count = source->size;
+        if (count > 0)
+            source->file->read(source->buffer, count);
+    }
+    if (count == 0) {
+        if (source->startOfFile)
+            ERREXIT(info, JERR_INPUT_EMPTY);
+        // A truncated file ends here: the library finishes what it has with a warning.
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->manager.next_input_byte = endOfImage;
+        source->manager.bytes_in_buffer = 2;
+    } else {
+        source->manager.next_input_byte = source->buffer;
+        source->manager.bytes_in_buffer = count;
+    }
+    source->startOfFile = false;
+    return TRUE;
+}
+
+void skipInputData(j_decompress_ptr info, long count)
+{
+    jpeg_source_mgr* manager = info->src;
+    if (count <= 0)
+        return;
+    while (count > static_cast<long>(manager->bytes_in_buffer)) {
+        count -= static_cast<long>(manager->bytes_in_buffer);
+        fillInputBuffer(info);
+    }
+    manager->next_input_byte += count;
+    manager->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void termSource(j_decompress_ptr info)
+{
+    FileSource* source = reinterpret_cast<FileSource*>(info->src);
+    if (source->file && source->file->isOpen())
+        source->file->close();
+}
+
+void installSource(j_decompress_ptr info, wFile* file)
+{
+    if (!info->src) {
+        info->src = static_cast<jpeg_source_mgr*>(
+            (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(FileSource)));
+    }
+    FileSource* source = reinterpret_cast<FileSource*>(info->src);
+    source->file = file;
+    source->size = file->isOpen() ? file->size() : 0;
+    source->buffer = static_cast<JOCTET*>((*info->mem->alloc_large)(reinterpret_cast<j_common_ptr>(info),
+                                                                    JPOOL_PERMANENT, source->size > 0 ? source->size : 1));
+    source->startOfFile = true;
+    source->supplied = false;
+    source->manager.init_source = initSource;
+    source->manager.fill_input_buffer = fillInputBuffer;
+    source->manager.skip_input_data = skipInputData;
+    source->manager.resync_to_restart = jpeg_resync_to_restart;
+    source->manager.term_source = termSource;
+    source->manager.bytes_in_buffer = 0;
+    source->manager.next_input_byte = nullptr;
+}
+
+// Decodes into freshly allocated pixels; false after a library error (already shown).
+bool decodeJpeg(wFile* file, std::uint32_t*& outPixels, int& outWidth, int& outHeight)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    std::uint32_t* volatile pixels = nullptr;
+    info.err = &error.manager;
+    setupErrors(error);
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        freeMemory(pixels);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    installSource(&info, file);
+    jpeg_read_header(&info, TRUE);
+    if (static_cast<long long>(info.image_width) * info.image_height > pixelLimit)
+        ERREXIT1(&info, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(pixelLimit));
+    jpeg_start_decompress(&info);
+
+    const int w = static_cast<int>(info.output_width);
+    const int h = static_cast<int>(info.output_height);
+    const int components = info.output_components;
+    pixels = static_cast<std::uint32_t*>(allocMemory(sizeof(std::uint32_t) * std::size_t(w) * std::size_t(h)));
+    if (!pixels)
+        ERREXIT1(&info, JERR_OUT_OF_MEMORY, 0);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                               static_cast<JDIMENSION>(w * components), 1);
+    while (info.output_scanline < info.output_height) {
+        std::uint32_t* out = pixels + std::size_t(info.output_scanline) * std::size_t(w);
+        jpeg_read_scanlines(&info, row, 1);
+        const JSAMPLE* in = row[0];
+        if (components == 3) {
+            for (int x = 0; x < w; ++x, in += 3)
+                out[x] = 0xFF000000u | (std::uint32_t(in[0]) << 16) | (std::uint32_t(in[1]) << 8) | in[2];
+        } else {
+            // Any other layout: the first byte of each pixel is taken as grey.
+            for (int x = 0; x < w; ++x, in += components)
+                out[x] = 0xFF000000u | (std::uint32_t(in[0]) * 0x010101u);
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    outPixels = pixels;
+    outWidth = w;
+    outHeight = h;
+    return true;
+}
+
+// 0: written; 1: library error (already shown).
+int encodeJpeg(std::FILE* file, const unsigned char* rgb, int w, int h, int quality)
+{
+    jpeg_compress_struct info;
+    JpegError error;
+    info.err = &error.manager;
+    setupErrors(error);
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        return 1;
+    }
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(w);
+    info.image_height = static_cast<JDIMENSION>(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb + std::size_t(info.next_scanline) * std::size_t(w) * 3);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return 0;
+}
+
+std::uint32_t halfSum(std::uint32_t p, std::uint32_t q)
+{
+    return ((p >> 1) & 0x7F7F7F7Fu) + ((q >> 1) & 0x7F7F7F7Fu);
+}
+
+int channel(std::uint32_t pixel, int shift)
+{
+    return static_cast<int>((pixel >> shift) & 0xFF);
+}
+
+// The visible range [first, last) of a copy of length n placed at offset into a target
+// of length size.
+bool clipRange(int offset, long long n, int size, long long& first, long long& last)
+{
+    first = offset < 0 ? -static_cast<long long>(offset) : 0;
+    last = std::min<long long>(n, static_cast<long long>(size) - offset);
+    return first < last;
+}
+
+} // namespace
+
+Image::~Image()
+{
+    release();
+}
+
+void Image::release()
+{
+    freeMemory(pixels);
+    pixels = nullptr;
+    width = 0;
+    height = 0;
+}
+
+void Image::setPixelLimit(long long limit)
+{
+    pixelLimit = limit;
+}
+
+long long Image::getPixelLimit()
+{
+    return pixelLimit;
+}
+
+void Image::allocate(int newWidth, int newHeight)
+{
+    release();
+    if (newWidth <= 0 || newHeight <= 0)
+        return;
+    pixels = static_cast<std::uint32_t*>(allocMemory(sizeof(std::uint32_t) * std::size_t(newWidth) * std::size_t(newHeight)));
+    if (pixels) {
+        width = newWidth;
+        height = newHeight;
+    }
+}
+
+void Image::fill(std::uint32_t colour)
+{
+    if (isEmpty())
+        return;
+    std::fill(pixels, pixels + std::size_t(width) * std::size_t(height), colour);
+}
+
+void Image::loadJPG(const String& name)
+{
+    bool exists = false;
+    String path = makePath(name, "jpg", "Textures", &exists);
+    if (!exists) {
+        String text = String("Image::loadJPG - file not found:") + name;
+        debugOutput(text.getCString());
+        fatalError(text.getCString());
+        return;
+    }
+    wFile file(path, false);
+    std::uint32_t* decoded = nullptr;
+    int w = 0;
+    int h = 0;
+    if (!decodeJpeg(&file, decoded, w, h)) {
+        debugOutput("Image::loadJPG - first error");
+        fatalError("Image::loadJPG - first error");
+        return;
+    }
+    release();
+    pixels = decoded;
+    width = w;
+    height = h;
+}
+
+void Image::saveJPG(const String& name, int quality)
+{
+    String fileName = name + ".jpg";
+    std::FILE* file = openFileStream(fileName, "wb");
+    if (!file) {
+        String text = String("JpegFile :\nCan't open ") + fileName + "\n";
+        debugOutput(text.getCString());
+        fatalError(text.getCString());
+        return;
+    }
+    std::size_t count = isEmpty() ? 0 : std::size_t(width) * std::size_t(height);
+    unsigned char* rgb = static_cast<unsigned char*>(allocMemory(count * 3 + 1));
+    for (std::size_t i = 0; i < count; ++i) {
+        rgb[i * 3 + 0] = static_cast<unsigned char>(pixels[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<unsigned char>(pixels[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<unsigned char>(pixels[i]);
+    }
+    int result = encodeJpeg(file, rgb, isEmpty() ? 0 : width, isEmpty() ? 0 : height, quality);
+    std::fclose(file);
+    freeMemory(rgb);
+    if (result != 0) {
+        debugOutput("Image::loadJPG - first error");
+        fatalError("Image::loadJPG - first error");
+    }
+}
+
+void Image::blit(const Image& source, int x, int y)
+{
+    if (isEmpty() || source.isEmpty())
+        return;
+    long long i0, i1, j0, j1;
+    if (!clipRange(x, source.width, width, i0, i1) || !clipRange(y, source.height, height, j0, j1))
+        return;
+    for (long long j = j0; j < j1; ++j) {
+        const std::uint32_t* from = source.pixels + j * source.width + i0;
+        std::uint32_t* to = pixels + (y + j) * width + (x + i0);
+        std::memcpy(to, from, sizeof(std::uint32_t) * std::size_t(i1 - i0));
+    }
+}
+
+void Image::blitScaled(const Image& source, int x, int y, int w, int h)
+{
+    if (w == -1)
+        w = width;
+    if (h == -1)
+        h = height;
+    if (isEmpty() || source.isEmpty() || w <= 0 || h <= 0)
+        return;
+    if (w == source.width && h == source.height) {
+        blit(source, x, y);
+        return;
+    }
+    const long long stepX = (static_cast<long long>(source.width) << 16) / w;
+    const long long stepY = (static_cast<long long>(source.height) << 16) / h;
+    long long i0, i1, j0, j1;
+    if (!clipRange(x, w, width, i0, i1) || !clipRange(y, h, height, j0, j1))
+        return;
+    for (long long j = j0; j < j1; ++j) {
+        const std::uint32_t* from = source.pixels + ((j * stepY) >> 16) * source.width;
+        std::uint32_t* to = pixels + (y + j) * width;
+        long long accX = i0 * stepX;
+        for (long long i = i0; i < i1; ++i, accX += stepX)
+            to[x + i] = from[accX >> 16];
+    }
+}
+
+void Image::blitBilinear(const Image& source, int x, int y, int w, int h)
+{
+    if (w == -1)
+        w = width;
+    if (h == -1)
+        h = height;
+    if (isEmpty() || source.isEmpty() || w <= 0 || h <= 0)
+        return;
+    const long long stepX = (static_cast<long long>(source.width) << 16) / w;
+    const long long stepY = (static_cast<long long>(source.height) << 16) / h;
+    long long i0, i1, j0, j1;
+    if (!clipRange(x, w, width, i0, i1) || !clipRange(y, h, height, j0, j1))
+        return;
+    for (long long j = j0; j < j1; ++j) {
+        const long long accY = j * stepY;
+        const long long y0 = accY >> 16;
+        const long long y1 = std::min<long long>(y0 + 1, source.height - 1);
+        const int fy = static_cast<int>(accY & 0xFFFF);
+        const std::uint32_t* row0 = source.pixels + y0 * source.width;
+        const std::uint32_t* row1 = source.pixels + y1 * source.width;
+        std::uint32_t* to = pixels + (y + j) * width;
+        long long accX = i0 * stepX;
+        for (long long i = i0; i < i1; ++i, accX += stepX) {
+            const long long x0 = accX >> 16;
+            const long long x1 = std::min<long long>(x0 + 1, source.width - 1);
+            const int fx = static_cast<int>(accX & 0xFFFF);
+            const std::uint32_t c00 = row0[x0], c10 = row0[x1], c01 = row1[x0], c11 = row1[x1];
+            std::uint32_t result = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                int a = channel(c00, shift), b = channel(c10, shift);
+                int c = channel(c01, shift), d = channel(c11, shift);
+                int top = a + (((b - a) * fx) >> 16);
+                int bottom = c + (((d - c) * fx) >> 16);
+                int value = top + (((bottom - top) * fy) >> 16);
+                result |= std::uint32_t(value & 0xFF) << shift;
+            }
+            to[x + i] = result;
+        }
+    }
+}
+
+void Image::greyScale()
+{
+    if (isEmpty())
+        return;
+    std::size_t count = std::size_t(width) * std::size_t(height);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t p = pixels[i];
+        std::uint32_t grey = (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+        pixels[i] = (p & 0xFF000000u) | (grey * 0x010101u);
+    }
+}
+
+void Image::getAlphaFromGreyScale(const Image* grey)
+{
+    if (!grey)
+        grey = this;
+    if (grey->width != width || grey->height != height) {
+        fatalError("Image::getAlphaFromGreyScale - failed");
+        return;
+    }
+    if (isEmpty())
+        return;
+    std::size_t count = std::size_t(width) * std::size_t(height);
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i] = (pixels[i] & 0x00FFFFFFu) | ((grey->pixels[i] & 0xFFu) << 24);
+}
+
+Image* Image::clone() const
+{
+    Image* copy = new Image;
+    if (!isEmpty()) {
+        copy->allocate(width, height);
+        if (copy->pixels)
+            std::memcpy(copy->pixels, pixels, sizeof(std::uint32_t) * std::size_t(width) * std::size_t(height));
+    }
+    return copy;
+}
+
+Image* Image::halfSize() const
+{
+    Image* half = new Image;
+    if (isEmpty())
+        return half;
+    const int w = width / 2;
+    const int h = height / 2;
+    half->allocate(w, h);
+    if (half->isEmpty())
+        return half;
+    for (int j = 0; j < h; ++j) {
+        const std::uint32_t* top = pixels + std::size_t(2 * j) * std::size_t(width);
+        const std::uint32_t* bottom = top + width;
+        std::uint32_t* to = half->pixels + std::size_t(j) * std::size_t(w);
+        for (int i = 0; i < w; ++i)
+            to[i] = halfSum(halfSum(top[2 * i], top[2 * i + 1]), halfSum(bottom[2 * i], bottom[2 * i + 1]));
+    }
+    return half;
+}
+
+SmartPtr<Image> loadImage(const String& colourName, const String* alphaName, int w, int h)
+{
+    Image colour;
+    colour.loadJPG(colourName);
+    Image alpha;
+    if (alphaName)
+        alpha.loadJPG(*alphaName);
+    if (w == -1)
+        w = std::max(colour.getWidth(), alpha.getWidth());
+    if (h == -1)
+        h = std::max(colour.getHeight(), alpha.getHeight());
+    // Whoever asked for a picture gets one, even when the file was missing.
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    SmartPtr<Image> result(new Image);
+    result->allocate(w, h);
+    result->fill(0xFF000000u);
+    result->blitBilinear(colour, 0, 0, w, h);
+    if (!alpha.isEmpty()) {
+        Image scaled;
+        scaled.allocate(w, h);
+        scaled.fill(0xFF000000u);
+        scaled.blitBilinear(alpha, 0, 0, w, h);
+        scaled.greyScale();
+        result->getAlphaFromGreyScale(&scaled);
+    }
+    return result;
+}

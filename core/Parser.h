@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/Object.h"
+#include "core/String.h"
+
+// The engine's tokenizer for text files: loads a whole file and hands out tokens and quoted
+// strings from a position the caller owns.
+class Parser : public Object {
+public:
+    Parser();
+    ~Parser() override;
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+
+    // Reads the file through wFile (disk, container or packed).
+    void loadFile(const String& name);
+    // Parses bytes already in memory (copied).
+    void setText(const char* bytes, int size);
+    // The user frees the text when parsing is done.
+    void releaseText();
+
+    // Skips blanks, tabs, line breaks and "#" comments; one of { } [ ] ( ) = , is a token by
+    // itself; other runs end at a blank or one of those. Runs longer than 511 characters
+    // are cut (the rest of the run is skipped). The empty string at the end of the text.
+    String nextToken(int& position);
+    // The text between quotation marks; "-empty-" (position unchanged) when the next
+    // character is not a quotation mark; the empty string at the end of the text.
+    String nextQuotedString(int& position);
+    int getFileSize() const { return fileSize; }
+
+    const String& getLastToken() const { return lastToken; }
+    const String& getPreviousToken() const { return previousToken; }
+    const String& getEarlierToken() const { return earlierToken; }
+    const String& getFileName() const { return fileName; }
+
+    static const int maxTokenLength = 511;
+
+private:
+    // Returns false at the end of the text.
+    bool skipSpaceAndComments(int& position) const;
+
+    char* text = nullptr;
+    char token[maxTokenLength + 1];
+    int fileSize = 0;
+    String lastToken;
+    String previousToken;
+    String earlierToken;
+    String fileName;
+};

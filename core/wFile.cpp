@@ -1,0 +1,267 @@
+#include "core/wFile.h"
+
+#include "core/Debug.h"
+#include "core/wContainer.h"
+
+#include <cstring>
+
+wFile::wFile() = default;
+
+wFile::wFile(const String& name, bool write)
+{
+    open(name, write);
+}
+
+wFile::~wFile()
+{
+    if (opened)
+        close();
+    if (stream)
+        std::fclose(stream);
+}
+
+bool wFile::isPackedName(const String& name)
+{
+    String extension = name.getExtension();
+    return extension == "qvn" || extension == "dmo" || extension == "pkd";
+}
+
+void wFile::open(const String& name, bool write)
+{
+    updateLoadingScreen();
+    if (opened)
+        close();
+    fileName = name;
+    damaged = false;
+    failed = false;
+    position = 0;
+    buffer.clear();
+    memoryMode = isPackedName(name);
+
+    if (write) {
+        if (memoryMode) {
+            targetPath = resolveFilePath(name);
+            temporaryPath = targetPath + ".tmp";
+            stream = std::fopen(temporaryPath.getCString(), "wb");
+        } else {
+            stream = openFileStream(name, "wb");
+        }
+        if (stream) {
+            opened = true;
+            writing = true;
+        }
+        return;
+    }
+
+    addFileToContainer(name);
+    if (memoryMode) {
+        opened = openPacked(name);
+        return;
+    }
+
+    stream = openFileStream(name, "rb");
+    const wContainerFileEntry* entry = demoContainer.findEntry(name);
+    if (!entry)
+        debugOutput((String("NotFoundContainerFile1") + name).getCString());
+    if (stream) {
+        opened = true;
+        return;
+    }
+    if (!useContainer) {
+        debugOutput("wFile::open - error not known1");
+        return;
+    }
+    if (!entry) {
+        debugOutput((String("wFile::open - fileNotFound:[") + name + "]" + " not in container too").getCString());
+        return;
+    }
+    memoryMode = true;
+    buffer.setSize(static_cast<int>(entry->getSize()));
+    if (entry->getSize() > 0)
+        std::memcpy(buffer.getData(), entry->getData(), entry->getSize());
+    opened = true;
+    debugOutput((String("wFile::open - loaded file from container:[") + name + "]").getCString());
+}
+
+bool wFile::openPacked(const String& name)
+{
+    std::FILE* file = openFileStream(name, "rb");
+    const wContainerFileEntry* entry = demoContainer.findEntry(name);
+    if (!entry)
+        debugOutput((String("NotFoundContainerFile2") + name).getCString());
+    if (file) {
+        std::fseek(file, 0, SEEK_END);
+        long length = std::ftell(file);
+        std::fseek(file, 0, SEEK_SET);
+        if (length < 0 || length > long(MAX_DECOMPRESSED_FILE)) {
+            std::fclose(file);
+            debugOutput((String("wFile::open - packed file too large:[") + name + "]").getCString());
+            return false;
+        }
+        buffer.setSize(static_cast<int>(length));
+        std::size_t got = length > 0 ? std::fread(buffer.getData(), 1, static_cast<std::size_t>(length), file) : 0;
+        std::fclose(file);
+        if (got != static_cast<std::size_t>(length)) {
+            buffer.clear();
+            debugOutput((String("wFile::open - read error:[") + name + "]").getCString());
+            return false;
+        }
+        return inflateBuffer(name);
+    }
+    if (!useContainer) {
+        debugOutput("wFile::open - error not known2");
+        return false;
+    }
+    if (!entry) {
+        debugOutput((String("wFile::open - packed fileNotFound:[") + name + "]" + " not in container too").getCString());
+        return false;
+    }
+    buffer.setSize(static_cast<int>(entry->getSize()));
+    if (entry->getSize() > 0)
+        std::memcpy(buffer.getData(), entry->getData(), entry->getSize());
+    if (!inflateBuffer(name))
+        return false;
+    debugOutput((String("wFile::open - loaded packed file from container:[") + name + "]").getCString());
+    return true;
+}
+
+bool wFile::inflateBuffer(const String& name)
+{
+    unsigned char* scratch = compressionScratch();
+    unsigned length = MAX_DECOMPRESSED_FILE;
+    bool ok = uncompressMemory(buffer.getData(), static_cast<unsigned>(buffer.getSize()), scratch, length);
+    buffer.clear();
+    if (!ok) {
+        // A damaged stream is not content: the file stays closed.
+        debugOutput((String("wFile::open - damaged packed file:[") + name + "]").getCString());
+        return false;
+    }
+    buffer.setSize(static_cast<int>(length));
+    if (length > 0)
+        std::memcpy(buffer.getData(), scratch, length);
+    return true;
+}
+
+void wFile::read(void* destination, unsigned count)
+{
+    if (!opened || writing) {
+        // Counts read from a file that never opened read as 0.
+        if (destination && count > 0)
+            std::memset(destination, 0, count);
+        fatalError("wFile::read - error");
+        return;
+    }
+    if (count == 0)
+        return;
+    unsigned got = 0;
+    if (memoryMode) {
+        unsigned total = static_cast<unsigned>(buffer.getSize());
+        unsigned available = position < total ? total - position : 0;
+        got = count < available ? count : available;
+        if (got > 0)
+            std::memcpy(destination, buffer.getData() + position, got);
+    } else {
+        got = static_cast<unsigned>(std::fread(destination, 1, count, stream));
+    }
+    if (got < count) {
+        std::memset(static_cast<unsigned char*>(destination) + got, 0, count - got);
+        markDamaged("wFile::read");
+    }
+    position += got;
+}
+
+void wFile::write(const void* source, unsigned count)
+{
+    if (!opened || !writing) {
+        debugOutput("wFile::write - error");
+        return;
+    }
+    if (memoryMode) {
+        unsigned old = static_cast<unsigned>(buffer.getSize());
+        if (failed || std::uint64_t(old) + count > MAX_DECOMPRESSED_FILE) {
+            if (!failed)
+                fatalError("wFile::write - packed file larger than MAX_DECOMPRESSED_FILE");
+            failed = true;
+            return;
+        }
+        buffer.setSize(static_cast<int>(old + count));
+        if (count > 0)
+            std::memcpy(buffer.getData() + old, source, count);
+    } else if (count > 0) {
+        std::fwrite(source, 1, count, stream);
+    }
+    position += count;
+}
+
+unsigned wFile::size()
+{
+    if (!opened) {
+        fatalError("wFile::size - file not opened");
+        return 0;
+    }
+    if (memoryMode)
+        return static_cast<unsigned>(buffer.getSize());
+    long here = std::ftell(stream);
+    std::fseek(stream, 0, SEEK_END);
+    long end = std::ftell(stream);
+    std::fseek(stream, here, SEEK_SET);
+    return end > 0 ? static_cast<unsigned>(end) : 0;
+}
+
+unsigned wFile::bytesLeft()
+{
+    if (!opened || writing)
+        return 0;
+    unsigned total = size();
+    return position < total ? total - position : 0;
+}
+
+void wFile::markDamaged(const char* where)
+{
+    if (!damaged)
+        debugOutput((String(where) + " - damaged file:[" + fileName + "]").getCString());
+    damaged = true;
+}
+
+void wFile::writePacked()
+{
+    bool ok = !failed;
+    if (ok) {
+        unsigned length = MAX_DECOMPRESSED_FILE;
+        ok = compressMemory(buffer.getData(), static_cast<unsigned>(buffer.getSize()), compressionScratch(), length);
+        if (ok)
+            ok = std::fwrite(compressionScratch(), 1, length, stream) == length;
+    }
+    if (std::fclose(stream) != 0)
+        ok = false;
+    stream = nullptr;
+    // The old file is replaced only by a complete new one.
+    if (ok && std::rename(temporaryPath.getCString(), targetPath.getCString()) == 0)
+        return;
+    std::remove(temporaryPath.getCString());
+    debugOutput((String("wFile::close - packed file not written:[") + fileName + "]").getCString());
+}
+
+void wFile::close()
+{
+    if (memoryMode) {
+        if (!opened) {
+            debugOutput("wFile::close - file not opened packomat");
+            return;
+        }
+        if (writing)
+            writePacked();
+        buffer.clear();
+        opened = false;
+        writing = false;
+        return;
+    }
+    if (!opened) {
+        debugOutput("wFile::close - file not opened");
+        return;
+    }
+    std::fclose(stream);
+    stream = nullptr;
+    opened = false;
+    writing = false;
+}

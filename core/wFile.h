@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/Array.h"
+#include "core/Compression.h"
+#include "core/FileIO.h"
+#include "core/Object.h"
+#include "core/String.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// The one file class for data files. Files come from disk or from the container; files
+// whose extension is exactly "qvn", "dmo" or "pkd" are packed (one zlib stream on disk)
+// and handled whole in memory. Opening never fails loudly: a missing file stays closed and
+// the first read is the fatal error.
+class wFile : public Object {
+public:
+    wFile();
+    wFile(const String& name, bool write);
+    ~wFile() override;
+    wFile(const wFile&) = delete;
+    wFile& operator=(const wFile&) = delete;
+
+    void open(const String& name, bool write);
+    // Never copies past the content: a short read copies what exists, zero-fills the rest
+    // and marks the file damaged. A read from a file that is not open for reading
+    // zero-fills the destination and is fatal.
+    void read(void* destination, unsigned count);
+    void write(const void* source, unsigned count);
+    unsigned size();
+    void close();
+
+    // What a reader may still take; readers check counts read from the file against it.
+    unsigned bytesLeft();
+    // A reader found a count or size that cannot be right; reported once per open.
+    void markDamaged(const char* where);
+    bool isDamaged() const { return damaged; }
+
+    bool isOpen() const { return opened; }
+    bool isWriting() const { return writing; }
+    bool isMemoryMode() const { return memoryMode; }
+    unsigned getPosition() const { return position; }
+    const String& getName() const { return fileName; }
+
+    // Exact, case-sensitive: "qvn", "dmo", "pkd" (a name without '.' is its own extension).
+    static bool isPackedName(const String& name);
+
+private:
+    bool openPacked(const String& name);
+    bool inflateBuffer(const String& name);
+    void writePacked();
+
+    std::FILE* stream = nullptr;
+    bool opened = false;
+    bool writing = false;
+    Array<unsigned char> buffer;
+    bool memoryMode = false;
+    unsigned position = 0;
+    bool damaged = false;
+    // A packed file that grew past the limit is not written at close.
+    bool failed = false;
+    String fileName;
+    // Packed files are written beside the target and renamed over it only when complete.
+    String temporaryPath;
+    String targetPath;
+};

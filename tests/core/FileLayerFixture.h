@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/FileIO.h"
+#include "core/IniFile.h"
+#include "core/wContainer.h"
+#include "platform/win/MessageQueue.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+// Every file-layer test runs with a fresh base directory, an empty configuration and
+// container, and the container flags off; the globals come back afterwards.
+class FileLayerFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedBase = baseDirectory;
+        savedUse = useContainer;
+        savedGenerate = generateContainer;
+        baseDirectory = dir.path().c_str();
+        useContainer = false;
+        generateContainer = false;
+        demoConfig.clear();
+        demoContainer.clear();
+        demoContainer.init("-empty-", false);
+        platform::resetMessageQueue();
+        capture.clear();
+    }
+
+    void TearDown() override
+    {
+        baseDirectory = savedBase;
+        useContainer = savedUse;
+        generateContainer = savedGenerate;
+        demoConfig.clear();
+        demoContainer.clear();
+        platform::resetMessageQueue();
+    }
+
+    void config(const std::string& text)
+    {
+        demoConfig.clear();
+        demoConfig.parseText(text.data(), static_cast<int>(text.size()));
+    }
+
+    // Text of the message boxes shown so far (a fatal error shows one).
+    std::vector<std::string> boxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : capture.boxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    TempDirectory dir;
+    DebugCapture capture;
+    String savedBase;
+    bool savedUse = false;
+    bool savedGenerate = false;
+};
+
+// Runs a block in another working directory and comes back.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path)
+    {
+        char buffer[4096];
+        previous = ::getcwd(buffer, sizeof(buffer)) ? buffer : ".";
+        if (::chdir(path.c_str()) != 0)
+            ADD_FAILURE() << "chdir " << path;
+    }
+    ~WorkingDirectory()
+    {
+        if (::chdir(previous.c_str()) != 0)
+            ADD_FAILURE() << "chdir back";
+    }
+
+private:
+    std::string previous;
+};

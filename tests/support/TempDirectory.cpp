@@ -1,0 +1,55 @@
+#include "tests/support/TempDirectory.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+TempDirectory::TempDirectory()
+{
+    char pattern[] = "/tmp/engine-test-XXXXXX";
+    if (!::mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = std::string(pattern) + "/";
+}
+
+TempDirectory::~TempDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string TempDirectory::file(const std::string& relative) const
+{
+    std::string full = m_path + relative;
+    std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+    return full;
+}
+
+void TempDirectory::write(const std::string& relative, const std::string& bytes) const
+{
+    writeWholeFile(file(relative), bytes);
+}
+
+std::string TempDirectory::read(const std::string& relative) const
+{
+    return readWholeFile(m_path + relative);
+}
+
+bool TempDirectory::exists(const std::string& relative) const
+{
+    return std::filesystem::exists(m_path + relative);
+}
+
+std::string readWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeWholeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
