@@ -110,6 +110,18 @@ bool isQuitPending()
     return q.quitPending;
 }
 
+void removeMessages(HWND hwnd)
+{
+    Queue& q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    for (auto it = q.messages.begin(); it != q.messages.end();) {
+        if (it->hwnd == hwnd)
+            it = q.messages.erase(it);
+        else
+            ++it;
+    }
+}
+
 void resetMessageQueue()
 {
     Queue& q = queue();

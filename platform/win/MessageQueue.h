@@ -62,6 +62,8 @@ bool peekMessage(MSG& msg, unsigned removeFlag);
 // Blocks until a message is pending; returns false after timeoutMs (negative: no limit).
 bool waitMessage(int timeoutMs = -1);
 bool isQuitPending();
+// Drops the pending messages of one window (it is being destroyed).
+void removeMessages(HWND hwnd);
 // Drops every pending message and the quit flag (tests, and a new run in one process).
 void resetMessageQueue();
 

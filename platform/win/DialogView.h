@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/win/Window.h"
+
+#include <memory>
+#include <vector>
+
+struct SDL_Window;
+typedef union SDL_Event SDL_Event;
+struct ImGuiContext;
+
+namespace platform {
+
+class DialogModel;
+
+// Draws a dialog's model with Dear ImGui in its own small borderless SDL window with its
+// own GL context, and turns clicks on its widgets into control messages.
+class DialogView {
+public:
+    // A user's action found while drawing; carried out after the frame, because it may end
+    // the dialog and this view with it.
+    struct Action {
+        int id = 0;
+        int line = -1; // -1: a click on a button or check box; else the picked line
+    };
+
+    static std::unique_ptr<DialogView> create(std::shared_ptr<DialogModel> model, int width, int height);
+    ~DialogView();
+    DialogView(const DialogView&) = delete;
+    DialogView& operator=(const DialogView&) = delete;
+
+    SDL_Window* window() const { return m_window; }
+    unsigned windowId() const;
+    void attach(HWND dialog) { m_dialog = dialog; }
+
+    void processEvent(const SDL_Event& event);
+    // One frame; returns what the user did in it.
+    std::vector<Action> render();
+    // A frame is due when the last one is older than a display refresh.
+    bool frameDue() const;
+    int frameCount() const { return m_frames; }
+
+    // Carries out actions on a dialog (which may be gone by then).
+    static void apply(HWND dialog, const std::vector<Action>& actions);
+
+private:
+    DialogView() = default;
+
+    std::shared_ptr<DialogModel> m_model;
+    HWND m_dialog = nullptr;
+    SDL_Window* m_window = nullptr;
+    void* m_glContext = nullptr;
+    ImGuiContext* m_imgui = nullptr;
+    float m_mouseX = -1.0f;
+    float m_mouseY = -1.0f;
+    bool m_mouseDown[3] = {false, false, false};
+    unsigned long long m_lastFrameMs = 0;
+    int m_frames = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,684 @@
+#include "platform/win/Window.h"
+
+#include "platform/os/DebugOutput.h"
+#include "platform/win/DialogView.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/VirtualKeys.h"
+#include "platform/win/WindowHandle.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace platform {
+
+const HWND HWND_TOPMOST = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
+const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-2));
+
+namespace {
+
+struct WindowClass {
+    WNDPROC proc = nullptr;
+    unsigned style = 0;
+};
+
+struct Registry {
+    std::map<std::string, WindowClass> classes;
+    std::unordered_map<WindowHandle*, std::unique_ptr<WindowHandle>> windows;
+    std::vector<HWND> order;
+    HWND foreground = nullptr;
+    HWND focus = nullptr;
+    CallProcHook hook;
+    bool videoUp = false;
+    // The cursor: a display count like its model, and the one set (null hides it).
+    int cursorCount = 0;
+    HCURSOR cursor = nullptr;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+// A cursor handle needs only to be told apart from none.
+CursorHandle* arrowCursor()
+{
+    static char arrow;
+    return reinterpret_cast<CursorHandle*>(&arrow);
+}
+
+void applyCursor()
+{
+    Registry& r = registry();
+    if (!r.videoUp)
+        return;
+    SDL_ShowCursor(r.cursorCount >= 0 && r.cursor ? SDL_ENABLE : SDL_DISABLE);
+}
+
+LRESULT callProc(HWND hwnd, WNDPROC proc, unsigned message, WPARAM wParam, LPARAM lParam)
+{
+    // Copy the hook: a procedure may replace it, or destroy the window, while it runs.
+    CallProcHook hook = registry().hook;
+    if (hook)
+        hook(hwnd, message, wParam, lParam);
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+} // namespace
+
+namespace windowing {
+
+HWND adopt(std::unique_ptr<WindowHandle> handle)
+{
+    Registry& r = registry();
+    HWND hwnd = handle.get();
+    r.windows[handle.get()] = std::move(handle);
+    r.order.push_back(hwnd);
+    return hwnd;
+}
+
+WindowHandle* lookup(HWND hwnd)
+{
+    if (!hwnd)
+        return nullptr;
+    Registry& r = registry();
+    auto it = r.windows.find(hwnd);
+    return it == r.windows.end() ? nullptr : it->second.get();
+}
+
+bool initVideo()
+{
+    Registry& r = registry();
+    if (r.videoUp)
+        return true;
+    // A drag must not report positions outside the window (there is no capture here), and
+    // closing the last window is not the end of the program: its window procedure decides.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::string line = std::string("Window - SDL video unavailable: ") + SDL_GetError();
+        outputDebugString(line.c_str());
+        outputDebugString("\n");
+        return false;
+    }
+    r.videoUp = true;
+    r.cursor = arrowCursor();
+    setMessagePump([](bool wait, int timeoutMs) { pumpEvents(wait, timeoutMs); });
+    return true;
+}
+
+HWND foregroundWindow()
+{
+    Registry& r = registry();
+    return lookup(r.foreground) ? r.foreground : nullptr;
+}
+
+void setForegroundWindow(HWND hwnd) { registry().foreground = hwnd; }
+
+HWND focusWindow()
+{
+    Registry& r = registry();
+    return lookup(r.focus) ? r.focus : nullptr;
+}
+
+std::vector<HWND> liveWindows() { return registry().order; }
+
+} // namespace windowing
+
+using windowing::lookup;
+
+bool registerClass(const char* className, WNDPROC proc, unsigned classStyle)
+{
+    if (!className || !*className || !proc)
+        return false;
+    Registry& r = registry();
+    auto it = r.classes.find(className);
+    if (it != r.classes.end())
+        return it->second.proc == proc;
+    r.classes[className] = WindowClass{proc, classStyle};
+    return true;
+}
+
+bool unregisterClass(const char* className)
+{
+    return className && registry().classes.erase(className) > 0;
+}
+
+HWND createWindowEx(unsigned exStyle, const char* className, const char* title, unsigned style, int x, int y,
+                    int width, int height, HWND parent, void* instance)
+{
+    (void)parent;
+    (void)instance;
+    Registry& r = registry();
+    auto cls = r.classes.find(className ? className : "");
+    if (cls == r.classes.end())
+        return nullptr;
+    if (!windowing::initVideo())
+        return nullptr;
+
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (style & WS_THICKFRAME)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION)
+        flags |= SDL_WINDOW_BORDERLESS;
+    if (exStyle & WS_EX_TOPMOST)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    const int sx = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x;
+    const int sy = y == CW_USEDEFAULT || x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y;
+    const int w = width == CW_USEDEFAULT ? 640 : std::max(width, 1);
+    const int h = width == CW_USEDEFAULT || height == CW_USEDEFAULT ? 480 : std::max(height, 1);
+
+    SDL_Window* window = SDL_CreateWindow(title ? title : "", sx, sy, w, h, flags | SDL_WINDOW_OPENGL);
+    if (!window) {
+        // Without GL the window still takes messages; the graphics layer reports its own failure.
+        std::string line = std::string("Window - no GL window: ") + SDL_GetError();
+        outputDebugString(line.c_str());
+        outputDebugString("\n");
+        window = SDL_CreateWindow(title ? title : "", sx, sy, w, h, flags);
+    }
+    if (!window)
+        return nullptr;
+
+    auto handle = std::make_unique<WindowHandle>();
+    handle->kind = WindowHandle::Kind::TopLevel;
+    handle->proc = cls->second.proc;
+    handle->className = cls->first;
+    handle->text = title ? title : "";
+    handle->style = style & ~WS_VISIBLE;
+    handle->exStyle = exStyle;
+    handle->sdl = window;
+    handle->sdlId = SDL_GetWindowID(window);
+    SDL_GetWindowSize(window, &handle->clientWidth, &handle->clientHeight);
+    handle->reportedWidth = handle->clientWidth;
+    handle->reportedHeight = handle->clientHeight;
+    const int cw = handle->clientWidth;
+    const int ch = handle->clientHeight;
+    HWND hwnd = windowing::adopt(std::move(handle));
+
+    sendMessage(hwnd, WM_CREATE, 0, 0);
+    sendMessage(hwnd, WM_SIZE, SIZE_RESTORED, makeLParam(cw, ch));
+    if (style & WS_VISIBLE)
+        showWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
+
+bool destroyWindow(HWND hwnd)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w)
+        return false;
+    if (w->destroying)
+        return true;
+    w->destroying = true;
+    sendMessage(hwnd, WM_DESTROY, 0, 0);
+
+    // The procedure may not destroy it twice, but the handle is still ours: look it up anew.
+    w = lookup(hwnd);
+    if (!w)
+        return true;
+    std::vector<HWND> children = w->controls;
+    for (HWND child : children)
+        destroyWindow(child);
+    w = lookup(hwnd);
+    if (w->view)
+        w->view.reset();
+    else if (w->sdl)
+        SDL_DestroyWindow(w->sdl);
+    w->sdl = nullptr;
+
+    removeMessages(hwnd);
+    Registry& r = registry();
+    if (r.foreground == hwnd)
+        r.foreground = nullptr;
+    if (r.focus == hwnd)
+        r.focus = nullptr;
+    r.order.erase(std::remove(r.order.begin(), r.order.end(), hwnd), r.order.end());
+    r.windows.erase(hwnd);
+    return true;
+}
+
+bool isWindow(HWND hwnd) { return lookup(hwnd) != nullptr; }
+
+bool adjustWindowRect(RECT& rect, unsigned style, bool menu)
+{
+    (void)rect;
+    (void)style;
+    (void)menu;
+    return true;
+}
+
+bool showWindow(HWND hwnd, int command)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w)
+        return false;
+    const bool wasVisible = w->visible;
+    if (w->kind == WindowHandle::Kind::Control) {
+        w->visible = command != SW_HIDE;
+        windowing::controlShown(w, w->visible);
+        return wasVisible;
+    }
+    switch (command) {
+    case SW_HIDE:
+        if (w->sdl)
+            SDL_HideWindow(w->sdl);
+        w->visible = false;
+        return wasVisible;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        if (w->sdl) {
+            SDL_ShowWindow(w->sdl);
+            SDL_MinimizeWindow(w->sdl);
+        }
+        w->visible = true;
+        return wasVisible;
+    case SW_MAXIMIZE:
+        if (w->sdl) {
+            SDL_ShowWindow(w->sdl);
+            SDL_MaximizeWindow(w->sdl);
+        }
+        break;
+    case SW_RESTORE:
+        if (w->sdl) {
+            SDL_ShowWindow(w->sdl);
+            SDL_RestoreWindow(w->sdl);
+        }
+        break;
+    default:
+        if (w->sdl)
+            SDL_ShowWindow(w->sdl);
+        break;
+    }
+    w->visible = true;
+    w->needsPaint = true;
+    // A top-level window that is shown becomes the active one.
+    if (windowing::foregroundWindow() != hwnd) {
+        windowing::setForegroundWindow(hwnd);
+        sendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    }
+    return wasVisible;
+}
+
+bool isWindowVisible(HWND hwnd)
+{
+    WindowHandle* w = lookup(hwnd);
+    return w && w->visible;
+}
+
+bool updateWindow(HWND hwnd)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w)
+        return false;
+    if (w->visible && w->needsPaint)
+        sendMessage(hwnd, WM_PAINT, 0, 0);
+    return true;
+}
+
+bool validateRect(HWND hwnd)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w)
+        return false;
+    w->needsPaint = false;
+    return true;
+}
+
+bool invalidateRect(HWND hwnd)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w)
+        return false;
+    w->needsPaint = true;
+    return true;
+}
+
+bool setWindowText(HWND hwnd, const char* text)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w)
+        return false;
+    w->text = text ? text : "";
+    if (w->sdl)
+        SDL_SetWindowTitle(w->sdl, w->text.c_str());
+    if (w->kind == WindowHandle::Kind::Control)
+        sendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w->text.c_str()));
+    return true;
+}
+
+const char* getWindowText(HWND hwnd)
+{
+    WindowHandle* w = lookup(hwnd);
+    return w ? w->text.c_str() : "";
+}
+
+bool getClientRect(HWND hwnd, RECT& rect)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w)
+        return false;
+    int width = w->clientWidth;
+    int height = w->clientHeight;
+    if (w->sdl)
+        SDL_GetWindowSize(w->sdl, &width, &height);
+    rect = RECT{0, 0, width, height};
+    return true;
+}
+
+bool getWindowRect(HWND hwnd, RECT& rect)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w || !w->sdl)
+        return false;
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(w->sdl, &x, &y);
+    SDL_GetWindowSize(w->sdl, &width, &height);
+    rect = RECT{x, y, x + width, y + height};
+    return true;
+}
+
+bool setWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, unsigned flags)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w || !w->sdl)
+        return false;
+    if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+        const bool top = insertAfter == HWND_TOPMOST;
+        w->exStyle = top ? (w->exStyle | WS_EX_TOPMOST) : (w->exStyle & ~WS_EX_TOPMOST);
+        SDL_SetWindowAlwaysOnTop(w->sdl, top ? SDL_TRUE : SDL_FALSE);
+    }
+    if (!(flags & SWP_NOMOVE))
+        SDL_SetWindowPosition(w->sdl, x, y);
+    if (!(flags & SWP_NOSIZE))
+        SDL_SetWindowSize(w->sdl, std::max(width, 1), std::max(height, 1));
+    if (flags & SWP_SHOWWINDOW)
+        showWindow(hwnd, SW_SHOW);
+    if (flags & SWP_HIDEWINDOW)
+        showWindow(hwnd, SW_HIDE);
+    return true;
+}
+
+bool moveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint)
+{
+    if (!setWindowPos(hwnd, nullptr, x, y, width, height, 0))
+        return false;
+    if (repaint)
+        invalidateRect(hwnd);
+    return true;
+}
+
+long getWindowLong(HWND hwnd, int index)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w)
+        return 0;
+    if (index == GWL_STYLE)
+        return static_cast<long>(w->style | (w->visible ? WS_VISIBLE : 0u));
+    if (index == GWL_EXSTYLE)
+        return static_cast<long>(w->exStyle);
+    return 0;
+}
+
+long setWindowLong(HWND hwnd, int index, long value)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w)
+        return 0;
+    const long previous = getWindowLong(hwnd, index);
+    const unsigned v = static_cast<unsigned>(value);
+    if (index == GWL_STYLE) {
+        w->style = v & ~WS_VISIBLE;
+        if (w->sdl) {
+            const bool borderless = (v & WS_POPUP) && (v & WS_CAPTION) != WS_CAPTION;
+            SDL_SetWindowBordered(w->sdl, borderless ? SDL_FALSE : SDL_TRUE);
+            SDL_SetWindowResizable(w->sdl, (v & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+        }
+        if ((v & WS_VISIBLE) && !w->visible)
+            showWindow(hwnd, SW_SHOW);
+    } else if (index == GWL_EXSTYLE) {
+        w->exStyle = v;
+        if (w->sdl)
+            SDL_SetWindowAlwaysOnTop(w->sdl, (v & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+    }
+    return previous;
+}
+
+HWND setFocus(HWND hwnd)
+{
+    Registry& r = registry();
+    HWND previous = windowing::focusWindow();
+    WindowHandle* w = lookup(hwnd);
+    if (!w)
+        return previous;
+    r.focus = hwnd;
+    if (w->sdl && w->visible)
+        SDL_RaiseWindow(w->sdl);
+    sendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    return previous;
+}
+
+HWND getFocus() { return windowing::focusWindow(); }
+
+bool setFullScreen(HWND hwnd, FullScreenMode mode, int width, int height, int refreshRate)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w || !w->sdl)
+        return false;
+    if (w->fullScreen == FullScreenMode::Windowed && mode != FullScreenMode::Windowed) {
+        SDL_GetWindowPosition(w->sdl, &w->savedX, &w->savedY);
+        SDL_GetWindowSize(w->sdl, &w->savedWidth, &w->savedHeight);
+    }
+    int result = 0;
+    switch (mode) {
+    case FullScreenMode::Desktop:
+        result = SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        break;
+    case FullScreenMode::Exclusive: {
+        int display = SDL_GetWindowDisplayIndex(w->sdl);
+        SDL_DisplayMode wanted{};
+        wanted.w = width;
+        wanted.h = height;
+        wanted.refresh_rate = refreshRate;
+        SDL_DisplayMode closest{};
+        if (width > 0 && height > 0 && SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest))
+            SDL_SetWindowDisplayMode(w->sdl, &closest);
+        else
+            SDL_SetWindowDisplayMode(w->sdl, nullptr);
+        result = SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN);
+        break;
+    }
+    case FullScreenMode::Windowed:
+        result = SDL_SetWindowFullscreen(w->sdl, 0);
+        if (width > 0 && height > 0)
+            SDL_SetWindowSize(w->sdl, width, height);
+        else if (w->savedWidth > 0)
+            SDL_SetWindowSize(w->sdl, w->savedWidth, w->savedHeight);
+        if (w->fullScreen != FullScreenMode::Windowed)
+            SDL_SetWindowPosition(w->sdl, w->savedX, w->savedY);
+        SDL_SetWindowAlwaysOnTop(w->sdl, (w->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+        break;
+    }
+    if (result != 0) {
+        std::string line = std::string("Window - full screen switch failed: ") + SDL_GetError();
+        outputDebugString(line.c_str());
+        outputDebugString("\n");
+        return false;
+    }
+    w->fullScreen = mode;
+    return true;
+}
+
+FullScreenMode getFullScreen(HWND hwnd)
+{
+    WindowHandle* w = lookup(hwnd);
+    return w ? w->fullScreen : FullScreenMode::Windowed;
+}
+
+HCURSOR loadArrowCursor() { return arrowCursor(); }
+
+HCURSOR setCursor(HCURSOR cursor)
+{
+    Registry& r = registry();
+    HCURSOR previous = r.cursor;
+    r.cursor = cursor;
+    applyCursor();
+    return previous;
+}
+
+int showCursor(bool show)
+{
+    Registry& r = registry();
+    r.cursorCount += show ? 1 : -1;
+    applyCursor();
+    return r.cursorCount;
+}
+
+bool isCursorShown()
+{
+    Registry& r = registry();
+    if (r.videoUp)
+        return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+    return r.cursorCount >= 0 && r.cursor;
+}
+
+LRESULT sendMessage(HWND hwnd, unsigned message, WPARAM wParam, LPARAM lParam)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w)
+        return 0;
+    return callProc(hwnd, w->proc, message, wParam, lParam);
+}
+
+LRESULT dispatchMessage(const MSG& msg)
+{
+    WindowHandle* w = lookup(msg.hwnd);
+    if (!w)
+        return 0;
+    if (msg.message == WM_PAINT)
+        w->paintQueued = false;
+    return callProc(msg.hwnd, w->proc, msg.message, msg.wParam, msg.lParam);
+}
+
+bool translateMessage(const MSG& msg)
+{
+    return msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_SYSKEYDOWN ||
+           msg.message == WM_SYSKEYUP;
+}
+
+bool getMessage(MSG& msg)
+{
+    for (;;) {
+        if (peekMessage(msg, PM_REMOVE))
+            return msg.message != WM_QUIT;
+        waitMessage(-1);
+    }
+}
+
+LRESULT defWindowProc(HWND hwnd, unsigned message, WPARAM wParam, LPARAM lParam)
+{
+    WindowHandle* w = lookup(hwnd);
+    if (!w)
+        return 0;
+    switch (message) {
+    case WM_CLOSE:
+        // A dialog treats closing as its cancel button.
+        if (w->kind == WindowHandle::Kind::Dialog)
+            sendMessage(hwnd, WM_COMMAND, makeWParam(IDCANCEL, 0), 0);
+        else
+            destroyWindow(hwnd);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0u) {
+        case SC_CLOSE:
+            sendMessage(hwnd, WM_CLOSE, 0, 0);
+            break;
+        case SC_MINIMIZE:
+            showWindow(hwnd, SW_MINIMIZE);
+            break;
+        case SC_MAXIMIZE:
+            showWindow(hwnd, SW_MAXIMIZE);
+            break;
+        case SC_RESTORE:
+            showWindow(hwnd, SW_RESTORE);
+            break;
+        case SC_SIZE:
+        case SC_MOVE:
+            // The window manager runs the interactive move; what is left of the modal loop
+            // is its start and its end.
+            sendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+            if (lookup(hwnd))
+                sendMessage(hwnd, WM_EXITSIZEMOVE, 0, 0);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4 && (lParam & (1 << 29)))
+            sendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_PAINT: {
+        std::vector<DialogView::Action> actions;
+        if (w->view)
+            actions = w->view->render();
+        validateRect(hwnd);
+        DialogView::apply(hwnd, actions);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETCURSOR:
+        setCursor(arrowCursor());
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void* getWindowUserData(HWND hwnd)
+{
+    WindowHandle* w = lookup(hwnd);
+    return w ? w->userData : nullptr;
+}
+
+void setWindowUserData(HWND hwnd, void* data)
+{
+    if (WindowHandle* w = lookup(hwnd))
+        w->userData = data;
+}
+
+SDL_Window* sdlWindowOf(HWND hwnd)
+{
+    WindowHandle* w = lookup(hwnd);
+    return w ? w->sdl : nullptr;
+}
+
+HWND windowFromSdl(SDL_Window* window)
+{
+    return window ? windowFromSdlId(SDL_GetWindowID(window)) : nullptr;
+}
+
+HWND windowFromSdlId(unsigned sdlWindowId)
+{
+    if (sdlWindowId == 0)
+        return nullptr;
+    for (HWND hwnd : registry().order) {
+        WindowHandle* w = lookup(hwnd);
+        if (w && w->sdl && w->sdlId == sdlWindowId)
+            return hwnd;
+    }
+    return nullptr;
+}
+
+CallProcHook setCallProcHook(CallProcHook hook)
+{
+    Registry& r = registry();
+    CallProcHook previous = std::move(r.hook);
+    r.hook = std::move(hook);
+    return previous;
+}
+
+} // namespace platform
