@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 
 using platform::SoundBuffer;
 
@@ -135,6 +136,8 @@ TEST(SoundBufferTest, SilentCursorFollowsTheClock)
 
 TEST(SoundBufferTest, DeviceCursorMovesSmoothlyWithTime)
 {
+    // SDL's dummy driver paces its callbacks like a device; any real driver does too.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     SoundBuffer buffer(oneSecond, true);
     if (buffer.backend() != SoundBuffer::Backend::Device)
         GTEST_SKIP() << "no SDL audio driver opens here";

@@ -1,0 +1,113 @@
+#include "app/Midi.h"
+
+#include "core/Debug.h"
+#include "core/FileIO.h"
+#include "core/IniFile.h"
+#include "core/wContainer.h"
+#include "core/wFile.h"
+#include "platform/midi/MidiBackend.h"
+
+#include <string>
+#include <vector>
+
+Midi::Midi() = default;
+
+Midi::~Midi()
+{
+    saveDemo();
+    ports.clear();
+}
+
+void Midi::setDemoFileName(const String& name)
+{
+    demoPath = makePath(name, "dmo", "demo");
+}
+
+void Midi::init()
+{
+    getInPorts();
+    // RtMidi ports take input as soon as they are open: nothing to activate.
+}
+
+void Midi::getInPorts()
+{
+    const String wanted = demoConfig.getString("midiInputPort");
+    platform::MidiBackend& backend = platform::MidiBackend::current();
+    std::vector<std::string> names;
+    if (!backend.listInputPorts(names)) {
+        // No sequencer on this machine: like a controller that is not plugged in.
+        debugLine("Midi::getInPorts", "no MIDI system, no input port opened");
+        return;
+    }
+    for (unsigned i = 0; i < names.size(); ++i) {
+        const String name(names[i].c_str());
+        debugOutput((String("found port:") + name).getCString());
+        if (name != wanted)
+            continue;
+        debugOutput((String("using port:") + name).getCString());
+        std::unique_ptr<platform::MidiInput> input = backend.openInputPort(i);
+        if (!input) {
+            fatalError("Midi::getInPorts - couldn't create inPort");
+            continue;
+        }
+        ports.add(SmartPtr<MidiPort>(new MidiPort(this, static_cast<int>(i), std::move(input))));
+    }
+}
+
+void Midi::loadDemo()
+{
+    replaying = true;
+    demo.clear();
+    wFile file;
+    file.open(demoPath, false);
+    if (!file.isOpen()) {
+        debugLine("Midi::loadDemo", (String("no demo file, nothing to replay:") + demoPath).getCString());
+        return;
+    }
+    demo.import(&file);
+    file.close();
+    ports.add(SmartPtr<MidiPort>(new MidiPort(this, 0, nullptr)));
+}
+
+void Midi::saveDemo()
+{
+    if (replaying || saved || !demoConfig.getBool("saveDemo"))
+        return;
+    if (ports.getSize() == 0) {
+        debugLine("Midi::saveDemo", "no input port was open, the demo file stays as it is");
+        return;
+    }
+    saved = true;
+    // wFile writes packed files beside the target and renames them over it when complete,
+    // so an interrupted save never leaves half a performance.
+    wFile file;
+    file.open(demoPath, true);
+    demo.serialize(&file);
+    file.close();
+    addFileToContainer(demoPath);
+}
+
+MidiPort* Midi::getPort(int i) const
+{
+    return i >= 0 && i < ports.getSize() ? ports[i].get() : nullptr;
+}
+
+float Midi::getFader(int, int i) const
+{
+    MidiPort* port = getPort(0);
+    return port ? port->getFader(i) : 0.0f;
+}
+
+int Midi::getCurrentNote() const
+{
+    MidiPort* port = getPort(0);
+    return port ? port->getCurrentNote() : 0;
+}
+
+int Midi::getNoteState(int i) const
+{
+    if (i < 0 || i >= MidiPort::noteSlotCount)
+        return -1;
+    MidiPort* port = getPort(0);
+    return port ? port->getNoteState(i) : 0;
+}

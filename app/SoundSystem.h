@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/String.h"
+#include "platform/audio/SoundBuffer.h"
+#include "platform/os/CriticalSection.h"
+#include "platform/os/Event.h"
+#include "platform/os/Thread.h"
+#include "platform/win/MessageQueue.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Plays the one music file: the whole Ogg Vorbis file sits in memory, libvorbisfile decodes
+// it through callbacks over that memory, and a thread of our own streams it into a
+// one-second looping sound buffer, refilling the half the play cursor has just left. The
+// play position in sample frames since the start of the music is the demo clock's source.
+class SoundSystem {
+public:
+    static constexpr int bufferFrames = 44100;
+    static constexpr int halfFrames = bufferFrames / 2;
+    static constexpr int bytesPerFrame = 4;
+    static constexpr int refillIntervalMs = 15;
+
+    SoundSystem();
+    virtual ~SoundSystem();
+    SoundSystem(const SoundSystem&) = delete;
+    SoundSystem& operator=(const SoundSystem&) = delete;
+
+    // The drivers of the setup dialog: 0 "NoSound", 1 "OGGVORBIS - DirectSound".
+    static int getDriverCount();
+    static const char* getDriverName(int i);
+    void selectDriver(int i);
+    bool isDisabled() const { return disabled.load(); }
+
+    // Opens the output (a silent one with "NoSound" or when no audio device opens) and
+    // starts the refill thread. Called once at start-up whatever the driver.
+    void init(platform::HWND window);
+    // Stops and joins the refill thread, closes the decoder and the output. The destructor
+    // does it too; calling it first (before SDL shuts down) is tidier.
+    void shutdown();
+
+    // Loads name.ogg from the "music" category and opens the decoder; nothing when disabled.
+    void setMP3Source(const String& name);
+    // The same from bytes already in memory (copied).
+    void setMusicData(const void* bytes, std::size_t size);
+
+    void play();
+    // Frames since the start of the music: 0 when disabled, with no music or once the music
+    // has ended; the position where it stopped while paused.
+    std::int64_t getPosition() const;
+    void setPosition(std::int64_t frames);
+    void setPaused(bool pause);
+    bool isPaused() const { return paused.load(); }
+    bool isPlaying() const { return playing.load(); }
+    bool isLoaded() const { return musicSize != 0; }
+    void skip(std::int64_t frames);
+    // 1.0 full, 0.0 silent: the output volume becomes v * 10000 - 10000 hundredths of a dB.
+    void setVolume(float v);
+    long getVolume() const;
+    int getSampleRate() const { return sampleRate; }
+    // The output in use (null before init).
+    platform::SoundBuffer* getBuffer() const { return buffer.get(); }
+
+    // Tests: keep the output silent even when an audio device exists (call before init).
+    void setUseDevice(bool use) { useDevice = use; }
+
+private:
+    struct MemorySource {
+        const unsigned char* data = nullptr;
+        std::int64_t position = 0;
+        std::int64_t size = 0;
+        bool closed = false;
+    };
+
+    static std::size_t readCallback(void* destination, std::size_t size, std::size_t count, void* source);
+    static int seekCallback(void* source, ogg_int64_t offset, int origin);
+    static int closeCallback(void* source);
+    static long tellCallback(void* source);
+
+    void threadLoop();
+    void pollCursor();
+    void fill(int firstFrame, int frameCount);
+    void decodeInto(unsigned char* destination, unsigned bytes);
+    void closeDecoder();
+    bool check(bool ok);
+
+    std::atomic<bool> disabled{false};
+    std::unique_ptr<unsigned char[]> music;
+    std::size_t musicSize = 0;
+    std::atomic<bool> paused{true};
+    std::int64_t savedPosition = 0;
+    std::atomic<bool> playing{false};
+    std::unique_ptr<platform::SoundBuffer> buffer;
+    platform::Event wakeEvent;
+    platform::Thread thread;
+    std::atomic<bool> quitThread{false};
+    platform::HWND window = nullptr;
+    int bufferLength = bufferFrames;
+    int sampleRate = 44100;
+    ov_callbacks callbacks{};
+    OggVorbis_File decoder{};
+    bool decoderOpen = false;
+    MemorySource source;
+    bool useDevice = true;
+
+    // Shared with the refill thread; all guarded by the sound lock. The main thread reads the
+    // position as one published value, so it never sees a base from before a wrap with a
+    // cursor from after it.
+    platform::CriticalSection soundLock;
+    std::int64_t positionBase = 0;
+    int currentCursor = 0;
+    int previousCursor = 0;
+    int lastCursor = 0;
+    // True once the output runs: the thread keeps refilling (with silence after the end) so
+    // the last second of music is not looped for ever.
+    bool started = false;
+    std::atomic<std::int64_t> publishedPosition{0};
+    std::atomic<bool> seeking{false};
+};
+
+// The program's one sound system.
+extern SoundSystem soundSystem;
