@@ -373,7 +373,6 @@ bool String::getBool() const
     return false;
 }
 
-// The file layer is wired in once it lands; until then the records only log.
 // Record: 32-bit length, the characters and the terminating zero.
 void String::serialize(wFile* file)
 {
