@@ -246,7 +246,6 @@ void SoundSystem::setPosition(std::int64_t frames)
     if (!buffer)
         return;
     std::lock_guard<platform::CriticalSection> guard(soundLock);
-    seeking = true;
     if (paused)
         savedPosition = frames;
     else
@@ -262,7 +261,6 @@ void SoundSystem::setPosition(std::int64_t frames)
         started = true;
         check(buffer->play());
     }
-    seeking = false;
 }
 
 void SoundSystem::setPaused(bool pause)

@@ -91,7 +91,8 @@ private:
     std::atomic<bool> disabled{false};
     std::unique_ptr<unsigned char[]> music;
     std::size_t musicSize = 0;
-    std::atomic<bool> paused{true};
+    // Until init nothing is paused (the program-wide object starts all zero).
+    std::atomic<bool> paused{false};
     std::int64_t savedPosition = 0;
     std::atomic<bool> playing{false};
     std::unique_ptr<platform::SoundBuffer> buffer;
@@ -119,7 +120,6 @@ private:
     // the last second of music is not looped for ever.
     bool started = false;
     std::atomic<std::int64_t> publishedPosition{0};
-    std::atomic<bool> seeking{false};
 };
 
 // The program's one sound system.
