@@ -1,4 +1,4 @@
-#include "OggTestMusic.h"
+#include "tests/support/OggTestMusic.h"
 
 #include "app/DemoClock.h"
 #include "app/SoundSystem.h"

@@ -1,4 +1,4 @@
-#include "OggTestMusic.h"
+#include "tests/support/OggTestMusic.h"
 
 #include "tests/support/DebugCapture.h"
 #include "app/SoundSystem.h"

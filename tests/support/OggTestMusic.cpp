@@ -1,4 +1,4 @@
-#include "OggTestMusic.h"
+#include "tests/support/OggTestMusic.h"
 
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
