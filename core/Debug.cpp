@@ -1,5 +1,7 @@
 #include "core/Debug.h"
 
+#include "core/String.h"
+
 #include "platform/os/DebugOutput.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
@@ -29,4 +31,19 @@ void fatalError(const char* text)
 void warningBox(const char* text)
 {
     platform::messageBox(text ? text : "", "VuvovAvuvodu", platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+void debugOutput(const String& text)
+{
+    debugOutput(text.getCString());
+}
+
+void debugLine(const char* where, const String& message)
+{
+    debugLine(where, message.getCString());
+}
+
+void fatalError(const String& text)
+{
+    fatalError(text.getCString());
 }

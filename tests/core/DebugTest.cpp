@@ -1,4 +1,5 @@
 #include "core/Debug.h"
+#include "core/String.h"
 
 #include "platform/win/MessageQueue.h"
 #include "tests/support/DebugCapture.h"
@@ -18,14 +19,15 @@ TEST_F(DebugTest, LinesEndWithTheirOwnBreak)
     platform::DebugSink previous = platform::setDebugSink([&](const char* t) { texts.emplace_back(t); });
     debugOutput("plain");
     debugLine("Renderer::setTexture", "failed");
+    debugOutput(String("FileCount:") + 3);
     platform::setDebugSink(previous);
     // The line break is a separate write after each text.
-    EXPECT_EQ(texts, (std::vector<std::string>{"plain", "\n", "Renderer::setTexture - failed", "\n"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"plain", "\n", "Renderer::setTexture - failed", "\n", "FileCount:3", "\n"}));
 }
 
 TEST_F(DebugTest, FatalErrorLogsShowsBoxAndPostsQuit)
 {
-    fatalError("wFile::read - error");
+    fatalError(String("wFile::read") + " - error");
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"wFile::read - error"});
     ASSERT_EQ(capture.boxes().size(), 1u);
     EXPECT_EQ(capture.boxes()[0].text, "wFile::read - error");

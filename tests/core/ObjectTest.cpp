@@ -38,6 +38,8 @@ TEST(SmartPtrTest, SelfAssignmentKeepsCountAndObject)
     EXPECT_EQ(raw->getRefCount(), 1);
     EXPECT_EQ(deaths, 0);
     EXPECT_EQ(p.get(), raw);
+    EXPECT_TRUE(p != nullptr);
+    EXPECT_TRUE(SmartPtr<Tracked>() == nullptr);
 }
 
 TEST(SmartPtrTest, LastReleaseDeletesExactlyOnce)

@@ -1,0 +1,30 @@
+#include "core/String.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Parsers and path helpers over arbitrary bytes: they must stop at the terminator and
+// never read or write outside the block, whatever the input.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string text(reinterpret_cast<const char*>(data), size);
+    String s(text.c_str());
+    volatile int i = s.getInt();
+    volatile float f = s.getFloat();
+    (void)i;
+    (void)f;
+    String base = s.getBaseName();
+    String ext = s.getExtension();
+    String path = s.getPath();
+    String lower = s.toLower();
+    if (s.getLength() > 2) {
+        String copy(s);
+        copy.replace(String(s[0]), String(s[1]) + s[2]);
+        copy.erase(s[0] % 7, s[1] % 5);
+        copy.insert(base, s[2] % 9);
+        (void)copy.find(ext);
+    }
+    String number(static_cast<float>(s.getLength()) * 0.37f - 100.0f);
+    return 0;
+}
