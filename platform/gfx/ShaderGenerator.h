@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/gfx/FfpKey.h"
+
+#include <string>
+
+namespace platform {
+
+// Per-draw values of the generated programs, laid out as the std140 block "Ffp" they declare.
+// Matrices are stored as the device keeps them (row-vector convention), which GLSL reads as
+// the transpose, so `M * v` in GLSL is the device's `v x M`.
+struct FfpUniforms {
+    float world[16];
+    float worldView[16];
+    float projection[16];
+    float normalMatrix[16];
+    float textureMatrix[8][16];
+    float clipPlane[6][4];
+    float materialDiffuse[4], materialAmbient[4], materialSpecular[4], materialEmissive[4];
+    float globalAmbient[4];
+    float materialPower[4];
+    float lightDiffuse[8][4], lightSpecular[8][4], lightAmbient[8][4];
+    float lightPosition[8][4];  // view space; w = range
+    float lightDirection[8][4]; // view space; w = falloff
+    float lightAttenuation[8][4];
+    float lightSpot[8][4]; // cos(theta / 2), cos(phi / 2)
+    float fogColor[4];
+    float fogParams[4]; // start, end, density
+    float textureFactor[4];
+    float bumpMatrix[8][4]; // 00, 01, 10, 11
+    float bumpLuminance[8][4]; // scale, offset
+    float misc[4];        // alpha reference (0..255), unused, pixel offset x, y (clip space)
+    float viewport[4];    // x, y, width, height: for transformed vertices
+    float depthScale[8][4]; // 1 / largest depth value of a depth texture on the stage
+    float psConstant[8][4];
+};
+
+// Writes the GLSL 3.30 vertex and fragment programs for one fixed-function state.
+class ShaderGenerator {
+public:
+    static std::string vertexShader(const FfpKey& key);
+    static std::string fragmentShader(const FfpKey& key);
+};
+
+} // namespace platform
