@@ -50,6 +50,15 @@ String::String(int value)
 String::String(float value)
 {
     assign("", 0);
+    // The digit loops below need a finite value.
+    if (std::isnan(value)) {
+        *this = "nan";
+        return;
+    }
+    if (std::isinf(value)) {
+        *this = value < 0.0f ? "-inf" : "inf";
+        return;
+    }
     bool negative = value < 0.0f;
     float magnitude = std::fabs(value);
     float a = std::floor(magnitude);
@@ -57,7 +66,8 @@ String::String(float value)
         *this += '0';
     } else {
         while (a >= 1.0f) {
-            int digit = static_cast<int>(a) % 10;
+            // fmod gives the integer part's last digit for any magnitude, also past 2^31.
+            int digit = static_cast<int>(std::fmod(a, 10.0f));
             insert(String(static_cast<char>('0' + digit)), 1);
             a = a / 10.0f;
         }
@@ -173,7 +183,8 @@ bool String::operator==(const char* text) const
 {
     if (!text)
         return length == 0;
-    return std::strcmp(data, text) == 0 && static_cast<int>(std::strlen(text)) == length;
+    // Up to and including the terminating zero, like the C text it is compared with.
+    return std::strcmp(data, text) == 0;
 }
 
 bool String::operator<(const String& other) const

@@ -20,10 +20,17 @@ TEST(StringTest, NumberTexts)
         {String(-0.5f), "-0.5000"},
         {String(-0.0f), "0.0000"},
         {String(120.0f), "120.0000"},
+        {String(16777216.0f), "16777216.0000"},
+        {String(-1.0f / 0.0f), "-inf"},
         {String("x=") + 5 + ',' + 2.5f, "x=5,2.5000"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.text.getCString(), c.expected);
+    // Past the integer range the digits drift (single-precision division) but the text
+    // keeps its shape instead of overflowing.
+    String huge(1e10f);
+    EXPECT_EQ(huge.getLength(), 16);
+    EXPECT_EQ(huge.find(".0000"), 11);
 }
 
 TEST(StringTest, Parsers)
