@@ -1,0 +1,210 @@
+#include "core/wContainer.h"
+#include "core/wFile.h"
+
+#include "tests/core/FileLayerFixture.h"
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+
+namespace {
+
+std::string readThroughFile(const String& path)
+{
+    wFile file(path, false);
+    if (!file.isOpen())
+        return "<closed>";
+    std::string bytes(file.size(), '\0');
+    file.read(&bytes[0], static_cast<unsigned>(bytes.size()));
+    return bytes;
+}
+
+std::string u32(std::int32_t v)
+{
+    std::string bytes(4, '\0');
+    std::memcpy(&bytes[0], &v, 4);
+    return bytes;
+}
+
+std::string record(const std::string& name, const std::string& data)
+{
+    return u32(static_cast<std::int32_t>(name.size())) + name + std::string(1, '\0') +
+           u32(static_cast<std::int32_t>(data.size())) + data;
+}
+
+} // namespace
+
+class ContainerTest : public FileLayerFixture {
+protected:
+    // Writes a container file with these entries (packed, as the engine does).
+    void writeContainer(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        std::string content = u32(static_cast<std::int32_t>(entries.size()));
+        for (const auto& entry : entries)
+            content += record(entry.first, entry.second);
+        wFile file((dir.path() + name + ".pkd").c_str(), true);
+        file.write(content.data(), static_cast<unsigned>(content.size()));
+    }
+
+    void useContainerNamed(const std::string& name, bool extract = false)
+    {
+        config(std::string("useContainer true extractContainer ") + (extract ? "true" : "false"));
+        demoContainer.init(name.c_str(), false);
+    }
+};
+
+TEST_F(ContainerTest, GeneratedContainerLoadsWithTheSameNamesSizesBytesAndOrder)
+{
+    TempDirectory elsewhere;
+    dir.write("textures/wall.jpg", std::string("\xFF\xD8 wall \0 bytes", 15));
+    dir.write("music/song.ogg", std::string(5000, 'm'));
+    dir.write("empty.txt", "");
+    elsewhere.write("outside.txt", "far away");
+    {
+        wFile scene((dir.path() + "objects/scene.qvn").c_str(), true);
+        scene.write("scene", 5);
+    }
+    const std::string outside = elsewhere.path() + "outside.txt";
+
+    demoContainer.init("bundle", true);
+    EXPECT_TRUE(generateContainer);
+    EXPECT_FALSE(useContainer);
+    for (int i = 0; i < 5; ++i)
+        readThroughFile((dir.path() + "textures\\wall.jpg").c_str());
+    readThroughFile((dir.path() + "music/song.ogg").c_str());
+    readThroughFile((dir.path() + "objects/scene.qvn").c_str());
+    readThroughFile((dir.path() + "empty.txt").c_str());
+    readThroughFile(outside.c_str());
+    readThroughFile((dir.path() + "never/there.txt").c_str());
+    EXPECT_EQ(demoContainer.getEntryCount(), 10);
+    // Recorded names are resolved against the base directory, not the working directory.
+    demoContainer.save();
+    ASSERT_TRUE(dir.exists("bundle.pkd"));
+
+    // Five opens of one file store it once; names below the base directory are relative.
+    std::map<std::string, std::string> expected = {{"textures/wall.jpg", dir.read("textures/wall.jpg")},
+                                                   {"music/song.ogg", dir.read("music/song.ogg")},
+                                                   {"objects/scene.qvn", dir.read("objects/scene.qvn")},
+                                                   {"empty.txt", ""},
+                                                   {outside, "far away"},
+                                                   {"never/there.txt", ""}};
+    std::vector<std::pair<std::string, std::string>> written;
+    for (int i = 0; i < demoContainer.getEntryCount(); ++i) {
+        const wContainerFileEntry& entry = demoContainer.getEntry(i);
+        written.emplace_back(entry.getName().getCString(),
+                             std::string(reinterpret_cast<const char*>(entry.getData()), entry.getSize()));
+    }
+    EXPECT_TRUE((std::map<std::string, std::string>(written.begin(), written.end()) == expected));
+    ASSERT_EQ(written.size(), expected.size());
+
+    demoContainer.clear();
+    generateContainer = false;
+    useContainerNamed("bundle");
+    ASSERT_EQ(demoContainer.getEntryCount(), static_cast<int>(written.size()));
+    for (int i = 0; i < demoContainer.getEntryCount(); ++i) {
+        const wContainerFileEntry& entry = demoContainer.getEntry(i);
+        EXPECT_EQ(std::string(entry.getName().getCString()), written[i].first) << i;
+        EXPECT_EQ(entry.getSize(), written[i].second.size()) << i;
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(entry.getData()), entry.getSize()) == written[i].second)
+            << i;
+    }
+    EXPECT_TRUE(capture.contains("Name:[textures/wall.jpg] fileSize:15"));
+}
+
+TEST_F(ContainerTest, DiskWinsAndTheContainerServesWhatIsMissing)
+{
+    std::string packedContent = "packed scene";
+    std::string stream;
+    {
+        wFile file((dir.path() + "tmp.qvn").c_str(), true);
+        file.write(packedContent.data(), static_cast<unsigned>(packedContent.size()));
+    }
+    stream = dir.read("tmp.qvn");
+    // Stored as made on Windows: backslash separators.
+    writeContainer("data", {{"textures\\a.txt", "from container"}, {"objects\\s.qvn", stream}});
+    dir.write("textures/a.txt", "from disk");
+    useContainerNamed("data");
+    ASSERT_TRUE(useContainer);
+
+    EXPECT_EQ(readThroughFile((dir.path() + "textures/a.txt").c_str()), "from disk");
+    dir.write("textures/a.txt", "");
+    std::remove((dir.path() + "textures/a.txt").c_str());
+    capture.clear();
+    EXPECT_EQ(readThroughFile((dir.path() + "textures\\a.txt").c_str()), "from container");
+    EXPECT_TRUE(capture.contains("wFile::open - loaded file from container:[" + dir.path() + "textures\\a.txt]"));
+    EXPECT_EQ(readThroughFile((dir.path() + "objects/s.qvn").c_str()), packedContent);
+    EXPECT_TRUE(fileExists((dir.path() + "objects/s.qvn").c_str()));
+
+    // Without the container flag nothing is served from it.
+    useContainer = false;
+    EXPECT_EQ(readThroughFile((dir.path() + "objects/s.qvn").c_str()), "<closed>");
+}
+
+TEST_F(ContainerTest, AMissingContainerOnlyLogs)
+{
+    useContainerNamed("absent");
+    EXPECT_TRUE(capture.contains("wContainer::load - file not found:" + dir.path() + "absent.pkd"));
+    EXPECT_TRUE(capture.boxes().empty());
+    EXPECT_EQ(demoContainer.getEntryCount(), 0);
+}
+
+TEST_F(ContainerTest, ExtractionWritesTreesAndRefusesNamesThatEscape)
+{
+    TempDirectory target;
+    const std::string absolute = target.path() + "abs/x";
+    writeContainer("data", {{"a\\b\\c.txt", "abc"}, {"..\\x", "climb"}, {"a/../../y", "climb"}, {absolute, "abs"},
+                            {"ok.txt", "ok"}});
+    {
+        WorkingDirectory cwd(target.path() + "");
+        std::string inner = target.file("work/.keep");
+        WorkingDirectory work(target.path() + "work");
+        useContainerNamed("data", true);
+    }
+    EXPECT_EQ(target.read("work/a/b/c.txt"), "abc");
+    EXPECT_EQ(target.read("work/ok.txt"), "ok");
+    EXPECT_FALSE(target.exists("x"));
+    EXPECT_FALSE(target.exists("y"));
+    EXPECT_FALSE(target.exists("abs/x"));
+    EXPECT_TRUE(capture.contains("wContainer::extractContainer - skipped unsafe name:../x"));
+    EXPECT_TRUE(capture.contains("wContainer::extractContainer - skipped unsafe name:" + absolute));
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+TEST_F(ContainerTest, DamagedContainersLeaveNoEntries)
+{
+    struct Case {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"negative count", u32(-1)},
+        {"count beyond the bytes", u32(1000) + record("a", "b")},
+        {"size beyond the bytes", u32(1) + u32(1) + std::string("a\0", 2) + u32(500) + "short"},
+        {"name beyond the bytes", u32(1) + u32(400) + "abc"},
+        {"second entry cut", u32(2) + record("a", "1") + u32(1)},
+    };
+    for (const Case& c : cases) {
+        {
+            wFile file((dir.path() + "bad.pkd").c_str(), true);
+            file.write(c.content.data(), static_cast<unsigned>(c.content.size()));
+        }
+        demoContainer.clear();
+        capture.clear();
+        useContainerNamed("bad");
+        EXPECT_EQ(demoContainer.getEntryCount(), 0) << c.what;
+        EXPECT_EQ(demoContainer.findEntry((dir.path() + "a").c_str()), nullptr) << c.what;
+        EXPECT_TRUE(capture.boxes().empty()) << c.what;
+    }
+}
+
+TEST_F(ContainerTest, RemoveDuplicatesKeepsTheFirstOfEachName)
+{
+    wContainer container;
+    for (const char* name : {"a", "b", "a", "c", "b", "a"})
+        container.addFile((dir.path() + name).c_str());
+    container.removeDuplicates();
+    // The later duplicates are overwritten by the last entry: a, b, c survive in this order.
+    ASSERT_EQ(container.getEntryCount(), 3);
+    EXPECT_EQ(container.getEntry(0).getName(), "a");
+    EXPECT_EQ(container.getEntry(1).getName(), "b");
+    EXPECT_EQ(container.getEntry(2).getName(), "c");
+}

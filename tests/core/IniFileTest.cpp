@@ -1,0 +1,134 @@
+#include "core/IniFile.h"
+#include "core/Parser.h"
+
+#include "tests/core/FileLayerFixture.h"
+
+#include <cmath>
+
+using IniFileTest = FileLayerFixture;
+
+TEST_F(IniFileTest, ValuesAreTypedByTheirSpelling)
+{
+    config("musicOn yes\n"
+           "screenWidth 800.9\n"
+           "jpegPrefix frame\n"
+           "a 5\tb a\r\n"
+           "k 1 k 2\n"
+           "fullScreen TRUE isGlow false\n"
+           "path \"C:\\data dir\\\"\n"
+           "neg -7.5 exp 1.5e2 big 99999999999\n"
+           "# a comment line\n"
+           "mode 3 # trailing comment");
+    EXPECT_FALSE(demoConfig.getBool("musicOn"));
+    EXPECT_EQ(demoConfig.getFloat("musicOn"), 0.0f);
+    EXPECT_FALSE(capture.contains("String::getBool - fq"));
+    EXPECT_EQ(demoConfig.getInt("screenWidth"), 800);
+    EXPECT_EQ(std::string(demoConfig.getString("jpegPrefix").getCString()), "");
+    EXPECT_EQ(demoConfig.getFloat("b"), 5.0f);
+    EXPECT_EQ(demoConfig.getInt("k"), 1);
+    EXPECT_TRUE(demoConfig.getBool("fullScreen"));
+    EXPECT_FALSE(demoConfig.getBool("isGlow"));
+    EXPECT_EQ(std::string(demoConfig.getString("path").getCString()), "C:\\data dir\\");
+    EXPECT_EQ(demoConfig.getInt("neg"), -7);
+    EXPECT_EQ(demoConfig.getFloat("exp"), 150.0f);
+    EXPECT_EQ(demoConfig.getInt("big"), 2147483647);
+    EXPECT_EQ(demoConfig.getInt("mode"), 3);
+    // A key of another type reads like a missing one.
+    EXPECT_EQ(std::string(demoConfig.getString("mode").getCString()), "");
+    EXPECT_FALSE(demoConfig.getBool("path"));
+    capture.clear();
+    EXPECT_EQ(demoConfig.getInt("nothing"), 0);
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"IniFile::searchEntry - IniFile variable not found:nothing"});
+    // "mode" is the last entry: the comment at the end without a line break adds nothing.
+    EXPECT_EQ(std::string(demoConfig.getEntry(demoConfig.getEntryCount() - 1).name.getCString()), "mode");
+}
+
+TEST_F(IniFileTest, AnEqualsSignIsAValue)
+{
+    config("x = 3 y");
+    ASSERT_EQ(demoConfig.getEntryCount(), 2);
+    EXPECT_EQ(std::string(demoConfig.getEntry(0).name.getCString()), "x");
+    EXPECT_EQ(demoConfig.getEntry(0).type, IniFileEntry::TypeFloat);
+    EXPECT_EQ(demoConfig.getEntry(0).floatValue, 0.0f);
+    EXPECT_EQ(std::string(demoConfig.getEntry(1).name.getCString()), "3");
+}
+
+TEST_F(IniFileTest, SetStringReplacesAddsOrRefuses)
+{
+    config("loadedObject \"old\" mode 8");
+    demoConfig.setString("loadedObject", "new");
+    EXPECT_EQ(std::string(demoConfig.getString("loadedObject").getCString()), "new");
+    capture.clear();
+    demoConfig.setString("objectPath", "objects/");
+    EXPECT_EQ(std::string(demoConfig.getString("objectPath").getCString()), "objects/");
+    EXPECT_TRUE(capture.contains("IniFile::setString - var not found so adding new"));
+    EXPECT_TRUE(capture.boxes().empty());
+    demoConfig.setString("mode", "1");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"IniFile::setString - var is not string:mode"});
+    EXPECT_EQ(demoConfig.getInt("mode"), 8);
+}
+
+TEST_F(IniFileTest, DemoConfigReadsEveryKeyTheProgramUses)
+{
+    // One value per key, of the type its getter reads.
+    std::string text;
+    for (int i = 0; i < demoConfigKeyCount; ++i) {
+        const DemoConfigKey& key = demoConfigKeys[i];
+        text += key.name;
+        switch (key.getter) {
+        case DemoConfigKey::Int: text += " " + std::to_string(i * 3) + "\n"; break;
+        case DemoConfigKey::Bool: text += i % 2 ? " true\n" : " FALSE\n"; break;
+        case DemoConfigKey::Float: text += " " + std::to_string(i) + ".5\n"; break;
+        case DemoConfigKey::Text: text += " \"v" + std::to_string(i) + " x\\\"\n"; break;
+        }
+    }
+    dir.write("demo.cfg", text);
+    generateContainer = true;
+    useContainer = true;
+    demoContainer.init("c", true);
+    loadDemoConfig();
+    EXPECT_TRUE(capture.boxes().empty());
+    // The configuration is never recorded for a container.
+    EXPECT_EQ(demoContainer.getEntryCount(), 0);
+    ASSERT_EQ(demoConfig.getEntryCount(), demoConfigKeyCount);
+    for (int i = 0; i < demoConfigKeyCount; ++i) {
+        const DemoConfigKey& key = demoConfigKeys[i];
+        switch (key.getter) {
+        case DemoConfigKey::Int: EXPECT_EQ(demoConfig.getInt(key.name), i * 3) << key.name; break;
+        case DemoConfigKey::Bool: EXPECT_EQ(demoConfig.getBool(key.name), i % 2 == 1) << key.name; break;
+        case DemoConfigKey::Float: EXPECT_EQ(demoConfig.getFloat(key.name), i + 0.5f) << key.name; break;
+        case DemoConfigKey::Text:
+            EXPECT_EQ(std::string(demoConfig.getString(key.name).getCString()), "v" + std::to_string(i) + " x\\")
+                << key.name;
+            break;
+        }
+    }
+}
+
+TEST_F(IniFileTest, AMissingDemoConfigIsFatal)
+{
+    loadDemoConfig();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"IniFile::loadIniFile - file not found:" + dir.path() + "demo.cfg"});
+    EXPECT_TRUE(platform::isQuitPending());
+    EXPECT_EQ(demoConfig.getEntryCount(), 0);
+}
+
+TEST_F(IniFileTest, ParserSplitsTokensAndCutsLongRuns)
+{
+    std::string text = "{a,b}(c)=[d] \"q w\" e\"f#g " + std::string(600, 'z') + " tail";
+    Parser parser;
+    parser.setText(text.data(), static_cast<int>(text.size()));
+    int position = 0;
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 13; ++i)
+        tokens.push_back(parser.nextToken(position).getCString());
+    EXPECT_EQ(tokens, (std::vector<std::string>{"{", "a", ",", "b", "}", "(", "c", ")", "=", "[", "d", "]", "\"q"}));
+    EXPECT_EQ(std::string(parser.nextQuotedString(position).getCString()), "-empty-");
+    EXPECT_EQ(std::string(parser.nextToken(position).getCString()), "w\"");
+    EXPECT_EQ(std::string(parser.nextToken(position).getCString()), "e\"f#g");
+    EXPECT_EQ(std::string(parser.nextToken(position).getCString()), std::string(511, 'z'));
+    EXPECT_EQ(std::string(parser.nextToken(position).getCString()), "tail");
+    EXPECT_EQ(std::string(parser.getPreviousToken().getCString()), std::string(511, 'z'));
+    EXPECT_EQ(std::string(parser.nextToken(position).getCString()), "");
+    EXPECT_EQ(position, parser.getFileSize());
+}

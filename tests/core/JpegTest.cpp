@@ -1,0 +1,232 @@
+#include "core/Image.h"
+#include "core/wFile.h"
+
+#include "tests/core/FileLayerFixture.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Four colour quadrants, big enough that block artefacts stay away from the probes.
+Rgb quadrant(int x, int y, int w, int h)
+{
+    static const Rgb colours[4] = {{220, 30, 40}, {20, 200, 60}, {30, 60, 210}, {240, 230, 20}};
+    return colours[(x >= w / 2 ? 1 : 0) + (y >= h / 2 ? 2 : 0)];
+}
+
+std::string ppm(int w, int h)
+{
+    std::string out = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgb c = quadrant(x, y, w, h);
+            out += static_cast<char>(c.r);
+            out += static_cast<char>(c.g);
+            out += static_cast<char>(c.b);
+        }
+    return out;
+}
+
+// Quadrants on top, noise below: the bottom holds most of the coded bytes.
+std::string noisyPpm(int w, int h)
+{
+    std::string out = ppm(w, h);
+    std::size_t start = out.size() - std::size_t(w) * h * 3;
+    unsigned state = 1;
+    for (std::size_t i = start + std::size_t(w) * (h / 2) * 3; i < out.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        out[i] = static_cast<char>(state >> 16);
+    }
+    return out;
+}
+
+int run(const std::string& command)
+{
+    return std::system(command.c_str());
+}
+
+void expectNear(std::uint32_t pixel, Rgb c, int tolerance, const std::string& where)
+{
+    EXPECT_EQ(pixel >> 24, 0xFFu) << where;
+    EXPECT_NEAR(int((pixel >> 16) & 0xFF), c.r, tolerance) << where;
+    EXPECT_NEAR(int((pixel >> 8) & 0xFF), c.g, tolerance) << where;
+    EXPECT_NEAR(int(pixel & 0xFF), c.b, tolerance) << where;
+}
+
+} // namespace
+
+class JpegTest : public FileLayerFixture {
+protected:
+    void SetUp() override
+    {
+        FileLayerFixture::SetUp();
+        config("texturePath \"textures/\"");
+    }
+
+    // A JPEG made by libjpeg-turbo's cjpeg from a picture of our own.
+    std::string encodeWithCjpeg(const std::string& name, const std::string& picture, const std::string& options = "")
+    {
+        dir.write("in.pnm", picture);
+        std::string out = dir.file("textures/" + name + ".jpg");
+        EXPECT_EQ(run("cjpeg -quality 95 " + options + " -outfile '" + out + "' '" + dir.path() + "in.pnm'"), 0);
+        return out;
+    }
+};
+
+TEST_F(JpegTest, LoadsAColourJpegFromAnotherEncoder)
+{
+    encodeWithCjpeg("quad", ppm(64, 48));
+    Image image;
+    image.loadJPG("quad");
+    ASSERT_EQ(image.getWidth(), 64);
+    ASSERT_EQ(image.getHeight(), 48);
+    for (int y : {5, 40})
+        for (int x : {5, 60})
+            expectNear(image.getPixels()[y * 64 + x], quadrant(x, y, 64, 48), 8,
+                       std::to_string(x) + "," + std::to_string(y));
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+TEST_F(JpegTest, GreyscaleLoadsAsEqualChannelsAndOpaqueAlpha)
+{
+    std::string pgm = "P5\n3 2\n255\n";
+    for (int v : {0, 60, 120, 180, 240, 255})
+        pgm += static_cast<char>(v);
+    encodeWithCjpeg("grey", pgm);
+    Image image;
+    image.loadJPG("grey");
+    ASSERT_EQ(image.getWidth(), 3);
+    ASSERT_EQ(image.getHeight(), 2);
+    for (int i = 0; i < 6; ++i) {
+        std::uint32_t p = image.getPixels()[i];
+        EXPECT_EQ(p >> 24, 0xFFu);
+        EXPECT_EQ((p >> 16) & 0xFF, p & 0xFF);
+        EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF);
+    }
+}
+
+TEST_F(JpegTest, ATruncatedFileDecodesAsFarAsItGoes)
+{
+    std::string path = encodeWithCjpeg("cut", noisyPpm(64, 64));
+    std::string whole = readWholeFile(path);
+    writeWholeFile(path, whole.substr(0, whole.size() / 2));
+    Image image;
+    image.loadJPG("cut");
+    EXPECT_EQ(image.getWidth(), 64);
+    EXPECT_EQ(image.getHeight(), 64);
+    expectNear(image.getPixels()[2 * 64 + 2], quadrant(2, 2, 64, 64), 8, "top row");
+    EXPECT_TRUE(capture.contains("Premature end of JPEG file"));
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+TEST_F(JpegTest, BrokenFilesReportThroughTheJumpPointAndKeepTheImage)
+{
+    dir.write("textures/noise.jpg", "this is not a jpeg at all");
+    dir.write("textures/empty.jpg", "");
+    Image image;
+    image.allocate(2, 2);
+    image.fill(0xFF00FF00u);
+    for (const char* name : {"noise", "empty"}) {
+        capture.clear();
+        image.loadJPG(name);
+        ASSERT_EQ(capture.boxes().size(), 2u) << name;
+        EXPECT_EQ(capture.boxes()[0].caption, "JPEG Fatal Error") << name;
+        EXPECT_EQ(capture.boxes()[1].text, "Image::loadJPG - first error") << name;
+        EXPECT_EQ(image.getWidth(), 2);
+        EXPECT_EQ(image.getPixels()[3], 0xFF00FF00u);
+    }
+    capture.clear();
+    image.loadJPG("missing");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Image::loadJPG - file not found:missing"});
+    EXPECT_EQ(image.getPixels()[0], 0xFF00FF00u);
+}
+
+TEST_F(JpegTest, LoadsFromTheContainerWhenTheDiskHasNone)
+{
+    std::string jpeg = readWholeFile(encodeWithCjpeg("boxed", ppm(16, 16)));
+    std::remove((dir.path() + "textures/boxed.jpg").c_str());
+    auto u32 = [](std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    std::string content = u32(1) + u32(18) + std::string("textures/boxed.jpg") + '\0' +
+                          u32(static_cast<std::int32_t>(jpeg.size())) + jpeg;
+    {
+        wFile file((dir.path() + "data.pkd").c_str(), true);
+        file.write(content.data(), static_cast<unsigned>(content.size()));
+    }
+    config("texturePath \"textures/\" useContainer true");
+    demoContainer.init("data", false);
+    ASSERT_EQ(demoContainer.getEntryCount(), 1);
+    Image image;
+    image.loadJPG("boxed");
+    EXPECT_EQ(image.getWidth(), 16);
+    expectNear(image.getPixels()[0], quadrant(0, 0, 16, 16), 8, "from container");
+}
+
+TEST_F(JpegTest, SavedJpegsReadBackWithAnotherDecoder)
+{
+    Image image;
+    image.allocate(512, 512);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) {
+            Rgb c = quadrant(x, y, 512, 512);
+            image.getPixels()[y * 512 + x] = 0x7F000000u | std::uint32_t(c.r << 16 | c.g << 8 | c.b);
+        }
+    {
+        WorkingDirectory cwd(dir.path());
+        image.saveJPG("shot", 90);
+    }
+    ASSERT_TRUE(dir.exists("shot.jpg"));
+    ASSERT_EQ(run("djpeg -pnm -outfile '" + dir.path() + "shot.ppm' '" + dir.path() + "shot.jpg'"), 0);
+    std::string decoded = dir.read("shot.ppm");
+    std::istringstream header(decoded);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    header >> magic >> w >> h >> max;
+    EXPECT_EQ(magic, "P6");
+    EXPECT_EQ(w, 512);
+    EXPECT_EQ(h, 512);
+    std::size_t start = decoded.size() - 512u * 512u * 3u;
+    for (int y : {10, 500})
+        for (int x : {10, 500}) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(decoded.data() + start + (y * 512 + x) * 3);
+            expectNear(0xFF000000u | std::uint32_t(p[0] << 16 | p[1] << 8 | p[2]), quadrant(x, y, 512, 512), 8, "djpeg");
+        }
+    // And through our own loader (name relative to the base directory's texture folder).
+    config("texturePath \"\"");
+    Image back;
+    back.loadJPG("shot");
+    EXPECT_EQ(back.getWidth(), 512);
+    expectNear(back.getPixels()[10 * 512 + 500], quadrant(500, 10, 512, 512), 8, "reload");
+}
+
+TEST_F(JpegTest, LoadImageCombinesColourAndAlpha)
+{
+    encodeWithCjpeg("colour", ppm(8, 8));
+    std::string black = "P5\n4 4\n255\n" + std::string(16, '\0');
+    encodeWithCjpeg("alpha", black);
+    SmartPtr<Image> plain = loadImage("colour", nullptr);
+    ASSERT_EQ(plain->getWidth(), 8);
+    EXPECT_EQ(plain->getPixels()[0] >> 24, 0xFFu);
+    String alphaName("alpha");
+    SmartPtr<Image> combined = loadImage("colour", &alphaName, 16, 4);
+    ASSERT_EQ(combined->getWidth(), 16);
+    ASSERT_EQ(combined->getHeight(), 4);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(combined->getPixels()[i] >> 24, 0u);
+    expectNear(combined->getPixels()[0] | 0xFF000000u, quadrant(0, 0, 8, 8), 8, "scaled colour");
+
+    // A missing picture still gives a defined, opaque black one.
+    SmartPtr<Image> missing = loadImage("nothing", nullptr);
+    ASSERT_EQ(missing->getWidth(), 1);
+    EXPECT_EQ(missing->getPixels()[0], 0xFF000000u);
+    SmartPtr<Image> sized = loadImage("nothing", nullptr, 4, 2);
+    EXPECT_EQ(sized->getWidth(), 4);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(sized->getPixels()[i], 0xFF000000u);
+}

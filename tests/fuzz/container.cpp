@@ -1,0 +1,70 @@
+// Fuzzes the container reader: the inflated content of a ".pkd" file (the bytes are packed
+// here, so the fuzzer spends its time on the records, not on the zlib stream), then lookups
+// and an extraction into a scratch directory.
+#include "core/FileIO.h"
+#include "core/IniFile.h"
+#include "core/wContainer.h"
+#include "core/wFile.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/MessageQueue.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string scratchDirectory()
+{
+    static const std::string dir = [] {
+        char pattern[] = "/tmp/fuzz-container-XXXXXX";
+        std::string d = std::string(::mkdtemp(pattern)) + "/";
+        std::filesystem::create_directories(d + "out");
+        return d;
+    }();
+    return dir;
+}
+
+void setUp()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    platform::setDebugSink([](const char*) {});
+    platform::setMessageBoxHook([](const char*, const char*, unsigned) { return platform::IDOK; });
+    baseDirectory = scratchDirectory().c_str();
+    const char config[] = "useContainer true extractContainer false";
+    demoConfig.parseText(config, sizeof(config) - 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    setUp();
+    platform::resetMessageQueue();
+    if (size > MAX_DECOMPRESSED_FILE)
+        return 0;
+    const std::string dir = scratchDirectory();
+    {
+        wFile out((dir + "fuzz.pkd").c_str(), true);
+        out.write(data, static_cast<unsigned>(size));
+    }
+    demoContainer.clear();
+    demoContainer.init("fuzz", false);
+    for (int i = 0; i < demoContainer.getEntryCount() && i < 4; ++i)
+        demoContainer.findEntry(baseDirectory + demoContainer.getEntry(i).getName());
+    // Extraction writes below the working directory; never outside the scratch folder.
+    if (demoContainer.getEntryCount() > 0 && demoContainer.getEntryCount() < 8) {
+        std::filesystem::current_path(dir + "out");
+        demoContainer.extractContainer();
+        std::filesystem::current_path(dir);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir + "out", ignored);
+        std::filesystem::create_directories(dir + "out", ignored);
+    }
+    return 0;
+}
