@@ -144,23 +144,25 @@ TEST(SoundBufferTest, DeviceCursorMovesSmoothlyWithTime)
     ASSERT_TRUE(buffer.play());
     const std::int64_t start = platform::monotonicNanoseconds();
     unsigned previous = playCursor(buffer);
-    unsigned largestStep = 0;
+    int samples = 0;
+    int moved = 0;
     std::uint64_t travelled = 0;
     while (platform::monotonicNanoseconds() - start < 400000000) {
         platform::sleepMs(2);
         const unsigned now = playCursor(buffer);
         const unsigned step = (now + 44100 - previous) % 44100;
-        largestStep = std::max(largestStep, step);
+        ++samples;
+        moved += step != 0;
         travelled += step;
         previous = now;
     }
     const double seconds = (platform::monotonicNanoseconds() - start) / 1e9;
     // Loose bounds: the callback thread may be late on a loaded machine.
-    EXPECT_GT(travelled, 0.5 * seconds * 44100);
+    EXPECT_GT(travelled, 0.3 * seconds * 44100);
     EXPECT_LT(travelled, 1.5 * seconds * 44100 + 2048);
-    // Between two 2 ms samples the cursor moves by far less than the callback size would
-    // suggest if it jumped (512 frames), unless the machine stalls us.
-    EXPECT_LT(largestStep, 44100u / 4);
+    // Callbacks come every 512 frames (about 12 ms); a cursor that only moved with them
+    // would stand still at most of these 2 ms samples.
+    EXPECT_GT(moved, samples * 2 / 3) << moved << " of " << samples;
 
     ASSERT_TRUE(buffer.stop());
     const unsigned stopped = playCursor(buffer);

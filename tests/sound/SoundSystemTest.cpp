@@ -84,10 +84,11 @@ TEST_F(SoundSystemTest, PositionFollowsPlaybackAcrossWraps)
 {
     load(4 * 44100);
     EXPECT_EQ(sound->getPosition(), 0) << "nothing plays before play()";
-    sound->play();
     const std::int64_t start = nowNs();
-    // The thread may already have sampled the cursor once.
-    EXPECT_LE(sound->getPosition(), rate / 50);
+    sound->play();
+    // Right after play the position is 0, or whatever the thread sampled since.
+    const std::int64_t first = sound->getPosition();
+    EXPECT_LE(double(first), secondsSince(start) * rate + 1);
 
     std::int64_t previous = 0;
     std::int64_t largestStep = 0;
@@ -131,11 +132,12 @@ TEST_F(SoundSystemTest, PauseAndResumeContinueAtTheSameFrame)
     sound->setPaused(true);
     EXPECT_EQ(sound->getPosition(), held) << "pausing twice keeps the position";
 
+    const std::int64_t resumedAt = nowNs();
     sound->setPaused(false);
     EXPECT_FALSE(sound->isPaused());
     const std::int64_t resumed = sound->getPosition();
     EXPECT_GE(resumed, held);
-    EXPECT_LE(resumed, held + rate / 20);
+    EXPECT_LE(double(resumed), held + secondsSince(resumedAt) * rate + 1);
 
     // The buffer was refilled from the decoder at the held frame: its first part is the
     // music from there on.
@@ -146,7 +148,8 @@ TEST_F(SoundSystemTest, PauseAndResumeContinueAtTheSameFrame)
     EXPECT_GT(oggtest::correlation(ring.data(), reference.data() + held * 2, count), 0.99);
 
     platform::sleepMs(200);
-    EXPECT_NEAR(double(sound->getPosition() - held), 0.2 * rate, 0.12 * rate);
+    const std::int64_t later = sound->getPosition();
+    EXPECT_NEAR(double(later - held), secondsSince(resumedAt) * rate, 0.1 * rate);
 }
 
 TEST_F(SoundSystemTest, SeekSkipAndVolume)
@@ -162,11 +165,14 @@ TEST_F(SoundSystemTest, SeekSkipAndVolume)
     EXPECT_EQ(sound->getPosition(), rate / 2);
 
     sound->setPaused(false);
+    std::int64_t since = nowNs();
     sound->skip(-10 * rate);
-    EXPECT_LE(sound->getPosition(), rate / 20);
+    EXPECT_LE(double(sound->getPosition()), secondsSince(since) * rate + 1);
+    since = nowNs();
     sound->setPosition(2 * rate);
-    EXPECT_GE(sound->getPosition(), 2 * rate);
-    EXPECT_LE(sound->getPosition(), 2 * rate + rate / 20);
+    const std::int64_t sought = sound->getPosition();
+    EXPECT_GE(sought, 2 * rate);
+    EXPECT_LE(double(sought), 2 * rate + secondsSince(since) * rate + 1);
 
     struct Row {
         float v;
@@ -296,9 +302,10 @@ TEST(SoundCaptureTest, DiskDriverPlaysTheDecodedStream)
         const auto& bytes = oggtest::music(frames);
         sound.setMusicData(bytes.data(), bytes.size());
         sound.play();
-        // Past the middle of the buffer and past its end: both halves get refilled once.
+        // Past the middle of the buffer and past its end, so both halves were refilled;
+        // the position comes from the callbacks, so all of it has reached the file.
         const std::int64_t start = nowNs();
-        while (secondsSince(start) < 1.7)
+        while (sound.getPosition() < rate * 14 / 10 && secondsSince(start) < 10)
             platform::sleepMs(20);
         sound.shutdown();
     }
