@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -106,6 +107,16 @@ bool initVideo()
     }
     r.videoUp = true;
     r.cursor = arrowCursor();
+    // Closing video at exit hands the GL driver's display back, which it keeps otherwise.
+    std::atexit([] {
+        Registry& reg = registry();
+        std::vector<HWND> windows = reg.order;
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            destroyWindow(*it);
+        setMessagePump(nullptr);
+        reg.videoUp = false;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    });
     setMessagePump([](bool wait, int timeoutMs) { pumpEvents(wait, timeoutMs); });
     return true;
 }

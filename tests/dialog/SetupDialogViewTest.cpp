@@ -1,0 +1,115 @@
+#include "app/SetupDialog.h"
+#include "core/IniFile.h"
+#include "platform/win/Dialog.h"
+#include "tests/support/DebugCapture.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+class OneModeAdapter : public SetupAdapter {
+public:
+    int getAdapterCount() override { return 1; }
+    bool getAdapterIdentifier(int, std::string& description, std::string& driver) override
+    {
+        description = "GL";
+        driver = "llvmpipe";
+        return true;
+    }
+    int getAdapterModeCount(int) override { return 1; }
+    bool enumAdapterModes(int, int, Mode& mode) override
+    {
+        mode = Mode{1024, 768, 60, Format::X8R8G8B8};
+        return true;
+    }
+    bool getAdapterDisplayMode(int, Mode& mode) override
+    {
+        mode = Mode{1024, 768, 60, Format::X8R8G8B8};
+        return true;
+    }
+    bool checkDeviceMultiSampleType(int, Format, bool, int) override { return false; }
+};
+
+void pushMouse(Uint32 windowId, Uint32 type, int x, int y)
+{
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.windowID = windowId;
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.windowID = windowId;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+} // namespace
+
+// The ImGui view in its own window, driven by real SDL events as a user would.
+TEST(SetupDialogView, ClicksOnTheViewReachTheModelAndEscapeCancels)
+{
+    resetMessageQueue();
+    DebugCapture capture;
+    IniFile config;
+    const std::string text = "fullScreen false\nscreenWidth 640\nscreenHeight 480\nfastStart false\nmusicOn false\n"
+                             "antialias 0\n";
+    config.parseText(text.c_str(), static_cast<int>(text.size()));
+    OneModeAdapter adapter;
+    SetupDialog dialog(adapter, config, {"NoSound", "OGGVORBIS - DirectSound"});
+    ASSERT_NE(dialog.create(true), nullptr);
+    ASSERT_TRUE(hasDialogView(dialog.handle()));
+    dialog.fillAdapterList();
+    dialog.fillSoundList();
+    dialog.pass();
+
+    SDL_Window* window = sdlWindowOf(dialog.handle());
+    ASSERT_NE(window, nullptr);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, dialogUnitsToPixelsX(233));
+    EXPECT_EQ(height, dialogUnitsToPixelsY(101));
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL);
+    const Uint32 id = SDL_GetWindowID(window);
+
+    // Press and release on the "FullScreen" box: one frame sees the press, the next the release.
+    const int x = dialogUnitsToPixelsX(6) + 5;
+    const int y = dialogUnitsToPixelsY(13) + 5;
+    pushMouse(id, SDL_MOUSEMOTION, x, y);
+    dialog.pass();
+    pushMouse(id, SDL_MOUSEBUTTONDOWN, x, y);
+    dialog.pass();
+    pushMouse(id, SDL_MOUSEBUTTONUP, x, y);
+    dialog.pass();
+    dialog.pass();
+    const DialogModel* model = dialogModel(dialog.handle());
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->isChecked(SetupDialog::IdFullScreen));
+    EXPECT_TRUE(dialog.choices().fullScreen);
+    EXPECT_EQ(model->items(SetupDialog::IdResolutionList), std::vector<std::string>{"1024x768:32->60Hz"});
+    EXPECT_FALSE(model->isChecked(SetupDialog::IdTarget16Bit));
+
+    // Escape typed into the dialog's window cancels it.
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = id;
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    dialog.pass();
+    EXPECT_TRUE(dialog.choices().cancelled);
+    EXPECT_FALSE(dialog.choices().running);
+    EXPECT_FALSE(isWindow(dialog.handle()));
+    resetMessageQueue();
+}
