@@ -1,0 +1,208 @@
+#pragma once
+
+#include "core/Array.h"
+#include "core/Color.h"
+#include "core/Frustum.h"
+#include "core/Matrix.h"
+#include "core/Object.h"
+#include "core/Quaternion.h"
+#include "core/SmartPtr.h"
+#include "core/ViewPort.h"
+#include "platform/gfx/GfxTypes.h"
+#include "platform/win/MessageQueue.h"
+#include "render/DeferMaterial.h"
+#include "render/DeferedObject.h"
+#include "render/DeferedPrimitive.h"
+#include "render/IndexBuffer.h"
+#include "render/LightingMaterial.h"
+#include "render/RenderState.h"
+#include "render/RenderTexture.h"
+#include "render/RendererCaps.h"
+#include "render/TextureFormat.h"
+#include "render/VertexBuffer.h"
+#include "render/WindowDesc.h"
+
+#include <cstdint>
+
+class Light;
+class RenderTarget;
+namespace platform {
+class Device;
+class Gfx;
+} // namespace platform
+
+// The engine's one device object. Everything that reaches the device goes through it: creation,
+// the frame protocol, lost-device recovery, the engine's own render and stage states (pending
+// values applied lazily before each draw), transforms, buffers, depth-sorted deferred drawing of
+// blended triangles, and lights.
+//
+// Without a device (init failed, or never called) every operation is a harmless no-op.
+class Renderer : public Object {
+public:
+    // Snapshot of everything a deferred draw depends on.
+    class CaptureStateBlock : public Object {
+    public:
+        Matrix world;
+        Matrix camera;
+        SmartPtr<RenderTexture> textures[RenderTexture::STAGE_COUNT];
+        Array<int, RS_COUNT> renderStates;
+        Array<int, TSS_COUNT> stageStates[RenderTexture::STAGE_COUNT];
+    };
+
+    enum { WORLD_MATRIX_COUNT = 256, STAGE_COUNT = RenderTexture::STAGE_COUNT };
+
+    Renderer();
+    ~Renderer() override;
+
+    // The program-wide adapter object that the entry point creates; init takes it over and
+    // the destructor releases it.
+    static void setGlobalDirect3D(platform::Gfx* gfx);
+    static platform::Gfx* getGlobalDirect3D();
+
+    // Creates the device. False after the first fatal error (the Renderer then has no device).
+    // A null window gives a headless device whose frames are only read back.
+    bool init(platform::HWND window, int width, int height, bool fullScreen, bool stencil,
+              bool softwareVertexProcessing, TextureFormat backBufferFormat, int adapter, int refreshRate,
+              int antialias);
+    bool hasDevice() const { return device != nullptr; }
+    platform::Device* getDevice() const { return device; }
+    platform::Gfx* getDirect3D() const { return direct3D; }
+
+    // Frame.
+    void beginScene();
+    void endScene();
+    enum { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL = 4 };
+    void clear(int flags, const Color& color, int unused, float depth);
+    // True when the device is lost.
+    bool present();
+    // True while the frame must be skipped.
+    bool respondToLostDevice();
+    // True when the device was reset; render targets are re-created only then.
+    bool reset();
+    void resize(int width, int height);
+    void setFullScreen(bool fullScreen, int width, int height, bool noReset);
+
+    const RendererCaps& getCaps() const { return caps; }
+    int getAdapter() const;
+    const platform::Format* getAdapterFormat() const;
+    bool isFullScreen() const;
+    const WindowDesc& getWindowDesc() const { return *windowDesc; }
+
+    // States.
+    void setRenderState(RenderState state, uint32_t value);
+    uint32_t getRenderState(RenderState state) const;
+    void setTextureState(int stage, TextureStageState state, uint32_t value);
+    uint32_t getTextureState(int stage, TextureStageState state) const;
+    void setStateChangeable(int index, bool changeable);
+    bool isStateChangeable(int index) const;
+    void setDeferMode(int mode);
+    int getDeferMode() const { return deferMode; }
+    void setMirror(bool on);
+    bool isMirror() const { return mirror; }
+    void applyRenderStates();
+    void applyTextureStates();
+
+    // Transforms.
+    void setObjectTransform(const Matrix& matrix, int index);
+    Matrix getObjectTransform(int index) const;
+    void setGlobalObjectTransform(const Matrix& matrix) { globalObjectTransform = matrix; }
+    Matrix getGlobalObjectTransform() const { return globalObjectTransform; }
+    void setGlobalViewTransform(const Matrix& matrix) { globalViewTransform = matrix; }
+    Matrix getGlobalViewTransform() const { return globalViewTransform; }
+    // Takes a camera (placement) matrix; the device gets the inverse of camera x global view.
+    void setViewTransform(const Matrix& camera);
+    Matrix getViewTransform() const { return viewMatrix; }
+    void setFrustum(const Frustum& frustum);
+    Frustum getFrustum() const { return frustum; }
+    void setViewPort(const ViewPort& viewPort);
+    ViewPort getViewPort() const { return viewPort; }
+    float getAspectRatio() const { return aspectRatio; }
+    void setTextureTransform(const Matrix& matrix, int stage);
+    void setClipPlane(int index, const Quaternion& plane);
+
+    // Textures and targets.
+    void setTexture(int stage, RenderTexture* texture);
+    void setTarget(RenderTarget* target);
+    SmartPtr<RenderTarget> getTarget();
+    void addRenderTarget(RenderTarget* target);
+    void removeRenderTarget(RenderTarget* target);
+    int getRenderTargetCount() const { return renderTargets.getSize(); }
+    RenderTarget* getRenderTargetAt(int i) const { return renderTargets[i]; }
+
+    // Factories.
+    SmartPtr<VertexBuffer> createVertexBuffer();
+    SmartPtr<IndexBuffer> createIndexBuffer();
+    SmartPtr<RenderTarget> createRenderTarget();
+
+    // Drawing: triangle lists (blended ones deferred while the defer mode is not 0) and
+    // line lists (never deferred). A count of -1 means up to the end of the index buffer.
+    void drawIndexedTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first,
+                              int count);
+    void drawIndexedLines(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
+    // Draws the deferred triangles far to near, then the deferred objects (endScene does this).
+    void drawDeferred();
+
+    // Lights and material.
+    void setMaterial(const LightingMaterial& material);
+    const LightingMaterial& getMaterial() const { return currentMaterial; }
+    void disableLights();
+    void enableLights();
+    void updateLights();
+    // Slot bookkeeping for Light: the first free slot (growing the table), and freeing it.
+    int takeLightSlot(Light* light);
+    void releaseLightSlot(int slot);
+    Light* getLightInSlot(int slot) const;
+
+    // Set by effects that render a mirrored picture: the view matrix's y column is negated.
+    bool viewFlipY = false;
+
+    // Triangles handed to drawIndexedTriangles in this frame (the application zeroes it).
+    static int facesDrawn;
+    // Device resets since start (the entry point zeroes it).
+    static int deviceResetCount;
+
+private:
+    bool checkWindowedDevice(platform::PresentParameters& pp);
+    bool checkFullScreenDevice(platform::PresentParameters& pp);
+    bool checkDepthFormat(platform::PresentParameters& pp, platform::Format format);
+    bool createDevice(platform::PresentParameters& pp, int adapter);
+    void readCaps();
+    void resetRenderStates();
+    void resetTextureStates();
+    void applyRenderState(int state, uint32_t value);
+    void setTextureStateP(int stage, int state, uint32_t value);
+    int captureState();
+    void restoreState(int slot);
+    void releaseStateBlock(int slot);
+    void resetDeferredLists();
+    void deferTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
+    void drawSortedPrimitives();
+
+    platform::Gfx* direct3D = nullptr;
+    platform::Device* device = nullptr;
+    Frustum frustum;
+    ViewPort viewPort{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    float aspectRatio = 1.0f;
+    Matrix viewMatrix;
+    Matrix worldMatrices[WORLD_MATRIX_COUNT];
+    LightingMaterial currentMaterial;
+    uint32_t pendingRenderStates[RS_COUNT];
+    uint32_t appliedRenderStates[RS_COUNT];
+    uint32_t pendingStageStates[STAGE_COUNT][TSS_COUNT];
+    uint32_t appliedStageStates[STAGE_COUNT][TSS_COUNT];
+    RendererCaps caps;
+    WindowDesc* windowDesc;
+    Array<RenderTarget*> renderTargets;
+    Array<DeferMaterial> deferMaterials;
+    Array<DeferedPrimitive> deferedPrimitives;
+    Array<DeferedObject> deferedObjects;
+    Array<SmartPtr<CaptureStateBlock>> stateBlocks;
+    bool changeable[CHANGEABLE_COUNT];
+    int deferMode = 0;
+    float minDepth = 100000.0f;
+    float maxDepth = 0.0f;
+    Array<Light*> lightSlots;
+    Matrix globalObjectTransform;
+    Matrix globalViewTransform;
+    bool mirror = false;
+};

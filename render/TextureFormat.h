@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/gfx/GfxTypes.h"
+
+#include <cstdint>
+
+class Renderer;
+
+// A pixel-format request (bit depth, alpha, bump, luminance, or an explicit depth kind) that
+// becomes one of 16 device formats, falling back along a fixed chain to one the device takes.
+class TextureFormat {
+public:
+    enum { FORMAT_COUNT = 16 };
+
+    TextureFormat() = default;
+    virtual ~TextureFormat() = default;
+
+    void set15Bit(bool withAlpha) { bits = 15, alpha = withAlpha; }
+    void set16Bit() { bits = 16, alpha = false; }
+    void set24Bit() { bits = 24, alpha = false; }
+    void set32Bit(bool withAlpha) { bits = 32, alpha = withAlpha; }
+    bool hasAlpha() const { return alpha; }
+
+    // Index 0..15 into the format table, or -1 when the request names no format.
+    int getFormat() const;
+    // The device format of getFormat() (Unknown for -1).
+    platform::Format getD3DFormat() const { return toD3DFormat(getFormat()); }
+    // Replaces an index by the next one to try.
+    static void getFallback(int& index);
+    // Fills the program-wide table of supported formats for the renderer's adapter.
+    static void checkTextureFormats(Renderer& renderer);
+
+    static platform::Format toD3DFormat(int index);
+    // The table index of a device format, -1 when it is not in the table.
+    static int fromD3DFormat(platform::Format format);
+    static bool isSupported(int index);
+    static void setSupported(int index, bool supported);
+
+    int32_t kind = -1;
+    uint32_t bits = 32;
+    bool alpha = true;
+    bool bump = false;
+    bool luminance = false;
+};
+
+// The format of every loaded and generated colour texture.
+extern TextureFormat defaultTextureFormat;
