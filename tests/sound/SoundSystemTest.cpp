@@ -205,7 +205,8 @@ TEST_F(SoundSystemTest, ShortMusicDecodesToItsLastByteThenPlaysSilence)
 
 TEST_F(SoundSystemTest, DamagedMusicPlaysSilenceWithoutCrashing)
 {
-    const auto& good = oggtest::music(2 * 44100);
+    // Long enough that the headers are a small part of the file.
+    const auto& good = oggtest::music(10 * 44100);
     struct Case {
         const char* name;
         std::vector<unsigned char> bytes;
@@ -213,11 +214,13 @@ TEST_F(SoundSystemTest, DamagedMusicPlaysSilenceWithoutCrashing)
     std::vector<unsigned char> garbage(20000);
     for (std::size_t i = 0; i < garbage.size(); ++i)
         garbage[i] = static_cast<unsigned char>(i * 7919 >> 3);
-    std::vector<unsigned char> truncated(good.begin(), good.begin() + good.size() / 3);
+    std::vector<unsigned char> truncated(good.begin(), good.begin() + good.size() / 2);
     std::vector<unsigned char> scrambled = good;
-    for (std::size_t i = scrambled.size() / 4; i < scrambled.size(); i += 97)
+    for (std::size_t i = scrambled.size() / 2; i < scrambled.size(); i += 97)
         scrambled[i] ^= 0x5A;
-    std::vector<Case> cases = {{"not ogg", garbage}, {"truncated", truncated}, {"scrambled", scrambled}, {"empty", {}}};
+    std::vector<unsigned char> headerOnly(good.begin(), good.begin() + good.size() / 10);
+    std::vector<Case> cases = {
+        {"not ogg", garbage}, {"truncated", truncated}, {"scrambled", scrambled}, {"headers cut", headerOnly}, {"empty", {}}};
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,6 +240,51 @@ TEST_F(SoundSystemTest, DamagedMusicPlaysSilenceWithoutCrashing)
     for (std::int16_t sample : ringSamples(*sound))
         ASSERT_EQ(sample, 0);
     EXPECT_TRUE(capture.boxes().empty()) << "a damaged file is not a fatal error";
+}
+
+TEST_F(SoundSystemTest, HoleInTheStreamEndsTheMusic)
+{
+    // Drop the second audio page: the decoder reports a hole (a negative read) where it was.
+    const auto& good = oggtest::music(10 * 44100);
+    std::vector<std::size_t> pages;
+    for (std::size_t i = 0; i + 4 <= good.size(); ++i)
+        if (std::memcmp(good.data() + i, "OggS", 4) == 0)
+            pages.push_back(i);
+    std::size_t firstAudio = 0;
+    std::int64_t holeFrame = 0;
+    for (std::size_t k = 0; k < pages.size() && !firstAudio; ++k) {
+        std::memcpy(&holeFrame, good.data() + pages[k] + 6, 8);
+        if (holeFrame > 0)
+            firstAudio = k;
+    }
+    ASSERT_GT(firstAudio, 0u);
+    ASSERT_LT(firstAudio + 2, pages.size());
+    // The hole falls in the first refill (the first half, with the second second of music).
+    ASSERT_GT(holeFrame, rate);
+    ASSERT_LT(holeFrame, rate + rate / 2);
+    std::vector<unsigned char> holed(good.begin(), good.begin() + pages[firstAudio + 1]);
+    holed.insert(holed.end(), good.begin() + pages[firstAudio + 2], good.end());
+
+    sound->setMusicData(holed.data(), holed.size());
+    sound->play();
+    EXPECT_TRUE(sound->isPlaying());
+    const std::int64_t start = nowNs();
+    while (sound->isPlaying() && secondsSince(start) < 5)
+        platform::sleepMs(2);
+    ASSERT_FALSE(sound->isPlaying()) << "the hole ended the music";
+    EXPECT_EQ(sound->getPosition(), 0);
+
+    // The refilled half holds the music up to the hole, then silence; nothing was written
+    // past the range the refill locked (the other half still holds the first second).
+    const std::vector<std::int16_t> ring = ringSamples(*sound);
+    const std::vector<std::int16_t>& reference = oggtest::decodedMusic(10 * 44100);
+    const std::size_t before = std::size_t(holeFrame - rate) * 2;
+    EXPECT_EQ(0, std::memcmp(ring.data(), reference.data() + rate * 2, before * 2));
+    for (std::size_t i = before; i < std::size_t(SoundSystem::halfFrames) * 2; ++i)
+        ASSERT_EQ(ring[i], 0) << "sample " << i;
+    EXPECT_EQ(0, std::memcmp(ring.data() + SoundSystem::halfFrames * 2, reference.data() + SoundSystem::halfFrames * 2,
+                             std::size_t(SoundSystem::halfFrames) * 4));
+    EXPECT_TRUE(capture.boxes().empty());
 }
 
 TEST_F(SoundSystemTest, NoSoundKeepsPositionZero)
