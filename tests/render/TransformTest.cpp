@@ -1,0 +1,187 @@
+#include "tests/support/DebugCapture.h"
+#include "tests/support/DeviceCallCounter.h"
+#include "tests/support/RenderFixture.h"
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/GfxProfile.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using platform::DeviceCall;
+
+namespace {
+
+Matrix placement(float angle, float x, float y, float z)
+{
+    Matrix m;
+    m.rotationZ(angle);
+    Matrix turn;
+    turn.rotationY(angle * 0.5f);
+    m = m * turn;
+    m.setTranslation(x, y, z);
+    return m;
+}
+
+::testing::AssertionResult matrixNear(const float (&a)[4][4], const float (&b)[4][4], float tolerance = 1e-4f)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (std::fabs(a[i][j] - b[i][j]) > tolerance)
+                return ::testing::AssertionFailure() << "element " << i << "," << j << ": " << a[i][j] << " vs " << b[i][j];
+    return ::testing::AssertionSuccess();
+}
+
+// Counts what the Renderer asks of a bound texture.
+class CountingTexture : public RenderTexture {
+public:
+    platform::BaseTexture* getD3DTexture() override { return nullptr; }
+    SmartPtr<Image> getImage(int) override { return SmartPtr<Image>(); }
+    int getImageCount() override { return 0; }
+    void applyStageStates(int stage) override { calls.push_back("apply " + std::to_string(stage)); }
+    void resetStageStates(int stage) override { calls.push_back("reset " + std::to_string(stage)); }
+    void updateTextureTransform(int stage) override { calls.push_back("update " + std::to_string(stage)); }
+    std::vector<std::string> calls;
+};
+
+using TransformTest = RenderFixture;
+
+TEST_F(TransformTest, ObjectTransformIsTheProductWithTheGlobalObjectTransform)
+{
+    const Matrix m = placement(0.4f, 1.0f, -2.0f, 3.0f);
+    const Matrix t = placement(-1.1f, 0.5f, 0.25f, -4.0f);
+    renderer->setGlobalObjectTransform(t);
+    renderer->setObjectTransform(m, 0);
+    const Matrix expected = m * t;
+    EXPECT_TRUE(matrixNear(renderer->getObjectTransform(0).m, expected.m));
+    platform::Matrix onDevice{};
+    renderer->getDevice()->getTransform(platform::transformWorld(0), &onDevice);
+    EXPECT_TRUE(matrixNear(onDevice.m, expected.m));
+}
+
+TEST_F(TransformTest, DeviceGetsTheInverseOfCameraTimesGlobalView)
+{
+    const Matrix k = placement(0.7f, 2.0f, 1.0f, -5.0f);
+    const Matrix g = placement(-0.3f, 0.0f, 3.0f, 1.0f);
+    renderer->setGlobalViewTransform(g);
+    renderer->setViewTransform(k);
+    EXPECT_TRUE(matrixNear(renderer->getViewTransform().m, k.m));
+
+    platform::Matrix view{};
+    renderer->getDevice()->getTransform(platform::TransformView, &view);
+    Matrix deviceView;
+    std::copy(&view.m[0][0], &view.m[0][0] + 16, &deviceView.m[0][0]);
+    EXPECT_TRUE(matrixNear((k * g * deviceView).m, Matrix().m));
+
+    // A flipped view negates the y column of the placement before inverting.
+    renderer->viewFlipY = true;
+    renderer->setViewTransform(k);
+    renderer->viewFlipY = false;
+    renderer->getDevice()->getTransform(platform::TransformView, &view);
+    std::copy(&view.m[0][0], &view.m[0][0] + 16, &deviceView.m[0][0]);
+    Matrix flipped = k * g;
+    for (int row = 0; row < 4; ++row)
+        flipped.m[row][1] = -flipped.m[row][1];
+    EXPECT_TRUE(matrixNear((flipped * deviceView).m, Matrix().m));
+}
+
+TEST_F(TransformTest, ViewPortIsRoundedAndSetsTheAspect)
+{
+    DeviceCallCounter calls(renderer->getDevice());
+    renderer->setViewPort(ViewPort(0.4f, 0.0f, 639.6f, 480.2f, 0.1f, 0.9f));
+    platform::Viewport vp{};
+    renderer->getDevice()->getViewport(&vp);
+    EXPECT_EQ(vp.x, 0u);
+    EXPECT_EQ(vp.width, 640u);
+    EXPECT_EQ(vp.height, 480u);
+    EXPECT_FLOAT_EQ(vp.minZ, 0.1f);
+    EXPECT_NEAR(renderer->getAspectRatio(), 1.3333f, 1e-4f);
+    // The projection follows the new aspect.
+    EXPECT_EQ(calls.count(DeviceCall::SetTransform, platform::TransformProjection), 1);
+}
+
+TEST_F(TransformTest, GlobalObjectTransformMovesWhatIsDrawn)
+{
+    renderer->beginScene();
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0, 0, 0, 1), 0, 1.0f);
+    Frustum f(-1.0f, -1.0f, 1.0f, 1.0f, 0.0f, 100.0f, true);
+    f.setUseAspect(false);
+    renderer->setFrustum(f);
+    renderer->setViewTransform(Matrix());
+    renderer->setRenderState(RS_CULLMODE, CULL_NONE);
+    Matrix shift;
+    shift.setTranslation(0.25f, 0.0f, 0.0f);
+    renderer->setGlobalObjectTransform(shift);
+    renderer->setObjectTransform(Matrix(), 0);
+    // A small square around the origin; the orthographic projection scales x and y by 2.003.
+    renderer->drawIndexedTriangles(makeQuad(-0.05f, -0.05f, 0.05f, 0.05f, 50.0f, 0xFF00FF00), quadIndices(), 0, -1);
+    renderer->endScene();
+    renderer->present();
+    const std::vector<uint32_t> pixels = readBack();
+    ASSERT_EQ(pixels.size(), size_t(width * height));
+    const int x = int(std::lround((0.25f * 2.003f + 1.0f) * 0.5f * float(width)));
+    EXPECT_TRUE(near(pixel(pixels, x, height / 2), 0xFF00FF00));
+    EXPECT_TRUE(near(pixel(pixels, width / 2, height / 2), 0xFF000000));
+}
+
+TEST_F(TransformTest, BindingCallsTheTextureHooks)
+{
+    renderer->beginScene();
+    CountingTexture a, b;
+    renderer->setTexture(1, &a);
+    renderer->setTexture(1, &a);
+    EXPECT_EQ(a.calls, (std::vector<std::string>{"apply 1", "update 1", "update 1"}));
+    renderer->setTexture(1, &b);
+    EXPECT_EQ(a.calls.back(), "reset 1");
+    EXPECT_EQ(RenderTexture::getBound(1), &b);
+
+    // A locked binding changes nothing until the next frame.
+    renderer->setStateChangeable(CHANGEABLE_TEXTURE, false);
+    renderer->setTexture(1, &a);
+    EXPECT_EQ(RenderTexture::getBound(1), &b);
+    renderer->endScene();
+    renderer->beginScene();
+    renderer->setTexture(1, &a);
+    EXPECT_EQ(RenderTexture::getBound(1), &a);
+    renderer->setTexture(1, nullptr);
+    EXPECT_EQ(RenderTexture::getBound(1), nullptr);
+}
+
+TEST_F(TransformTest, DestroyedTextureLeavesTheTable)
+{
+    renderer->beginScene();
+    {
+        CountingTexture t;
+        renderer->setTexture(0, &t);
+        renderer->setTexture(2, &t);
+    }
+    EXPECT_EQ(RenderTexture::getBound(0), nullptr);
+    EXPECT_EQ(RenderTexture::getBound(2), nullptr);
+}
+
+class FourStageTransformTest : public RenderFixture {
+protected:
+    void adjustProfile(platform::GfxProfile& profile) override { profile.caps.maxTextureBlendStages = 4; }
+};
+
+TEST_F(FourStageTransformTest, StageBeyondTheDeviceIsNotBound)
+{
+    CountingTexture t;
+    DebugCapture capture;
+    renderer->setTexture(6, &t);
+    EXPECT_TRUE(capture.contains("Renderer::setTexture - Not enough texture blending stages"));
+    EXPECT_EQ(RenderTexture::getBound(6), nullptr);
+    EXPECT_TRUE(t.calls.empty());
+}
+
+TEST_F(TransformTest, ClipPlaneReachesTheDevice)
+{
+    renderer->setClipPlane(2, Quaternion(0.0f, 1.0f, 0.0f, -0.5f));
+    float plane[4] = {};
+    renderer->getDevice()->getClipPlane(2, plane);
+    EXPECT_FLOAT_EQ(plane[1], 1.0f);
+    EXPECT_FLOAT_EQ(plane[3], -0.5f);
+}
+
+} // namespace
