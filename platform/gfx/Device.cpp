@@ -920,6 +920,16 @@ HResult Device::clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_
     glStencilMask(0xFF);
     float c[4];
     argbToFloat(argb, c);
+    // 16-bit targets take the top bits of each channel, as the engine's own packing does
+    // (GL would round to the nearest level instead).
+    const Format target = m->color ? m->color->m_format : Format::Unknown;
+    if (target == Format::R5G6B5 || target == Format::X1R5G5B5 || target == Format::A1R5G5B5) {
+        const bool six = target == Format::R5G6B5;
+        c[0] = static_cast<float>(((argb >> 16) & 255) >> 3) / 31.0f;
+        c[1] = six ? static_cast<float>(((argb >> 8) & 255) >> 2) / 63.0f : static_cast<float>(((argb >> 8) & 255) >> 3) / 31.0f;
+        c[2] = static_cast<float>((argb & 255) >> 3) / 31.0f;
+        c[3] = (argb >> 31) ? 1.0f : 0.0f;
+    }
     glClearColor(c[0], c[1], c[2], c[3]);
     glClearDepth(z);
     glClearStencil(static_cast<GLint>(stencil & 0xFF));
