@@ -1,0 +1,230 @@
+#include "core/MathHelpers.h"
+#include "tests/support/DeviceCallCounter.h"
+#include "tests/support/RenderFixture.h"
+
+#include "platform/gfx/Device.h"
+
+#include <vector>
+
+using platform::DeviceCall;
+
+namespace {
+
+// Half-transparent colours: drawing red then green over black gives (64, 128, 0); the other
+// order gives (128, 64, 0).
+constexpr uint32_t kHalfRed = 0x80FF0000;
+constexpr uint32_t kHalfGreen = 0x8000FF00;
+constexpr uint32_t kRedThenGreen = 0xFF408000;
+constexpr uint32_t kGreenThenRed = 0xFF804000;
+
+class DeferredDrawTest : public RenderFixture {
+protected:
+    // The orthographic projection maps z to (z + near) / (far - near): near 50 and far 150
+    // show -50 .. 50, so that triangles behind the camera are on screen when drawn.
+    void beginFrame(float nearZ = 0.0f, float farZ = 100.0f)
+    {
+        Renderer::facesDrawn = 0;
+        renderer->beginScene();
+        renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0, 0, 0, 1), 0, 1.0f);
+        orthoCamera(nearZ, farZ);
+        renderer->setRenderState(RS_CULLMODE, CULL_NONE);
+        renderer->setRenderState(RS_ZWRITEENABLE, 0);
+        renderer->setTextureState(0, TSS_COLOROP, TOP_SELECTARG1);
+        renderer->setTextureState(0, TSS_COLORARG1, TA_DIFFUSE);
+        renderer->setTextureState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+    }
+    void blend(uint32_t source, uint32_t destination)
+    {
+        renderer->setRenderState(RS_ALPHABLENDENABLE, 1);
+        renderer->setRenderState(RS_SRCBLEND, source);
+        renderer->setRenderState(RS_DESTBLEND, destination);
+    }
+    void drawQuad(float z, uint32_t argb, float size = 0.3f)
+    {
+        renderer->drawIndexedTriangles(makeQuad(-size, -size, size, size, z, argb), quadIndices(), 0, -1);
+    }
+    uint32_t centreAfterFrame()
+    {
+        renderer->endScene();
+        renderer->present();
+        const std::vector<uint32_t> pixels = readBack();
+        return pixels.empty() ? 0 : pixel(pixels, width / 2, height / 2);
+    }
+};
+
+TEST_F(DeferredDrawTest, BlendedQuadsSubmittedNearFirstAreDrawnFarFirst)
+{
+    beginFrame();
+    blend(BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+    drawQuad(10.0f, kHalfGreen); // near
+    drawQuad(20.0f, kHalfRed);   // far
+    EXPECT_TRUE(near(centreAfterFrame(), kRedThenGreen));
+}
+
+TEST_F(DeferredDrawTest, ImmediateModeKeepsSubmissionOrder)
+{
+    beginFrame();
+    renderer->setDeferMode(0);
+    blend(BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+    drawQuad(10.0f, kHalfGreen);
+    drawQuad(20.0f, kHalfRed);
+    EXPECT_TRUE(near(centreAfterFrame(), kGreenThenRed));
+}
+
+TEST_F(DeferredDrawTest, SameDepthIsDrawnInReverseOfRecording)
+{
+    beginFrame();
+    blend(BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+    drawQuad(15.0f, kHalfGreen);
+    drawQuad(15.0f, kHalfRed);
+    EXPECT_TRUE(near(centreAfterFrame(), kRedThenGreen));
+}
+
+TEST_F(DeferredDrawTest, ManyTrianglesOfOneCallBecomeOneRun)
+{
+    beginFrame();
+    blend(BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+    // Two quads of one buffer at different depths, then another call between them.
+    SmartPtr<VertexBuffer> vb = makeVertices({{-0.3f, -0.3f, 30, 0, 0, -1, kHalfRed},
+                                              {0.3f, -0.3f, 30, 0, 0, -1, kHalfRed},
+                                              {0.3f, 0.3f, 30, 0, 0, -1, kHalfRed},
+                                              {-0.3f, 0.3f, 30, 0, 0, -1, kHalfRed},
+                                              {-0.3f, -0.3f, 31, 0, 0, -1, kHalfRed},
+                                              {0.3f, -0.3f, 31, 0, 0, -1, kHalfRed},
+                                              {0.3f, 0.3f, 31, 0, 0, -1, kHalfRed},
+                                              {-0.3f, 0.3f, 31, 0, 0, -1, kHalfRed}});
+    renderer->drawIndexedTriangles(vb, makeIndices({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}), 0, -1);
+    drawQuad(10.0f, kHalfGreen);
+    DeviceCallCounter calls(renderer->getDevice());
+    renderer->endScene();
+    // Far to near: the red call's four triangles in one draw, then the green one.
+    EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 2);
+    EXPECT_EQ(calls.lastValue(DeviceCall::DrawIndexedPrimitive, uint32_t(platform::PrimitiveType::TriangleList), 12),
+              2u);
+    EXPECT_EQ(calls.lastValue(DeviceCall::DrawIndexedPrimitive, uint32_t(platform::PrimitiveType::TriangleList), 0),
+              4u);
+}
+
+TEST_F(DeferredDrawTest, TriangleBehindTheCameraIsDroppedButCounted)
+{
+    beginFrame(50.0f, 150.0f);
+    blend(BLEND_ONE, BLEND_ONE);
+    drawQuad(-5.0f, 0xFFFFFFFF);
+    EXPECT_EQ(Renderer::facesDrawn, 2);
+    EXPECT_TRUE(near(centreAfterFrame(), 0xFF000000));
+
+    // The same quad drawn at once is on screen: only the sorter drops it.
+    beginFrame(50.0f, 150.0f);
+    renderer->setDeferMode(0);
+    blend(BLEND_ONE, BLEND_ONE);
+    drawQuad(-5.0f, 0xFFFFFFFF);
+    EXPECT_TRUE(near(centreAfterFrame(), 0xFFFFFFFF));
+}
+
+TEST_F(DeferredDrawTest, ThirdCornerBehindSortsAsNearest)
+{
+    beginFrame(50.0f, 150.0f);
+    blend(BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+    // Green's third corner is behind the camera while its others are far in front: depth 0,
+    // so it is drawn after the red quad at depth 5.
+    SmartPtr<VertexBuffer> vb = makeVertices({{-0.5f, -0.5f, 40, 0, 0, -1, kHalfGreen},
+                                              {0.5f, -0.5f, 40, 0, 0, -1, kHalfGreen},
+                                              {0.0f, 0.5f, -1, 0, 0, -1, kHalfGreen}});
+    renderer->drawIndexedTriangles(vb, makeIndices({0, 1, 2}), 0, -1);
+    drawQuad(5.0f, kHalfRed);
+    EXPECT_TRUE(near(centreAfterFrame(), kRedThenGreen));
+}
+
+TEST_F(DeferredDrawTest, PerObjectDrawsComeAfterTheSortedTriangles)
+{
+    beginFrame();
+    blend(BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+    renderer->setDeferMode(2);
+    drawQuad(90.0f, kHalfGreen); // far, but kept whole and drawn last
+    renderer->setDeferMode(1);
+    drawQuad(10.0f, kHalfRed);
+    EXPECT_TRUE(near(centreAfterFrame(), kRedThenGreen));
+}
+
+TEST_F(DeferredDrawTest, OpaqueDrawsAreImmediateInEveryMode)
+{
+    for (int mode : {0, 1, 2}) {
+        beginFrame();
+        renderer->setDeferMode(mode);
+        DeviceCallCounter calls(renderer->getDevice());
+        drawQuad(10.0f, 0xFF0000FF);
+        EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 1) << mode;
+        EXPECT_TRUE(near(centreAfterFrame(), 0xFF0000FF)) << mode;
+    }
+}
+
+TEST_F(DeferredDrawTest, AdditiveUnderFogUsesBlackFogAndRestoresTheColour)
+{
+    const uint32_t blue = 0xFF000040;
+    for (int mode : {0, 1}) {
+        beginFrame();
+        renderer->clear(Renderer::CLEAR_TARGET, Color(0.0f, 0.0f, 64.0f / 255.0f, 1.0f), 0, 1.0f);
+        renderer->setDeferMode(mode);
+        renderer->setRenderState(RS_FOGENABLE, 1);
+        renderer->setRenderState(RS_FOGVERTEXMODE, FOG_LINEAR);
+        renderer->setRenderState(RS_FOGSTART, floatToDWord(0.0f));
+        renderer->setRenderState(RS_FOGEND, floatToDWord(1.0f));
+        renderer->setRenderState(RS_FOGCOLOR, 0xFFFF0000);
+        blend(BLEND_ONE, BLEND_ONE);
+        drawQuad(50.0f, 0xFFFFFFFF); // wholly fogged: adds the fog colour
+        EXPECT_EQ(renderer->getRenderState(RS_FOGCOLOR), 0xFFFF0000u) << mode;
+        EXPECT_TRUE(near(centreAfterFrame(), blue)) << mode;
+    }
+    // Any other blending keeps the fog colour.
+    beginFrame();
+    renderer->setDeferMode(0);
+    renderer->setRenderState(RS_FOGENABLE, 1);
+    renderer->setRenderState(RS_FOGVERTEXMODE, FOG_LINEAR);
+    renderer->setRenderState(RS_FOGSTART, floatToDWord(0.0f));
+    renderer->setRenderState(RS_FOGEND, floatToDWord(1.0f));
+    renderer->setRenderState(RS_FOGCOLOR, 0xFFFF0000);
+    blend(BLEND_SRCALPHA, BLEND_ONE);
+    drawQuad(50.0f, 0xFFFFFFFF);
+    EXPECT_TRUE(near(centreAfterFrame(), 0xFFFF0000));
+}
+
+TEST_F(DeferredDrawTest, CountToTheEndStartsAtTheFirstTriangle)
+{
+    beginFrame();
+    std::vector<int> indices;
+    for (int i = 0; i < 5; ++i)
+        indices.insert(indices.end(), {0, 1, 2, 0, 2, 3});
+    SmartPtr<IndexBuffer> ib = makeIndices(indices);
+    DeviceCallCounter calls(renderer->getDevice());
+    renderer->drawIndexedTriangles(makeQuad(-0.3f, -0.3f, 0.3f, 0.3f, 10.0f, 0xFFFFFFFF), ib, 4, -1);
+    EXPECT_EQ(Renderer::facesDrawn, 6);
+    EXPECT_EQ(calls.lastValue(DeviceCall::DrawIndexedPrimitive, uint32_t(platform::PrimitiveType::TriangleList), 12),
+              6u);
+}
+
+TEST_F(DeferredDrawTest, DeferredDrawKeepsTheCallersTransformsAndStates)
+{
+    beginFrame();
+    blend(BLEND_ONE, BLEND_ONE);
+    Matrix moved;
+    moved.setTranslation(0.5f, 0.0f, 0.0f);
+    renderer->setObjectTransform(moved, 0);
+    renderer->setRenderState(RS_TEXTUREFACTOR, 0xFF123456);
+    drawQuad(10.0f, 0xFF202020);
+    renderer->setObjectTransform(Matrix(), 0);
+    renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
+    renderer->setRenderState(RS_TEXTUREFACTOR, 0xFF654321);
+    renderer->drawDeferred();
+    EXPECT_EQ(renderer->getRenderState(RS_ALPHABLENDENABLE), 0u);
+    EXPECT_EQ(renderer->getRenderState(RS_TEXTUREFACTOR), 0xFF654321u);
+    EXPECT_FLOAT_EQ(renderer->getObjectTransform(0).m[3][0], 0.0f);
+    // The quad (x 0.2 .. 0.8 once moved) was drawn where it was submitted.
+    const uint32_t moved_x = uint32_t((0.3f * 2.003f + 1.0f) * 0.5f * float(width));
+    renderer->endScene();
+    renderer->present();
+    const std::vector<uint32_t> pixels = readBack();
+    EXPECT_TRUE(near(pixel(pixels, int(moved_x), height / 2), 0xFF202020));
+    EXPECT_TRUE(near(pixel(pixels, width / 2 - 12, height / 2), 0xFF000000));
+}
+
+} // namespace
