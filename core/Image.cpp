@@ -20,6 +20,16 @@ namespace {
 
 long long pixelLimit = 8192LL * 8192LL;
 
+// libjpeg-turbo reads and writes B, G, R, A bytes, which on a little-endian machine are
+// exactly the 0xAARRGGBB words of an Image: no conversion buffer is needed.
+#if defined(JCS_ALPHA_EXTENSIONS) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool directPixels = true;
+#else
+constexpr bool directPixels = false;
+#define JCS_EXT_BGRA JCS_RGB
+#define JCS_EXT_BGRX JCS_RGB
+#endif
+
 // --- libjpeg glue. The functions holding a jump point keep only plain locals, so a jump
 // back skips no destructor.
 
@@ -152,6 +162,12 @@ bool decodeJpeg(wFile* file, std::uint32_t*& outPixels, int& outWidth, int& outH
     jpeg_read_header(&info, TRUE);
     if (static_cast<long long>(info.image_width) * info.image_height > pixelLimit)
         ERREXIT1(&info, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(pixelLimit));
+    // Colour and grey pictures are converted by the library straight into 0xAARRGGBB words
+    // (B, G, R, A in memory, alpha 0xFF), which is what the generic loop below builds too.
+    const bool direct = directPixels &&
+        (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_GRAYSCALE || info.jpeg_color_space == JCS_RGB);
+    if (direct)
+        info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
 
     const int w = static_cast<int>(info.output_width);
@@ -160,19 +176,30 @@ bool decodeJpeg(wFile* file, std::uint32_t*& outPixels, int& outWidth, int& outH
     pixels = static_cast<std::uint32_t*>(allocMemory(sizeof(std::uint32_t) * std::size_t(w) * std::size_t(h)));
     if (!pixels)
         ERREXIT1(&info, JERR_OUT_OF_MEMORY, 0);
-    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                               static_cast<JDIMENSION>(w * components), 1);
-    while (info.output_scanline < info.output_height) {
-        std::uint32_t* out = pixels + std::size_t(info.output_scanline) * std::size_t(w);
-        jpeg_read_scanlines(&info, row, 1);
-        const JSAMPLE* in = row[0];
-        if (components == 3) {
-            for (int x = 0; x < w; ++x, in += 3)
-                out[x] = 0xFF000000u | (std::uint32_t(in[0]) << 16) | (std::uint32_t(in[1]) << 8) | in[2];
-        } else {
-            // Any other layout: the first byte of each pixel is taken as grey.
-            for (int x = 0; x < w; ++x, in += components)
-                out[x] = 0xFF000000u | (std::uint32_t(in[0]) * 0x010101u);
+    if (direct) {
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW rows[4];
+            for (int i = 0; i < 4; ++i) {
+                JDIMENSION y = std::min<JDIMENSION>(info.output_scanline + JDIMENSION(i), info.output_height - 1);
+                rows[i] = reinterpret_cast<JSAMPROW>(pixels + std::size_t(y) * std::size_t(w));
+            }
+            jpeg_read_scanlines(&info, rows, 4);
+        }
+    } else {
+        JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                   static_cast<JDIMENSION>(w * components), 1);
+        while (info.output_scanline < info.output_height) {
+            std::uint32_t* out = pixels + std::size_t(info.output_scanline) * std::size_t(w);
+            jpeg_read_scanlines(&info, row, 1);
+            const JSAMPLE* in = row[0];
+            if (components == 3) {
+                for (int x = 0; x < w; ++x, in += 3)
+                    out[x] = 0xFF000000u | (std::uint32_t(in[0]) << 16) | (std::uint32_t(in[1]) << 8) | in[2];
+            } else {
+                // Any other layout: the first byte of each pixel is taken as grey.
+                for (int x = 0; x < w; ++x, in += components)
+                    out[x] = 0xFF000000u | (std::uint32_t(in[0]) * 0x010101u);
+            }
         }
     }
     jpeg_finish_decompress(&info);
@@ -183,8 +210,9 @@ bool decodeJpeg(wFile* file, std::uint32_t*& outPixels, int& outWidth, int& outH
     return true;
 }
 
-// 0: written; 1: library error (already shown).
-int encodeJpeg(std::FILE* file, const unsigned char* rgb, int w, int h, int quality)
+// 0: written; 1: library error (already shown). With pixels, rows are the image's own
+// 0xAARRGGBB words (alpha ignored); otherwise rgb holds packed R, G, B rows.
+int encodeJpeg(std::FILE* file, const std::uint32_t* pixels, const unsigned char* rgb, int w, int h, int quality)
 {
     jpeg_compress_struct info;
     JpegError error;
@@ -198,13 +226,14 @@ int encodeJpeg(std::FILE* file, const unsigned char* rgb, int w, int h, int qual
     jpeg_stdio_dest(&info, file);
     info.image_width = static_cast<JDIMENSION>(w);
     info.image_height = static_cast<JDIMENSION>(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = pixels ? 4 : 3;
+    info.in_color_space = pixels ? JCS_EXT_BGRX : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb + std::size_t(info.next_scanline) * std::size_t(w) * 3);
+        JSAMPROW row = pixels ? reinterpret_cast<JSAMPROW>(const_cast<std::uint32_t*>(pixels + std::size_t(info.next_scanline) * std::size_t(w)))
+                              : const_cast<JSAMPROW>(rgb + std::size_t(info.next_scanline) * std::size_t(w) * 3);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -311,13 +340,17 @@ void Image::saveJPG(const String& name, int quality)
         return;
     }
     std::size_t count = isEmpty() ? 0 : std::size_t(width) * std::size_t(height);
-    unsigned char* rgb = static_cast<unsigned char*>(allocMemory(count * 3 + 1));
-    for (std::size_t i = 0; i < count; ++i) {
-        rgb[i * 3 + 0] = static_cast<unsigned char>(pixels[i] >> 16);
-        rgb[i * 3 + 1] = static_cast<unsigned char>(pixels[i] >> 8);
-        rgb[i * 3 + 2] = static_cast<unsigned char>(pixels[i]);
+    unsigned char* rgb = nullptr;
+    if (!directPixels) {
+        rgb = static_cast<unsigned char*>(allocMemory(count * 3 + 1));
+        for (std::size_t i = 0; i < count; ++i) {
+            rgb[i * 3 + 0] = static_cast<unsigned char>(pixels[i] >> 16);
+            rgb[i * 3 + 1] = static_cast<unsigned char>(pixels[i] >> 8);
+            rgb[i * 3 + 2] = static_cast<unsigned char>(pixels[i]);
+        }
     }
-    int result = encodeJpeg(file, rgb, isEmpty() ? 0 : width, isEmpty() ? 0 : height, quality);
+    int result = encodeJpeg(file, directPixels ? pixels : nullptr, rgb, isEmpty() ? 0 : width, isEmpty() ? 0 : height,
+                            quality);
     std::fclose(file);
     freeMemory(rgb);
     if (result != 0) {

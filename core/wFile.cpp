@@ -5,6 +5,41 @@
 
 #include <cstring>
 
+void wFile::Block::clear()
+{
+    delete[] data;
+    data = nullptr;
+    size = 0;
+    capacity = 0;
+}
+
+void wFile::Block::resize(unsigned n)
+{
+    if (n > capacity) {
+        unsigned newCapacity = capacity > 0 ? capacity : 64;
+        while (newCapacity < n)
+            newCapacity = newCapacity > 0x7FFFFFFFu ? n : newCapacity * 2;
+        unsigned char* grown = new unsigned char[newCapacity];
+        if (size > 0)
+            std::memcpy(grown, data, size);
+        delete[] data;
+        data = grown;
+        capacity = newCapacity;
+    }
+    size = n;
+}
+
+void wFile::Block::assign(const void* bytes, unsigned n)
+{
+    clear();
+    if (n == 0)
+        return;
+    data = new unsigned char[n];
+    capacity = n;
+    size = n;
+    std::memcpy(data, bytes, n);
+}
+
 wFile::wFile() = default;
 
 wFile::wFile(const String& name, bool write)
@@ -76,9 +111,7 @@ void wFile::open(const String& name, bool write)
         return;
     }
     memoryMode = true;
-    buffer.setSize(static_cast<int>(entry->getSize()));
-    if (entry->getSize() > 0)
-        std::memcpy(buffer.getData(), entry->getData(), entry->getSize());
+    buffer.assign(entry->getData(), entry->getSize());
     opened = true;
     debugOutput((String("wFile::open - loaded file from container:[") + name + "]").getCString());
 }
@@ -98,8 +131,8 @@ bool wFile::openPacked(const String& name)
             debugOutput((String("wFile::open - packed file too large:[") + name + "]").getCString());
             return false;
         }
-        buffer.setSize(static_cast<int>(length));
-        std::size_t got = length > 0 ? std::fread(buffer.getData(), 1, static_cast<std::size_t>(length), file) : 0;
+        buffer.resize(static_cast<unsigned>(length));
+        std::size_t got = length > 0 ? std::fread(buffer.data, 1, static_cast<std::size_t>(length), file) : 0;
         std::fclose(file);
         if (got != static_cast<std::size_t>(length)) {
             buffer.clear();
@@ -116,9 +149,7 @@ bool wFile::openPacked(const String& name)
         debugOutput((String("wFile::open - packed fileNotFound:[") + name + "]" + " not in container too").getCString());
         return false;
     }
-    buffer.setSize(static_cast<int>(entry->getSize()));
-    if (entry->getSize() > 0)
-        std::memcpy(buffer.getData(), entry->getData(), entry->getSize());
+    buffer.assign(entry->getData(), entry->getSize());
     if (!inflateBuffer(name))
         return false;
     debugOutput((String("wFile::open - loaded packed file from container:[") + name + "]").getCString());
@@ -129,16 +160,14 @@ bool wFile::inflateBuffer(const String& name)
 {
     unsigned char* scratch = compressionScratch();
     unsigned length = MAX_DECOMPRESSED_FILE;
-    bool ok = uncompressMemory(buffer.getData(), static_cast<unsigned>(buffer.getSize()), scratch, length);
+    bool ok = uncompressMemory(buffer.data, buffer.size, scratch, length);
     buffer.clear();
     if (!ok) {
         // A damaged stream is not content: the file stays closed.
         debugOutput((String("wFile::open - damaged packed file:[") + name + "]").getCString());
         return false;
     }
-    buffer.setSize(static_cast<int>(length));
-    if (length > 0)
-        std::memcpy(buffer.getData(), scratch, length);
+    buffer.assign(scratch, length);
     return true;
 }
 
@@ -155,11 +184,11 @@ void wFile::read(void* destination, unsigned count)
         return;
     unsigned got = 0;
     if (memoryMode) {
-        unsigned total = static_cast<unsigned>(buffer.getSize());
+        unsigned total = buffer.size;
         unsigned available = position < total ? total - position : 0;
         got = count < available ? count : available;
         if (got > 0)
-            std::memcpy(destination, buffer.getData() + position, got);
+            std::memcpy(destination, buffer.data + position, got);
     } else {
         got = static_cast<unsigned>(std::fread(destination, 1, count, stream));
     }
@@ -177,16 +206,16 @@ void wFile::write(const void* source, unsigned count)
         return;
     }
     if (memoryMode) {
-        unsigned old = static_cast<unsigned>(buffer.getSize());
+        unsigned old = buffer.size;
         if (failed || std::uint64_t(old) + count > MAX_DECOMPRESSED_FILE) {
             if (!failed)
                 fatalError("wFile::write - packed file larger than MAX_DECOMPRESSED_FILE");
             failed = true;
             return;
         }
-        buffer.setSize(static_cast<int>(old + count));
+        buffer.resize(old + count);
         if (count > 0)
-            std::memcpy(buffer.getData() + old, source, count);
+            std::memcpy(buffer.data + old, source, count);
     } else if (count > 0) {
         std::fwrite(source, 1, count, stream);
     }
@@ -200,7 +229,7 @@ unsigned wFile::size()
         return 0;
     }
     if (memoryMode)
-        return static_cast<unsigned>(buffer.getSize());
+        return buffer.size;
     long here = std::ftell(stream);
     std::fseek(stream, 0, SEEK_END);
     long end = std::ftell(stream);
@@ -228,7 +257,7 @@ void wFile::writePacked()
     bool ok = !failed;
     if (ok) {
         unsigned length = MAX_DECOMPRESSED_FILE;
-        ok = compressMemory(buffer.getData(), static_cast<unsigned>(buffer.getSize()), compressionScratch(), length);
+        ok = compressMemory(buffer.data, buffer.size, compressionScratch(), length);
         if (ok)
             ok = std::fwrite(compressionScratch(), 1, length, stream) == length;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Array.h"
 #include "core/Compression.h"
 #include "core/FileIO.h"
 #include "core/Object.h"
@@ -50,10 +49,23 @@ private:
     bool inflateBuffer(const String& name);
     void writePacked();
 
+    // The content of a memory-mode file. Not an Array: growing it must not zero bytes that
+    // are overwritten at once (whole files pass through here).
+    struct Block {
+        unsigned char* data = nullptr;
+        unsigned size = 0;
+        unsigned capacity = 0;
+        ~Block() { clear(); }
+        void clear();
+        // Keeps the first bytes; new bytes are undefined.
+        void resize(unsigned n);
+        void assign(const void* bytes, unsigned n);
+    };
+
     std::FILE* stream = nullptr;
     bool opened = false;
     bool writing = false;
-    Array<unsigned char> buffer;
+    Block buffer;
     bool memoryMode = false;
     unsigned position = 0;
     bool damaged = false;
