@@ -194,7 +194,9 @@ bool Renderer::init(platform::HWND window, int width, int height, bool fullScree
     wd.multiSampleType = (antialias == 2 || antialias == 4 || antialias == 8 || antialias == 12) ? antialias : 0;
     wd.backBufferWidth = fullScreen ? width : 640;
     wd.backBufferHeight = fullScreen ? height : 480;
-    wd.backBufferFormat = backBufferFormat.getD3DFormat();
+    // The supported-texture table is not filled before the device exists, and a back buffer is
+    // not a texture: take the format the request names.
+    wd.backBufferFormat = TextureFormat::toD3DFormat(backBufferFormat.getRequestedIndex());
 
     // The Renderer takes over the entry point's reference and releases it at destruction.
     direct3D = globalDirect3D;

@@ -48,7 +48,7 @@ void TextureFormat::getFallback(int& index)
         index = next[index];
 }
 
-int TextureFormat::getFormat() const
+int TextureFormat::getRequestedIndex() const
 {
     int index = -1;
     if (bump) {
@@ -73,6 +73,12 @@ int TextureFormat::getFormat() const
     }
     if (kind >= 0 && kind <= 5)
         index = 10 + kind;
+    return index;
+}
+
+int TextureFormat::getFormat() const
+{
+    int index = getRequestedIndex();
     if (index < 0)
         return -1;
 

@@ -23,6 +23,9 @@ public:
 
     // Index 0..15 into the format table, or -1 when the request names no format.
     int getFormat() const;
+    // The index the request names before any fall-back (-1 when it names none); used for the
+    // back buffer, whose format is not a texture format and is checked by the device itself.
+    int getRequestedIndex() const;
     // The device format of getFormat() (Unknown for -1).
     platform::Format getD3DFormat() const { return toD3DFormat(getFormat()); }
     // Replaces an index by the next one to try.

@@ -60,6 +60,9 @@ protected:
 
 TEST_F(DeviceProtocolTest, CreationFallsBackWithoutAMessage)
 {
+    // As at start-up: no texture format is known to be supported before the first device.
+    for (int i = 0; i < TextureFormat::FORMAT_COUNT; ++i)
+        TextureFormat::setSupported(i, false);
     DebugCapture capture;
     const uint32_t pureHw = platform::CreateHardwareVertexProcessing | platform::CreatePureDevice;
     ASSERT_TRUE(initWith([&](platform::GfxProfile& p) {
