@@ -30,7 +30,6 @@ namespace {
 constexpr uint32_t kRs = static_cast<uint32_t>(RenderStateType::Count);
 constexpr uint32_t kTss = static_cast<uint32_t>(TextureStageStateType::Count);
 constexpr GLenum kScratchUnit = GL_TEXTURE0 + 15;
-constexpr size_t kUboRing = 4u << 20;
 
 uint32_t rsIndex(RenderStateType s) { return static_cast<uint32_t>(s); }
 uint32_t tsIndex(TextureStageStateType s) { return static_cast<uint32_t>(s); }
@@ -413,9 +412,6 @@ struct Device::State {
     // GL objects and what GL was last given.
     GLuint vao = 0;
     GLuint ubo = 0;
-    size_t uboOffset = 0;
-    size_t uboAlign = 256;
-    size_t uboBlock = 0;
     GLuint samplers[8] = {};
     std::unordered_map<FfpKey, GLuint, FfpKeyHash> programs;
     FfpKey key;
@@ -491,6 +487,7 @@ uint32_t Device::release()
 
 Gfx* Device::getGfx() const { return m->gfx; }
 const DeviceStats& Device::stats() const { return m->stats; }
+void Device::finish() { glFinish(); }
 bool Device::isHeadless() const { return m->window == nullptr; }
 void Device::setCallHook(DeviceCallHook hook) { m->hook = std::move(hook); }
 void Device::simulateDeviceLoss(uint32_t lostQueries)
@@ -586,11 +583,6 @@ HResult Device::init(Gfx* gfx, void* window, uint32_t flags, const PresentParame
     glBindVertexArray(m->vao);
     glGenBuffers(1, &m->ubo);
     glBindBuffer(GL_UNIFORM_BUFFER, m->ubo);
-    glBufferData(GL_UNIFORM_BUFFER, kUboRing, nullptr, GL_STREAM_DRAW);
-    GLint align = 256;
-    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
-    m->uboAlign = static_cast<size_t>(std::max(align, 16));
-    m->uboBlock = (sizeof(FfpUniforms) + m->uboAlign - 1) / m->uboAlign * m->uboAlign;
     glGenSamplers(8, m->samplers);
     for (GLuint i = 0; i < 8; ++i)
         glBindSampler(i, m->samplers[i]);
@@ -1790,12 +1782,12 @@ bool Device::prepareDraw()
         if (f & fvf::PSize)
             off += 4;
         if (f & fvf::Diffuse) {
-            glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, ptr(off));
+            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, ptr(off));
             on[2] = true;
             off += 4;
         }
         if (f & fvf::Specular) {
-            glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, ptr(off));
+            glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, ptr(off));
             on[3] = true;
             off += 4;
         }
@@ -2038,19 +2030,10 @@ bool Device::prepareDraw()
         u.viewport[3] = static_cast<float>(std::max(vp.height, 1u));
         std::memcpy(u.psConstant, m->psConst, sizeof u.psConstant);
 
+        // A fresh small store per change: GL never waits for draws still reading the old one.
         glBindBuffer(GL_UNIFORM_BUFFER, m->ubo);
-        if (m->uboOffset + m->uboBlock > kUboRing) {
-            glBufferData(GL_UNIFORM_BUFFER, kUboRing, nullptr, GL_STREAM_DRAW);
-            m->uboOffset = 0;
-        }
-        void* dst = glMapBufferRange(GL_UNIFORM_BUFFER, static_cast<GLintptr>(m->uboOffset), sizeof u,
-                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-        if (dst) {
-            std::memcpy(dst, &u, sizeof u);
-            glUnmapBuffer(GL_UNIFORM_BUFFER);
-        }
-        glBindBufferRange(GL_UNIFORM_BUFFER, 0, m->ubo, static_cast<GLintptr>(m->uboOffset), sizeof u);
-        m->uboOffset += m->uboBlock;
+        glBufferData(GL_UNIFORM_BUFFER, sizeof u, &u, GL_STREAM_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, 0, m->ubo);
         m->uniformsDirty = false;
     }
 
@@ -2187,7 +2170,6 @@ HResult Device::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint
     const GLenum mode = glPrimitive(type, primitiveCount, &n);
     if ((static_cast<size_t>(startIndex) + static_cast<size_t>(n)) * 2 > m->indices->m_data.size())
         return HResult::InvalidCall;
-    glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
     if (!prepareDraw())
         return HResult::InvalidCall;
     IndexBuffer* ib = m->indices;
@@ -2217,7 +2199,6 @@ HResult Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t
         return HResult::Ok;
     GLsizei n = 0;
     const GLenum mode = glPrimitive(type, primitiveCount, &n);
-    glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
     if (!prepareDraw())
         return HResult::InvalidCall;
     glDrawArrays(mode, static_cast<GLint>(startVertex), n);

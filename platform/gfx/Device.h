@@ -136,6 +136,8 @@ public:
     // D3D samples pixel centres at integer coordinates; on by default.
     void setHalfPixelOffset(bool on);
     const DeviceStats& stats() const;
+    // Waits until GL has finished all drawing (benchmarks time whole frames with it).
+    void finish();
     bool isHeadless() const;
 
 private:

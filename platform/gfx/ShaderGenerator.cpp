@@ -180,9 +180,9 @@ std::string ShaderGenerator::vertexShader(const FfpKey& key)
             if (key.clipMask() & (1u << i))
                 s += fmt("    gl_ClipDistance[%d] = dot(uClipPlane[", i) + std::to_string(i) + "], worldPos);\n";
     }
-    // Colours.
-    s += std::string("    vec4 cd = ") + (hasDiffuse ? "aDiffuse" : (lit ? "uMatDiffuse" : "vec4(1.0)")) + ";\n";
-    s += std::string("    vec4 cs = ") + (hasSpecular ? "aSpecular" : (lit ? "uMatSpecular" : "vec4(0.0)")) + ";\n";
+    // Colours: stored as bytes B, G, R, A (plain byte order keeps GL from converting the buffer).
+    s += std::string("    vec4 cd = ") + (hasDiffuse ? "aDiffuse.zyxw" : (lit ? "uMatDiffuse" : "vec4(1.0)")) + ";\n";
+    s += std::string("    vec4 cs = ") + (hasSpecular ? "aSpecular.zyxw" : (lit ? "uMatSpecular" : "vec4(0.0)")) + ";\n";
     if (lit) {
         s += "    vec3 V = dot(P, P) > 0.0 ? -normalize(P) : vec3(0.0, 0.0, -1.0);\n"
              "    vec3 amb = uGlobalAmbient.rgb;\n    vec3 dif = vec3(0.0);\n    vec3 spe = vec3(0.0);\n";
