@@ -33,6 +33,12 @@ RenderTarget::~RenderTarget()
 
 platform::BaseTexture* RenderTarget::getD3DTexture() { return colorTexture; }
 
+void RenderTarget::detachRenderer()
+{
+    release();
+    renderer = nullptr;
+}
+
 void RenderTarget::release()
 {
     releaseInto(colorSurface);

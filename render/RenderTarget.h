@@ -41,11 +41,18 @@ public:
     // Wrap existing surfaces (each call adds its own reference; the caller keeps its own).
     void setTarget(platform::Surface* surface);
     void setDepthStencil(platform::Surface* surface);
+    // Copies the colour surface into a new texture of its size and format, so that a wrapped
+    // back buffer can be bound as a texture.
+    void buildTextureFromTarget();
+    // True for a wrapper of the device's own buffers (re-wrapped after a reset, never rebuilt).
+    bool wrapsDeviceBuffers() const { return wrapsDevice; }
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     int getRequestedWidth() const { return requestedWidth; }
     int getRequestedHeight() const { return requestedHeight; }
     Renderer* getRenderer() const { return renderer; }
+    // The Renderer (and its device) goes away first: give up the surfaces and forget it.
+    void detachRenderer();
 
 protected:
     platform::Surface* colorSurface = nullptr;
@@ -58,4 +65,5 @@ protected:
     int height = 0;
     int requestedWidth = 0;
     int requestedHeight = 0;
+    bool wrapsDevice = false;
 };

@@ -158,6 +158,9 @@ Renderer::~Renderer()
                 device->setTexture(uint32_t(stage), nullptr);
         }
     }
+    // Targets still held elsewhere must not call back into a destroyed Renderer.
+    for (int i = 0; i < renderTargets.getSize(); ++i)
+        renderTargets[i]->detachRenderer();
     renderTargets.setSize(0);
     resetDeferredLists();
     stateBlocks.setSize(0);

@@ -3,6 +3,7 @@
 // baseline: the difference is what recording, sorting and the per-run state restores cost.
 // BM_OrderingTable times the bucket sort alone for the same number of triangles.
 
+#include "platform/gfx/Device.h"
 #include "platform/gfx/Gfx.h"
 #include "render/OTable.h"
 #include "render/Renderer.h"
@@ -138,6 +139,14 @@ void runFrames(benchmark::State& state, int deferMode)
     double submit = 0, end = 0, present = 0;
     for (int i = 0; i < 5; ++i)
         scene.frame(deferMode, submit, end, present);
+    // Device draws per frame: one per run of consecutive sorted triangles of one mesh.
+    int draws = 0;
+    scene.renderer->getDevice()->setCallHook([&draws](platform::DeviceCall call, uint32_t, uint32_t, uint32_t) {
+        if (call == platform::DeviceCall::DrawIndexedPrimitive)
+            ++draws;
+    });
+    scene.frame(deferMode, submit, end, present);
+    scene.renderer->getDevice()->setCallHook(nullptr);
     submit = end = present = 0;
     int64_t frames = 0;
     for (auto _ : state) {
@@ -150,6 +159,7 @@ void runFrames(benchmark::State& state, int deferMode)
     state.counters["endScene_ms"] = end / n * 1000.0;
     state.counters["present_ms"] = present / n * 1000.0;
     state.counters["triangles"] = double(kMeshes * kTrianglesPerMesh);
+    state.counters["draws"] = double(draws);
 }
 
 void BM_DeferredFrame(benchmark::State& state) { runFrames(state, 1); }

@@ -6,6 +6,7 @@
 #include "platform/gfx/Gfx.h"
 #include "platform/gfx/GfxProfile.h"
 #include "platform/gfx/Surface.h"
+#include "platform/win/Window.h"
 #include "render/RenderTarget.h"
 
 #include <functional>
@@ -254,6 +255,48 @@ TEST_F(DeviceProtocolTest, ClearAddsStencilOnStencilDevices)
     renderer->clear(Renderer::CLEAR_TARGET, Color(1.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
     EXPECT_EQ(calls.count(DeviceCall::Clear, platform::ClearTarget | platform::ClearStencil), 1);
     EXPECT_EQ(calls.lastValue(DeviceCall::Clear, platform::ClearTarget | platform::ClearStencil), 0xFFFF0000u);
+}
+
+} // namespace
+
+namespace {
+
+platform::LRESULT plainProc(platform::HWND hwnd, unsigned message, platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    return platform::defWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(DeviceProtocolTest, WindowedDeviceTakesTheClientSizeAndPresentsIntoTheWindow)
+{
+    destroyRenderer();
+    // As at start-up: the adapter object first, then the window.
+    platform::Gfx* gfx = platform::Gfx::create();
+    ASSERT_NE(gfx, nullptr);
+    Renderer::setGlobalDirect3D(gfx);
+    ASSERT_TRUE(platform::registerClass("RendererTestWindow", plainProc));
+    platform::HWND hwnd = platform::createWindowEx(0, "RendererTestWindow", "renderer", platform::WS_OVERLAPPEDWINDOW,
+                                                   platform::CW_USEDEFAULT, platform::CW_USEDEFAULT, 160, 120, nullptr,
+                                                   nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    platform::showWindow(hwnd, platform::SW_SHOW);
+    renderer = new Renderer();
+    TextureFormat format;
+    format.set32Bit(false);
+    ASSERT_TRUE(renderer->init(hwnd, 160, 120, false, false, false, format, 0, 0, 0));
+    const platform::SurfaceDesc desc = backBufferDesc();
+    EXPECT_EQ(desc.width, 160u);
+    EXPECT_EQ(desc.height, 120u);
+    renderer->beginScene();
+    renderer->clear(Renderer::CLEAR_TARGET, Color(0.0f, 1.0f, 0.0f, 1.0f), 0, 1.0f);
+    renderer->endScene();
+    EXPECT_FALSE(renderer->present());
+    // A target that outlives the Renderer lets go of it quietly.
+    SmartPtr<RenderTarget> back = renderer->getTarget();
+    destroyRenderer();
+    EXPECT_EQ(back->getRenderer(), nullptr);
+    EXPECT_EQ(back->getColorSurface(), nullptr);
+    back.release();
+    platform::destroyWindow(hwnd);
 }
 
 } // namespace
