@@ -1,0 +1,60 @@
+#include "app/CommandLine.h"
+
+#include "core/IniFile.h"
+#include "core/String.h"
+
+#include <string>
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+void trim(std::string& text)
+{
+    std::size_t first = 0;
+    while (first < text.size() && isBlank(text[first]))
+        ++first;
+    std::size_t last = text.size();
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    text = text.substr(first, last - first);
+}
+
+} // namespace
+
+String commandLinePath(const char* commandLine)
+{
+    std::string path = commandLine ? commandLine : "";
+    trim(path);
+    // A path with blanks arrives quoted; the quotes are no part of the name.
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
+        path = path.substr(1, path.size() - 2);
+        trim(path);
+    }
+    return String(path.c_str());
+}
+
+void applyCommandLine(const char* commandLine, IniFile& config)
+{
+    const std::string path = commandLinePath(commandLine).getCString();
+    if (path.empty())
+        return;
+
+    const std::size_t separator = path.find_last_of("/\\");
+    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const std::string fileName = path.substr(nameStart);
+    config.setString("loadedObject", String(fileName.substr(0, fileName.find('.')).c_str()));
+
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos)
+        return;
+    const String extension = String(fileName.substr(dot + 1).c_str()).toLower();
+    const String directory(path.substr(0, nameStart).c_str());
+    if (extension == "qvn")
+        config.setString("objectPath", directory);
+    else if (extension == "wrl")
+        config.setString("vrmlPath", directory);
+}

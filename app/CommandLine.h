@@ -1,0 +1,13 @@
+#pragma once
+
+class IniFile;
+class String;
+
+// The whole command-line text is one path (blanks and one pair of surrounding quotes
+// removed). Its base name (after the last "/" or "\", up to the first ".") becomes
+// loadedObject; a "qvn" file's directory (up to and including the last separator) becomes
+// objectPath, a "wrl" file's vrmlPath. An empty command line changes nothing.
+void applyCommandLine(const char* commandLine, IniFile& config);
+
+// The path the command line names: blanks around it and one pair of quotes removed.
+String commandLinePath(const char* commandLine);
