@@ -5,8 +5,7 @@
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/Texture.h"
 #include "render/Renderer.h"
-
-#include <cstring>
+#include "render/Texture.h"
 
 namespace {
 template <class T>
@@ -25,10 +24,8 @@ RenderTarget::~RenderTarget()
 {
     if (renderer)
         renderer->removeRenderTarget(this);
-    releaseInto(colorSurface);
-    releaseInto(depthSurface);
-    releaseInto(colorTexture);
-    releaseInto(systemTexture);
+    // The subclass is gone by now: give up what this class holds.
+    RenderTarget::release();
 }
 
 platform::BaseTexture* RenderTarget::getD3DTexture() { return colorTexture; }
@@ -51,6 +48,7 @@ void RenderTarget::create(int newWidth, int newHeight)
 {
     requestedWidth = newWidth;
     requestedHeight = newHeight;
+    wrapsDevice = false;
     create();
     getTextureFormat();
 }
@@ -61,21 +59,38 @@ void RenderTarget::create()
     platform::Device* device = renderer ? renderer->getDevice() : nullptr;
     if (!device)
         return;
+    if (wrapsDevice) {
+        // A wrapper of the device's buffers: after a reset they are the back buffer and its
+        // automatic depth buffer again.
+        platform::Surface* color = nullptr;
+        if (platform::succeeded(device->getBackBuffer(0, &color)) && color) {
+            setTarget(color);
+            color->release();
+        }
+        platform::Surface* depth = nullptr;
+        if (platform::succeeded(device->getDepthStencilSurface(&depth)) && depth) {
+            setDepthStencil(depth);
+            depth->release();
+        }
+        return;
+    }
     SmartPtr<RenderTarget> back = renderer->getTarget();
-    platform::SurfaceDesc colorDesc{}, depthDesc{};
     if (!back->getColorSurface() || !back->getDepthSurface())
         return;
+    platform::SurfaceDesc colorDesc{}, depthDesc{};
     back->getColorSurface()->getDesc(&colorDesc);
     back->getDepthSurface()->getDesc(&depthDesc);
 
-    if (platform::failed(device->createTexture(uint32_t(requestedWidth), uint32_t(requestedHeight), 1,
+    // Each step needs the one before; after a failure the rest stays null.
+    if (requestedWidth <= 0 || requestedHeight <= 0 ||
+        platform::failed(device->createTexture(uint32_t(requestedWidth), uint32_t(requestedHeight), 1,
                                                platform::UsageRenderTarget, colorDesc.format,
                                                platform::Pool::Default, &colorTexture))) {
         colorTexture = nullptr;
         fatalError("RenderTarget::create - texturecreation failed");
         return;
     }
-    if (platform::failed(colorTexture->getSurfaceLevel(0, &colorSurface))) {
+    if (platform::failed(colorTexture->getSurfaceLevel(0, &colorSurface)) || !colorSurface) {
         colorSurface = nullptr;
         fatalError("RenderTarget::create - targetcreation failed");
         return;
@@ -133,6 +148,7 @@ void RenderTarget::setTarget(platform::Surface* surface)
         surface->addRef();
     releaseInto(colorSurface);
     colorSurface = surface;
+    wrapsDevice = !colorTexture;
     if (colorSurface) {
         width = int(colorSurface->width());
         height = int(colorSurface->height());
@@ -147,7 +163,32 @@ void RenderTarget::setDepthStencil(platform::Surface* surface)
     depthSurface = surface;
 }
 
-// Read-back of 32-bit surfaces; the per-format conversions belong to the texture classes.
+void RenderTarget::buildTextureFromTarget()
+{
+    releaseInto(colorTexture);
+    platform::Device* device = renderer ? renderer->getDevice() : nullptr;
+    if (!device || !colorSurface)
+        return;
+    platform::SurfaceDesc desc{};
+    colorSurface->getDesc(&desc);
+    if (platform::failed(device->createTexture(desc.width, desc.height, 1, 0, desc.format, platform::Pool::Default,
+                                               &colorTexture))) {
+        colorTexture = nullptr;
+        fatalError("RenderTarget::buildTextureFromTarget - texture creation failed");
+        return;
+    }
+    platform::Surface* level = nullptr;
+    if (platform::failed(colorTexture->getSurfaceLevel(0, &level)) || !level) {
+        fatalError("RenderTarget::buildTextureFromTarget - getSurfaceLevel failed");
+        return;
+    }
+    if (platform::failed(device->copyRects(colorSurface, nullptr, 0, level, nullptr)))
+        fatalError("RenderTarget::buildTextureFromTarget - CopyRects failed");
+    level->release();
+    requestedWidth = int(desc.width);
+    requestedHeight = int(desc.height);
+}
+
 SmartPtr<Image> RenderTarget::getImage(int)
 {
     SmartPtr<Image> image = new Image();
@@ -163,23 +204,21 @@ SmartPtr<Image> RenderTarget::getImage(int)
                                                &systemTexture))) {
         systemTexture = nullptr;
         fatalError("RenderTarget::getImage - sysmemTextureCreate failed");
-        return image;
     }
     image->allocate(int(desc.width), int(desc.height));
     platform::Surface* copy = nullptr;
-    if (platform::succeeded(systemTexture->getSurfaceLevel(0, &copy)) && copy) {
+    if (systemTexture && platform::succeeded(systemTexture->getSurfaceLevel(0, &copy)) && copy) {
         if (platform::failed(device->copyRects(colorSurface, nullptr, 0, copy, nullptr))) {
             fatalError("RenderTarget::getImage - copyRects failed");
         } else {
             platform::LockedRect locked{};
             if (platform::succeeded(copy->lockRect(&locked, nullptr, platform::LockReadOnly)) && locked.bits) {
-                if (platform::bytesPerPixel(desc.format) == 4) {
-                    for (uint32_t y = 0; y < desc.height; ++y)
-                        std::memcpy(image->getPixels() + size_t(y) * desc.width,
-                                    static_cast<const uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch),
-                                    size_t(desc.width) * 4);
-                }
+                // The surface's own layout decides the conversion: a wrapped 16-bit back buffer
+                // must not be read as 32-bit pixels.
+                Texture::copyTextureDown(*image, locked.bits, locked.pitch, TextureFormat::fromD3DFormat(desc.format));
                 copy->unlockRect();
+            } else {
+                fatalError("RenderTarget::getImage - lock failed");
             }
         }
         copy->release();

@@ -10,7 +10,13 @@
 #include "render/DeferGroup.h"
 #include "render/Light.h"
 #include "render/OTable.h"
+#include "render/CubeTexture.h"
+#include "render/DepthTarget.h"
+#include "render/Dot3Texture.h"
 #include "render/RenderTarget.h"
+#include "render/SphereTexture.h"
+#include "render/Texture.h"
+#include "render/UVBumpTexture.h"
 
 #include <cmath>
 #include <cstring>
@@ -910,6 +916,23 @@ SmartPtr<RenderTarget> Renderer::createRenderTarget()
     addRenderTarget(target.get());
     return target;
 }
+
+SmartPtr<DepthTarget> Renderer::createDepthTarget()
+{
+    SmartPtr<DepthTarget> target = new DepthTarget(this);
+    addRenderTarget(target.get());
+    return target;
+}
+
+SmartPtr<Texture> Renderer::createTexture() { return SmartPtr<Texture>(new Texture(this)); }
+
+SmartPtr<SphereTexture> Renderer::createSphereTexture() { return SmartPtr<SphereTexture>(new SphereTexture(this)); }
+
+SmartPtr<CubeTexture> Renderer::createCubeTexture() { return SmartPtr<CubeTexture>(new CubeTexture(this)); }
+
+SmartPtr<Dot3Texture> Renderer::createDot3Texture() { return SmartPtr<Dot3Texture>(new Dot3Texture(this)); }
+
+SmartPtr<UVBumpTexture> Renderer::createUVBumpTexture() { return SmartPtr<UVBumpTexture>(new UVBumpTexture(this)); }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing

@@ -24,8 +24,14 @@
 
 #include <cstdint>
 
+class CubeTexture;
+class DepthTarget;
+class Dot3Texture;
 class Light;
 class RenderTarget;
+class SphereTexture;
+class Texture;
+class UVBumpTexture;
 namespace platform {
 class Device;
 class Gfx;
@@ -133,6 +139,12 @@ public:
     SmartPtr<VertexBuffer> createVertexBuffer();
     SmartPtr<IndexBuffer> createIndexBuffer();
     SmartPtr<RenderTarget> createRenderTarget();
+    SmartPtr<DepthTarget> createDepthTarget();
+    SmartPtr<Texture> createTexture();
+    SmartPtr<SphereTexture> createSphereTexture();
+    SmartPtr<CubeTexture> createCubeTexture();
+    SmartPtr<Dot3Texture> createDot3Texture();
+    SmartPtr<UVBumpTexture> createUVBumpTexture();
 
     // Drawing: triangle lists (blended ones deferred while the defer mode is not 0) and
     // line lists (never deferred). A count of -1 means up to the end of the index buffer.
