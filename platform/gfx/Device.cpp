@@ -472,6 +472,7 @@ Device::~Device()
     glDeleteSamplers(8, m->samplers);
     glDeleteBuffers(1, &m->ubo);
     glDeleteVertexArrays(1, &m->vao);
+    m->ctx->makeCurrent(nullptr); // the device window may go away next
     m->gfx->release();
 }
 
