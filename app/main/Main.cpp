@@ -1,10 +1,15 @@
-#include <cstdio>
+#include "app/WinMain.h"
 
-// The entry point moves here once the application frame exists.
+#include <string>
+
+// The command line reaches the program as one text, as its Windows model gets it.
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::fprintf(stderr, "demo: the application frame is not built yet\n");
-    return 0;
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+    return WinMain(nullptr, nullptr, commandLine.c_str(), 1);
 }

@@ -1,0 +1,488 @@
+#include "app/Application.h"
+
+#include "app/DemoClock.h"
+#include "app/MainPart.h"
+#include "app/Midi.h"
+#include "app/MidiPort.h"
+#include "app/ProgramState.h"
+#include "app/SoundSystem.h"
+#include "core/Color.h"
+#include "core/Debug.h"
+#include "core/Frustum.h"
+#include "core/Image.h"
+#include "core/IniFile.h"
+#include "core/MathHelpers.h"
+#include "core/Matrix.h"
+#include "core/SmartPtr.h"
+#include "core/ViewPort.h"
+#include "platform/os/Clock.h"
+#include "platform/win/VirtualKeys.h"
+#include "render/RenderTarget.h"
+#include "render/Renderer.h"
+
+using namespace platform;
+
+float Application::framesPerSecond = 0.0f;
+
+namespace {
+
+constexpr int modeCount = 9;
+Application::MainPartFactory modeFactories[modeCount] = {};
+
+// The order in which the modes are tried; each test reads "mode" anew.
+constexpr int modeOrder[] = {2, 4, 5, 1, 6, 7, 8};
+
+} // namespace
+
+Application::Application()
+{
+    midi = new Midi();
+}
+
+Application::~Application()
+{
+    delete mainPart;
+    mainPart = nullptr;
+    delete renderer;
+    renderer = nullptr;
+    delete midi;
+    midi = nullptr;
+    // The window goes last, and its destruction must not reach this object any more.
+    if (programState.application == this)
+        programState.application = nullptr;
+    if (window && isWindow(window))
+        destroyWindow(window);
+    window = nullptr;
+}
+
+void Application::registerMode(int mode, MainPartFactory factory)
+{
+    if (mode >= 0 && mode < modeCount)
+        modeFactories[mode] = factory;
+}
+
+int Application::getFacesDrawn()
+{
+    return Renderer::facesDrawn;
+}
+
+bool Application::startUpFailed()
+{
+    return isQuitPending() || programState.quit;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void Application::createWindow(const WindowSettings& settings)
+{
+    running = true;
+    multiSampleType = settings.multiSampleType;
+    fullScreen = settings.fullScreen;
+    stencil = settings.stencil;
+    softwareVertexProcessing = settings.softwareVertexProcessing;
+    adapter = settings.adapter;
+    refreshRate = settings.refreshRate;
+    instance = settings.instance;
+    backBufferFormat = settings.backBufferFormat;
+    width = settings.width;
+    height = settings.height;
+
+    if (!registerClass("MyWindow", windowProc, CS_VREDRAW | CS_HREDRAW | CS_OWNDC)) {
+        fatalError("Couldn't register WndClass");
+        return;
+    }
+    RECT rect{0, 0, width, height};
+    adjustWindowRect(rect, WS_OVERLAPPEDWINDOW, false);
+    window = createWindowEx(WS_EX_TOPMOST, "MyWindow", settings.title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                            CW_USEDEFAULT, rect.right - rect.left, rect.bottom - rect.top, nullptr, instance);
+    if (!window) {
+        fatalError("Couldn't create main window");
+        return;
+    }
+    if (!createRenderer())
+        return;
+    showWindow(window, SW_SHOW);
+    renderer->setViewPort(ViewPort(0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f));
+    onSize();
+    updateWindow(window);
+    init(settings);
+}
+
+bool Application::createRenderer()
+{
+    renderer = new Renderer();
+    // The Renderer reports its own failures as fatal errors.
+    if (!renderer->init(window, width, height, fullScreen, stencil, softwareVertexProcessing, backBufferFormat, adapter,
+                        refreshRate, multiSampleType) ||
+        !renderer->hasDevice()) {
+        if (!startUpFailed())
+            fatalError("Couldn't create Direct3D-Device");
+        return false;
+    }
+    return true;
+}
+
+MainPart* Application::createMainPart()
+{
+    for (int mode : modeOrder) {
+        if (demoConfig.getInt("mode") == mode && modeFactories[mode])
+            return modeFactories[mode](renderer);
+    }
+    return nullptr;
+}
+
+void Application::readRenderOutSettings()
+{
+    renderOut = demoConfig.getBool("renderOut");
+    jpegQuality = demoConfig.getInt("jpegQuality");
+    jpegPrefix = demoConfig.getString("jpegPrefix");
+    frameRate = demoConfig.getInt("frameRate");
+    renderOutX = demoConfig.getInt("renderOutX");
+    renderOutY = demoConfig.getInt("renderOutY");
+    if (renderOut && (frameRate <= 0 || renderOutX <= 0 || renderOutY <= 0)) {
+        // Without a positive frame rate there is no time step, without a size no picture.
+        debugLine("Application::init", "renderOut needs positive frameRate, renderOutX and renderOutY - no frames written");
+        renderOut = false;
+    }
+}
+
+void Application::init(const WindowSettings& settings)
+{
+    soundSystem.init(window);
+    if (startUpFailed())
+        return;
+
+    mainPart = createMainPart();
+    if (!mainPart) {
+        fatalError((String("Application::init - mode not built:") + demoConfig.getInt("mode")).getCString());
+        return;
+    }
+    readRenderOutSettings();
+
+    mainPart->init();
+    if (startUpFailed())
+        return;
+    mainPart->setGlow(settings.glow);
+    mainPart->precache();
+    if (startUpFailed())
+        return;
+
+    if (demoConfig.getBool("stencilShadows"))
+        debugLine("Application::init", "stencil shadows are not available in this build");
+
+    renderer->setFrustum(Frustum(-0.15f, -0.15f, 0.15f, 0.15f, 0.25f, 5500.0f, false));
+    ::Matrix camera;
+    camera.setTranslation(0.0f, 0.0f, -5.0f);
+    renderer->setViewTransform(camera);
+    renderer->setObjectTransform(::Matrix(), 0);
+
+    midi->setDemoFileName(demoConfig.getString("demoFileName"));
+    if (programState.choices.createMidi)
+        midi->init();
+    else
+        midi->loadDemo();
+    if (startUpFailed())
+        return;
+
+    soundSystem.setMP3Source(demoConfig.getString("musicFileName"));
+    if (startUpFailed())
+        return;
+
+    waitForSyncSignal();
+    startTime = getTime();
+    soundSystem.play();
+}
+
+void Application::waitForSyncSignal()
+{
+    if (!programState.choices.createMidi || !demoConfig.getBool("waitForSyncSignal"))
+        return;
+    MidiPort* port = midi->getPort(0);
+    if (!port)
+        return;
+    do {
+        port->update(false, true);
+        sleepMs(1);
+    } while (midi->getCurrentNote() == MidiPort::noNote && !startUpFailed());
+    startTime = getTime();
+    // The batch that held the first note once more, now recorded, so it starts the performance.
+    port->update(true, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loop and frame
+
+void Application::processMessages()
+{
+    if (!active)
+        waitMessage();
+    MSG msg;
+    while (peekMessage(msg, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            running = false;
+            return;
+        }
+        translateMessage(msg);
+        dispatchMessage(msg);
+    }
+}
+
+void Application::idle()
+{
+    // A quit taken in this pass ends it: the window may already be gone.
+    if (!running || !mainPart)
+        return;
+    if (MidiPort* port = midi->getPort(0)) {
+        port->update(true, true);
+        for (int i = 0; i < MidiPort::faderCount; ++i)
+            mainPart->setFader(i, midi->getFader(0, i));
+        mainPart->setCurrentNote(midi->getCurrentNote());
+        for (int i = 0; i < MidiPort::noteSlotCount; ++i)
+            mainPart->setNote(i, midi->getNoteState(i));
+    }
+    if (active)
+        doFrame();
+}
+
+void Application::doFrame()
+{
+    if (!mainPart || !renderer)
+        return;
+    ++frameNumber;
+    update();
+    render();
+    if (renderOut)
+        writeFrameFile();
+}
+
+void Application::writeFrameFile()
+{
+    Renderer* source = mainPart->getRenderer();
+    if (!source)
+        return;
+    SmartPtr<RenderTarget> target = source->getTarget();
+    if (!target)
+        return;
+    SmartPtr<Image> picture = target->getImage(0);
+    if (!picture || picture->isEmpty())
+        return;
+    Image frame;
+    frame.allocate(renderOutX, renderOutY);
+    frame.blitScaled(*picture, 0, 0, renderOutX, renderOutY);
+    frame.saveJPG(getFrameFileName(frameNumber), jpegQuality);
+}
+
+String Application::getFrameFileName(int n) const
+{
+    String name = jpegPrefix;
+    const int divisors[] = {10000, 1000, 100, 10, 1};
+    for (int d : divisors)
+        name += char('0' + (n / d) % 10);
+    return name;
+}
+
+void Application::update()
+{
+    double dt = getFrameDelta();
+    if (renderOut) {
+        dt = double(float(renderOutCount) / float(frameRate)) - double(renderOutTime);
+        renderOutTime = float(double(renderOutTime) + dt);
+        setFixedTime(renderOutTime);
+    }
+    mainPart->update(dt);
+    ++renderOutCount;
+}
+
+void Application::render()
+{
+    Renderer::facesDrawn = 0;
+    if (renderer->respondToLostDevice())
+        return;
+
+    const double now = peekTime();
+    if (!fpsStarted) {
+        fpsStarted = true;
+        fpsLastTime = now;
+    }
+    if (now - fpsLastTime > 1.0) {
+        framesPerSecond = float(fpsFrames / (now - fpsLastTime));
+        fpsFrames = 0;
+        fpsLastTime = now;
+    }
+    ++fpsFrames;
+
+    renderer->beginScene();
+    if (!noRenderRead) {
+        noRenderRead = true;
+        noRender = demoConfig.getBool("noRender");
+    }
+    if (!noRender) {
+        mainPart->render(nullptr, 1);
+    } else {
+        const float red = randomUnit() * 0.6f;
+        const float blue = randomUnit() * 0.6f;
+        renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(red, 0.0f, blue, 1.0f), 0, 1.0f);
+    }
+    renderer->endScene();
+    renderer->present();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+void Application::setActive(bool on)
+{
+    active = on;
+    setTimePaused(!on);
+}
+
+void Application::pause(bool paused)
+{
+    setActive(!paused);
+}
+
+bool Application::isFullScreen() const
+{
+    return renderer && renderer->isFullScreen();
+}
+
+void Application::onSize()
+{
+    RECT client;
+    if (!getClientRect(window, client))
+        return;
+    clientWidth = client.right - client.left;
+    clientHeight = client.bottom - client.top;
+    if (renderer && renderer->hasDevice() && !renderer->isFullScreen())
+        renderer->resize(clientWidth, clientHeight);
+}
+
+void Application::onKeyDown(unsigned virtualKey)
+{
+    if (mainPart)
+        mainPart->onKey(int(virtualKey), false);
+    if (virtualKey == VK_ESCAPE) {
+        postQuitMessage(0);
+    } else if (virtualKey == 'A') {
+        if (mainPart)
+            mainPart->screenShot();
+    } else if (virtualKey == VK_F11) {
+        if (!renderer)
+            return;
+        setActive(false);
+        renderer->setFullScreen(!renderer->isFullScreen(), 640, 480, false);
+        setActive(true);
+    }
+}
+
+void Application::onKeyUp(unsigned virtualKey)
+{
+    if (mainPart)
+        mainPart->onKey(int(virtualKey), true);
+}
+
+void Application::onMouseMove(unsigned x, unsigned y)
+{
+    if (!mainPart)
+        return;
+    // A client area of no size (minimised) has no fractions.
+    const float fx = clientWidth > 0 ? float(x) / float(clientWidth) : 0.0f;
+    const float fy = clientHeight > 0 ? float(y) / float(clientHeight) : 0.0f;
+    mainPart->onMouseMove(fx, fy);
+}
+
+void Application::onLeftButton(bool released)
+{
+    if (mainPart)
+        mainPart->onLeftButton(released);
+}
+
+void Application::onMiddleButton(bool released)
+{
+    if (mainPart)
+        mainPart->onMiddleButton(released);
+}
+
+void Application::onRightButton(bool released)
+{
+    if (mainPart)
+        mainPart->onRightButton(released);
+}
+
+LRESULT Application::windowProc(HWND hwnd, unsigned message, WPARAM wParam, LPARAM lParam)
+{
+    Application* app = programState.application;
+    if (!app || (app->window && hwnd != app->window))
+        return defWindowProc(hwnd, message, wParam, lParam);
+
+    switch (message) {
+    case WM_DESTROY:
+        app->setActive(false);
+        postQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED)
+            app->onSize();
+        return 0;
+    case WM_ACTIVATE:
+        app->setActive(true);
+        return 0;
+    case WM_PAINT:
+        validateRect(hwnd);
+        return 0;
+    case WM_ERASEBKGND:
+        if (!programState.sizeMove)
+            return 1;
+        break;
+    case WM_SETCURSOR:
+        if (app->isFullScreen()) {
+            setCursor(nullptr);
+            return 1;
+        }
+        break;
+    case WM_KEYDOWN:
+        app->onKeyDown(unsigned(wParam));
+        break;
+    case WM_KEYUP:
+        app->onKeyUp(unsigned(wParam));
+        break;
+    case WM_SYSCOMMAND:
+        if (app->isFullScreen() && (wParam == SC_SIZE || wParam == SC_MOVE || wParam == SC_MAXIMIZE ||
+                                    wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER))
+            return 0;
+        break;
+    case WM_MOUSEMOVE:
+        app->onMouseMove(loWord(std::uintptr_t(lParam)), hiWord(std::uintptr_t(lParam)));
+        break;
+    case WM_LBUTTONDOWN:
+        app->onLeftButton(false);
+        break;
+    case WM_LBUTTONUP:
+        app->onLeftButton(true);
+        break;
+    case WM_MBUTTONDOWN:
+        app->onMiddleButton(false);
+        break;
+    case WM_MBUTTONUP:
+        app->onMiddleButton(true);
+        break;
+    case WM_RBUTTONDOWN:
+        app->onRightButton(false);
+        break;
+    case WM_RBUTTONUP:
+        app->onRightButton(true);
+        break;
+    case WM_ENTERSIZEMOVE:
+        app->pause(true);
+        programState.sizeMove = true;
+        return 0;
+    case WM_EXITSIZEMOVE:
+        app->pause(false);
+        programState.sizeMove = false;
+        return 0;
+    default:
+        break;
+    }
+    return defWindowProc(hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/SetupDialog.h"
+#include "core/String.h"
+
+class Application;
+
+// The plain program-wide values of start-up, written by the entry point, the setup dialog
+// and the window procedure; all zero before start.
+struct ProgramState {
+    void* instance = nullptr;
+    // Ends the main loop at its next pass (the remix mode's "end", a quit taken while loading).
+    bool quit = false;
+    // Set while the main window is being moved or sized.
+    bool sizeMove = false;
+    // The setup dialog's choices and state, kept after the dialog is gone.
+    SetupChoices choices;
+    // The one Application while it exists; the window procedure reaches it through here.
+    Application* application = nullptr;
+    // Tests run the start-up against a directory of their own instead of the executable's.
+    String baseDirectoryOverride;
+};
+
+extern ProgramState programState;

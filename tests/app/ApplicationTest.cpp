@@ -1,0 +1,319 @@
+#include "tests/app/AppFixture.h"
+
+#include "app/DemoClock.h"
+#include "app/EngineContext.h"
+#include "app/ProgramState.h"
+#include "app/SoundSystem.h"
+#include "core/IniFile.h"
+#include "platform/gfx/Gfx.h"
+#include "platform/midi/MemoryMidiBackend.h"
+#include "platform/midi/MidiBackend.h"
+#include "platform/os/Clock.h"
+#include "platform/win/VirtualKeys.h"
+#include "platform/win/Window.h"
+#include "render/RenderTarget.h"
+#include "render/Renderer.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+std::string prefixConfig(const TempDirectory& temp, int frameRate, int x, int y)
+{
+    return "renderOut true\nframeRate " + std::to_string(frameRate) + "\nrenderOutX " + std::to_string(x) +
+           "\nrenderOutY " + std::to_string(y) + "\njpegPrefix \"" + temp.path() + "frame\"\n";
+}
+
+} // namespace
+
+TEST_F(AppFixture, RenderOutStepsTheClockByTheFrameRateAndWritesNumberedPictures)
+{
+    configure(prefixConfig(temp, 25, 32, 24));
+    start(64, 48);
+    ASSERT_NE(TestMainPart::last, nullptr);
+    ASSERT_TRUE(app->isRenderingOut());
+    EXPECT_EQ(run(3), 3);
+    TestMainPart& part = *TestMainPart::last;
+    ASSERT_EQ(part.steps.size(), 3u);
+
+    // dt 0 for the first frame, then one frame period; the clock reads count / 25 as a float.
+    EXPECT_EQ(part.steps[0], 0.0);
+    for (std::size_t i = 0; i < part.steps.size(); ++i) {
+        if (i > 0) {
+            EXPECT_NEAR(part.steps[i], 0.04, 1e-6) << i;
+        }
+        EXPECT_EQ(part.clock[i], double(float(i) / 25.0f)) << i;
+    }
+    EXPECT_TRUE(isTimeFixed());
+
+    for (const char* name : {"frame00001.jpg", "frame00002.jpg", "frame00003.jpg"})
+        EXPECT_TRUE(temp.exists(name)) << name;
+    EXPECT_FALSE(temp.exists("frame00004.jpg"));
+    EXPECT_FALSE(temp.exists("frame00000.jpg"));
+    EXPECT_STREQ(app->getFrameFileName(100000).getCString(), (temp.path() + "frame00000").c_str());
+    EXPECT_STREQ(app->getFrameFileName(12345).getCString(), (temp.path() + "frame12345").c_str());
+
+    // The picture the main part drew, scaled to renderOutX x renderOutY.
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = decodeJpeg(temp.file("frame00002.jpg"), width, height);
+    ASSERT_EQ(width, 32);
+    ASSERT_EQ(height, 24);
+    for (int y : {2, 12, 21}) {
+        for (int x : {2, 8, 13})
+            EXPECT_TRUE(colourNear(pixels[std::size_t(y * width + x)], TestMainPart::leftColour, 12)) << x << "," << y;
+        for (int x : {18, 24, 29})
+            EXPECT_TRUE(colourNear(pixels[std::size_t(y * width + x)], TestMainPart::rightColour, 12)) << x << "," << y;
+    }
+}
+
+TEST_F(AppFixture, RenderOutWithoutRateOrSizeIsReportedOnceAndWritesNothing)
+{
+    struct Row {
+        int frameRate, x, y;
+    };
+    for (const Row row : {Row{0, 32, 24}, Row{25, 0, 24}, Row{25, 32, 0}, Row{-25, 32, 24}}) {
+        SCOPED_TRACE(std::to_string(row.frameRate) + " " + std::to_string(row.x) + " " + std::to_string(row.y));
+        debug.clear();
+        configure(prefixConfig(temp, row.frameRate, row.x, row.y));
+        start();
+        EXPECT_FALSE(app->isRenderingOut());
+        EXPECT_EQ(run(3), 3);
+        ASSERT_NE(TestMainPart::last, nullptr);
+        for (double dt : TestMainPart::last->steps)
+            EXPECT_TRUE(std::isfinite(dt) && dt >= 0.0) << dt;
+        EXPECT_FALSE(isTimeFixed());
+        EXPECT_FALSE(temp.exists("frame00001.jpg"));
+        int reports = 0;
+        for (const std::string& line : debug.lines())
+            reports += line.find("renderOut") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(reports, 1);
+        finish();
+    }
+}
+
+TEST_F(AppFixture, KeyAGivesKeyScreenshotAndRelease)
+{
+    start();
+    run(1);
+    pushKey(SDLK_a, SDL_SCANCODE_A, true);
+    pushKey(SDLK_a, SDL_SCANCODE_A, false);
+    run(2);
+    ASSERT_NE(TestMainPart::last, nullptr);
+    const std::vector<std::string> expected = {"onKey(65,false)", "screenShot", "onKey(65,true)"};
+    EXPECT_EQ(TestMainPart::last->input, expected);
+    EXPECT_TRUE(app->isRunning());
+}
+
+namespace {
+
+// A mode that keeps the defaults of screenShot and onKey.
+class DefaultKeysMode : public MainPart {
+public:
+    explicit DefaultKeysMode(Renderer* renderer) : renderer(renderer) {}
+    void render(EngineObject*, int) override {}
+    void update(double) override {}
+    Renderer* getRenderer() override { return renderer; }
+    void init() override {}
+    void precache() override {}
+    void setGlow(bool) override {}
+    Renderer* renderer;
+};
+
+} // namespace
+
+TEST_F(AppFixture, DefaultMainPartLogsPressScreenshotAndRelease)
+{
+    Application::registerMode(1, [](Renderer* renderer) -> MainPart* { return new DefaultKeysMode(renderer); });
+    start();
+    run(1);
+    debug.clear();
+    pushKey(SDLK_a, SDL_SCANCODE_A, true);
+    pushKey(SDLK_a, SDL_SCANCODE_A, false);
+    run(2);
+    EXPECT_EQ(debug.count("MainPart - function not implemented"), 3);
+}
+
+TEST_F(AppFixture, EscapeEndsTheLoop)
+{
+    start();
+    run(1);
+    pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
+    EXPECT_LT(run(10), 10);
+    EXPECT_FALSE(app->isRunning());
+    ASSERT_NE(TestMainPart::last, nullptr);
+    EXPECT_EQ(TestMainPart::last->input.front(), "onKey(27,false)");
+}
+
+TEST_F(AppFixture, MouseGoesToTheMainPartAsClientFractionsWithItsButtons)
+{
+    start(64, 48);
+    run(1);
+    ASSERT_EQ(app->getClientWidth(), 64);
+    ASSERT_EQ(app->getClientHeight(), 48);
+    pushMouseMotion(64, 12);
+    pushMouseMotion(16, 48);
+    pushMouseButton(SDL_BUTTON_LEFT, true, 16, 48);
+    pushMouseButton(SDL_BUTTON_LEFT, false, 16, 48);
+    pushMouseButton(SDL_BUTTON_MIDDLE, true, 16, 48);
+    pushMouseButton(SDL_BUTTON_MIDDLE, false, 16, 48);
+    pushMouseButton(SDL_BUTTON_RIGHT, true, 16, 48);
+    pushMouseButton(SDL_BUTTON_RIGHT, false, 16, 48);
+    run(2);
+    TestMainPart& part = *TestMainPart::last;
+    ASSERT_EQ(part.mouseX.size(), 2u);
+    // The right edge of the client area is exactly 1.0.
+    EXPECT_EQ(part.mouseX[0], 1.0f);
+    EXPECT_EQ(part.mouseY[0], 0.25f);
+    EXPECT_EQ(part.mouseX[1], 0.25f);
+    EXPECT_EQ(part.mouseY[1], 1.0f);
+    const std::vector<std::string> buttons = {"left down", "left up", "middle down", "middle up", "right down", "right up"};
+    EXPECT_EQ(part.input, buttons);
+}
+
+TEST_F(AppFixture, F11SwitchesBetweenFullScreenAndA640x480Window)
+{
+    start(640, 480, true);
+    run(1);
+    ASSERT_TRUE(app->isFullScreen());
+    for (bool fullScreen : {false, true, false}) {
+        SCOPED_TRACE(fullScreen ? "to full screen" : "to a window");
+        pushKey(SDLK_F11, SDL_SCANCODE_F11, true);
+        run(2);
+        EXPECT_EQ(app->isFullScreen(), fullScreen);
+        EXPECT_EQ(app->getRenderer()->getWindowDesc().width, 640);
+        EXPECT_EQ(app->getRenderer()->getWindowDesc().height, 480);
+        EXPECT_EQ(app->getClientWidth(), 640);
+        EXPECT_EQ(app->getClientHeight(), 480);
+        // The switch pauses the frame only while it runs.
+        EXPECT_TRUE(app->isActive());
+        EXPECT_FALSE(isTimePaused());
+        const int frames = app->getFrameNumber();
+        run(1);
+        EXPECT_EQ(app->getFrameNumber(), frames + 1);
+    }
+}
+
+TEST_F(AppFixture, SizeMovePausesFramesAndClockUntilItEnds)
+{
+    start();
+    run(2);
+    ASSERT_TRUE(app->isActive());
+    const int frames = app->getFrameNumber();
+    ASSERT_GT(frames, 0);
+
+    postMessage(app->getWindow(), WM_ENTERSIZEMOVE, 0, 0);
+    run(1);
+    EXPECT_FALSE(app->isActive());
+    EXPECT_TRUE(programState.sizeMove);
+    EXPECT_TRUE(isTimePaused());
+    const double pausedAt = peekTime();
+    sleepMs(30);
+    EXPECT_EQ(peekTime(), pausedAt);
+    EXPECT_EQ(app->getFrameNumber(), frames);
+
+    postMessage(app->getWindow(), WM_EXITSIZEMOVE, 0, 0);
+    run(1);
+    EXPECT_TRUE(app->isActive());
+    EXPECT_FALSE(programState.sizeMove);
+    EXPECT_FALSE(isTimePaused());
+    EXPECT_EQ(app->getFrameNumber(), frames + 1);
+    // The step after the pause does not contain the pause.
+    EXPECT_LT(TestMainPart::last->steps.back(), 0.025);
+}
+
+TEST_F(AppFixture, FrameCallsUpdateThenRenderWithPassOne)
+{
+    start();
+    ASSERT_NE(TestMainPart::last, nullptr);
+    const std::vector<std::string> startUp = {"init", "precache"};
+    EXPECT_EQ(TestMainPart::last->calls, startUp);
+    run(2);
+    const std::vector<std::string> expected = {"init", "precache", "update", "render 1", "update", "render 1"};
+    EXPECT_EQ(TestMainPart::last->calls, expected);
+    EXPECT_EQ(app->getFrameNumber(), 2);
+    EXPECT_EQ(MainPart::getCurrent(), TestMainPart::last);
+}
+
+TEST_F(AppFixture, NoRenderShowsDimPurpleAndNeverCallsRender)
+{
+    configure("noRender true");
+    start();
+    run(3);
+    EXPECT_EQ(TestMainPart::last->renders, 0);
+    EXPECT_EQ(TestMainPart::last->steps.size(), 3u);
+    SmartPtr<RenderTarget> target = app->getRenderer()->getTarget();
+    ASSERT_TRUE(target);
+    SmartPtr<Image> picture = target->getImage(0);
+    ASSERT_TRUE(picture && !picture->isEmpty());
+    const std::uint32_t p = picture->getPixels()[0];
+    EXPECT_LE(int((p >> 16) & 0xFF), 154);
+    EXPECT_EQ(int((p >> 8) & 0xFF), 0);
+    EXPECT_LE(int(p & 0xFF), 154);
+}
+
+TEST_F(AppFixture, MidiPollingHandsTheMainPartFadersAndNotes)
+{
+    MemoryMidiBackend midi;
+    MidiBackend* previous = MidiBackend::setCurrent(&midi);
+    const unsigned port = midi.addPort("test port");
+    programState.choices.createMidi = true;
+    configure("midiInputPort \"test port\"\nsaveDemo false");
+    engineContext.getFaders().setSize(0);
+    start();
+    midi.send(port, {0xB0, 7, 127});
+    midi.send(port, {0x90, 60, 100});
+    run(2);
+    TestMainPart& part = *TestMainPart::last;
+    EXPECT_EQ(engineContext.getFaders().getSize(), 255);
+    EXPECT_EQ(part.getFader(7), 1.0f);
+    EXPECT_EQ(part.currentNote, 60);
+    ASSERT_EQ(part.notes.size(), 50u);
+    EXPECT_EQ(part.notes[12], 100);
+    EXPECT_EQ(part.noteCalls % 50, 0);
+    delete app;
+    app = nullptr;
+    MidiBackend::setCurrent(previous);
+    engineContext.getFaders().setSize(0);
+}
+
+TEST_F(AppFixture, FatalStartUpErrorSkipsWhatNeedsTheFailedObjectAndEndsAtTheFirstPass)
+{
+    struct Row {
+        const char* name;
+        const char* fatal;
+    };
+    for (const Row row : {Row{"mode", "Application::init - mode not built:3"},
+                          Row{"class", "Couldn't register WndClass"},
+                          Row{"device", nullptr}}) {
+        SCOPED_TRACE(row.name);
+        debug.clear();
+        configure(std::string(row.name) == "mode" ? "mode 3" : "");
+        if (std::string(row.name) == "class") {
+            // Another program's class of the same name is in the way.
+            ASSERT_TRUE(registerClass("MyWindow", [](HWND h, unsigned m, WPARAM w, LPARAM l) {
+                return defWindowProc(h, m, w, l);
+            }));
+        }
+        if (std::string(row.name) == "device") {
+            Renderer::getGlobalDirect3D()->release();
+            Renderer::setGlobalDirect3D(nullptr);
+        }
+        start();
+        ASSERT_TRUE(app->isRunning());
+        EXPECT_EQ(app->getMainPart(), nullptr);
+        EXPECT_EQ(TestMainPart::last, nullptr);
+        if (row.fatal) {
+            EXPECT_TRUE(debug.contains(row.fatal));
+        }
+        EXPECT_FALSE(debug.boxes().empty());
+        // The quit the fatal error posted ends the loop in its first pass, without a frame.
+        EXPECT_EQ(run(5), 1);
+        EXPECT_FALSE(app->isRunning());
+        EXPECT_EQ(app->getFrameNumber(), 0);
+        finish();
+    }
+}
