@@ -427,6 +427,12 @@ struct Device::State {
         GLenum target = 0;
         GLuint name = 0;
     } units[8];
+    // What each sampler object was last given (-1: never).
+    struct Sampler {
+        GLint wrapS = -1, wrapT = -1, wrapR = -1, mag = -1, min = -1, compare = -1;
+        float border[4] = {-1, -1, -1, -1};
+        float lodBias = -1e30f;
+    } samplerState[8];
     struct Raster {
         int depthTest = -1, depthMask = -1, blend = -1, cull = -1, stencil = -1, multisample = -1, offset = -1;
         GLenum depthFunc = 0, blendSrc = 0, blendDst = 0, blendEq = 0, cullFace = 0, polygonMode = 0;
@@ -636,6 +642,8 @@ HResult Device::reset(PresentParameters* pp)
         return HResult::InvalidCall;
     m->pp = p;
     *pp = p;
+    if (m->window)
+        SDL_GL_SetSwapInterval(p.windowed ? 0 : 1);
 
     // (Re)build the back buffer storage in the same surface objects.
     Surface* c = m->backColor;
@@ -1773,7 +1781,7 @@ bool Device::prepareDraw()
             on[0] = true;
             off += 12;
             if (pos >= fvf::XyzB1)
-                off += 4 * ((pos - fvf::Xyz) / 2); // blend weights (and packed indices) are not used
+                off += 4 * ((pos - fvf::XyzRhw) / 2); // blend weights (and packed indices): not used
         }
         if (f & fvf::Normal) {
             glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, ptr(off));
@@ -1932,28 +1940,44 @@ bool Device::prepareDraw()
                     return GL_REPEAT;
                 }
             };
-            glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, wrap(T(TextureStageStateType::AddressU)));
-            glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, wrap(T(TextureStageStateType::AddressV)));
-            glSamplerParameteri(smp, GL_TEXTURE_WRAP_R, wrap(T(TextureStageStateType::AddressW)));
-            float border[4];
-            argbToFloat(T(TextureStageStateType::BorderColor), border);
-            glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
             const bool magLinear = T(TextureStageStateType::MagFilter) >= FilterLinear;
             const bool minLinear = T(TextureStageStateType::MinFilter) >= FilterLinear;
             const uint32_t mip = T(TextureStageStateType::MipFilter);
-            GLint minf;
+            State::Sampler want;
+            want.wrapS = wrap(T(TextureStageStateType::AddressU));
+            want.wrapT = wrap(T(TextureStageStateType::AddressV));
+            want.wrapR = wrap(T(TextureStageStateType::AddressW));
+            argbToFloat(T(TextureStageStateType::BorderColor), want.border);
+            want.mag = magLinear ? GL_LINEAR : GL_NEAREST;
             if (mip == FilterNone)
-                minf = minLinear ? GL_LINEAR : GL_NEAREST;
+                want.min = minLinear ? GL_LINEAR : GL_NEAREST;
             else if (mip == FilterPoint)
-                minf = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+                want.min = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
             else
-                minf = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-            glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-            glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, minf);
-            glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, bitsToFloat(T(TextureStageStateType::MipMapLodBias)));
-            const bool depth = kind == FfpKey::TexDepth;
-            glSamplerParameteri(smp, GL_TEXTURE_COMPARE_MODE, depth ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
-            glSamplerParameteri(smp, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+                want.min = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            want.lodBias = bitsToFloat(T(TextureStageStateType::MipMapLodBias));
+            want.compare = kind == FfpKey::TexDepth ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE;
+            // Only what differs from what the sampler already holds.
+            State::Sampler& have = m->samplerState[s];
+            if (have.wrapS != want.wrapS)
+                glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, want.wrapS);
+            if (have.wrapT != want.wrapT)
+                glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, want.wrapT);
+            if (have.wrapR != want.wrapR)
+                glSamplerParameteri(smp, GL_TEXTURE_WRAP_R, want.wrapR);
+            if (std::memcmp(have.border, want.border, sizeof want.border) != 0)
+                glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, want.border);
+            if (have.mag != want.mag)
+                glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, want.mag);
+            if (have.min != want.min)
+                glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, want.min);
+            if (have.lodBias != want.lodBias)
+                glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, want.lodBias);
+            if (have.compare != want.compare) {
+                glSamplerParameteri(smp, GL_TEXTURE_COMPARE_MODE, want.compare);
+                glSamplerParameteri(smp, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            }
+            have = want;
             m->samplerDirty[s] = false;
         }
     }

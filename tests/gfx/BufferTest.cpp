@@ -133,3 +133,18 @@ TEST_F(BufferTest, StartIndexBaseVertexAndLineLists)
     vb->release();
     ib->release();
 }
+
+// Layouts with blend weights (and packed indices) put the later elements after them.
+TEST_F(BufferTest, BlendWeightLayoutsAreSkipped)
+{
+    struct W {
+        float x, y, z;
+        float w0, w1; // two betas: one weight and the packed indices
+        uint32_t c;
+    } v[3] = {{nx(0), ny(0), 0.5f, 0.25f, 0, 0xFF00FFFFu},
+              {nx(64), ny(0), 0.5f, 0.25f, 0, 0xFF00FFFFu},
+              {nx(0), ny(48), 0.5f, 0.25f, 0, 0xFF00FFFFu}};
+    device->clear(0, nullptr, ClearTarget | ClearZBuffer, 0, 1, 0);
+    draw(PrimitiveType::TriangleList, v, 3, sizeof(W), fvf::XyzB2 | fvf::LastBetaUByte4 | fvf::Diffuse, {0, 1, 2});
+    EXPECT_EQ(at(readBack(), 5, 5), 0xFF00FFFFu);
+}

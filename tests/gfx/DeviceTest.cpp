@@ -321,3 +321,20 @@ TEST_F(DeviceTest, CreationRefusesProfiledFlags)
     EXPECT_TRUE(std::equal(chain, chain + 4, tried.end() - 4));
     d->release();
 }
+
+// Every back-buffer format a display mode can carry renders and reads back.
+TEST_F(DeviceTest, EveryBackBufferFormatWorks)
+{
+    for (Format f : {Format::R5G6B5, Format::X1R5G5B5, Format::A1R5G5B5, Format::X8R8G8B8, Format::A8R8G8B8, Format::R8G8B8}) {
+        if (!gfx->profile().renderTarget(f))
+            continue;
+        ASSERT_TRUE(createDevice(8, 8, f, Format::D16)) << static_cast<int>(f);
+        diffuseOnly();
+        device->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF000000u, 1, 0);
+        drawRect(0, 0, 4, 8, 0.5f, 0xFFFFFFFFu);
+        auto px = readBack();
+        ASSERT_EQ(px.size(), 64u) << static_cast<int>(f);
+        EXPECT_EQ(at(px, 1, 1) & 0xFFFFFFu, 0xFFFFFFu) << static_cast<int>(f);
+        EXPECT_EQ(at(px, 6, 1) & 0xFFFFFFu, 0u) << static_cast<int>(f);
+    }
+}
