@@ -1,0 +1,224 @@
+#include "tests/support/DebugCapture.h"
+#include "tests/textures/TextureFixture.h"
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/GfxProfile.h"
+#include "platform/gfx/Surface.h"
+#include "platform/gfx/Texture.h"
+#include "render/CubeRenderTarget.h"
+#include "render/DepthTarget.h"
+#include "render/RenderTarget.h"
+#include "render/Texture.h"
+
+#include <vector>
+
+namespace {
+
+using TargetTest = TextureFixture;
+
+// A back buffer of R5G6B5.
+class SixteenBitTargetTest : public TextureFixture {
+protected:
+    void adjustProfile(platform::GfxProfile& profile) override
+    {
+        profile.desktopMode.format = platform::Format::R5G6B5;
+        profile.renderTargetFormats[int(platform::Format::R5G6B5)] = true;
+    }
+};
+
+// Shows the read-back copy that getImage keeps.
+class PeekTarget : public RenderTarget {
+public:
+    using RenderTarget::RenderTarget;
+    platform::Texture* readBackCopy() const { return systemTexture; }
+};
+
+const uint32_t kQuadrants[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+
+TEST_F(TargetTest, PictureSurvivesTheRoundTripThroughATarget)
+{
+    ASSERT_TRUE(createRenderer(128, 128));
+    SmartPtr<RenderTarget> target = renderer->createRenderTarget();
+    target->create(128, 128);
+    ASSERT_NE(target->getD3DTexture(), nullptr);
+    EXPECT_EQ(target->getWidth(), 128);
+
+    startFrame();
+    SmartPtr<RenderTarget> back = renderer->getTarget();
+    renderer->setTarget(target.get());
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0, 0, 0, 1), 0, 1.0f);
+    // Quadrants: x and y of -0.5..0.5 cover the target under the fixture's camera.
+    const float h = 0.5f;
+    const float boxes[4][4] = {{-h, 0, 0, h}, {0, 0, h, h}, {-h, -h, 0, 0}, {0, -h, h, 0}};
+    for (int q = 0; q < 4; ++q)
+        renderer->drawIndexedTriangles(makeQuad(boxes[q][0], boxes[q][1], boxes[q][2], boxes[q][3], 50.0f, kQuadrants[q]),
+                                       quadIndices(), 0, -1);
+    renderer->setTarget(back.get());
+    renderer->setTexture(0, target.get());
+    pointFilter(0);
+    drawTexturedQuad(0, 0, 128, 128);
+    const std::vector<uint32_t> pixels = endFrame();
+    ASSERT_EQ(pixels.size(), 128u * 128u);
+    const int probes[4][2] = {{20, 20}, {100, 30}, {30, 100}, {110, 110}};
+    for (int q = 0; q < 4; ++q)
+        EXPECT_TRUE(near(pixel(pixels, probes[q][0], probes[q][1]), kQuadrants[q], 1)) << q;
+
+    // The target's own read-back shows the same picture.
+    SmartPtr<Image> image = target->getImage(0);
+    ASSERT_EQ(image->getWidth(), 128);
+    for (int q = 0; q < 4; ++q)
+        EXPECT_TRUE(near(image->getPixels()[probes[q][1] * 128 + probes[q][0]] | 0xFF000000, kQuadrants[q], 1)) << q;
+}
+
+TEST_F(SixteenBitTargetTest, FormatFollowsASixteenBitBackBuffer)
+{
+    SmartPtr<RenderTarget> target = renderer->createRenderTarget();
+    target->create(256, 256);
+    EXPECT_EQ(target->getWidth(), 256);
+    const TextureFormat format = target->getTextureFormat();
+    EXPECT_EQ(format.bits, 16u);
+    EXPECT_FALSE(format.alpha);
+
+    // Read back as 5-6-5: fields shifted up with zero low bits, alpha 0.
+    renderer->beginScene();
+    SmartPtr<RenderTarget> back = renderer->getTarget();
+    renderer->setTarget(target.get());
+    renderer->clear(Renderer::CLEAR_TARGET, Color(1.0f, 1.0f, 0.0f, 1.0f), 0, 1.0f);
+    renderer->setTarget(back.get());
+    SmartPtr<Image> image = target->getImage(0);
+    ASSERT_EQ(image->getWidth(), 256);
+    EXPECT_EQ(image->getPixels()[0], 0x00F8FC00u);
+    EXPECT_EQ(image->getPixels()[256 * 256 - 1], 0x00F8FC00u);
+    // The wrapped back buffer reads the same way, not as 32-bit pixels.
+    renderer->clear(Renderer::CLEAR_TARGET, Color(1.0f, 0.0f, 1.0f, 1.0f), 0, 1.0f);
+    SmartPtr<Image> frame = back->getImage(0);
+    ASSERT_EQ(frame->getWidth(), width);
+    EXPECT_EQ(frame->getPixels()[width * height - 1], 0x00F800F8u);
+    renderer->endScene();
+}
+
+TEST_F(TargetTest, SecondReadBackReusesTheSystemMemoryCopy)
+{
+    SmartPtr<PeekTarget> back = new PeekTarget(renderer);
+    renderer->addRenderTarget(back.get());
+    platform::Surface* color = nullptr;
+    ASSERT_TRUE(platform::succeeded(renderer->getDevice()->getBackBuffer(0, &color)));
+    back->setTarget(color);
+    color->release();
+    EXPECT_EQ(back->readBackCopy(), nullptr);
+    back->getImage(0);
+    platform::Texture* first = back->readBackCopy();
+    ASSERT_NE(first, nullptr);
+    back->getImage(0);
+    EXPECT_EQ(back->readBackCopy(), first);
+}
+
+TEST_F(TargetTest, ResetRebuildsEveryTargetAtItsRequestedSizeClearedWhileTexturesKeepTheirTexels)
+{
+    SmartPtr<RenderTarget> plain = renderer->createRenderTarget();
+    plain->create(64, 32);
+    SmartPtr<DepthTarget> depth = renderer->createDepthTarget();
+    depth->create(32, 32);
+    SmartPtr<CubeRenderTarget> cube = new CubeRenderTarget(renderer);
+    cube->create(16);
+    SmartPtr<RenderTarget> back = renderer->getTarget();
+    SmartPtr<Texture> texture = renderer->createTexture();
+    texture->create(4, 4, false, TextureFormat());
+    texture->getImage(0)->fill(0xFF123456);
+    texture->finalize();
+
+    // Paint every target red first.
+    renderer->beginScene();
+    for (RenderTarget* t : {plain.get(), static_cast<RenderTarget*>(depth.get()), static_cast<RenderTarget*>(cube.get())}) {
+        renderer->setTarget(t);
+        renderer->clear(Renderer::CLEAR_TARGET, Color(1, 0, 0, 1), 0, 1.0f);
+    }
+    renderer->setTarget(back.get());
+    renderer->endScene();
+    EXPECT_EQ(plain->getImage(0)->getPixels()[0] & 0xFFFFFF, 0xFF0000u);
+
+    ASSERT_TRUE(renderer->reset());
+    struct Expect {
+        RenderTarget* target;
+        int w, h;
+    };
+    for (const Expect e : {Expect{plain.get(), 64, 32}, Expect{depth.get(), 32, 32}, Expect{cube.get(), 16, 16}}) {
+        ASSERT_NE(e.target->getColorSurface(), nullptr);
+        ASSERT_NE(e.target->getDepthSurface(), nullptr);
+        EXPECT_EQ(e.target->getColorSurface()->width(), uint32_t(e.w));
+        EXPECT_EQ(e.target->getColorSurface()->height(), uint32_t(e.h));
+        EXPECT_NE(e.target->getD3DTexture(), nullptr);
+        SmartPtr<Image> image = e.target->getImage(0);
+        ASSERT_EQ(image->getWidth(), e.w);
+        for (int i = 0; i < e.w * e.h; ++i)
+            ASSERT_EQ(image->getPixels()[i] & 0xFFFFFF, 0u) << e.w << " pixel " << i;
+    }
+    // The back-buffer wrapper holds the device's buffers again.
+    ASSERT_NE(back->getColorSurface(), nullptr);
+    EXPECT_EQ(back->getColorSurface()->width(), uint32_t(width));
+    EXPECT_NE(back->getDepthSurface(), nullptr);
+    EXPECT_EQ(back->getD3DTexture(), nullptr);
+
+    auto* t = static_cast<platform::Texture*>(texture->getD3DTexture());
+    platform::LockedRect locked{};
+    ASSERT_TRUE(platform::succeeded(t->lockRect(0, &locked, nullptr, platform::LockReadOnly)));
+    EXPECT_EQ(*static_cast<const uint32_t*>(locked.bits), 0xFF123456u);
+    t->unlockRect(0);
+}
+
+TEST_F(TargetTest, WrappingOverOwnTextureIsReportedAndDoneAnyway)
+{
+    SmartPtr<RenderTarget> target = renderer->createRenderTarget();
+    target->create(16, 16);
+    platform::Surface* color = nullptr;
+    ASSERT_TRUE(platform::succeeded(renderer->getDevice()->getBackBuffer(0, &color)));
+    DebugCapture capture;
+    target->setTarget(color);
+    ASSERT_EQ(capture.boxes().size(), 1u);
+    EXPECT_EQ(capture.boxes()[0].text, "RenderTarget::setTarget - error");
+    EXPECT_EQ(target->getColorSurface(), color);
+    EXPECT_EQ(target->getWidth(), width);
+    color->release();
+}
+
+TEST_F(TargetTest, CubeTargetEdgeMustBeAPowerOfTwoAndEachFaceIsDrawnApart)
+{
+    DebugCapture capture;
+    SmartPtr<CubeRenderTarget> odd = new CubeRenderTarget(renderer);
+    odd->create(96);
+    ASSERT_GE(capture.boxes().size(), 1u);
+    EXPECT_EQ(capture.boxes()[0].text, "CubeRenderTarget:create - size must be power of two");
+    EXPECT_EQ(odd->getEdge(), 96);
+    EXPECT_NE(odd->getD3DTexture(), nullptr);
+
+    SmartPtr<CubeRenderTarget> cube = new CubeRenderTarget(renderer);
+    cube->create(8);
+    SmartPtr<RenderTarget> back = renderer->getTarget();
+    renderer->beginScene();
+    for (int face = 0; face < 6; ++face) {
+        cube->setFace(face);
+        renderer->setTarget(cube.get());
+        renderer->clear(Renderer::CLEAR_TARGET, Color(float(face) / 5.0f, 0, 1, 1), 0, 1.0f);
+    }
+    renderer->setTarget(back.get());
+    renderer->endScene();
+    for (int face = 0; face < 6; ++face) {
+        cube->setFace(face);
+        SmartPtr<Image> image = cube->getImage(0);
+        ASSERT_EQ(image->getWidth(), 8);
+        EXPECT_TRUE(near(image->getPixels()[0] | 0xFF000000, Color(float(face) / 5.0f, 0, 1, 1).getARGB(), 1)) << face;
+    }
+}
+
+TEST_F(TargetTest, DepthTargetBindsItsDepthBuffer)
+{
+    SmartPtr<DepthTarget> depth = renderer->createDepthTarget();
+    depth->create(32, 16);
+    ASSERT_NE(depth->getD3DTexture(), nullptr);
+    EXPECT_TRUE(platform::isDepthFormat(depth->getD3DTexture()->format()));
+    EXPECT_EQ(depth->getWidth(), 32);
+    ASSERT_NE(depth->getDepthSurface(), nullptr);
+    EXPECT_EQ(depth->getDepthSurface()->width(), 32u);
+}
+
+} // namespace
