@@ -139,6 +139,21 @@ TEST_F(EnvironmentTest, MissingFaceIsReportedAtFinalizeAndTheOthersGoUp)
     }
 }
 
+// A cube the device refused is reported; finalize touches no device object.
+TEST_F(EnvironmentTest, RefusedCubeIsReportedAndFinalizeSkipsIt)
+{
+    DebugCapture capture;
+    SmartPtr<CubeTexture> cube = renderer->createCubeTexture();
+    TextureFormat depth;
+    depth.kind = 3; // a depth format cannot be a cube texture
+    cube->create(8, false, depth);
+    EXPECT_EQ(capture.count("CubeTexture::create - couldn't create"), 1);
+    EXPECT_EQ(cube->getD3DTexture(), nullptr);
+    cube->getImage(0)->fill(0xFFFFFFFF);
+    cube->finalize();
+    EXPECT_EQ(capture.boxes().size(), 1u);
+}
+
 // Six small reflective quads facing the camera, each with normals that reflect the view ray
 // along one axis; each must show that axis's face colour.
 TEST_F(EnvironmentTest, ReflectiveQuadsShowTheFaceOfEachAxisDirection)

@@ -210,6 +210,23 @@ TEST_F(TargetTest, CubeTargetEdgeMustBeAPowerOfTwoAndEachFaceIsDrawnApart)
     }
 }
 
+TEST_F(TargetTest, BackBufferCopiedIntoATextureCanBeDrawn)
+{
+    SmartPtr<RenderTarget> back = renderer->getTarget();
+    startFrame(0xFFFF0000);
+    back->buildTextureFromTarget();
+    ASSERT_NE(back->getD3DTexture(), nullptr);
+    EXPECT_EQ(back->getRequestedWidth(), width);
+    renderer->clear(Renderer::CLEAR_TARGET, Color(0, 0, 1, 1), 0, 1.0f);
+    renderer->setTexture(0, back.get());
+    pointFilter(0);
+    drawTexturedQuad(0, 0, 16, 16);
+    const std::vector<uint32_t> pixels = endFrame();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(near(pixel(pixels, 8, 8), 0xFFFF0000, 1));
+    EXPECT_TRUE(near(pixel(pixels, 30, 30), 0xFF0000FF, 1));
+}
+
 TEST_F(TargetTest, DepthTargetBindsItsDepthBuffer)
 {
     SmartPtr<DepthTarget> depth = renderer->createDepthTarget();
