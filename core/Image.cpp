@@ -369,7 +369,7 @@ void Image::blit(const Image& source, int x, int y)
     for (long long j = j0; j < j1; ++j) {
         const std::uint32_t* from = source.pixels + j * source.width + i0;
         std::uint32_t* to = pixels + (y + j) * width + (x + i0);
-        std::memcpy(to, from, sizeof(std::uint32_t) * std::size_t(i1 - i0));
+        std::memmove(to, from, sizeof(std::uint32_t) * std::size_t(i1 - i0)); // the source may be this image
     }
 }
 
