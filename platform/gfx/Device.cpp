@@ -617,6 +617,7 @@ HResult Device::init(Gfx* gfx, void* window, uint32_t flags, const PresentParame
 
 HResult Device::reset(PresentParameters* pp)
 {
+    m->ctx->ensureCurrent(m->window);
     HOOK(Reset, 0, 0, 0);
     if (!pp)
         return HResult::InvalidCall;
@@ -781,6 +782,7 @@ void attach(GLenum attachment, Surface* s, GLuint renderbuffer, GLuint texture, 
 
 HResult Device::setRenderTarget(Surface* color, Surface* depth)
 {
+    m->ctx->ensureCurrent(m->window);
     HOOK(SetRenderTarget, 0, 0, 0);
     if (!color)
         color = m->color;
@@ -861,6 +863,7 @@ HResult Device::getBackBuffer(uint32_t index, Surface** surface)
 
 void Device::forgetSurface(Surface* s)
 {
+    m->ctx->ensureCurrent(m->window);
     for (auto it = m->fbos.begin(); it != m->fbos.end();) {
         if (it->first.first == s || it->first.second == s) {
             if (it->second == m->boundFbo)
@@ -896,6 +899,7 @@ HResult Device::getViewport(Viewport* vp) const
 
 HResult Device::clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t argb, float z, uint32_t stencil)
 {
+    m->ctx->ensureCurrent(m->window);
     HOOK(Clear, flags, 0, argb);
     if (count != 0 || rects)
         return HResult::InvalidCall;
@@ -1000,6 +1004,7 @@ bool Device::readSurface(Surface* s, uint32_t* argb)
 
 HResult Device::copyRects(Surface* src, const Rect* srcRects, uint32_t count, Surface* dst, const Point* points)
 {
+    m->ctx->ensureCurrent(m->window);
     if (!src || !dst || srcRects || count || points)
         return HResult::InvalidCall;
     if (isDepthFormat(src->m_format) || isDepthFormat(dst->m_format) || isBumpFormat(src->m_format))
@@ -1049,6 +1054,7 @@ HResult Device::copyRects(Surface* src, const Rect* srcRects, uint32_t count, Su
 
 HResult Device::present()
 {
+    m->ctx->ensureCurrent(m->window);
     HOOK(Present, 0, 0, 0);
     if (m->coop != State::Coop::Ok)
         return HResult::DeviceLost;
@@ -1345,6 +1351,7 @@ void applySwizzle(GLenum target, const GlFormat& g)
 HResult Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
                               Pool pool, Texture** out)
 {
+    m->ctx->ensureCurrent(m->window);
     if (!out || width == 0 || height == 0)
         return HResult::InvalidCall;
     *out = nullptr;
@@ -1432,6 +1439,7 @@ HResult Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, 
 HResult Device::createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, Format format, Pool pool,
                                   CubeTexture** out)
 {
+    m->ctx->ensureCurrent(m->window);
     if (!out || edge == 0)
         return HResult::InvalidCall;
     *out = nullptr;
@@ -1483,6 +1491,7 @@ HResult Device::createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage
 
 HResult Device::createDepthStencilSurface(uint32_t width, uint32_t height, Format format, uint32_t ms, Surface** out)
 {
+    m->ctx->ensureCurrent(m->window);
     if (!out || width == 0 || height == 0 || !m->gfx->profile().depth(format))
         return HResult::InvalidCall;
     Surface* s = new Surface(this, nullptr);
@@ -1505,6 +1514,7 @@ HResult Device::createDepthStencilSurface(uint32_t width, uint32_t height, Forma
 
 void Device::uploadLevel(Surface* s)
 {
+    m->ctx->ensureCurrent(m->window);
     BaseTexture* t = s->m_container;
     if (!t || !t->glName() || s->m_staging.empty())
         return;
@@ -1553,6 +1563,7 @@ void Device::uploadLevel(Surface* s)
 
 HResult Device::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvfCode, Pool pool, VertexBuffer** out)
 {
+    m->ctx->ensureCurrent(m->window);
     if (!out || length == 0)
         return HResult::InvalidCall;
     VertexBuffer* b = new VertexBuffer(this);
@@ -1566,6 +1577,7 @@ HResult Device::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf
 
 HResult Device::createIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, IndexBuffer** out)
 {
+    m->ctx->ensureCurrent(m->window);
     if (!out || length == 0 || format != Format::Index16)
         return HResult::InvalidCall;
     IndexBuffer* b = new IndexBuffer(this);
@@ -1754,6 +1766,7 @@ static GLuint buildProgram(const FfpKey& key)
 // Applies whatever changed since the last draw; false when there is nothing to draw with.
 bool Device::prepareDraw()
 {
+    m->ctx->ensureCurrent(m->window);
     // Buffers.
     VertexBuffer* vb = m->stream;
     if (!vb)
@@ -2233,6 +2246,7 @@ HResult Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t
 
 void Device::forgetGl(unsigned texture, unsigned buffer)
 {
+    m->ctx->ensureCurrent(m->window);
     for (auto& u : m->units)
         if (texture && u.name == texture)
             u = {};

@@ -71,6 +71,13 @@ bool GlContext::makeCurrent(SDL_Window* window)
     return SDL_GL_MakeCurrent(window ? window : m_window, static_cast<SDL_GLContext>(m_context)) == 0;
 }
 
+void GlContext::ensureCurrent(SDL_Window* window)
+{
+    SDL_Window* target = window ? window : m_window;
+    if (SDL_GL_GetCurrentContext() != static_cast<SDL_GLContext>(m_context) || SDL_GL_GetCurrentWindow() != target)
+        makeCurrent(window);
+}
+
 void GlContext::swap(SDL_Window* window)
 {
     if (window)

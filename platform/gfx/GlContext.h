@@ -17,6 +17,9 @@ public:
 
     // Binds the context to `window` (its own hidden window when null).
     bool makeCurrent(SDL_Window* window = nullptr);
+    // makeCurrent unless the context is already current on that window (other code, such as a
+    // dialog with a GL context of its own, may have switched in between).
+    void ensureCurrent(SDL_Window* window = nullptr);
     void swap(SDL_Window* window);
     SDL_Window* ownWindow() const { return m_window; }
     // GL version as major * 10 + minor.

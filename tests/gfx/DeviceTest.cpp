@@ -338,3 +338,31 @@ TEST_F(DeviceTest, EveryBackBufferFormatWorks)
         EXPECT_EQ(at(px, 6, 1) & 0xFFFFFFu, 0u) << static_cast<int>(f);
     }
 }
+
+// Programs come from the cache once each state combination has been seen.
+TEST_F(DeviceTest, ProgramsAreLinkedOncePerStateCombination)
+{
+    Texture* a = makeTexture(1, 1, Format::A8R8G8B8, {0xFFFF0000u});
+    Texture* b = makeTexture(1, 1, Format::A8R8G8B8, {0xFF00FF00u});
+    auto frame = [&]() {
+        for (int d = 0; d < 12; ++d) {
+            device->setTexture(0, (d & 1) ? a : b);
+            device->setTextureStageState(0, TextureStageStateType::ColorOp, (d % 3) ? TopModulate : TopSelectArg1);
+            device->setTextureStageState(0, TextureStageStateType::ColorArg1, TaTexture);
+            device->setRenderState(RenderStateType::AlphaBlendEnable, (d & 2) ? 1 : 0);
+            device->setRenderState(RenderStateType::AlphaTestEnable, (d & 4) ? 1 : 0);
+            device->setRenderState(RenderStateType::AlphaFunc, CmpGreater);
+            drawRect(0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
+        }
+    };
+    frame();
+    const uint32_t linked = device->stats().programsLinked;
+    EXPECT_LE(linked, 4u); // select/modulate x alpha test on/off; blending and textures do not count
+    const uint32_t draws = device->stats().draws;
+    frame();
+    EXPECT_EQ(device->stats().programsLinked, linked);
+    EXPECT_EQ(device->stats().draws, draws + 12);
+    device->setTexture(0, nullptr);
+    a->release();
+    b->release();
+}

@@ -174,3 +174,20 @@ TEST_F(ExtrasTest, PresentIntoAWindow)
     destroyDevice();
     SDL_DestroyWindow(window);
 }
+
+// Another GL context made current in between (a dialog's, say) does not take the device's calls.
+TEST_F(ExtrasTest, DeviceTakesItsContextBack)
+{
+    SDL_Window* other = SDL_CreateWindow("other", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(other, nullptr);
+    SDL_GLContext foreign = SDL_GL_CreateContext(other);
+    ASSERT_NE(foreign, nullptr);
+    SDL_GL_MakeCurrent(other, foreign);
+    device->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF000000u, 1, 0);
+    drawRect(0, 0, 64, 48, 0.5f, 0xFF00FF00u);
+    EXPECT_EQ(at(readBack(), 30, 30), 0xFF00FF00u);
+    SDL_GL_MakeCurrent(other, foreign);
+    destroyDevice(); // releases GL objects in its own context
+    SDL_GL_DeleteContext(foreign);
+    SDL_DestroyWindow(other);
+}
