@@ -20,6 +20,7 @@
 TestMainPart* TestMainPart::last = nullptr;
 bool TestMainPart::deletedWithRendererAlive = false;
 bool TestMainPart::escapeOnFirstUpdate = false;
+int TestMainPart::escapesSeen = 0;
 
 namespace {
 
@@ -102,6 +103,8 @@ void TestMainPart::screenShot() { input.push_back("screenShot"); }
 
 void TestMainPart::onKey(int virtualKey, bool released)
 {
+    if (virtualKey == 27 && !released)
+        ++escapesSeen;
     input.push_back("onKey(" + std::to_string(virtualKey) + (released ? ",true)" : ",false)"));
 }
 

@@ -53,6 +53,8 @@ public:
     static TestMainPart* last;
     // What the destructor saw of the rest of the program.
     static bool deletedWithRendererAlive;
+    // Escape presses seen by any instance.
+    static int escapesSeen;
     // Post an Escape key event to the main window from the first update (a user pressing it).
     static bool escapeOnFirstUpdate;
 };

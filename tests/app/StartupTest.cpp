@@ -1,0 +1,230 @@
+#include "tests/app/AppFixture.h"
+
+#include "app/Application.h"
+#include "app/DemoClock.h"
+#include "app/ProgramState.h"
+#include "app/SoundSystem.h"
+#include "app/WinMain.h"
+#include "core/FileIO.h"
+#include "core/IniFile.h"
+#include "platform/midi/MemoryMidiBackend.h"
+#include "platform/midi/MidiBackend.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
+#include "render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+int modesCreated = 0;
+
+// What each file opening saw of the program, to read the order of shutdown from.
+struct Opening {
+    bool mainPartAlive;
+    bool rendererAlive;
+    bool demoFileWritten;
+};
+std::vector<Opening> shutdownOpenings;
+std::string demoFilePath;
+
+void recordOpening()
+{
+    // Only openings after the main part existed and went are shutdown's.
+    if (modesCreated == 0 || TestMainPart::last)
+        return;
+    std::FILE* file = std::fopen(demoFilePath.c_str(), "rb");
+    if (file)
+        std::fclose(file);
+    shutdownOpenings.push_back({TestMainPart::last != nullptr, Renderer::getGlobalDirect3D() != nullptr, file != nullptr});
+}
+
+// The program's start-up and shutdown through the entry point, in a directory of the test's own.
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetMessageQueue();
+        programState = ProgramState();
+        programState.baseDirectoryOverride = temp.path().c_str();
+        modesCreated = 0;
+        shutdownOpenings.clear();
+        TestMainPart::escapeOnFirstUpdate = true;
+        soundSystem.setUseDevice(false);
+        Application::registerMode(1, [](Renderer* renderer) -> MainPart* {
+            ++modesCreated;
+            return new TestMainPart(renderer);
+        });
+    }
+
+    void TearDown() override
+    {
+        setCallProcHook({});
+        setFileOpenHook(nullptr);
+        Application::registerMode(1, nullptr);
+        TestMainPart::escapeOnFirstUpdate = false;
+        programState = ProgramState();
+        demoConfig.clear();
+        soundSystem.shutdown();
+        resetTime();
+        resetMessageQueue();
+        unregisterClass("MyWindow");
+    }
+
+    void writeConfig(const std::string& text)
+    {
+        temp.write("demo.cfg", text + "\n" +
+                                   "mode 1\n"
+                                   "fullScreen false\n"
+                                   "screenWidth 64\n"
+                                   "screenHeight 48\n"
+                                   "musicOn false\n"
+                                   "containerFileName \"box\"\n"
+                                   "demoFileName \"take\"\n"
+                                   "musicFileName \"none\"\n"
+                                   "renderOut false\n");
+    }
+
+    TempDirectory temp;
+    DebugCapture debug;
+};
+
+} // namespace
+
+TEST_F(Startup, ExitInTheDialogEndsWithoutWindowAndWithoutWritingTheContainer)
+{
+    writeConfig("fastStart false\ngenerateContainer true");
+    // The user presses "exit" as soon as the dialog is there.
+    bool dialogSeen = false;
+    setCallProcHook([&](HWND hwnd, unsigned message, WPARAM, LPARAM) {
+        if (message == WM_INITDIALOG) {
+            dialogSeen = true;
+            postMessage(hwnd, WM_COMMAND, makeWParam(2, BN_CLICKED), 0);
+        }
+    });
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(programState.choices.cancelled);
+    EXPECT_EQ(modesCreated, 0);
+    EXPECT_EQ(programState.application, nullptr);
+    EXPECT_FALSE(temp.exists("box.pkd"));
+    EXPECT_EQ(Renderer::getGlobalDirect3D(), nullptr);
+}
+
+TEST_F(Startup, EscapeEndsTheLoopAndTheContainerIsWrittenOnlyWhenGenerating)
+{
+    for (bool generate : {false, true}) {
+        SCOPED_TRACE(generate ? "generating" : "not generating");
+        modesCreated = 0;
+        TestMainPart::escapesSeen = 0;
+        debug.clear();
+        writeConfig(std::string("fastStart true\ngenerateContainer ") + (generate ? "true" : "false"));
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+        EXPECT_EQ(modesCreated, 1);
+        // The loop ended by the Escape key, not by an error.
+        EXPECT_EQ(TestMainPart::escapesSeen, 1);
+        EXPECT_TRUE(debug.boxes().empty());
+        EXPECT_EQ(TestMainPart::last, nullptr);
+        EXPECT_EQ(programState.application, nullptr);
+        EXPECT_EQ(temp.exists("box.pkd"), generate);
+        EXPECT_EQ(Renderer::getGlobalDirect3D(), nullptr);
+    }
+}
+
+TEST_F(Startup, ShutdownDeletesMainPartThenRendererThenMidiThenWritesTheContainer)
+{
+    MemoryMidiBackend midi;
+    MidiBackend* previous = MidiBackend::setCurrent(&midi);
+    midi.addPort("test port");
+    writeConfig("fastStart true\ngenerateContainer true\ncreateMidi true\nsaveDemo true\nmidiInputPort \"test port\"");
+    demoFilePath = temp.path() + "take.dmo";
+    setFileOpenHook(recordOpening);
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    MidiBackend::setCurrent(previous);
+
+    EXPECT_EQ(modesCreated, 1);
+    EXPECT_TRUE(programState.choices.createMidi);
+    // The main part went while the Renderer was still there.
+    EXPECT_TRUE(TestMainPart::deletedWithRendererAlive);
+    // The MIDI object wrote the demo file after the Renderer was gone; the container came last,
+    // with the demo file already written.
+    ASSERT_GE(shutdownOpenings.size(), 2u);
+    EXPECT_FALSE(shutdownOpenings.front().rendererAlive);
+    EXPECT_FALSE(shutdownOpenings.front().demoFileWritten);
+    EXPECT_TRUE(shutdownOpenings.back().demoFileWritten);
+    for (const Opening& opening : shutdownOpenings) {
+        EXPECT_FALSE(opening.mainPartAlive);
+        EXPECT_FALSE(opening.rendererAlive);
+    }
+    EXPECT_TRUE(temp.exists("take.dmo"));
+    EXPECT_TRUE(temp.exists("box.pkd"));
+}
+
+TEST_F(Startup, CommandLinePathReachesTheConfigurationBeforeTheModeStarts)
+{
+    writeConfig("fastStart true\ngenerateContainer false\nloadedObject \"\"\nobjectPath \"objects/\"");
+    EXPECT_EQ(WinMain(nullptr, nullptr, "  \"/data/my scenes/city.qvn\" ", 1), 0);
+    EXPECT_EQ(modesCreated, 1);
+    EXPECT_STREQ(demoConfig.getString("loadedObject").getCString(), "city");
+    EXPECT_STREQ(demoConfig.getString("objectPath").getCString(), "/data/my scenes/");
+}
+
+namespace {
+
+std::string sampleConfig()
+{
+    std::string source = __FILE__;
+    source = source.substr(0, source.rfind("/tests/app/"));
+    return readWholeFile(source + "/data/demo.cfg");
+}
+
+} // namespace
+
+TEST(SampleConfig, HoldsEveryKeyTheEngineReadsWithItsType)
+{
+    const std::string text = sampleConfig();
+    ASSERT_FALSE(text.empty());
+    IniFile config;
+    config.parseText(text.c_str(), int(text.size()));
+    EXPECT_EQ(config.getEntryCount(), demoConfigKeyCount);
+    for (const DemoConfigKey& key : demoConfigKeys) {
+        SCOPED_TRACE(key.name);
+        int found = -1;
+        for (int i = 0; i < config.getEntryCount(); ++i)
+            if (config.getEntry(i).name == key.name)
+                found = i;
+        ASSERT_GE(found, 0);
+        const int type = config.getEntry(found).type;
+        switch (key.getter) {
+        case DemoConfigKey::Bool:
+            EXPECT_EQ(type, IniFileEntry::TypeBool);
+            break;
+        case DemoConfigKey::Text:
+            EXPECT_EQ(type, IniFileEntry::TypeString);
+            break;
+        default:
+            EXPECT_EQ(type, IniFileEntry::TypeFloat);
+            break;
+        }
+    }
+    EXPECT_TRUE(config.getBool("fastStart"));
+    EXPECT_EQ(config.getInt("mode"), 1);
+}
+
+TEST_F(Startup, SampleConfigWithNoModeBuiltEndsCleanlyWithTheFatalReport)
+{
+    temp.write("demo.cfg", sampleConfig());
+    Application::registerMode(1, nullptr);
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    EXPECT_TRUE(debug.contains("Application::init - mode not built:1"));
+    ASSERT_EQ(debug.boxes().size(), 1u);
+    EXPECT_EQ(debug.boxes()[0].caption, "Application::init - mode not built:1");
+    EXPECT_EQ(Renderer::getGlobalDirect3D(), nullptr);
+    EXPECT_FALSE(temp.exists("demo.pkd"));
+}
