@@ -1,6 +1,7 @@
 #include "tests/support/DebugCapture.h"
 #include "tests/textures/TextureFixture.h"
 
+#include "platform/gfx/Device.h"
 #include "platform/gfx/GfxProfile.h"
 #include "platform/gfx/Texture.h"
 #include "render/Dot3Texture.h"
@@ -129,6 +130,35 @@ TEST_F(BumpTest, LightDirectionIsNormalisedIntoTheTextureFactor)
     EXPECT_EQ(renderer->getTextureState(0, TSS_COLOROP), uint32_t(TOP_MODULATE));
     EXPECT_EQ(renderer->getTextureState(0, TSS_COLORARG1), uint32_t(TA_TEXTURE));
     EXPECT_EQ(renderer->getTextureState(0, TSS_COLORARG2), uint32_t(TA_CURRENT));
+    renderer->endScene();
+}
+
+// Sphere-mapped: normals tilt towards the rim (a quarter turn at the left edge) and the stage
+// takes camera-space normals through the sphere-map transform.
+TEST_F(BumpTest, SphereMappedNormalsTiltTowardsTheRim)
+{
+    SmartPtr<Dot3Texture> dot3 = renderer->createDot3Texture();
+    dot3->create(8, 8, false, TextureFormat(), true);
+    dot3->getImage(0)->fill(grey(60));
+    dot3->generateLevels();
+    const uint32_t* p = dot3->getImage(0)->getPixels();
+    EXPECT_EQ(p[4 * 8 + 4], 0xFF7F7FFFu); // centre: straight up
+    // Column 0: a = 1, the up normal turned a quarter about y becomes (1, 0, 0).
+    EXPECT_EQ((p[4 * 8 + 0] >> 16) & 255, 255u);
+    EXPECT_EQ((p[4 * 8 + 0] >> 8) & 255, 127u);
+    EXPECT_LE(p[4 * 8 + 0] & 255, 128u);
+
+    renderer->beginScene();
+    renderer->setTexture(2, dot3.get());
+    EXPECT_EQ(renderer->getTextureState(2, TSS_TEXCOORDINDEX), uint32_t(TCI_CAMERASPACENORMAL));
+    EXPECT_EQ(renderer->getTextureState(2, TSS_TEXTURETRANSFORMFLAGS), uint32_t(TTFF_COUNT2));
+    platform::Matrix m{};
+    renderer->getDevice()->getTransform(platform::transformTexture(2), &m);
+    EXPECT_FLOAT_EQ(m.m[1][1], -0.5f);
+    EXPECT_FLOAT_EQ(m.m[3][0], 0.5f);
+    renderer->setTexture(2, nullptr);
+    EXPECT_EQ(renderer->getTextureState(2, TSS_TEXCOORDINDEX), uint32_t(TCI_PASSTHRU));
+    EXPECT_EQ(renderer->getTextureState(2, TSS_TEXTURETRANSFORMFLAGS), uint32_t(TTFF_DISABLE));
     renderer->endScene();
 }
 
