@@ -3,6 +3,12 @@
 // Vocabulary of the graphics layer: results, formats, pools, flags, state names and values,
 // and the plain structs passed to the adapter and the device. Our own names and numbers.
 // Value enums are unscoped so that they travel as the 32-bit state values the device takes.
+//
+// The numbering is chosen so that the engine's small state values map simply:
+//   comparison, blend factor, stencil operation, cull, shade, fill, stage operation and
+//   address mode: engine value + 1;  blend operation, filter, stage argument, fog mode and the
+//   colour-write bits: the same number;  texture-coordinate index: (generation << 16) | set;
+//   texture-transform flags: count (value & 7) plus TtffProjected when value & 8.
 
 #include <cstdint>
 

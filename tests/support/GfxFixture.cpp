@@ -2,6 +2,8 @@
 
 #include "platform/gfx/PixelConvert.h"
 
+#include <epoxy/gl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,11 @@ void GfxFixture::SetUp()
 
 void GfxFixture::TearDown()
 {
+    // Every GL call the layer made was valid.
+    if (device) {
+        GLenum error = glGetError();
+        EXPECT_EQ(error, static_cast<GLenum>(GL_NO_ERROR)) << "GL error 0x" << std::hex << error;
+    }
     destroyDevice();
     if (gfx)
         gfx->release();
