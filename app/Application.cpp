@@ -421,6 +421,12 @@ LRESULT Application::windowProc(HWND hwnd, unsigned message, WPARAM wParam, LPAR
         app->setActive(false);
         postQuitMessage(0);
         return 0;
+    case WM_CLOSE:
+        // Closing ends the program as WM_DESTROY does, but the window stays until shutdown has
+        // let the device go: the device's GL context presents into it.
+        app->setActive(false);
+        postQuitMessage(0);
+        return 0;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED)
             app->onSize();

@@ -317,3 +317,76 @@ TEST_F(AppFixture, FatalStartUpErrorSkipsWhatNeedsTheFailedObjectAndEndsAtTheFir
         finish();
     }
 }
+
+TEST_F(AppFixture, WindowProcedureTable)
+{
+    for (bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "windowed");
+        start(64, 48, fullScreen);
+        run(1);
+        ASSERT_EQ(app->isFullScreen(), fullScreen);
+        const HWND window = app->getWindow();
+        std::vector<unsigned> seen;
+        setCallProcHook([&](HWND, unsigned message, WPARAM, LPARAM) { seen.push_back(message); });
+        auto saw = [&](unsigned message) {
+            for (unsigned m : seen)
+                if (m == message)
+                    return true;
+            return false;
+        };
+
+        // Moving, sizing and the screen saver are swallowed in full screen only.
+        for (WPARAM command : {WPARAM(SC_MOVE), WPARAM(SC_SIZE)}) {
+            seen.clear();
+            EXPECT_EQ(sendMessage(window, WM_SYSCOMMAND, command, 0), 0);
+            EXPECT_EQ(saw(WM_ENTERSIZEMOVE), !fullScreen) << command;
+            EXPECT_TRUE(app->isActive());
+        }
+        // The cursor is hidden over a full-screen window.
+        setCursor(loadArrowCursor());
+        const LRESULT cursor = sendMessage(window, WM_SETCURSOR, WPARAM(window), makeLParam(HTCLIENT, WM_MOUSEMOVE));
+        if (fullScreen) {
+            EXPECT_EQ(cursor, 1);
+            EXPECT_EQ(setCursor(loadArrowCursor()), nullptr);
+        }
+        // The background is never erased outside a move.
+        EXPECT_EQ(sendMessage(window, WM_ERASEBKGND, 0, 0), 1);
+        // Activation activates whatever it says.
+        app->setActive(false);
+        EXPECT_EQ(sendMessage(window, WM_ACTIVATE, WA_INACTIVE, 0), 0);
+        EXPECT_TRUE(app->isActive());
+        EXPECT_FALSE(isTimePaused());
+        // A minimised window keeps its client size.
+        const int clientWidth = app->getClientWidth();
+        ASSERT_GT(clientWidth, 0);
+        EXPECT_EQ(sendMessage(window, WM_SIZE, SIZE_MINIMIZED, 0), 0);
+        EXPECT_EQ(app->getClientWidth(), clientWidth);
+        setCallProcHook({});
+
+        // WM_DESTROY stops the frames and ends the loop.
+        EXPECT_EQ(sendMessage(window, WM_DESTROY, 0, 0), 0);
+        EXPECT_FALSE(app->isActive());
+        EXPECT_TRUE(isTimePaused());
+        EXPECT_TRUE(isQuitPending());
+        EXPECT_EQ(run(3), 1);
+        EXPECT_FALSE(app->isRunning());
+        finish();
+    }
+}
+
+TEST_F(AppFixture, ClosingTheWindowEndsTheLoopAndShutdownGoesCleanly)
+{
+    start();
+    run(1);
+    const HWND window = app->getWindow();
+    // What the close button of the frame sends.
+    postMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    // The quit comes after the close within the same pass.
+    EXPECT_EQ(run(5), 1);
+    EXPECT_FALSE(app->isRunning());
+    // The window goes with the Application, after the device.
+    EXPECT_TRUE(isWindow(window));
+    delete app;
+    app = nullptr;
+    EXPECT_FALSE(isWindow(window));
+}
