@@ -2,7 +2,9 @@
 #include "tests/support/GfxFixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 using namespace platform;
 
@@ -365,4 +367,24 @@ TEST_F(DeviceTest, ProgramsAreLinkedOncePerStateCombination)
     device->setTexture(0, nullptr);
     a->release();
     b->release();
+}
+
+// Without a GL-capable video driver there is no adapter object (the entry point then warns).
+TEST(GfxCreation, FailsWithoutOpenGl)
+{
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    const std::string keep = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Gfx* gfx = Gfx::create();
+    EXPECT_EQ(gfx, nullptr);
+    if (gfx)
+        gfx->release();
+    if (previous)
+        setenv("SDL_VIDEODRIVER", keep.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    gfx = Gfx::create();
+    EXPECT_NE(gfx, nullptr);
+    if (gfx)
+        gfx->release();
 }
