@@ -131,6 +131,8 @@ std::string coord2D(const FfpKey::Stage& st, int s)
 {
     std::string c = fmt("vTex%d", s);
     std::string uv = c + ".xy";
+    if (st.count == 1 && !st.projected)
+        uv = "vec2(" + c + ".x, 0.0)"; // one-component coordinates: v is 0
     if (st.projected && st.count >= 2) {
         const char comp = "xyzw"[st.count - 1];
         uv = "(" + c + ".xy/" + c + "." + comp + ")";

@@ -103,6 +103,14 @@ TEST_F(CascadeTest, SingleStageOperations)
         const RGBA e{c.f(tt.r, d.r), c.f(tt.g, d.g), c.f(tt.b, d.b), tt.a};
         EXPECT_TRUE(near(centre(), pack(e), 3)) << "op " << c.op;
     }
+    // Three-argument operations take the current colour (here the diffuse) as their first input.
+    stage(0, TopMultiplyAdd, TaTexture, TaDiffuse, TopMultiplyAdd, TaTexture, TaDiffuse);
+    EXPECT_TRUE(near(centre(), pack({d.r + tt.r * d.r, d.g + tt.g * d.g, d.b + tt.b * d.b, d.a + tt.a * d.a}), 3));
+    stage(0, TopLerp, TaTexture, TaTFactor, TopLerp, TaTexture, TaTFactor);
+    const RGBA f = unpack(F);
+    EXPECT_TRUE(near(centre(), pack({tt.r * d.r + f.r * (1 - d.r), tt.g * d.g + f.g * (1 - d.g), tt.b * d.b + f.b * (1 - d.b),
+                                     tt.a * d.a + f.a * (1 - d.a)}),
+                     3));
     // Texture factor as an argument.
     stage(0, TopSelectArg1, TaTFactor, TaDiffuse, TopSelectArg1, TaTFactor, TaDiffuse);
     EXPECT_TRUE(near(centre(), F, 1));
@@ -209,6 +217,34 @@ TEST_F(CascadeTest, BumpEnvMapShiftsTheNextStage)
     EXPECT_EQ(sampleAt(0.0f), 0xFFFF0000u); // u = 0.25: left texel
     EXPECT_EQ(sampleAt(1.0f), 0xFF00FF00u); // u = 0.25 + 0.5: right texel
     EXPECT_EQ(sampleAt(-1.0f), 0xFFFF0000u); // clamped left
+    bump->release();
+    env->release();
+}
+
+// The luminance variant also scales the next stage's colour by the bump texel's luminance.
+TEST_F(CascadeTest, BumpEnvMapLuminanceScalesTheNextStage)
+{
+    Texture* bump = nullptr;
+    ASSERT_TRUE(succeeded(device->createTexture(1, 1, 1, 0, Format::X8L8V8U8, Pool::Managed, &bump)));
+    LockedRect lr{};
+    bump->lockRect(0, &lr, nullptr, 0);
+    uint8_t* p = static_cast<uint8_t*>(lr.bits);
+    p[0] = 0;   // du
+    p[1] = 0;   // dv
+    p[2] = 128; // luminance ~0.5
+    p[3] = 0;
+    bump->unlockRect(0);
+    Texture* env = solid(0xFFFFFFFFu);
+    device->setTexture(0, bump);
+    device->setTexture(1, env);
+    stage(0, TopBumpEnvMapLuminance, TaTexture, TaCurrent, TopSelectArg1, TaDiffuse, TaCurrent);
+    stage(1, TopSelectArg1, TaTexture, TaCurrent, TopSelectArg1, TaTexture, TaCurrent);
+    device->setTextureStageState(1, TextureStageStateType::TexCoordIndex, 0);
+    device->setTextureStageState(0, TextureStageStateType::BumpEnvLScale, floatBits(1.0f));
+    device->setTextureStageState(0, TextureStageStateType::BumpEnvLOffset, floatBits(0.0f));
+    EXPECT_TRUE(near(centre(), 0xFF808080u, 2));
+    device->setTextureStageState(0, TextureStageStateType::BumpEnvLOffset, floatBits(0.25f));
+    EXPECT_TRUE(near(centre(), 0xFFC0C0C0u, 2));
     bump->release();
     env->release();
 }

@@ -237,3 +237,20 @@ TEST_F(TexgenTest, TextureTransformOnTwoDimensionalCoordinates)
     EXPECT_EQ(at(readBack(), 10, 10), 0xFF00FF00u);
     t->release();
 }
+
+// One-component coordinates read the first row whatever the second coordinate was.
+TEST_F(TexgenTest, CountOneDropsTheSecondCoordinate)
+{
+    Texture* t = makeTexture(2, 2, Format::A8R8G8B8, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+    device->setTexture(0, t);
+    point(0);
+    device->setTextureStageState(0, TextureStageStateType::AddressV, AddressClamp);
+    device->setTextureStageState(0, TextureStageStateType::TextureTransformFlags, TtffCount1);
+    device->clear(0, nullptr, ClearTarget, 0, 1, 0);
+    drawRect(0, 0, 64, 48, 0.5f, 0xFFFFFFFFu, 0.75f, 0.75f, 0.75f, 0.75f);
+    EXPECT_EQ(at(readBack(), 10, 10), 0xFF00FF00u);
+    device->setTextureStageState(0, TextureStageStateType::TextureTransformFlags, TtffDisable);
+    drawRect(0, 0, 64, 48, 0.5f, 0xFFFFFFFFu, 0.75f, 0.75f, 0.75f, 0.75f);
+    EXPECT_EQ(at(readBack(), 10, 10), 0xFFFFFFFFu);
+    t->release();
+}
