@@ -621,6 +621,9 @@ HResult Device::reset(PresentParameters* pp)
     HOOK(Reset, 0, 0, 0);
     if (!pp)
         return HResult::InvalidCall;
+    // A device that is still lost cannot be reset yet.
+    if (m->coop == State::Coop::Lost && m->lostQueries > 0)
+        return HResult::DeviceLost;
     if (m->failResets > 0) {
         --m->failResets;
         if (m->coop == State::Coop::Lost)

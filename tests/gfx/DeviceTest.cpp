@@ -167,6 +167,10 @@ TEST_F(DeviceTest, LostDeviceAndReset)
     Texture* managed = makeTexture(1, 1, Format::A8R8G8B8, {0xFF00FF00u});
     device->simulateDeviceLoss(2);
     EXPECT_EQ(device->present(), HResult::DeviceLost);
+    PresentParameters early{};
+    early.backBufferFormat = Format::X8R8G8B8;
+    early.windowed = true;
+    EXPECT_EQ(device->reset(&early), HResult::DeviceLost) << "not while still lost";
     EXPECT_EQ(device->testCooperativeLevel(), HResult::DeviceLost);
     EXPECT_EQ(device->testCooperativeLevel(), HResult::DeviceLost);
     EXPECT_EQ(device->testCooperativeLevel(), HResult::DeviceNotReset);
