@@ -254,3 +254,29 @@ TEST_F(TexgenTest, CountOneDropsTheSecondCoordinate)
     EXPECT_EQ(at(readBack(), 10, 10), 0xFFFFFFFFu);
     t->release();
 }
+
+// Address modes outside 0..1: the glows rely on the border colour for what lies outside.
+TEST_F(TexgenTest, AddressModesAndBorderColour)
+{
+    Texture* t = makeTexture(2, 1, Format::A8R8G8B8, {0xFF00FF00u, 0xFF0000FFu});
+    device->setTexture(0, t);
+    point(0);
+    device->setTextureStageState(0, TextureStageStateType::BorderColor, 0xFFFF0000u);
+    struct Case {
+        uint32_t mode;
+        float u;
+        uint32_t expect;
+    } cases[] = {
+        {AddressWrap, 1.25f, 0xFF00FF00u},   {AddressWrap, 1.75f, 0xFF0000FFu},
+        {AddressClamp, 1.75f, 0xFF0000FFu},  {AddressClamp, -0.5f, 0xFF00FF00u},
+        {AddressBorder, 1.25f, 0xFFFF0000u}, {AddressBorder, 0.25f, 0xFF00FF00u},
+        {AddressMirror, 1.25f, 0xFF0000FFu}, {AddressMirrorOnce, -0.25f, 0xFF00FF00u},
+    };
+    for (const Case& c : cases) {
+        device->setTextureStageState(0, TextureStageStateType::AddressU, c.mode);
+        device->clear(0, nullptr, ClearTarget, 0, 1, 0);
+        drawRect(0, 0, 64, 48, 0.5f, 0xFFFFFFFFu, c.u, 0.5f, c.u, 0.5f);
+        EXPECT_EQ(at(readBack(), 10, 10), c.expect) << "mode " << c.mode << " u " << c.u;
+    }
+    t->release();
+}
