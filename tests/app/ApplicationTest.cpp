@@ -2,6 +2,7 @@
 
 #include "app/DemoClock.h"
 #include "app/EngineContext.h"
+#include "app/Midi.h"
 #include "app/ProgramState.h"
 #include "app/SoundSystem.h"
 #include "core/IniFile.h"
@@ -16,7 +17,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace platform;
 
@@ -389,4 +392,35 @@ TEST_F(AppFixture, ClosingTheWindowEndsTheLoopAndShutdownGoesCleanly)
     delete app;
     app = nullptr;
     EXPECT_FALSE(isWindow(window));
+}
+
+TEST_F(AppFixture, StartWaitsForTheFirstNoteAndRecordsItAtTheStart)
+{
+    MemoryMidiBackend midi;
+    MidiBackend* previous = MidiBackend::setCurrent(&midi);
+    const unsigned port = midi.addPort("test port");
+    programState.choices.createMidi = true;
+    configure("midiInputPort \"test port\"\nwaitForSyncSignal true\nsaveDemo false");
+    // The performer plays the first note a moment after loading is done.
+    std::thread performer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        midi.send(port, {0x90, 60, 100});
+    });
+    const auto before = std::chrono::steady_clock::now();
+    start();
+    const auto waited = std::chrono::steady_clock::now() - before;
+    performer.join();
+    ASSERT_NE(TestMainPart::last, nullptr);
+    EXPECT_EQ(app->getMidi()->getCurrentNote(), 60);
+    EXPECT_GE(waited, std::chrono::milliseconds(90));
+    const DemoFile& recorded = app->getMidi()->getDemoFile();
+    ASSERT_EQ(recorded.getMessageCount(), 1);
+    EXPECT_EQ(recorded.getMessage(0).type, int(DemoFileMessage::Note));
+    EXPECT_EQ(recorded.getMessage(0).index, 60);
+    EXPECT_EQ(recorded.getMessage(0).value, 100.0f);
+    EXPECT_NEAR(recorded.getMessage(0).time, app->getStartTime(), 0.02);
+    delete app;
+    app = nullptr;
+    MidiBackend::setCurrent(previous);
+    engineContext.getFaders().setSize(0);
 }
