@@ -4,6 +4,9 @@
 #include "platform/win/Dialog.h"
 
 #include <SDL.h>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_opengl3.h>
@@ -42,6 +45,17 @@ private:
     SDL_GLContext m_context;
     ImGuiContext* m_imgui;
 };
+
+// The GL driver and the GL library ImGui's loader opens would be unloaded with the last
+// context or at exit, leaving what they keep in their globals unreachable (and reported by
+// leak checks); they stay mapped for the rest of the process instead.
+int keepGlLoaded(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libGL.so") || std::strstr(name, "libGLX")))
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
 
 struct GlAttributes {
     int profile = 0, major = 0, minor = 0;
@@ -97,6 +111,7 @@ std::unique_ptr<DialogView> DialogView::create(std::shared_ptr<DialogModel> mode
     ImGui::GetStyle().WindowBorderSize = 1.0f;
     const bool ok = ImGui_ImplSDL2_InitForOpenGL(view->m_window, view->m_glContext) &&
                     ImGui_ImplOpenGL3_Init("#version 330 core");
+    dl_iterate_phdr(keepGlLoaded, nullptr);
     ImGui::SetCurrentContext(previousImgui);
     SDL_GL_MakeCurrent(previousWindow, previousContext);
     if (!ok) {
