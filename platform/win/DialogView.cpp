@@ -109,6 +109,7 @@ std::unique_ptr<DialogView> DialogView::create(std::shared_ptr<DialogModel> mode
     io.LogFilename = nullptr;
     ImGui::StyleColorsLight();
     ImGui::GetStyle().WindowBorderSize = 1.0f;
+    ImGui::GetStyle().FrameBorderSize = 1.0f;
     const bool ok = ImGui_ImplSDL2_InitForOpenGL(view->m_window, view->m_glContext) &&
                     ImGui_ImplOpenGL3_Init("#version 330 core");
     dl_iterate_phdr(keepGlLoaded, nullptr);
@@ -215,8 +216,13 @@ std::vector<DialogView::Action> DialogView::render()
         case ControlKind::CheckBox: {
             // The model ticks the box when the click reaches it, not the widget.
             bool checked = c.checked;
+            // The box is as tall as the control, so boxes on neighbouring rows stay apart.
+            const float pad = (size.y - ImGui::GetFontSize()) * 0.5f;
+            ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                                ImVec2(ImGui::GetStyle().FramePadding.x, pad > 0.0f ? pad : 0.0f));
             if (ImGui::Checkbox(c.layout.text.c_str(), &checked))
                 actions.push_back(Action{c.layout.id, -1});
+            ImGui::PopStyleVar();
             break;
         }
         case ControlKind::Static:
