@@ -406,6 +406,7 @@ struct Device::State {
 
     DeviceCallHook hook;
     bool halfPixel = true;
+    bool clipControl = true;
     DeviceStats stats;
     std::unordered_set<Resource*> live;
 
@@ -599,8 +600,10 @@ HResult Device::init(Gfx* gfx, void* window, uint32_t flags, const PresentParame
     glFrontFace(GL_CCW);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The context outlives devices, so set the depth convention either way.
+    m->clipControl = gfx->profile().clipControl && m->ctx->hasClipControl();
     if (m->ctx->hasClipControl())
-        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+        glClipControl(GL_LOWER_LEFT, m->clipControl ? GL_ZERO_TO_ONE : GL_NEGATIVE_ONE_TO_ONE);
     for (Matrix& t : m->textureMatrix)
         t = Matrix::identity();
 
@@ -1859,7 +1862,7 @@ bool Device::prepareDraw()
         flags |= (R(RenderStateType::ClipPlaneEnable) & 63u) << FfpKey::ClipShift;
         if (m->pixelShader)
             flags |= FfpKey::PixelShader;
-        if (!m->ctx->hasClipControl())
+        if (!m->clipControl)
             flags |= FfpKey::DepthRemap;
         uint32_t lightCount = 0;
         if (flags & FfpKey::Lighting) {

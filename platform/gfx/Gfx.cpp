@@ -70,6 +70,7 @@ void Gfx::fillProfile()
     c.rasterCaps = RasterCapsFogVertex | RasterCapsFogRange | RasterCapsFogTable;
     c.maxTextureWidth = c.maxTextureHeight = static_cast<uint32_t>(std::max(m_context->maxTextureSize(), 256));
     c.maxUserClipPlanes = 6;
+    p.clipControl = m_context->hasClipControl();
 
     for (Format f : {Format::X1R5G5B5, Format::A1R5G5B5, Format::R5G6B5, Format::R8G8B8, Format::X8R8G8B8,
                      Format::A8R8G8B8, Format::V8U8, Format::L6V5U5, Format::V16U16, Format::X8L8V8U8, Format::D16,

@@ -20,6 +20,9 @@ struct GfxProfile {
     DisplayMode desktopMode{};
     bool desktopModeAvailable = true;
     std::vector<uint32_t> refusedCreateFlags; // exact flag sets that CreateDevice turns down
+    // Depth 0..1 through GL's clip control when the context has it; off, the generated vertex
+    // programs remap depth themselves (the plain GL 3.3 path).
+    bool clipControl = true;
     std::string description;
     std::string driver;
 

@@ -298,3 +298,25 @@ TEST_F(RasterTest, ClearIgnoresWriteMasksAndKeepsToTheViewport)
     EXPECT_EQ(at(px, 10, 10), 0xFF204060u);
     EXPECT_EQ(at(px, 20, 30), 0xFF204060u);
 }
+
+// The plain GL 3.3 path (no clip control) keeps depth 0..1 in the generated programs.
+TEST_F(RasterTest, DepthWithoutClipControl)
+{
+    gfx->profile().clipControl = false;
+    ASSERT_TRUE(createDevice(64, 48));
+    diffuseOnly();
+    for (uint32_t control : {0u, 1u}) {
+        if (control) {
+            gfx->profile().clipControl = true;
+            ASSERT_TRUE(createDevice(64, 48));
+            diffuseOnly();
+        }
+        clear(0xFF000000u, 0.5f);
+        rs(RenderStateType::ZFunc, CmpLess);
+        drawRect(0, 0, 32, 48, 0.45f, 0xFFFF0000u); // nearer than the cleared 0.5
+        drawRect(32, 0, 64, 48, 0.55f, 0xFFFF0000u); // farther
+        auto px = readBack();
+        EXPECT_EQ(at(px, 10, 10), 0xFFFF0000u) << "clip control " << control;
+        EXPECT_EQ(at(px, 50, 10), 0xFF000000u) << "clip control " << control;
+    }
+}
