@@ -2,11 +2,9 @@
 
 #include "platform/os/DebugOutput.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/WindowHandle.h"
 
 #include <SDL.h>
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_opengl3.h>
@@ -45,17 +43,6 @@ private:
     SDL_GLContext m_context;
     ImGuiContext* m_imgui;
 };
-
-// The GL driver and the GL library ImGui's loader opens would be unloaded with the last
-// context or at exit, leaving what they keep in their globals unreachable (and reported by
-// leak checks); they stay mapped for the rest of the process instead.
-int keepGlLoaded(dl_phdr_info* info, size_t, void*)
-{
-    const char* name = info->dlpi_name;
-    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libGL.so") || std::strstr(name, "libGLX")))
-        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
 
 struct GlAttributes {
     int profile = 0, major = 0, minor = 0;
@@ -112,7 +99,7 @@ std::unique_ptr<DialogView> DialogView::create(std::shared_ptr<DialogModel> mode
     ImGui::GetStyle().FrameBorderSize = 1.0f;
     const bool ok = ImGui_ImplSDL2_InitForOpenGL(view->m_window, view->m_glContext) &&
                     ImGui_ImplOpenGL3_Init("#version 330 core");
-    dl_iterate_phdr(keepGlLoaded, nullptr);
+    windowing::keepGlLoaded();
     ImGui::SetCurrentContext(previousImgui);
     SDL_GL_MakeCurrent(previousWindow, previousContext);
     if (!ok) {
