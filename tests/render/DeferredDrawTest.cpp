@@ -1,4 +1,5 @@
 #include "core/MathHelpers.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/DeviceCallCounter.h"
 #include "tests/support/RenderFixture.h"
 
@@ -225,6 +226,40 @@ TEST_F(DeferredDrawTest, DeferredDrawKeepsTheCallersTransformsAndStates)
     const std::vector<uint32_t> pixels = readBack();
     EXPECT_TRUE(near(pixel(pixels, int(moved_x), height / 2), 0xFF202020));
     EXPECT_TRUE(near(pixel(pixels, width / 2 - 12, height / 2), 0xFF000000));
+}
+
+TEST_F(DeferredDrawTest, FailedIndexLockSkipsTheRecording)
+{
+    beginFrame();
+    blend(BLEND_ONE, BLEND_ONE);
+    DebugCapture capture;
+    // Triangles 1 and 2 of a one-quad buffer do not exist: the lock fails and nothing is recorded.
+    renderer->drawIndexedTriangles(makeQuad(-0.3f, -0.3f, 0.3f, 0.3f, 10.0f, 0xFFFFFFFF), quadIndices(), 1, 2);
+    EXPECT_TRUE(capture.contains("IndexBuffer::lock - FailedToLock static IndexBuffer"));
+    EXPECT_TRUE(near(centreAfterFrame(), 0xFF000000));
+}
+
+TEST_F(DeferredDrawTest, LinesAreDrawnAtOnceEvenWhenBlended)
+{
+    beginFrame();
+    blend(BLEND_ONE, BLEND_ONE);
+    SmartPtr<VertexBuffer> vb = makeVertices({{-0.45f, 0.0f, 10, 0, 0, -1, 0xFFFFFFFF},
+                                              {0.45f, 0.0f, 10, 0, 0, -1, 0xFFFFFFFF},
+                                              {0.0f, -0.45f, 10, 0, 0, -1, 0xFFFFFFFF},
+                                              {0.0f, 0.45f, 10, 0, 0, -1, 0xFFFFFFFF}});
+    DeviceCallCounter calls(renderer->getDevice());
+    // Count -1 from line 1: only the vertical line.
+    renderer->drawIndexedLines(vb, makeIndices({0, 1, 2, 3}), 1, -1);
+    EXPECT_EQ(calls.lastValue(DeviceCall::DrawIndexedPrimitive, uint32_t(platform::PrimitiveType::LineList), 2), 1u);
+    renderer->endScene();
+    const std::vector<uint32_t> pixels = readBack();
+    bool vertical = false, horizontal = false;
+    for (int dx = -1; dx <= 1; ++dx)
+        vertical = vertical || near(pixel(pixels, width / 2 + dx, height / 2 + 10), 0xFFFFFFFF);
+    for (int dy = -1; dy <= 1; ++dy)
+        horizontal = horizontal || near(pixel(pixels, width / 2 + 10, height / 2 + dy), 0xFFFFFFFF);
+    EXPECT_TRUE(vertical);
+    EXPECT_FALSE(horizontal);
 }
 
 } // namespace
