@@ -113,3 +113,25 @@ TEST(SetupDialogView, ClicksOnTheViewReachTheModelAndEscapeCancels)
     EXPECT_FALSE(isWindow(dialog.handle()));
     resetMessageQueue();
 }
+
+// The whole dialog phase with its window: fastStart starts after the first pass.
+TEST(SetupDialogView, FastStartRunsThroughTheWindowedDialog)
+{
+    resetMessageQueue();
+    DebugCapture capture;
+    IniFile config;
+    const std::string text = "fullScreen false\nscreenWidth 640\nscreenHeight 480\nfastStart true\nmusicOn true\n"
+                             "antialias 0\nisStencil true\n";
+    config.parseText(text.c_str(), static_cast<int>(text.size()));
+    OneModeAdapter adapter;
+    SetupDialog dialog(adapter, config, {"NoSound", "OGGVORBIS - DirectSound"});
+    EXPECT_TRUE(dialog.run(true));
+    EXPECT_FALSE(dialog.choices().cancelled);
+    EXPECT_TRUE(dialog.choices().stencil);
+    EXPECT_EQ(dialog.choices().soundDriverIndex, 1);
+    ASSERT_TRUE(dialog.checkSelection());
+    EXPECT_EQ(dialog.chosenMode().width, 640);
+    EXPECT_EQ(dialog.handle(), nullptr);
+    EXPECT_TRUE(capture.boxes().empty());
+    resetMessageQueue();
+}
