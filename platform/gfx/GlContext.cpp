@@ -1,26 +1,11 @@
 #include "platform/gfx/GlContext.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
-#include <epoxy/gl.h>
-#include <link.h>
+#include "platform/os/GlDriver.h"
 
-#include <cstring>
+#include <SDL.h>
+#include <epoxy/gl.h>
 
 namespace platform {
-
-namespace {
-// Keeps the GL driver mapped for the rest of the process. Otherwise it is unloaded with the last
-// context and loaded again for the next one, and what it keeps in its globals becomes
-// unreachable (leak checkers then report it at exit).
-int pinDriver(dl_phdr_info* info, size_t, void*)
-{
-    const char* name = info->dlpi_name;
-    if (name && std::strstr(name, "_dri.so"))
-        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-} // namespace
 
 GlContext* GlContext::create()
 {
@@ -43,7 +28,7 @@ GlContext* GlContext::create()
         return nullptr;
     }
     SDL_GL_MakeCurrent(c->m_window, c->m_context);
-    dl_iterate_phdr(pinDriver, nullptr);
+    keepGlDriverLoaded();
     c->m_version = epoxy_gl_version();
     if (c->m_version < 33) {
         delete c;

@@ -1,6 +1,7 @@
 #include "platform/win/Window.h"
 
 #include "platform/os/DebugOutput.h"
+#include "platform/os/GlDriver.h"
 #include "platform/win/DialogView.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/VirtualKeys.h"
@@ -10,8 +11,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -71,29 +70,11 @@ LRESULT callProc(HWND hwnd, WNDPROC proc, unsigned message, WPARAM wParam, LPARA
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
-// The GL driver would be unloaded with video at exit (or with the last context) and what it
-// keeps in its globals would become unreachable, which leak checks report as ours; it stays
-// mapped instead, so they can name it.
-int pinGlLibrary(dl_phdr_info* info, size_t, void*)
-{
-    static const char* const names[] = {"_dri.so", "libEGL", "libGLX", "libGL.so", "libgallium", "libGLdispatch"};
-    const char* name = info->dlpi_name;
-    if (!name)
-        return 0;
-    for (const char* part : names) {
-        if (std::strstr(name, part)) {
-            dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            break;
-        }
-    }
-    return 0;
-}
-
 } // namespace
 
 namespace windowing {
 
-void keepGlLoaded() { dl_iterate_phdr(pinGlLibrary, nullptr); }
+void keepGlLoaded() { keepGlDriverLoaded(); }
 
 HWND adopt(std::unique_ptr<WindowHandle> handle)
 {
