@@ -2,6 +2,15 @@
 
 #include <cstdlib>
 
+// The GL driver, and under X the display libraries SDL loads, keep memory of windows and
+// contexts until the process ends; that is not ours to free, so the leak check leaves
+// allocations under them alone. Defined here so every test executable has it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libSDL2\nleak:libEGL\nleak:libGLX\nleak:_dri.so\nleak:libgallium\n"
+           "leak:libdbus-1\nleak:libX11\nleak:libxcb\n";
+}
+
 // Every test runs headless unless the caller chose otherwise: the offscreen video driver gives
 // a real GL context without a display, the dummy audio driver a device without sound.
 int main(int argc, char** argv)
