@@ -1779,9 +1779,7 @@ bool Device::prepareDraw()
         return false;
     if (vb->m_dirty) {
         glBindBuffer(GL_ARRAY_BUFFER, vb->m_gl);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vb->m_data.size()), vb->m_data.data(),
-                     (vb->m_desc.usage & UsageDynamic) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
-        vb->m_dirty = false;
+        vb->upload((vb->m_desc.usage & UsageDynamic) != 0);
     }
     if (m->layoutDirty || m->layoutBuffer != vb->m_gl) {
         glBindBuffer(GL_ARRAY_BUFFER, vb->m_gl);
@@ -2220,11 +2218,8 @@ HResult Device::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint
     if (m->boundIndexBuffer != ib->m_gl || ib->m_dirty) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->m_gl);
         m->boundIndexBuffer = ib->m_gl;
-        if (ib->m_dirty) {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ib->m_data.size()), ib->m_data.data(),
-                         GL_STATIC_DRAW);
-            ib->m_dirty = false;
-        }
+        if (ib->m_dirty)
+            ib->upload(false);
     }
     glDrawElementsBaseVertex(mode, n, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(static_cast<size_t>(startIndex) * 2),
                              static_cast<GLint>(m->baseVertex));

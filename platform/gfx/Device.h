@@ -145,8 +145,7 @@ private:
     friend class Surface;
     friend class Texture;
     friend class CubeTexture;
-    friend class VertexBuffer;
-    friend class IndexBuffer;
+    friend class GpuBuffer;
     struct State;
 
     Device();

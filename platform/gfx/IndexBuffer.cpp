@@ -1,49 +1,9 @@
 #include "platform/gfx/IndexBuffer.h"
 
-#include "platform/gfx/Device.h"
-
 #include <epoxy/gl.h>
 
 namespace platform {
 
-IndexBuffer::~IndexBuffer()
-{
-    if (!m_device)
-        return;
-    m_device->forgetGl(0, m_gl);
-    m_device->forgetResource(this);
-    glDeleteBuffers(1, &m_gl);
-}
-
-void IndexBuffer::detach()
-{
-    if (m_device)
-        glDeleteBuffers(1, &m_gl);
-    m_gl = 0;
-    Resource::detach();
-}
-
-HResult IndexBuffer::lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags)
-{
-    if (!data || offset > m_data.size())
-        return HResult::InvalidCall;
-    if (size == 0)
-        size = static_cast<uint32_t>(m_data.size()) - offset;
-    if (static_cast<size_t>(offset) + size > m_data.size())
-        return HResult::InvalidCall;
-    *data = m_data.data() + offset;
-    ++m_locks;
-    if (!(flags & LockReadOnly))
-        m_dirty = true;
-    return HResult::Ok;
-}
-
-HResult IndexBuffer::unlock()
-{
-    if (m_locks <= 0)
-        return HResult::InvalidCall;
-    --m_locks;
-    return HResult::Ok;
-}
+IndexBuffer::IndexBuffer(Device* device) : GpuBuffer(device, GL_ELEMENT_ARRAY_BUFFER) {}
 
 } // namespace platform
