@@ -146,11 +146,15 @@ platform::Gfx* Renderer::getGlobalDirect3D() { return globalDirect3D; }
 
 Renderer::Renderer() : windowDesc(new WindowDesc())
 {
-    for (int i = 0; i < RS_COUNT; ++i)
+    for (int i = 0; i < RS_COUNT; ++i) {
         pendingRenderStates[i] = appliedRenderStates[i] = kUnknown;
+        renderStateKnown[i] = false;
+    }
     for (int s = 0; s < STAGE_COUNT; ++s)
-        for (int i = 0; i < TSS_COUNT; ++i)
+        for (int i = 0; i < TSS_COUNT; ++i) {
             pendingStageStates[s][i] = appliedStageStates[s][i] = kUnknown;
+            stageStateKnown[s][i] = false;
+        }
     for (int i = 0; i < CHANGEABLE_COUNT; ++i)
         changeable[i] = false;
 }
@@ -611,7 +615,7 @@ void Renderer::setMirror(bool on)
 void Renderer::applyRenderStates()
 {
     for (int i = 0; i < RS_COUNT; ++i)
-        if (pendingRenderStates[i] != appliedRenderStates[i])
+        if (!renderStateKnown[i] || pendingRenderStates[i] != appliedRenderStates[i])
             applyRenderState(i, pendingRenderStates[i]);
 }
 
@@ -619,16 +623,17 @@ void Renderer::applyTextureStates()
 {
     for (int stage = 0; stage < STAGE_COUNT; ++stage)
         for (int i = 0; i < TSS_COUNT; ++i)
-            if (pendingStageStates[stage][i] != appliedStageStates[stage][i])
+            if (!stageStateKnown[stage][i] || pendingStageStates[stage][i] != appliedStageStates[stage][i])
                 setTextureStateP(stage, i, pendingStageStates[stage][i]);
 }
 
 void Renderer::applyRenderState(int state, uint32_t value)
 {
-    if (!device || value == appliedRenderStates[state])
+    if (!device || (renderStateKnown[state] && value == appliedRenderStates[state]))
         return;
     const RenderStateMapping& map = kRenderStateMap[state];
     appliedRenderStates[state] = value;
+    renderStateKnown[state] = true;
     device->setRenderState(map.type, map.plusOne ? value + 1 : value);
 }
 
@@ -640,9 +645,10 @@ void Renderer::setTextureStateP(int stage, int state, uint32_t value)
         debugLine("Renderer::setTextureStateP", "Not enough texture blending stages");
         return;
     }
-    if (value == appliedStageStates[stage][state])
+    if (stageStateKnown[stage][state] && value == appliedStageStates[stage][state])
         return;
     appliedStageStates[stage][state] = value;
+    stageStateKnown[stage][state] = true;
     device->setTextureStageState(uint32_t(stage), kStageStateMap[state], mapStageState(stage, state, value));
 }
 
@@ -651,6 +657,7 @@ void Renderer::resetRenderStates()
     for (int i = 0; i < RS_COUNT; ++i) {
         changeable[i] = true;
         appliedRenderStates[i] = kUnknown;
+        renderStateKnown[i] = false;
     }
     uint32_t* p = pendingRenderStates;
     p[RS_ZWRITEENABLE] = 1;
@@ -709,8 +716,10 @@ void Renderer::resetTextureStates()
     changeable[CHANGEABLE_STAGESTATES] = true;
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         uint32_t* p = pendingStageStates[stage];
-        for (int i = 0; i < TSS_COUNT; ++i)
+        for (int i = 0; i < TSS_COUNT; ++i) {
             appliedStageStates[stage][i] = kUnknown;
+            stageStateKnown[stage][i] = false;
+        }
         p[TSS_ADDRESSU] = TADDRESS_WRAP;
         p[TSS_ADDRESSV] = TADDRESS_WRAP;
         p[TSS_ADDRESSW] = TADDRESS_WRAP;

@@ -202,6 +202,10 @@ private:
     uint32_t appliedRenderStates[RS_COUNT];
     uint32_t pendingStageStates[STAGE_COUNT][TSS_COUNT];
     uint32_t appliedStageStates[STAGE_COUNT][TSS_COUNT];
+    // Whether the applied value is what the device holds. Kept apart from the value so that a
+    // default with all bits set (the stencil masks) is still sent after an invalidation.
+    bool renderStateKnown[RS_COUNT];
+    bool stageStateKnown[STAGE_COUNT][TSS_COUNT];
     RendererCaps caps;
     WindowDesc* windowDesc;
     Array<RenderTarget*> renderTargets;

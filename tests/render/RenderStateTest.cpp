@@ -191,8 +191,8 @@ TEST_F(RenderStateTest, BeginSceneRestoresDefaultsButKeepsTheDeferLock)
     EXPECT_EQ(renderer->getTextureState(5, TSS_BUMPENVMAT11), floatToDWord(1.0f));
     // The defaults are on the device too.
     EXPECT_EQ(deviceState(RenderStateType::ZWriteEnable), 1u);
-    // All bits set is also the "not known" mark: that default is never re-sent.
-    EXPECT_EQ(deviceState(RenderStateType::StencilMask), 0x0Fu);
+    // A default with all bits set reaches the device too, not only the others.
+    EXPECT_EQ(deviceState(RenderStateType::StencilMask), 0xFFFFFFFFu);
     EXPECT_EQ(deviceStageState(2, TextureStageStateType::ColorOp), uint32_t(platform::TopDisable));
 }
 
