@@ -3,7 +3,11 @@
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Resource.h"
 
+#include <vector>
+
 namespace platform {
+
+class Surface;
 
 // What a texture stage can hold: a 2D texture or a cube texture.
 class BaseTexture : public Resource {
@@ -20,6 +24,9 @@ public:
 
 protected:
     BaseTexture(Device* device, Kind kind) : Resource(device), m_kind(kind) {}
+    // Deletes the surfaces and the GL texture (textures own their surfaces).
+    ~BaseTexture() override;
+    void detach() override;
 
     Kind m_kind;
     uint32_t m_levels = 0;
@@ -27,6 +34,7 @@ protected:
     Pool m_pool = Pool::Managed;
     uint32_t m_usage = 0;
     unsigned m_gl = 0;
+    std::vector<Surface*> m_surfaces; // by level; a cube texture's by face * levels + level
 };
 
 } // namespace platform

@@ -1,33 +1,8 @@
 #include "platform/gfx/CubeTexture.h"
 
-#include "platform/gfx/Device.h"
 #include "platform/gfx/Surface.h"
 
-#include <epoxy/gl.h>
-
 namespace platform {
-
-CubeTexture::~CubeTexture()
-{
-    if (m_device) {
-        m_device->forgetGl(m_gl, 0);
-        m_device->forgetResource(this);
-    }
-    for (Surface* s : m_surfaces)
-        delete s;
-    if (m_device && m_gl)
-        glDeleteTextures(1, &m_gl);
-}
-
-void CubeTexture::detach()
-{
-    if (m_device && m_gl)
-        glDeleteTextures(1, &m_gl);
-    m_gl = 0;
-    for (Surface* s : m_surfaces)
-        s->detach();
-    Resource::detach();
-}
 
 HResult CubeTexture::getLevelDesc(uint32_t level, SurfaceDesc* desc) const
 {

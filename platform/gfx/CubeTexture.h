@@ -2,8 +2,6 @@
 
 #include "platform/gfx/BaseTexture.h"
 
-#include <vector>
-
 namespace platform {
 
 class Surface;
@@ -19,10 +17,7 @@ public:
 private:
     friend class Device;
     CubeTexture(Device* device) : BaseTexture(device, Kind::Cube) {}
-    ~CubeTexture() override;
-    void detach() override;
-
-    std::vector<Surface*> m_surfaces; // face * levels + level
+    ~CubeTexture() override = default;
 };
 
 } // namespace platform

@@ -143,8 +143,7 @@ public:
 private:
     friend class Gfx;
     friend class Surface;
-    friend class Texture;
-    friend class CubeTexture;
+    friend class BaseTexture;
     friend class GpuBuffer;
     struct State;
 

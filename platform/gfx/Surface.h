@@ -27,8 +27,7 @@ public:
 
 private:
     friend class Device;
-    friend class Texture;
-    friend class CubeTexture;
+    friend class BaseTexture;
 
     enum class Kind { TextureLevel, CubeFace, Renderbuffer };
 

@@ -1,33 +1,8 @@
 #include "platform/gfx/Texture.h"
 
-#include "platform/gfx/Device.h"
 #include "platform/gfx/Surface.h"
 
-#include <epoxy/gl.h>
-
 namespace platform {
-
-Texture::~Texture()
-{
-    if (m_device) {
-        m_device->forgetGl(m_gl, 0);
-        m_device->forgetResource(this);
-    }
-    for (Surface* s : m_surfaces)
-        delete s;
-    if (m_device && m_gl)
-        glDeleteTextures(1, &m_gl);
-}
-
-void Texture::detach()
-{
-    if (m_device && m_gl)
-        glDeleteTextures(1, &m_gl);
-    m_gl = 0;
-    for (Surface* s : m_surfaces)
-        s->detach();
-    Resource::detach();
-}
 
 HResult Texture::getLevelDesc(uint32_t level, SurfaceDesc* desc) const
 {

@@ -2,8 +2,6 @@
 
 #include "platform/gfx/BaseTexture.h"
 
-#include <vector>
-
 namespace platform {
 
 class Surface;
@@ -21,10 +19,7 @@ public:
 private:
     friend class Device;
     Texture(Device* device) : BaseTexture(device, Kind::Texture2D) {}
-    ~Texture() override;
-    void detach() override;
-
-    std::vector<Surface*> m_surfaces;
+    ~Texture() override = default;
 };
 
 } // namespace platform
