@@ -139,6 +139,53 @@ platform::ColorValue toDevice(const Color& c) { return platform::ColorValue{c.r,
 
 int roundToInt(float v) { return int(std::floor(v + 0.5f)); }
 
+// A mirrored view turns the winding round: clockwise culling becomes counter-clockwise.
+uint32_t mirroredCull(uint32_t cull)
+{
+    if (cull == CULL_CW)
+        return CULL_CCW;
+    if (cull == CULL_CCW)
+        return CULL_CW;
+    return cull;
+}
+
+bool readDesktopMode(platform::Gfx* gfx, uint32_t adapter, platform::DisplayMode& mode)
+{
+    if (platform::failed(gfx->getAdapterDisplayMode(adapter, &mode))) {
+        fatalError("Unable to detect Desktop DisplayMode");
+        return false;
+    }
+    return true;
+}
+
+// The HAL device must take `format` as display and back-buffer format and render into it.
+bool checkRenderFormat(platform::Gfx* gfx, uint32_t adapter, platform::Format format, bool windowed)
+{
+    if (platform::failed(gfx->checkDeviceType(adapter, platform::DeviceType::Hal, format, format, windowed))) {
+        fatalError("Unable to assign windowed device");
+        return false;
+    }
+    if (platform::failed(gfx->checkDeviceFormat(adapter, platform::DeviceType::Hal, format,
+                                                platform::UsageRenderTarget, platform::ResourceType::Surface,
+                                                format))) {
+        fatalError("Unable to assign windowed device check");
+        return false;
+    }
+    return true;
+}
+
+// Keeps the window's style and place for the way back, then makes it an exclusive full-screen popup.
+void enterFullScreenWindow(const WindowDesc& wd)
+{
+    savedWindowStyle = platform::getWindowLong(wd.window, platform::GWL_STYLE);
+    platform::getWindowRect(wd.window, savedWindowRect);
+    platform::getClientRect(wd.window, savedClientRect);
+    platform::setWindowLong(wd.window, platform::GWL_STYLE,
+                            long(platform::WS_POPUP | platform::WS_VISIBLE | kSysMenuStyle));
+    platform::setFullScreen(wd.window, platform::FullScreenMode::Exclusive, wd.backBufferWidth, wd.backBufferHeight,
+                            wd.refreshRate);
+}
+
 } // namespace
 
 void Renderer::setGlobalDirect3D(platform::Gfx* gfx) { globalDirect3D = gfx; }
@@ -263,22 +310,10 @@ bool Renderer::checkWindowedDevice(platform::PresentParameters& pp)
     pp.backBufferCount = 1;
 
     platform::DisplayMode mode{};
-    if (platform::failed(direct3D->getAdapterDisplayMode(adapter, &mode))) {
-        fatalError("Unable to detect Desktop DisplayMode");
+    if (!readDesktopMode(direct3D, adapter, mode))
         return false;
-    }
     const platform::Format desktop = mode.format;
-    if (platform::failed(direct3D->checkDeviceType(adapter, platform::DeviceType::Hal, desktop, desktop, true))) {
-        fatalError("Unable to assign windowed device");
-        return false;
-    }
-    if (platform::failed(direct3D->checkDeviceFormat(adapter, platform::DeviceType::Hal, desktop,
-                                                     platform::UsageRenderTarget, platform::ResourceType::Surface,
-                                                     desktop))) {
-        fatalError("Unable to assign windowed device check");
-        return false;
-    }
-    if (!checkDepthFormat(pp, desktop))
+    if (!checkRenderFormat(direct3D, adapter, desktop, true) || !checkDepthFormat(pp, desktop))
         return false;
 
     pp.backBufferFormat = desktop;
@@ -305,23 +340,11 @@ bool Renderer::checkFullScreenDevice(platform::PresentParameters& pp)
     pp.backBufferCount = 1;
 
     platform::DisplayMode mode{};
-    if (platform::failed(direct3D->getAdapterDisplayMode(adapter, &mode))) {
-        fatalError("Unable to detect Desktop DisplayMode");
+    if (!readDesktopMode(direct3D, adapter, mode))
         return false;
-    }
     wd.desktopFormat = mode.format;
     const platform::Format format = wd.backBufferFormat;
-    if (platform::failed(direct3D->checkDeviceType(adapter, platform::DeviceType::Hal, format, format, false))) {
-        fatalError("Unable to assign windowed device");
-        return false;
-    }
-    if (platform::failed(direct3D->checkDeviceFormat(adapter, platform::DeviceType::Hal, format,
-                                                     platform::UsageRenderTarget, platform::ResourceType::Surface,
-                                                     format))) {
-        fatalError("Unable to assign windowed device check");
-        return false;
-    }
-    if (!checkDepthFormat(pp, format))
+    if (!checkRenderFormat(direct3D, adapter, format, false) || !checkDepthFormat(pp, format))
         return false;
 
     pp.backBufferFormat = format;
@@ -340,15 +363,8 @@ bool Renderer::checkFullScreenDevice(platform::PresentParameters& pp)
     wd.width = wd.backBufferWidth;
     wd.height = wd.backBufferHeight;
     wd.fullScreen = true;
-    if (wd.window && platform::isWindow(wd.window)) {
-        savedWindowStyle = platform::getWindowLong(wd.window, platform::GWL_STYLE);
-        platform::getWindowRect(wd.window, savedWindowRect);
-        platform::getClientRect(wd.window, savedClientRect);
-        platform::setWindowLong(wd.window, platform::GWL_STYLE,
-                                long(platform::WS_POPUP | platform::WS_VISIBLE | kSysMenuStyle));
-        platform::setFullScreen(wd.window, platform::FullScreenMode::Exclusive, wd.backBufferWidth,
-                                wd.backBufferHeight, wd.refreshRate);
-    }
+    if (wd.window && platform::isWindow(wd.window))
+        enterFullScreenWindow(wd);
     return true;
 }
 
@@ -526,15 +542,8 @@ void Renderer::setFullScreen(bool fullScreen, int width, int height, bool noRese
     wd.fullScreen = fullScreen;
     const bool hasWindow = wd.window && platform::isWindow(wd.window);
     if (fullScreen) {
-        if (hasWindow) {
-            savedWindowStyle = platform::getWindowLong(wd.window, platform::GWL_STYLE);
-            platform::getWindowRect(wd.window, savedWindowRect);
-            platform::getClientRect(wd.window, savedClientRect);
-            platform::setWindowLong(wd.window, platform::GWL_STYLE,
-                                    long(platform::WS_POPUP | platform::WS_VISIBLE | kSysMenuStyle));
-            platform::setFullScreen(wd.window, platform::FullScreenMode::Exclusive, wd.backBufferWidth,
-                                    wd.backBufferHeight, wd.refreshRate);
-        }
+        if (hasWindow)
+            enterFullScreenWindow(wd);
         wd.displayFormat = wd.backBufferFormat;
     } else {
         if (hasWindow) {
@@ -560,12 +569,8 @@ void Renderer::setRenderState(RenderState state, uint32_t value)
 {
     if (state < 0 || state >= RS_COUNT || !changeable[state])
         return;
-    if (mirror && state == RS_CULLMODE) {
-        if (value == CULL_CW)
-            value = CULL_CCW;
-        else if (value == CULL_CCW)
-            value = CULL_CW;
-    }
+    if (mirror && state == RS_CULLMODE)
+        value = mirroredCull(value);
     pendingRenderStates[state] = value;
 }
 
@@ -602,13 +607,8 @@ bool Renderer::isStateChangeable(int index) const
 
 void Renderer::setMirror(bool on)
 {
-    if (on && !mirror && changeable[RS_CULLMODE]) {
-        uint32_t& cull = pendingRenderStates[RS_CULLMODE];
-        if (cull == CULL_CW)
-            cull = CULL_CCW;
-        else if (cull == CULL_CCW)
-            cull = CULL_CW;
-    }
+    if (on && !mirror && changeable[RS_CULLMODE])
+        pendingRenderStates[RS_CULLMODE] = mirroredCull(pendingRenderStates[RS_CULLMODE]);
     mirror = on;
 }
 
@@ -1107,14 +1107,8 @@ void Renderer::restoreState(int slot)
     for (int i = 0; i < RS_COUNT; ++i) {
         if (!changeable[i])
             continue;
-        uint32_t value = uint32_t(block->renderStates[i]);
-        if (mirror && i == RS_CULLMODE) {
-            if (value == CULL_CW)
-                value = CULL_CCW;
-            else if (value == CULL_CCW)
-                value = CULL_CW;
-        }
-        pendingRenderStates[i] = value;
+        const uint32_t value = uint32_t(block->renderStates[i]);
+        pendingRenderStates[i] = mirror && i == RS_CULLMODE ? mirroredCull(value) : value;
     }
     if (changeable[CHANGEABLE_STAGESTATES])
         for (int stage = 0; stage < STAGE_COUNT; ++stage)
