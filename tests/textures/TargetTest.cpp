@@ -10,6 +10,7 @@
 #include "render/RenderTarget.h"
 #include "render/Texture.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -236,6 +237,147 @@ TEST_F(TargetTest, DepthTargetBindsItsDepthBuffer)
     EXPECT_EQ(depth->getWidth(), 32);
     ASSERT_NE(depth->getDepthSurface(), nullptr);
     EXPECT_EQ(depth->getDepthSurface()->width(), 32u);
+}
+
+// A device that takes no texture wider or taller than 128.
+class SmallTextureTargetTest : public TextureFixture {
+protected:
+    void adjustProfile(platform::GfxProfile& profile) override
+    {
+        profile.caps.maxTextureWidth = profile.caps.maxTextureHeight = 128;
+    }
+};
+
+// A target whose surfaces could not be made reports each failure once, and nothing afterwards
+// reaches for the missing objects: read-back, binding, drawing into it and a reset go on.
+TEST_F(SmallTextureTargetTest, FailedTargetsReportOnceAndLeaveTheirSurfacesAlone)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        {"plain", {"RenderTarget::create - texturecreation failed"}},
+        {"depth", {"DepthTarget::create - texturecreation failed", "DepthTarget::create - depthTextureCreation failed"}},
+        {"cube",
+         {"CubeRenderTarget:create - size must be power of two", "CubeRenderTarget::create - couldn't create"}},
+    };
+    std::vector<SmartPtr<RenderTarget>> kept;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugCapture capture;
+        SmartPtr<RenderTarget> target;
+        if (std::string(c.name) == "plain") {
+            target = renderer->createRenderTarget();
+            target->create(256, 16);
+        } else if (std::string(c.name) == "depth") {
+            SmartPtr<DepthTarget> depth = renderer->createDepthTarget();
+            depth->create(16, 256);
+            target = depth.get();
+        } else {
+            SmartPtr<CubeRenderTarget> cube = new CubeRenderTarget(renderer);
+            cube->create(0);
+            cube->setFace(3);
+            target = cube.get();
+        }
+        kept.push_back(target);
+        std::vector<std::string> texts;
+        for (const auto& box : capture.boxes())
+            texts.push_back(box.text);
+        EXPECT_EQ(texts, c.reports);
+        EXPECT_EQ(target->getColorSurface(), nullptr);
+        EXPECT_EQ(target->getD3DTexture(), nullptr);
+
+        capture.clear();
+        SmartPtr<Image> image = target->getImage(0);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(image->isEmpty());
+        // Drawing into it lands in the back buffer; binding it binds nothing.
+        SmartPtr<RenderTarget> back = renderer->getTarget();
+        startFrame();
+        renderer->setTarget(target.get());
+        renderer->setTarget(back.get());
+        renderer->setTexture(0, target.get());
+        drawTexturedQuad(0, 0, 8, 8, 0xFF00FF00);
+        renderer->setTexture(0, nullptr);
+        const std::vector<uint32_t> pixels = endFrame();
+        ASSERT_FALSE(pixels.empty());
+        // An unbound stage reads opaque white: the quad shows its diffuse colour.
+        EXPECT_TRUE(near(pixel(pixels, 4, 4), 0xFF00FF00, 1));
+        EXPECT_TRUE(capture.boxes().empty());
+    }
+    // A reset tries again (and reports again) without touching the missing surfaces.
+    DebugCapture capture;
+    EXPECT_TRUE(renderer->reset());
+    EXPECT_EQ(capture.count("RenderTarget::create - texturecreation failed"), 1);
+    EXPECT_EQ(capture.count("DepthTarget::create - texturecreation failed"), 1);
+    EXPECT_EQ(capture.count("CubeRenderTarget::create - couldn't create"), 1);
+    for (const SmartPtr<RenderTarget>& target : kept)
+        EXPECT_EQ(target->getColorSurface(), nullptr);
+}
+
+// What is drawn into a cube target's face is what a lookup along that face's directions finds,
+// the right way up: each face gets four quadrant colours, and a direction is aimed at the middle
+// of each quadrant by the cube-map rule (major axis m, s and t in -1..1, row 0 at t = -1).
+TEST_F(TargetTest, CubeTargetFacesAreSampledTheRightWayUp)
+{
+    struct Face {
+        int major, majorSign; // the axis the face lies across
+        int sAxis, sSign;     // s = sSign * direction[sAxis] / |major|
+        int tAxis, tSign;     // t = tSign * direction[tAxis] / |major|
+    };
+    // Engine order -X, +X, -Y, +Y, -Z, +Z.
+    const Face faces[6] = {{0, -1, 2, 1, 1, -1}, {0, 1, 2, -1, 1, -1}, {1, -1, 0, 1, 2, -1},
+                           {1, 1, 0, 1, 2, 1},   {2, -1, 0, -1, 1, -1}, {2, 1, 0, 1, 1, -1}};
+    // Quadrants left-top, right-top, left-bottom, right-bottom as (s, t) and their colour.
+    const float quadrantST[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
+    auto colour = [](int face, int quadrant) {
+        return 0xFF000000u | uint32_t(face * 40 + 20) << 16 | uint32_t(quadrant & 1 ? 0xE0 : 0x20) << 8 |
+               uint32_t(quadrant & 2 ? 0xE0 : 0x20);
+    };
+
+    SmartPtr<CubeRenderTarget> cube = new CubeRenderTarget(renderer);
+    cube->create(16);
+    ASSERT_NE(cube->getD3DTexture(), nullptr);
+    SmartPtr<RenderTarget> back = renderer->getTarget();
+    startFrame();
+    // Screen quadrants under the fixture's camera; x = 0 and y = 0 split the target.
+    const float boxes[4][4] = {{-2, 0, 0, 2}, {0, 0, 2, 2}, {-2, -2, 0, 0}, {0, -2, 2, 0}};
+    for (int f = 0; f < 6; ++f) {
+        cube->setFace(f);
+        renderer->setTarget(cube.get());
+        renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0, 0, 0, 1), 0, 1.0f);
+        for (int q = 0; q < 4; ++q)
+            renderer->drawIndexedTriangles(
+                makeQuad(boxes[q][0], boxes[q][1], boxes[q][2], boxes[q][3], 50.0f, colour(f, q)), quadIndices(), 0, -1);
+    }
+    renderer->setTarget(back.get());
+
+    // Small quads whose camera-space normal is the lookup direction.
+    renderer->setTexture(0, cube.get());
+    pointFilter(0);
+    renderer->setTextureState(0, TSS_TEXCOORDINDEX, TCI_CAMERASPACENORMAL);
+    for (int f = 0; f < 6; ++f) {
+        for (int q = 0; q < 4; ++q) {
+            float n[3] = {0, 0, 0};
+            n[faces[f].major] = float(faces[f].majorSign);
+            n[faces[f].sAxis] = quadrantST[q][0] * float(faces[f].sSign);
+            n[faces[f].tAxis] = quadrantST[q][1] * float(faces[f].tSign);
+            const float px = float(2 + f * 10), py = float(2 + q * 10);
+            const float x0 = worldX(px), x1 = worldX(px + 6), y0 = worldY(py), y1 = worldY(py + 6);
+            std::vector<Vertex> v;
+            for (auto corner : {std::pair<float, float>{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+                v.push_back({corner.first, corner.second, 50.0f, n[0], n[1], n[2], 0xFFFFFFFF});
+            renderer->drawIndexedTriangles(makeVertices(v), quadIndices(), 0, -1);
+        }
+    }
+    renderer->setTexture(0, nullptr);
+    renderer->setTextureState(0, TSS_TEXCOORDINDEX, TCI_PASSTHRU);
+    const std::vector<uint32_t> pixels = endFrame();
+    ASSERT_FALSE(pixels.empty());
+    for (int f = 0; f < 6; ++f)
+        for (int q = 0; q < 4; ++q)
+            EXPECT_TRUE(near(pixel(pixels, 5 + f * 10, 5 + q * 10), colour(f, q), 2)) << "face " << f << " quadrant " << q;
 }
 
 } // namespace
