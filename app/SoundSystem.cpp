@@ -250,8 +250,10 @@ void SoundSystem::setPosition(std::int64_t frames)
         savedPosition = frames;
     else
         check(buffer->stop());
-    if (decoderOpen)
-        ov_pcm_seek(&decoder, std::max<std::int64_t>(frames, 0));
+    // A position the music does not have (past its end) ends it like reaching the end
+    // would; otherwise the decoder would go on from where it stood while the clock jumps.
+    if (decoderOpen && ov_pcm_seek(&decoder, std::max<std::int64_t>(frames, 0)) != 0 && !paused)
+        playing = false;
     fill(0, bufferLength);
     check(buffer->setCurrentPosition(0));
     positionBase = frames;

@@ -185,6 +185,39 @@ TEST_F(SoundSystemTest, SeekSkipAndVolume)
     EXPECT_TRUE(capture.boxes().empty());
 }
 
+TEST_F(SoundSystemTest, SeekingPastTheEndEndsTheMusic)
+{
+    // Three seconds of music; a target past its end cannot be decoded from.
+    struct Case {
+        const char* what;
+        bool useSkip;
+        std::int64_t frames;
+    } cases[] = {{"setPosition(5 s)", false, 5 * rate}, {"skip(+10 s)", true, 10 * rate}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(3 * 44100);
+        sound->play();
+        ASSERT_TRUE(sound->isPlaying());
+        if (c.useSkip)
+            sound->skip(c.frames);
+        else
+            sound->setPosition(c.frames);
+        EXPECT_FALSE(sound->isPlaying()) << "the music ended instead of going on from the old place";
+        EXPECT_EQ(sound->getPosition(), 0) << "an ended music reads position 0";
+        for (std::int16_t sample : ringSamples(*sound))
+            ASSERT_EQ(sample, 0) << "nothing of the music is left in the ring";
+    }
+    // A target inside the music still plays from there.
+    load(3 * 44100);
+    sound->play();
+    sound->setPosition(2 * rate);
+    EXPECT_TRUE(sound->isPlaying());
+    const std::vector<std::int16_t>& reference = oggtest::decodedMusic(3 * 44100);
+    const std::vector<std::int16_t> ring = ringSamples(*sound);
+    EXPECT_GT(oggtest::correlation(ring.data(), reference.data() + 2 * rate * 2, 2 * 10000), 0.99);
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
 TEST_F(SoundSystemTest, ShortMusicDecodesToItsLastByteThenPlaysSilence)
 {
     // A third of a second: the whole stream lands in the first fill, which ends the music.
