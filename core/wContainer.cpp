@@ -40,8 +40,11 @@ String wContainer::entryName(const String& path)
 {
     String name = normalizeSeparators(path);
     String base = normalizeSeparators(baseDirectory);
-    if (!base.isEmpty())
-        name.replace(base, String());
+    // Only a leading base directory is removed: on Linux the same text can also occur
+    // inside the path of a file elsewhere ("/demo/" in "/home/u/demo/x"), which must keep
+    // its full name.
+    if (!base.isEmpty() && name.find(base) == 0)
+        name.erase(0, base.getLength());
     return name;
 }
 

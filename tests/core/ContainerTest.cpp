@@ -208,3 +208,37 @@ TEST_F(ContainerTest, RemoveDuplicatesKeepsTheFirstOfEachName)
     EXPECT_EQ(container.getEntry(1).getName(), "b");
     EXPECT_EQ(container.getEntry(2).getName(), "c");
 }
+
+TEST_F(ContainerTest, OnlyALeadingBaseDirectoryIsCutFromNames)
+{
+    // The base directory's text also occurs inside the path of a file that lies elsewhere.
+    const std::string base = dir.path() + "in/";
+    const std::string nested = dir.path() + "out" + base + "f.txt";
+    dir.write("in/textures/wall.jpg", "wall");
+    dir.write("out" + base + "f.txt", "nested");
+    dir.write("in/f.txt", "wrong file");
+    baseDirectory = base.c_str();
+
+    struct Case {
+        std::string path;
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        {base + "textures/wall.jpg", "textures/wall.jpg", "wall"},
+        {nested, nested, "nested"},
+    };
+    demoContainer.init("bundle", true);
+    for (const Case& c : cases) {
+        wFile file(c.path.c_str(), false);
+        EXPECT_TRUE(file.isOpen()) << c.path;
+    }
+    demoContainer.save();
+    ASSERT_EQ(demoContainer.getEntryCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const wContainerFileEntry& entry = demoContainer.getEntry(i);
+        EXPECT_EQ(std::string(entry.getName().getCString()), cases[i].name);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry.getData()), entry.getSize()), cases[i].bytes)
+            << cases[i].name;
+        EXPECT_EQ(demoContainer.findEntry(cases[i].path.c_str()), &entry) << cases[i].path;
+    }
+}
