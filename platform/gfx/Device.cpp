@@ -81,42 +81,33 @@ Matrix transpose(const Matrix& a)
     return r;
 }
 
+// Cofactor of element (row, col): the signed determinant of the 3x3 matrix left without that row
+// and column, expanded along its first column. The sign rides on the first factor of each term, so
+// every entry comes out exactly as the fully written-out expansion gives it.
+float cofactor(const float* m, int row, int col)
+{
+    int r[3], c[3];
+    for (int i = 0, n = 0; i < 4; ++i)
+        if (i != row)
+            r[n++] = i;
+    for (int j = 0, n = 0; j < 4; ++j)
+        if (j != col)
+            c[n++] = j;
+    const float s = ((row + col) & 1) ? -1.0f : 1.0f;
+    auto at = [m](int i, int j) { return m[i * 4 + j]; };
+    return s * at(r[0], c[0]) * at(r[1], c[1]) * at(r[2], c[2]) - s * at(r[0], c[0]) * at(r[1], c[2]) * at(r[2], c[1]) -
+           s * at(r[1], c[0]) * at(r[0], c[1]) * at(r[2], c[2]) + s * at(r[1], c[0]) * at(r[0], c[2]) * at(r[2], c[1]) +
+           s * at(r[2], c[0]) * at(r[0], c[1]) * at(r[1], c[2]) - s * at(r[2], c[0]) * at(r[0], c[2]) * at(r[1], c[1]);
+}
+
 Matrix inverse(const Matrix& mat)
 {
     const float* m = &mat.m[0][0];
+    // The adjugate: cofactors, transposed.
     float inv[16];
-    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
-             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
-             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
-             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
-              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
-             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
-             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
-             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
-              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
-             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
-             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
-              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
-              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
-             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
-             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
-              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            inv[col * 4 + row] = cofactor(m, row, col);
     float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
     Matrix r{};
     if (det == 0.0f)
@@ -776,16 +767,6 @@ HResult Device::endScene()
 
 // ---- targets ---------------------------------------------------------------------------------
 
-namespace {
-void attach(GLenum attachment, Surface* s, GLuint renderbuffer, GLuint texture, GLenum target, GLint level)
-{
-    if (renderbuffer)
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, renderbuffer);
-    else
-        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, target, texture, level);
-}
-} // namespace
-
 HResult Device::setRenderTarget(Surface* color, Surface* depth)
 {
     m->ctx->ensureCurrent(m->window);
@@ -805,16 +786,9 @@ HResult Device::setRenderTarget(Surface* color, Surface* depth)
     } else {
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        auto attachSurface = [](GLenum a, Surface* s) {
-            GLenum target = GL_TEXTURE_2D;
-            if (s->m_kind == Surface::Kind::CubeFace)
-                target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + (s->m_face ^ 1u);
-            attach(a, s, s->m_renderbuffer, s->m_container ? s->m_container->glName() : 0, target,
-                   static_cast<GLint>(s->m_level));
-        };
-        attachSurface(GL_COLOR_ATTACHMENT0, color);
+        color->attachTo(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
         if (depth)
-            attachSurface(hasStencil(depth->m_format) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, depth);
+            depth->attachTo(GL_FRAMEBUFFER, hasStencil(depth->m_format) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             glDeleteFramebuffers(1, &fbo);
             glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
@@ -968,19 +942,6 @@ void Device::resolve(Surface* s)
     glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
 }
 
-namespace {
-// Binds a single-sample framebuffer holding the surface's colour for reading.
-GLuint bindForRead(bool multisampled, GLuint scratch, GLuint resolveFbo)
-{
-    if (multisampled && resolveFbo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
-        return resolveFbo;
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scratch);
-    return scratch;
-}
-} // namespace
-
 bool Device::readSurface(Surface* s, uint32_t* argb)
 {
     const size_t n = static_cast<size_t>(s->m_width) * s->m_height;
@@ -988,16 +949,7 @@ bool Device::readSurface(Surface* s, uint32_t* argb)
         return PixelConvert::unpack(s->m_format, s->m_staging.data(), argb, n);
     }
     resolve(s);
-    bindForRead(s->m_samples != 0, m->scratchFbo, s->m_resolveFbo);
-    if (!(s->m_samples && s->m_resolveFbo)) {
-        if (s->m_renderbuffer)
-            glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->m_renderbuffer);
-        else
-            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                   s->m_kind == Surface::Kind::CubeFace ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + (s->m_face ^ 1u)
-                                                                        : GL_TEXTURE_2D,
-                                   s->m_container->glName(), static_cast<GLint>(s->m_level));
-    }
+    s->bindForRead(m->scratchFbo);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glReadPixels(0, 0, static_cast<GLsizei>(s->m_width), static_cast<GLsizei>(s->m_height), GL_BGRA,
                  GL_UNSIGNED_BYTE, argb);
@@ -1019,29 +971,11 @@ HResult Device::copyRects(Surface* src, const Rect* srcRects, uint32_t count, Su
         return HResult::InvalidCall;
     if (src->hasGlColor() && dst->hasGlColor()) {
         resolve(src);
-        bindForRead(src->m_samples != 0, m->scratchFbo, src->m_resolveFbo);
-        if (!(src->m_samples && src->m_resolveFbo)) {
-            if (src->m_renderbuffer)
-                glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                          src->m_renderbuffer);
-            else
-                glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                       src->m_kind == Surface::Kind::CubeFace
-                                           ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + (src->m_face ^ 1u)
-                                           : GL_TEXTURE_2D,
-                                       src->m_container->glName(), static_cast<GLint>(src->m_level));
-        }
+        src->bindForRead(m->scratchFbo);
         GLuint drawFbo = 0;
         glGenFramebuffers(1, &drawFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
-        if (dst->m_renderbuffer)
-            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, dst->m_renderbuffer);
-        else
-            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                   dst->m_kind == Surface::Kind::CubeFace
-                                       ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + (dst->m_face ^ 1u)
-                                       : GL_TEXTURE_2D,
-                                   dst->m_container->glName(), static_cast<GLint>(dst->m_level));
+        dst->attachTo(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
         const GLint w = static_cast<GLint>(src->m_width), h = static_cast<GLint>(src->m_height);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glDeleteFramebuffers(1, &drawFbo);
@@ -1069,9 +1003,7 @@ HResult Device::present()
     if (m->window) {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m->window, &w, &h);
-        bindForRead(c->m_samples != 0, m->scratchFbo, c->m_resolveFbo);
-        if (!(c->m_samples && c->m_resolveFbo))
-            glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c->m_renderbuffer);
+        c->bindForRead(m->scratchFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const GLint bw = static_cast<GLint>(c->m_width), bh = static_cast<GLint>(c->m_height);
         // Row 0 of the back buffer is the top of the picture: flip on the way to the window.
@@ -1526,8 +1458,7 @@ void Device::uploadLevel(Surface* s)
         return;
     const GlFormat g = glFormat(s->m_format);
     const GLenum target = t->kind() == BaseTexture::Kind::Cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    const GLenum image = t->kind() == BaseTexture::Kind::Cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + (s->m_face ^ 1u)
-                                                              : GL_TEXTURE_2D;
+    const GLenum image = s->glImage();
     glActiveTexture(kScratchUnit);
     glBindTexture(target, t->glName());
     const size_t n = static_cast<size_t>(s->m_width) * s->m_height;

@@ -49,6 +49,31 @@ bool Surface::hasGlColor() const
     return m_container && m_container->glName() != 0;
 }
 
+unsigned Surface::glImage() const
+{
+    // Engine face order is -X, +X, -Y, +Y, -Z, +Z; GL's starts with +X.
+    return m_kind == Kind::CubeFace ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + (m_face ^ 1u) : GL_TEXTURE_2D;
+}
+
+void Surface::attachTo(unsigned framebuffer, unsigned attachment) const
+{
+    if (m_renderbuffer)
+        glFramebufferRenderbuffer(framebuffer, attachment, GL_RENDERBUFFER, m_renderbuffer);
+    else
+        glFramebufferTexture2D(framebuffer, attachment, glImage(), m_container ? m_container->glName() : 0,
+                               static_cast<GLint>(m_level));
+}
+
+void Surface::bindForRead(unsigned scratchFbo) const
+{
+    if (m_samples && m_resolveFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolveFbo);
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scratchFbo);
+    attachTo(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+}
+
 HResult Surface::getDesc(SurfaceDesc* desc) const
 {
     if (!desc)

@@ -36,6 +36,13 @@ private:
     void detach() override;
 
     bool hasGlColor() const;
+    // GL image of a texture level: the 2D target, or the cube face's own target.
+    unsigned glImage() const;
+    // Attaches the surface's storage (renderbuffer or texture level) to the bound framebuffer.
+    void attachTo(unsigned framebuffer, unsigned attachment) const;
+    // Binds a single-sample framebuffer holding the colour for reading: the resolved copy of a
+    // multisampled surface, else `scratchFbo` with the surface attached.
+    void bindForRead(unsigned scratchFbo) const;
     bool isSystemMemory() const { return m_pool == Pool::SystemMem; }
 
     BaseTexture* m_container;
