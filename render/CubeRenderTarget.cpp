@@ -12,23 +12,14 @@ CubeRenderTarget::CubeRenderTarget(Renderer* owner) : RenderTarget(owner)
         renderer->addRenderTarget(this);
 }
 
-CubeRenderTarget::~CubeRenderTarget()
-{
-    if (cube) {
-        cube->release();
-        cube = nullptr;
-    }
-}
+CubeRenderTarget::~CubeRenderTarget() { releaseInto(cube); }
 
 platform::BaseTexture* CubeRenderTarget::getD3DTexture() { return cube; }
 
 void CubeRenderTarget::release()
 {
     RenderTarget::release();
-    if (cube) {
-        cube->release();
-        cube = nullptr;
-    }
+    releaseInto(cube);
 }
 
 void CubeRenderTarget::create(int newEdge)
@@ -47,11 +38,10 @@ void CubeRenderTarget::create()
     platform::Device* device = renderer ? renderer->getDevice() : nullptr;
     if (!device)
         return;
-    SmartPtr<RenderTarget> back = renderer->getTarget();
-    if (!back->getColorSurface() || !back->getDepthSurface())
+    platform::SurfaceDesc colorDesc{}, depthDesc{};
+    SmartPtr<RenderTarget> back = describeDeviceBuffers(colorDesc, depthDesc);
+    if (!back)
         return;
-    platform::SurfaceDesc depthDesc{};
-    back->getDepthSurface()->getDesc(&depthDesc);
     const platform::Format colorFormat = back->getTextureFormat().getD3DFormat();
 
     if (requestedEdge <= 0 ||
@@ -75,10 +65,7 @@ void CubeRenderTarget::setFace(int newFace)
     if (newFace < 0 || newFace > 5)
         return;
     face = newFace;
-    if (colorSurface) {
-        colorSurface->release();
-        colorSurface = nullptr;
-    }
+    releaseInto(colorSurface);
     if (!cube)
         return;
     if (platform::failed(cube->getCubeMapSurface(platform::CubeFace(face), 0, &colorSurface)) || !colorSurface) {

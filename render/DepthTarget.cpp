@@ -6,23 +6,14 @@
 #include "platform/gfx/Texture.h"
 #include "render/Renderer.h"
 
-DepthTarget::~DepthTarget()
-{
-    if (depthTexture) {
-        depthTexture->release();
-        depthTexture = nullptr;
-    }
-}
+DepthTarget::~DepthTarget() { releaseInto(depthTexture); }
 
 platform::BaseTexture* DepthTarget::getD3DTexture() { return depthTexture; }
 
 void DepthTarget::release()
 {
     RenderTarget::release();
-    if (depthTexture) {
-        depthTexture->release();
-        depthTexture = nullptr;
-    }
+    releaseInto(depthTexture);
 }
 
 void DepthTarget::create()
@@ -31,12 +22,9 @@ void DepthTarget::create()
     platform::Device* device = renderer ? renderer->getDevice() : nullptr;
     if (!device)
         return;
-    SmartPtr<RenderTarget> back = renderer->getTarget();
-    if (!back->getColorSurface() || !back->getDepthSurface())
-        return;
     platform::SurfaceDesc colorDesc{}, depthDesc{};
-    back->getColorSurface()->getDesc(&colorDesc);
-    back->getDepthSurface()->getDesc(&depthDesc);
+    if (!describeDeviceBuffers(colorDesc, depthDesc))
+        return;
     const bool sized = requestedWidth > 0 && requestedHeight > 0;
 
     // Colour and depth are independent; within each, the surface needs its texture.
@@ -62,11 +50,5 @@ void DepthTarget::create()
         return;
     platform::SurfaceDesc own{};
     colorSurface->getDesc(&own);
-    width = int(own.width);
-    height = int(own.height);
-    if (platform::failed(device->createTexture(uint32_t(width), uint32_t(height), 1, 0, own.format,
-                                               platform::Pool::SystemMem, &systemTexture))) {
-        systemTexture = nullptr;
-        fatalError("RenderTarget::creat - sysmemTextureCreate failed");
-    }
+    createSystemTexture(device, own);
 }

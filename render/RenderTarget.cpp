@@ -7,17 +7,6 @@
 #include "render/Renderer.h"
 #include "render/Texture.h"
 
-namespace {
-template <class T>
-void releaseInto(T*& p)
-{
-    if (p) {
-        p->release();
-        p = nullptr;
-    }
-}
-} // namespace
-
 RenderTarget::RenderTarget(Renderer* owner) : renderer(owner) {}
 
 RenderTarget::~RenderTarget()
@@ -74,12 +63,9 @@ void RenderTarget::create()
         }
         return;
     }
-    SmartPtr<RenderTarget> back = renderer->getTarget();
-    if (!back->getColorSurface() || !back->getDepthSurface())
-        return;
     platform::SurfaceDesc colorDesc{}, depthDesc{};
-    back->getColorSurface()->getDesc(&colorDesc);
-    back->getDepthSurface()->getDesc(&depthDesc);
+    if (!describeDeviceBuffers(colorDesc, depthDesc))
+        return;
 
     // Each step needs the one before; after a failure the rest stays null.
     if (requestedWidth <= 0 || requestedHeight <= 0 ||
@@ -102,6 +88,22 @@ void RenderTarget::create()
         depthSurface = nullptr;
         fatalError("RenderTarget::create - depthstencilcreation failed");
     }
+    createSystemTexture(device, own);
+}
+
+SmartPtr<RenderTarget> RenderTarget::describeDeviceBuffers(platform::SurfaceDesc& colorDesc,
+                                                           platform::SurfaceDesc& depthDesc)
+{
+    SmartPtr<RenderTarget> back = renderer->getTarget();
+    if (!back->getColorSurface() || !back->getDepthSurface())
+        return SmartPtr<RenderTarget>();
+    back->getColorSurface()->getDesc(&colorDesc);
+    back->getDepthSurface()->getDesc(&depthDesc);
+    return back;
+}
+
+void RenderTarget::createSystemTexture(platform::Device* device, const platform::SurfaceDesc& own)
+{
     width = int(own.width);
     height = int(own.height);
     if (platform::failed(device->createTexture(uint32_t(width), uint32_t(height), 1, 0, own.format,

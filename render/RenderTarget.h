@@ -5,8 +5,10 @@
 
 class Renderer;
 namespace platform {
+class Device;
 class Surface;
 class Texture;
+struct SurfaceDesc;
 } // namespace platform
 
 // An off-screen colour surface backed by a texture, with its own depth-stencil surface; or a
@@ -55,6 +57,21 @@ public:
     void detachRenderer();
 
 protected:
+    // Releases a device object the target holds and forgets it.
+    template <class T>
+    static void releaseInto(T*& p)
+    {
+        if (p) {
+            p->release();
+            p = nullptr;
+        }
+    }
+    // A temporary wrapper of the device's own buffers, whose formats a new target follows, with
+    // their descriptions; null while either buffer is missing.
+    SmartPtr<RenderTarget> describeDeviceBuffers(platform::SurfaceDesc& colorDesc, platform::SurfaceDesc& depthDesc);
+    // Takes the size of the new colour surface (`own`) and makes the system-memory copy of it.
+    void createSystemTexture(platform::Device* device, const platform::SurfaceDesc& own);
+
     platform::Surface* colorSurface = nullptr;
     platform::Surface* depthSurface = nullptr;
     platform::Texture* colorTexture = nullptr;
