@@ -1,6 +1,9 @@
 #include "render/BumpMap.h"
 
 #include "core/Color.h"
+#include "core/Matrix.h"
+#include "render/Renderer.h"
+#include "render/SphereTexture.h"
 
 #include <cmath>
 
@@ -40,4 +43,35 @@ uint32_t BumpMap::litGrey(float xTerm, float yTerm, float zTerm)
     Color c(l, l, l, 1.0f);
     c.clamp();
     return c.getARGB();
+}
+
+void BumpMap::setColorStates(Renderer& renderer, int stage, uint32_t op, uint32_t arg1, uint32_t arg2)
+{
+    renderer.setTextureState(stage, TSS_COLOROP, op);
+    renderer.setTextureState(stage, TSS_COLORARG1, arg1);
+    renderer.setTextureState(stage, TSS_COLORARG2, arg2);
+}
+
+void BumpMap::saveColorStates(Renderer& renderer, int stage, uint32_t saved[3])
+{
+    saved[0] = renderer.getTextureState(stage, TSS_COLOROP);
+    saved[1] = renderer.getTextureState(stage, TSS_COLORARG1);
+    saved[2] = renderer.getTextureState(stage, TSS_COLORARG2);
+}
+
+void BumpMap::applySphereCoordinates(Renderer& renderer, int stage, const Matrix& matrix)
+{
+    renderer.setTextureState(stage, TSS_TEXTURETRANSFORMFLAGS, TTFF_COUNT2);
+    renderer.setTextureState(stage, TSS_TEXCOORDINDEX, TCI_CAMERASPACENORMAL);
+    renderer.setTextureTransform(matrix * SphereTexture::sphereMapMatrix(), stage);
+}
+
+void BumpMap::restoreStageStates(Renderer& renderer, int stage, const uint32_t saved[3], bool sphereMapped)
+{
+    setColorStates(renderer, stage, saved[0], saved[1], saved[2]);
+    if (sphereMapped) {
+        renderer.setTextureState(stage, TSS_TEXCOORDINDEX, TCI_PASSTHRU);
+        renderer.setTextureState(stage, TSS_TEXTURETRANSFORMFLAGS, TTFF_DISABLE);
+        renderer.setTextureTransform(Matrix(), stage);
+    }
 }

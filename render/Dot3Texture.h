@@ -26,8 +26,6 @@ public:
     bool isSphereMapped() const { return sphereMapped; }
 
 private:
-    void applyCoordinateStates(int stage);
-
     Vector lightDirection;
     uint32_t savedColorOp[3] = {};
     bool sphereMapped = false;

@@ -31,7 +31,6 @@ public:
 
 private:
     void applyBumpMatrix(int stage);
-    void applyCoordinateStates(int stage);
 
     bool bumpAvailable = false;
     uint32_t savedColorOp[3] = {};
