@@ -23,6 +23,7 @@ public:
     unsigned glName() const { return m_gl; }
 
 protected:
+    friend class Device;
     BaseTexture(Device* device, Kind kind) : Resource(device), m_kind(kind) {}
     // Deletes the surfaces and the GL texture (textures own their surfaces).
     ~BaseTexture() override;

@@ -63,6 +63,18 @@ void setColor(float* out, const ColorValue& c)
     out[3] = c.a;
 }
 
+// Points `slot` at `value`, taking a reference to the new object before dropping the old one's.
+template <class T> void replaceRef(T*& slot, T* value)
+{
+    if (value)
+        value->addRef();
+    if (slot)
+        slot->release();
+    slot = value;
+}
+
+template <class T> void dropRef(T*& slot) { replaceRef(slot, static_cast<T*>(nullptr)); }
+
 Matrix mul(const Matrix& a, const Matrix& b)
 {
     Matrix r{};
@@ -434,7 +446,55 @@ struct Device::State {
         uint32_t clipMask = 0xFF;
         float zbias = 1e30f;
     } raster;
+
+    // The matrix a transform type names; null for types not kept here.
+    Matrix* transform(uint32_t t)
+    {
+        if (t == TransformView)
+            return &view;
+        if (t == TransformProjection)
+            return &projection;
+        if (t >= TransformTexture0 && t < TransformTexture0 + 8)
+            return &textureMatrix[t - TransformTexture0];
+        if (t == transformWorld(0))
+            return &world0;
+        return nullptr;
+    }
+
+    // Clears the bound framebuffer with every write mask open; the next draw sets its own masks again.
+    void clearBound(GLbitfield bits, const float* rgba, double z, GLint stencil)
+    {
+        glColorMask(1, 1, 1, 1);
+        glDepthMask(1);
+        glStencilMask(0xFF);
+        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+        glClearDepth(z);
+        glClearStencil(stencil);
+        glClear(bits);
+        raster.colorMask = 0xFF;
+        raster.depthMask = -1;
+        raster.stencilWrite = 0xFFFFFFFE;
+        rasterDirty = true;
+    }
+
+    // (Re)allocates a renderbuffer surface's storage from its format, size and sample count.
+    static void allocateRenderbuffer(const Surface* s)
+    {
+        glBindRenderbuffer(GL_RENDERBUFFER, s->m_renderbuffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(s->m_samples),
+                                         glFormat(s->m_format).internal, static_cast<GLsizei>(s->m_width),
+                                         static_cast<GLsizei>(s->m_height));
+    }
+
+    // Fills a new texture in: `faces` images (1, or the 6 of a cube) of `levels` levels each, GL
+    // storage unless it lives in system memory, and a surface for every image level.
+    static void buildTexture(Device* device, BaseTexture* t, uint32_t faces, uint32_t width, uint32_t height,
+                             uint32_t levels, uint32_t usage, Format format, Pool pool);
 };
+
+namespace {
+const float kClearBlack[4] = {0, 0, 0, 0};
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -644,16 +704,16 @@ HResult Device::reset(PresentParameters* pp)
         SDL_GL_SetSwapInterval(p.windowed ? 0 : 1);
 
     // (Re)build the back buffer storage in the same surface objects.
+    auto resize = [&p](Surface* s, Format format) {
+        s->m_format = format;
+        s->m_width = p.backBufferWidth;
+        s->m_height = p.backBufferHeight;
+        s->m_samples = p.multiSampleType;
+        s->m_pool = Pool::Default;
+        State::allocateRenderbuffer(s);
+    };
     Surface* c = m->backColor;
-    c->m_format = p.backBufferFormat;
-    c->m_width = p.backBufferWidth;
-    c->m_height = p.backBufferHeight;
-    c->m_samples = p.multiSampleType;
-    c->m_pool = Pool::Default;
-    glBindRenderbuffer(GL_RENDERBUFFER, c->m_renderbuffer);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(c->m_samples),
-                                     glFormat(c->m_format).internal, static_cast<GLsizei>(c->m_width),
-                                     static_cast<GLsizei>(c->m_height));
+    resize(c, p.backBufferFormat);
     if (c->m_samples) {
         if (!c->m_resolveRb) {
             glGenRenderbuffers(1, &c->m_resolveRb);
@@ -667,17 +727,8 @@ HResult Device::reset(PresentParameters* pp)
     }
     Surface* d = m->backDepth;
     const bool depth = p.enableAutoDepthStencil;
-    if (depth) {
-        d->m_format = p.autoDepthStencilFormat;
-        d->m_width = p.backBufferWidth;
-        d->m_height = p.backBufferHeight;
-        d->m_samples = p.multiSampleType;
-        d->m_pool = Pool::Default;
-        glBindRenderbuffer(GL_RENDERBUFFER, d->m_renderbuffer);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(d->m_samples),
-                                         glFormat(d->m_format).internal, static_cast<GLsizei>(d->m_width),
-                                         static_cast<GLsizei>(d->m_height));
-    }
+    if (depth)
+        resize(d, p.autoDepthStencilFormat);
     // Framebuffers that included the back buffer are rebuilt on demand.
     for (auto it = m->fbos.begin(); it != m->fbos.end();) {
         if (it->first.first == c || it->first.second == d) {
@@ -699,17 +750,10 @@ HResult Device::reset(PresentParameters* pp)
     m->lightOn.clear();
     m->lightSet.clear();
     m->material = Material{};
-    for (int i = 0; i < 8; ++i)
-        if (m->textures[i]) {
-            m->textures[i]->release();
-            m->textures[i] = nullptr;
-        }
-    if (m->stream)
-        m->stream->release();
-    m->stream = nullptr;
-    if (m->indices)
-        m->indices->release();
-    m->indices = nullptr;
+    for (BaseTexture*& t : m->textures)
+        dropRef(t);
+    dropRef(m->stream);
+    dropRef(m->indices);
     m->fvf = 0;
     m->pixelShader = 0;
     m->keyDirty = m->uniformsDirty = m->rasterDirty = m->layoutDirty = true;
@@ -723,16 +767,7 @@ HResult Device::reset(PresentParameters* pp)
     // Nothing in the new buffers yet.
     glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
     glDisable(GL_SCISSOR_TEST);
-    glColorMask(1, 1, 1, 1);
-    glDepthMask(1);
-    glStencilMask(0xFF);
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    m->raster.colorMask = 0xFF;
-    m->raster.depthMask = -1;
-    m->raster.stencilWrite = 0xFFFFFFFE;
+    m->clearBound(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, kClearBlack, 1.0, 0);
     return HResult::Ok;
 }
 
@@ -900,9 +935,6 @@ HResult Device::clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
               static_cast<GLsizei>(vp.height));
-    glColorMask(1, 1, 1, 1);
-    glDepthMask(1);
-    glStencilMask(0xFF);
     float c[4];
     argbToFloat(argb, c);
     // 16-bit targets take the top bits of each channel, as the engine's own packing does
@@ -915,15 +947,8 @@ HResult Device::clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_
         c[2] = static_cast<float>((argb & 255) >> 3) / 31.0f;
         c[3] = (argb >> 31) ? 1.0f : 0.0f;
     }
-    glClearColor(c[0], c[1], c[2], c[3]);
-    glClearDepth(z);
-    glClearStencil(static_cast<GLint>(stencil & 0xFF));
-    glClear(bits);
+    m->clearBound(bits, c, z, static_cast<GLint>(stencil & 0xFF));
     glDisable(GL_SCISSOR_TEST);
-    m->raster.colorMask = 0xFF;
-    m->raster.depthMask = -1;
-    m->raster.stencilWrite = 0xFFFFFFFE;
-    m->rasterDirty = true;
     return HResult::Ok;
 }
 
@@ -1114,36 +1139,21 @@ HResult Device::setTransform(uint32_t t, const Matrix* matrix)
     HOOK(SetTransform, t, 0, 0);
     if (!matrix)
         return HResult::InvalidCall;
-    if (t == TransformView)
-        m->view = *matrix;
-    else if (t == TransformProjection)
-        m->projection = *matrix;
-    else if (t >= TransformTexture0 && t < TransformTexture0 + 8)
-        m->textureMatrix[t - TransformTexture0] = *matrix;
-    else if (t == transformWorld(0))
-        m->world0 = *matrix;
-    else if (t > transformWorld(0) && t <= transformWorld(255))
-        return HResult::Ok; // vertex blending is not used: other world matrices have no effect
-    else
-        return HResult::InvalidCall;
+    Matrix* slot = m->transform(t);
+    // Other world matrices are accepted and have no effect: vertex blending is not used.
+    if (!slot)
+        return t > transformWorld(0) && t <= transformWorld(255) ? HResult::Ok : HResult::InvalidCall;
+    *slot = *matrix;
     m->uniformsDirty = true;
     return HResult::Ok;
 }
 
 HResult Device::getTransform(uint32_t t, Matrix* matrix) const
 {
-    if (!matrix)
+    const Matrix* slot = m->transform(t);
+    if (!matrix || !slot)
         return HResult::InvalidCall;
-    if (t == TransformView)
-        *matrix = m->view;
-    else if (t == TransformProjection)
-        *matrix = m->projection;
-    else if (t >= TransformTexture0 && t < TransformTexture0 + 8)
-        *matrix = m->textureMatrix[t - TransformTexture0];
-    else if (t == transformWorld(0))
-        *matrix = m->world0;
-    else
-        return HResult::InvalidCall;
+    *matrix = *slot;
     return HResult::Ok;
 }
 
@@ -1252,11 +1262,7 @@ HResult Device::setTexture(uint32_t stage, BaseTexture* texture)
         return HResult::InvalidCall;
     if (m->textures[stage] == texture)
         return HResult::Ok;
-    if (texture)
-        texture->addRef();
-    if (m->textures[stage])
-        m->textures[stage]->release();
-    m->textures[stage] = texture;
+    replaceRef(m->textures[stage], texture);
     m->keyDirty = m->uniformsDirty = true;
     m->samplerDirty[stage] = true;
     return HResult::Ok;
@@ -1286,6 +1292,46 @@ void applySwizzle(GLenum target, const GlFormat& g)
 }
 } // namespace
 
+void Device::State::buildTexture(Device* device, BaseTexture* t, uint32_t faces, uint32_t width, uint32_t height,
+                                 uint32_t levels, uint32_t usage, Format format, Pool pool)
+{
+    const bool cube = faces == 6;
+    t->m_levels = levels;
+    t->m_format = format;
+    t->m_pool = pool;
+    t->m_usage = usage;
+    if (pool != Pool::SystemMem) {
+        const GlFormat g = glFormat(format);
+        const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        glGenTextures(1, &t->m_gl);
+        glActiveTexture(kScratchUnit);
+        glBindTexture(target, t->m_gl);
+        for (uint32_t f = 0; f < faces; ++f)
+            for (uint32_t l = 0; l < levels; ++l)
+                glTexImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + f : GL_TEXTURE_2D, static_cast<GLint>(l),
+                             static_cast<GLint>(g.internal), static_cast<GLsizei>(std::max(1u, width >> l)),
+                             static_cast<GLsizei>(std::max(1u, height >> l)), 0, g.format, g.type, nullptr);
+        glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+        applySwizzle(target, g);
+    }
+    for (uint32_t f = 0; f < faces; ++f)
+        for (uint32_t l = 0; l < levels; ++l) {
+            Surface* s = new Surface(device, t);
+            s->m_kind = cube ? Surface::Kind::CubeFace : Surface::Kind::TextureLevel;
+            s->m_format = format;
+            s->m_pool = pool;
+            s->m_usage = usage;
+            s->m_width = std::max(1u, width >> l);
+            s->m_height = std::max(1u, height >> l);
+            s->m_level = l;
+            s->m_face = f;
+            if (pool != Pool::Default)
+                s->m_staging.assign(static_cast<size_t>(s->m_width) * s->m_height * bytesPerPixel(format), 0);
+            t->m_surfaces.push_back(s);
+        }
+}
+
 HResult Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
                               Pool pool, Texture** out)
 {
@@ -1311,36 +1357,7 @@ HResult Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, 
     const uint32_t most = fullLevels(width, height);
     levels = levels == 0 ? most : std::min(levels, most);
     Texture* t = new Texture(this);
-    t->m_levels = levels;
-    t->m_format = format;
-    t->m_pool = pool;
-    t->m_usage = usage;
-    const GlFormat g = glFormat(format);
-    if (pool != Pool::SystemMem) {
-        glGenTextures(1, &t->m_gl);
-        glActiveTexture(kScratchUnit);
-        glBindTexture(GL_TEXTURE_2D, t->m_gl);
-        for (uint32_t l = 0; l < levels; ++l)
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), static_cast<GLint>(g.internal),
-                         static_cast<GLsizei>(std::max(1u, width >> l)), static_cast<GLsizei>(std::max(1u, height >> l)),
-                         0, g.format, g.type, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
-        applySwizzle(GL_TEXTURE_2D, g);
-    }
-    for (uint32_t l = 0; l < levels; ++l) {
-        Surface* s = new Surface(this, t);
-        s->m_kind = Surface::Kind::TextureLevel;
-        s->m_format = format;
-        s->m_pool = pool;
-        s->m_usage = usage;
-        s->m_width = std::max(1u, width >> l);
-        s->m_height = std::max(1u, height >> l);
-        s->m_level = l;
-        if (pool != Pool::Default)
-            s->m_staging.assign(static_cast<size_t>(s->m_width) * s->m_height * bytesPerPixel(format), 0);
-        t->m_surfaces.push_back(s);
-    }
+    State::buildTexture(this, t, 1, width, height, levels, usage, format, pool);
     // New targets start empty (GL leaves fresh storage undefined).
     if (usage & (UsageRenderTarget | UsageDepthStencil)) {
         glBindFramebuffer(GL_FRAMEBUFFER, m->scratchFbo);
@@ -1353,21 +1370,12 @@ HResult Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, 
             glReadBuffer(GL_NONE);
         }
         glDisable(GL_SCISSOR_TEST);
-        glColorMask(1, 1, 1, 1);
-        glDepthMask(1);
-        glStencilMask(0xFF);
-        glClearColor(0, 0, 0, 0);
-        glClearDepth(1.0);
-        glClearStencil(0);
-        glClear((usage & UsageRenderTarget) ? GL_COLOR_BUFFER_BIT : (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+        m->clearBound((usage & UsageRenderTarget) ? GL_COLOR_BUFFER_BIT : (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT),
+                      kClearBlack, 1.0, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, a, GL_TEXTURE_2D, 0, 0);
         glDrawBuffer(GL_COLOR_ATTACHMENT0);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
-        m->raster.colorMask = 0xFF;
-        m->raster.depthMask = -1;
-        m->raster.stencilWrite = 0xFFFFFFFE;
-        m->rasterDirty = true;
     }
     m->live.insert(t);
     *out = t;
@@ -1389,39 +1397,7 @@ HResult Device::createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage
     const uint32_t most = fullLevels(edge, edge);
     levels = levels == 0 ? most : std::min(levels, most);
     CubeTexture* t = new CubeTexture(this);
-    t->m_levels = levels;
-    t->m_format = format;
-    t->m_pool = pool;
-    t->m_usage = usage;
-    const GlFormat g = glFormat(format);
-    if (pool != Pool::SystemMem) {
-        glGenTextures(1, &t->m_gl);
-        glActiveTexture(kScratchUnit);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, t->m_gl);
-        for (uint32_t f = 0; f < 6; ++f)
-            for (uint32_t l = 0; l < levels; ++l) {
-                const GLsizei e = static_cast<GLsizei>(std::max(1u, edge >> l));
-                glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, static_cast<GLint>(l), static_cast<GLint>(g.internal), e,
-                             e, 0, g.format, g.type, nullptr);
-            }
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
-        applySwizzle(GL_TEXTURE_CUBE_MAP, g);
-    }
-    for (uint32_t f = 0; f < 6; ++f)
-        for (uint32_t l = 0; l < levels; ++l) {
-            Surface* s = new Surface(this, t);
-            s->m_kind = Surface::Kind::CubeFace;
-            s->m_format = format;
-            s->m_pool = pool;
-            s->m_usage = usage;
-            s->m_width = s->m_height = std::max(1u, edge >> l);
-            s->m_level = l;
-            s->m_face = f;
-            if (pool != Pool::Default)
-                s->m_staging.assign(static_cast<size_t>(s->m_width) * s->m_height * bytesPerPixel(format), 0);
-            t->m_surfaces.push_back(s);
-        }
+    State::buildTexture(this, t, 6, edge, edge, levels, usage, format, pool);
     m->live.insert(t);
     *out = t;
     return HResult::Ok;
@@ -1442,9 +1418,7 @@ HResult Device::createDepthStencilSurface(uint32_t width, uint32_t height, Forma
     s->m_height = height;
     s->m_samples = ms;
     glGenRenderbuffers(1, &s->m_renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, s->m_renderbuffer);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(ms), glFormat(format).internal,
-                                     static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    State::allocateRenderbuffer(s);
     m->live.insert(s);
     *out = s;
     return HResult::Ok;
@@ -1532,11 +1506,7 @@ HResult Device::setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t 
     HOOK(SetStreamSource, stream, stride, 0);
     if (stream != 0)
         return HResult::InvalidCall;
-    if (buffer)
-        buffer->addRef();
-    if (m->stream)
-        m->stream->release();
-    m->stream = buffer;
+    replaceRef(m->stream, buffer);
     m->stride = stride;
     m->layoutDirty = true;
     return HResult::Ok;
@@ -1555,11 +1525,7 @@ HResult Device::setVertexShader(uint32_t fvfCode)
 HResult Device::setIndices(IndexBuffer* buffer, uint32_t baseVertex)
 {
     HOOK(SetIndices, baseVertex, 0, 0);
-    if (buffer)
-        buffer->addRef();
-    if (m->indices)
-        m->indices->release();
-    m->indices = buffer;
+    replaceRef(m->indices, buffer);
     m->baseVertex = baseVertex;
     return HResult::Ok;
 }
@@ -1907,18 +1873,17 @@ bool Device::prepareDraw()
             want.compare = kind == FfpKey::TexDepth ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE;
             // Only what differs from what the sampler already holds.
             State::Sampler& have = m->samplerState[s];
-            if (have.wrapS != want.wrapS)
-                glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, want.wrapS);
-            if (have.wrapT != want.wrapT)
-                glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, want.wrapT);
-            if (have.wrapR != want.wrapR)
-                glSamplerParameteri(smp, GL_TEXTURE_WRAP_R, want.wrapR);
+            auto update = [smp](GLint had, GLint wanted, GLenum name) {
+                if (had != wanted)
+                    glSamplerParameteri(smp, name, wanted);
+            };
+            update(have.wrapS, want.wrapS, GL_TEXTURE_WRAP_S);
+            update(have.wrapT, want.wrapT, GL_TEXTURE_WRAP_T);
+            update(have.wrapR, want.wrapR, GL_TEXTURE_WRAP_R);
             if (std::memcmp(have.border, want.border, sizeof want.border) != 0)
                 glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, want.border);
-            if (have.mag != want.mag)
-                glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, want.mag);
-            if (have.min != want.min)
-                glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, want.min);
+            update(have.mag, want.mag, GL_TEXTURE_MAG_FILTER);
+            update(have.min, want.min, GL_TEXTURE_MIN_FILTER);
             if (have.lodBias != want.lodBias)
                 glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, want.lodBias);
             if (have.compare != want.compare) {

@@ -18,24 +18,13 @@ Surface::~Surface()
     m_device->forgetSurface(this);
     if (!m_container)
         m_device->forgetResource(this);
-    if (m_renderbuffer)
-        glDeleteRenderbuffers(1, &m_renderbuffer);
-    if (m_resolveRb)
-        glDeleteRenderbuffers(1, &m_resolveRb);
-    if (m_resolveFbo)
-        glDeleteFramebuffers(1, &m_resolveFbo);
+    deleteGl();
 }
 
 void Surface::detach()
 {
-    if (m_device) {
-        if (m_renderbuffer)
-            glDeleteRenderbuffers(1, &m_renderbuffer);
-        if (m_resolveRb)
-            glDeleteRenderbuffers(1, &m_resolveRb);
-        if (m_resolveFbo)
-            glDeleteFramebuffers(1, &m_resolveFbo);
-    }
+    if (m_device)
+        deleteGl();
     m_renderbuffer = m_resolveRb = m_resolveFbo = 0;
     Resource::detach();
 }
@@ -47,6 +36,16 @@ bool Surface::hasGlColor() const
     if (m_kind == Kind::Renderbuffer)
         return m_renderbuffer != 0;
     return m_container && m_container->glName() != 0;
+}
+
+void Surface::deleteGl()
+{
+    if (m_renderbuffer)
+        glDeleteRenderbuffers(1, &m_renderbuffer);
+    if (m_resolveRb)
+        glDeleteRenderbuffers(1, &m_resolveRb);
+    if (m_resolveFbo)
+        glDeleteFramebuffers(1, &m_resolveFbo);
 }
 
 unsigned Surface::glImage() const

@@ -34,6 +34,7 @@ private:
     Surface(Device* device, BaseTexture* container) : Resource(device), m_container(container) {}
     ~Surface() override;
     void detach() override;
+    void deleteGl();
 
     bool hasGlColor() const;
     // GL image of a texture level: the 2D target, or the cube face's own target.
