@@ -486,8 +486,9 @@ struct Device::State {
                                          static_cast<GLsizei>(s->m_height));
     }
 
-    // Fills a new texture in: `faces` images (1, or the 6 of a cube) of `levels` levels each, GL
-    // storage unless it lives in system memory, and a surface for every image level.
+    // Fills a new texture in: `faces` images (1, or the 6 of a cube) of `levels` levels each (0 or
+    // too many: the full chain), GL storage unless it lives in system memory, and a surface for every
+    // image level.
     static void buildTexture(Device* device, BaseTexture* t, uint32_t faces, uint32_t width, uint32_t height,
                              uint32_t levels, uint32_t usage, Format format, Pool pool);
 };
@@ -1296,6 +1297,8 @@ void Device::State::buildTexture(Device* device, BaseTexture* t, uint32_t faces,
                                  uint32_t levels, uint32_t usage, Format format, Pool pool)
 {
     const bool cube = faces == 6;
+    const uint32_t most = fullLevels(width, height);
+    levels = levels == 0 ? most : std::min(levels, most);
     t->m_levels = levels;
     t->m_format = format;
     t->m_pool = pool;
@@ -1354,8 +1357,6 @@ HResult Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, 
     }
     if (width > prof.caps.maxTextureWidth || height > prof.caps.maxTextureHeight)
         return HResult::InvalidCall;
-    const uint32_t most = fullLevels(width, height);
-    levels = levels == 0 ? most : std::min(levels, most);
     Texture* t = new Texture(this);
     State::buildTexture(this, t, 1, width, height, levels, usage, format, pool);
     // New targets start empty (GL leaves fresh storage undefined).
@@ -1394,8 +1395,6 @@ HResult Device::createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage
         return HResult::InvalidCall;
     if (usage & UsageDepthStencil)
         return HResult::InvalidCall;
-    const uint32_t most = fullLevels(edge, edge);
-    levels = levels == 0 ? most : std::min(levels, most);
     CubeTexture* t = new CubeTexture(this);
     State::buildTexture(this, t, 6, edge, edge, levels, usage, format, pool);
     m->live.insert(t);
