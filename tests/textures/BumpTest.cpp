@@ -207,6 +207,48 @@ TEST_F(BumpTest, UVBumpStageStatesAndActivation)
     renderer->endScene();
 }
 
+// Whatever the stage did before a bump texture was bound comes back when it is unbound, on a
+// device with the bump operations and on one without.
+void checkStageRestored(Renderer* renderer)
+{
+    SmartPtr<Dot3Texture> dot3 = flatDot3(renderer, 4);
+    SmartPtr<UVBumpTexture> uv = renderer->createUVBumpTexture();
+    uv->create(4, 4, false);
+    uv->getImage(0)->fill(grey(10));
+    uv->generateLevels();
+    RenderTexture* const textures[2] = {dot3.get(), uv.get()};
+    renderer->beginScene();
+    for (RenderTexture* texture : textures) {
+        for (int stage : {0, 3}) {
+            SCOPED_TRACE(stage);
+            const uint32_t op = stage == 0 ? uint32_t(TOP_ADD) : uint32_t(TOP_SELECTARG2);
+            const uint32_t arg1 = stage == 0 ? uint32_t(TA_DIFFUSE) : uint32_t(TA_SPECULAR);
+            const uint32_t arg2 = stage == 0 ? uint32_t(TA_SPECULAR) : uint32_t(TA_DIFFUSE);
+            renderer->setTextureState(stage, TSS_COLOROP, op);
+            renderer->setTextureState(stage, TSS_COLORARG1, arg1);
+            renderer->setTextureState(stage, TSS_COLORARG2, arg2);
+            renderer->setTexture(stage, texture);
+            EXPECT_NE(renderer->getTextureState(stage, TSS_COLOROP), op);
+            renderer->setTexture(stage, nullptr);
+            EXPECT_EQ(renderer->getTextureState(stage, TSS_COLOROP), op);
+            EXPECT_EQ(renderer->getTextureState(stage, TSS_COLORARG1), arg1);
+            EXPECT_EQ(renderer->getTextureState(stage, TSS_COLORARG2), arg2);
+        }
+    }
+    renderer->endScene();
+}
+
+TEST_F(BumpTest, UnbindingRestoresTheStagesOwnColourOperation)
+{
+    ASSERT_TRUE(renderer->getCaps().dot3 && renderer->getCaps().bumpMapping);
+    checkStageRestored(renderer);
+}
+
+TEST_F(PlainDeviceBumpTest, UnbindingRestoresTheStagesOwnColourOperation)
+{
+    checkStageRestored(renderer);
+}
+
 TEST_F(PlainDeviceBumpTest, WithoutTheCapabilitiesFixedLightingIsBakedIn)
 {
     ASSERT_FALSE(renderer->getCaps().bumpMapping);
