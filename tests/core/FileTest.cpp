@@ -276,3 +276,35 @@ TEST_F(FileTest, BaseDirectoryComesFromTheRunningExecutable)
     for (const Case& c : cases)
         EXPECT_EQ(std::string(removeBuildTypeFolder(c.directory).getCString()), c.expected) << c.directory;
 }
+
+TEST_F(FileTest, PackedContentBeyondTheLimitIsTooLargeAndAtTheLimitReads)
+{
+    struct Case {
+        const char* name;
+        std::size_t size;
+        bool opens;
+    } cases[] = {{"limit.qvn", MAX_DECOMPRESSED_FILE, true}, {"over.qvn", MAX_DECOMPRESSED_FILE + std::size_t(1), false}};
+    for (const Case& c : cases) {
+        // Zeros pack small; the stream itself is complete and sound.
+        std::string content(c.size, '\0');
+        content.back() = 'e';
+        uLongf length = compressBound(static_cast<uLong>(content.size()));
+        std::string stream(length, '\0');
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(&stream[0]), &length, reinterpret_cast<const Bytef*>(content.data()),
+                            static_cast<uLong>(content.size()), 1),
+                  Z_OK);
+        stream.resize(length);
+        dir.write(c.name, stream);
+        capture.clear();
+        platform::resetMessageQueue();
+        wFile file((dir.path() + c.name).c_str(), false);
+        EXPECT_EQ(file.isOpen(), c.opens) << c.name;
+        if (c.opens) {
+            EXPECT_EQ(file.size(), c.size) << c.name;
+            EXPECT_TRUE(capture.boxes().empty()) << c.name;
+        } else {
+            EXPECT_EQ(boxTexts(), std::vector<std::string>{"outputSize > MAX_DECOMPRESSED_FILE"}) << c.name;
+            EXPECT_EQ(file.bytesLeft(), 0u) << c.name;
+        }
+    }
+}
