@@ -154,3 +154,28 @@ TEST_F(ImageTest, GreyAlphaCloneAndHalfSize)
     std::unique_ptr<Image> one(quad.halfSize());
     EXPECT_EQ(pixelsOf(*one), std::vector<std::uint32_t>{0x5F5F5F5F});
 }
+
+TEST_F(ImageTest, BilinearBlendsRowsAfterColumns)
+{
+    // Source 2 x 2 onto 4 x 4: step 32768 both ways, so pixel (1, 1) has fx = fy = 32768 and
+    // pixel (1, 0) has fy = 0. Only the top-right source pixel is white:
+    // top = 0 + (255 * 32768 >> 16) = 127, bottom = 0,
+    // result = 127 + ((0 - 127) * 32768 >> 16) = 127 - 64 = 63 (the shift rounds toward minus infinity).
+    // Column 2 has x0 = 1: top = 255, bottom = 0; row 1: 255 + (-255 * 32768 >> 16) = 127.
+    Image source;
+    source.allocate(2, 2);
+    source.getPixels()[0] = 0x00000000;
+    source.getPixels()[1] = 0xFFFFFFFF;
+    source.getPixels()[2] = 0x00000000;
+    source.getPixels()[3] = 0x00000000;
+    Image target;
+    target.allocate(4, 4);
+    target.blitBilinear(source, 0, 0);
+    struct Case {
+        int x, y;
+        std::uint32_t expected;
+    } cases[] = {{0, 0, 0x00000000}, {1, 0, 0x7F7F7F7F}, {2, 0, 0xFFFFFFFF}, {1, 1, 0x3F3F3F3F},
+                 {2, 1, 0x7F7F7F7F}, {3, 1, 0x7F7F7F7F}, {2, 2, 0x00000000}, {0, 3, 0x00000000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(target.getPixels()[c.y * 4 + c.x], c.expected) << c.x << "," << c.y;
+}
