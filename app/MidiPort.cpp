@@ -126,7 +126,11 @@ void MidiPort::replay()
     const int count = demo.getMessageCount();
     for (int i = demo.replayIndex; i < count; ++i) {
         const DemoFileMessage& message = demo.getMessage(i);
-        if (message.time < last || message.time > now)
+        // Written so that a damaged time (NaN) lies outside every window.
+        if (!(message.time >= last && message.time <= now))
+            continue;
+        // A value no integer holds (NaN, huge) is damage, not a state.
+        if (!(message.value > -2147483648.0f && message.value < 2147483648.0f))
             continue;
         const int value = static_cast<int>(message.value);
         if (message.type == DemoFileMessage::Note) {

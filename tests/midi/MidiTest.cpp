@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -468,4 +469,40 @@ TEST_F(MidiTest, DamagedDemoFileKeepsWholeRecordsOnly)
     setFixedTime(0.0);
     poll(*midi);
     EXPECT_EQ(midi->getFader(0, 5), 1.0f);
+}
+
+TEST_F(MidiTest, ReplayPassesOverDamagedTimesAndValues)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Record {
+        std::int32_t type, index;
+        float value, time;
+    } records[] = {
+        {1, 7, 127.0f, nan},  // no time: inside no window
+        {1, 9, nan, 0.5f},    // no value
+        {1, 10, 1e30f, 0.5f}, // a value no integer holds
+        {2, 60, -1e30f, 0.5f},
+        {1, 8, 127.0f, 1.0f},
+    };
+    {
+        wFile file;
+        file.open(demoPath().c_str(), true);
+        const std::int32_t count = 5;
+        file.write(&count, 4);
+        for (const Record& r : records)
+            file.write(&r, 16);
+        file.close();
+    }
+    auto midi = makeReplay();
+    ASSERT_EQ(midi->getDemoFile().getMessageCount(), 5);
+    for (float now : {0.6f, 1.5f, 2.0f}) {
+        setFixedTime(now);
+        poll(*midi);
+        EXPECT_EQ(midi->getFader(0, 7), 0.0f) << now;
+        EXPECT_EQ(midi->getFader(0, 9), 0.0f) << now;
+        EXPECT_EQ(midi->getFader(0, 10), 0.0f) << now;
+        EXPECT_EQ(midi->getCurrentNote(), -100) << now;
+    }
+    EXPECT_EQ(midi->getFader(0, 8), 1.0f) << "the sound message after the damaged ones still plays";
+    EXPECT_EQ(midi->getDemoFile().lastAppliedTime, 1.0f);
 }
