@@ -10,12 +10,15 @@
 #include "platform/midi/MemoryMidiBackend.h"
 #include "platform/midi/MidiBackend.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "render/Renderer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,41 @@ TEST_F(Startup, ExitInTheDialogEndsWithoutWindowAndWithoutWritingTheContainer)
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
     EXPECT_TRUE(dialogSeen);
     EXPECT_TRUE(programState.choices.cancelled);
+    EXPECT_EQ(modesCreated, 0);
+    EXPECT_EQ(programState.application, nullptr);
+    EXPECT_FALSE(temp.exists("box.pkd"));
+    EXPECT_EQ(Renderer::getGlobalDirect3D(), nullptr);
+}
+
+// Without a graphics adapter the entry point warns and ends before the dialog: no window, no
+// quit message, and no container written even when generating.
+TEST_F(Startup, NoGraphicsAdapterWarnsAndEndsBeforeTheDialog)
+{
+    // The video driver is chosen when video starts; an earlier test in this process has fixed it.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "video already started in this process";
+    writeConfig("fastStart true\ngenerateContainer true");
+    bool dialogSeen = false;
+    setCallProcHook([&](HWND, unsigned message, WPARAM, LPARAM) {
+        if (message == WM_INITDIALOG)
+            dialogSeen = true;
+    });
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    const std::string keep = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const int result = WinMain(nullptr, nullptr, "", 1);
+    if (previous)
+        setenv("SDL_VIDEODRIVER", keep.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(debug.boxes().size(), 1u);
+    EXPECT_EQ(debug.boxes()[0].text, "Couldn't create Direct3D8 interface probably need to set drivers");
+    EXPECT_EQ(debug.boxes()[0].caption, "VuvovAvuvodu");
+    EXPECT_EQ(debug.boxes()[0].type & 0xF0u, unsigned(MB_ICONWARNING));
+    EXPECT_FALSE(isQuitPending());
+    EXPECT_FALSE(dialogSeen);
     EXPECT_EQ(modesCreated, 0);
     EXPECT_EQ(programState.application, nullptr);
     EXPECT_FALSE(temp.exists("box.pkd"));
