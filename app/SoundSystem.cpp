@@ -245,6 +245,9 @@ void SoundSystem::setPosition(std::int64_t frames)
 {
     if (!buffer)
         return;
+    // The music starts at frame 0; a position before it would put the clock behind what
+    // is heard.
+    frames = std::max<std::int64_t>(frames, 0);
     std::lock_guard<platform::CriticalSection> guard(soundLock);
     if (paused)
         savedPosition = frames;
@@ -252,7 +255,7 @@ void SoundSystem::setPosition(std::int64_t frames)
         check(buffer->stop());
     // A position the music does not have (past its end) ends it like reaching the end
     // would; otherwise the decoder would go on from where it stood while the clock jumps.
-    if (decoderOpen && ov_pcm_seek(&decoder, std::max<std::int64_t>(frames, 0)) != 0 && !paused)
+    if (decoderOpen && ov_pcm_seek(&decoder, frames) != 0 && !paused)
         playing = false;
     fill(0, bufferLength);
     check(buffer->setCurrentPosition(0));

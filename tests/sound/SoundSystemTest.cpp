@@ -185,7 +185,7 @@ TEST_F(SoundSystemTest, SeekSkipAndVolume)
     EXPECT_TRUE(capture.boxes().empty());
 }
 
-TEST_F(SoundSystemTest, SeekingPastTheEndEndsTheMusic)
+TEST_F(SoundSystemTest, SeekingPastTheEndEndsTheMusicAndBeforeTheStartIsTheStart)
 {
     // Three seconds of music; a target past its end cannot be decoded from.
     struct Case {
@@ -207,6 +207,19 @@ TEST_F(SoundSystemTest, SeekingPastTheEndEndsTheMusic)
         for (std::int16_t sample : ringSamples(*sound))
             ASSERT_EQ(sample, 0) << "nothing of the music is left in the ring";
     }
+    // A target before the start is the start, paused or playing.
+    load(3 * 44100);
+    sound->play();
+    sound->setPaused(true);
+    sound->setPosition(-rate);
+    EXPECT_EQ(sound->getPosition(), 0);
+    sound->setPaused(false);
+    const std::int64_t since = nowNs();
+    sound->setPosition(-2 * rate);
+    EXPECT_TRUE(sound->isPlaying());
+    EXPECT_GE(sound->getPosition(), 0);
+    EXPECT_LE(double(sound->getPosition()), secondsSince(since) * rate + 1);
+
     // A target inside the music still plays from there.
     load(3 * 44100);
     sound->play();
