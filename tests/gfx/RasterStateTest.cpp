@@ -126,6 +126,9 @@ TEST_F(RasterTest, BlendPairsFollowTheirFormulas)
         {BlendOne, BlendOne, BlendOpSubtract, combine(s, d, [](float a, float b, float) { return a - b; })},
         {BlendBothSrcAlpha, BlendZero, BlendOpAdd,
          combine(s, d, [](float a, float b, float al) { return a * al + b * (1 - al); })},
+        // Minimum and maximum take no factors.
+        {BlendSrcAlpha, BlendZero, BlendOpMin, combine(s, d, [](float a, float b, float) { return a < b ? a : b; })},
+        {BlendZero, BlendInvSrcAlpha, BlendOpMax, combine(s, d, [](float a, float b, float) { return a > b ? a : b; })},
     };
     for (const Case& c : cases) {
         clear(d);
