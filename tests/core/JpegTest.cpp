@@ -230,3 +230,29 @@ TEST_F(JpegTest, LoadImageCombinesColourAndAlpha)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(sized->getPixels()[i], 0xFF000000u);
 }
+
+TEST_F(JpegTest, SaveQualityScalesTheQuantisationTables)
+{
+    // libjpeg's rule: scale = 5000 / q below 50, else 200 - 2q; each entry (base * scale + 50) / 100,
+    // limited to 1..255. The first luminance entry (the DC step) has the base 16.
+    struct Case {
+        int quality;
+        int dcStep;
+    } cases[] = {{10, 80}, {25, 32}, {90, 3}, {100, 1}};
+    Image image;
+    image.allocate(16, 16);
+    image.fill(0xFF336699u);
+    for (const Case& c : cases) {
+        const std::string name = "q" + std::to_string(c.quality);
+        {
+            WorkingDirectory cwd(dir.path());
+            image.saveJPG(name.c_str(), c.quality);
+        }
+        const std::string bytes = dir.read(name + ".jpg");
+        const std::size_t dqt = bytes.find("\xFF\xDB");
+        ASSERT_NE(dqt, std::string::npos) << c.quality;
+        ASSERT_LT(dqt + 5, bytes.size());
+        EXPECT_EQ(static_cast<unsigned char>(bytes[dqt + 4]) >> 4, 0) << "8-bit tables (baseline)";
+        EXPECT_EQ(static_cast<unsigned char>(bytes[dqt + 5]), c.dcStep) << "quality " << c.quality;
+    }
+}
