@@ -8,6 +8,7 @@
 #include "render/UVBumpTexture.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -247,6 +248,32 @@ TEST_F(BumpTest, UnbindingRestoresTheStagesOwnColourOperation)
 TEST_F(PlainDeviceBumpTest, UnbindingRestoresTheStagesOwnColourOperation)
 {
     checkStageRestored(renderer);
+}
+
+// A bump matrix changed while the texture is bound takes effect at its next binding.
+TEST_F(BumpTest, ChangedBumpMatrixIsAppliedAtTheNextBinding)
+{
+    SmartPtr<UVBumpTexture> uv = renderer->createUVBumpTexture();
+    uv->create(4, 4, false);
+    uv->getImage(0)->fill(grey(10));
+    uv->generateLevels();
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, 4);
+        return b;
+    };
+    renderer->beginScene();
+    renderer->setTexture(0, uv.get());
+    EXPECT_EQ(renderer->getTextureState(0, TSS_BUMPENVMAT00), bits(1.0f));
+    const float values[4] = {0.5f, -0.25f, 0.125f, 2.0f};
+    for (int i = 0; i < 4; ++i)
+        uv->setBumpMatrix(i, values[i]);
+    renderer->setTexture(0, uv.get());
+    const TextureStageState states[4] = {TSS_BUMPENVMAT00, TSS_BUMPENVMAT01, TSS_BUMPENVMAT10, TSS_BUMPENVMAT11};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(renderer->getTextureState(0, states[i]), bits(values[i])) << i;
+    renderer->setTexture(0, nullptr);
+    renderer->endScene();
 }
 
 TEST_F(PlainDeviceBumpTest, WithoutTheCapabilitiesFixedLightingIsBakedIn)
