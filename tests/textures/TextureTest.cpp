@@ -4,7 +4,13 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/Texture.h"
+#include "render/CubeTexture.h"
+#include "render/DepthTarget.h"
+#include "render/Dot3Texture.h"
+#include "render/RenderTarget.h"
+#include "render/SphereTexture.h"
 #include "render/Texture.h"
+#include "render/UVBumpTexture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -275,6 +281,57 @@ TEST_F(TextureTest, ManagedTextureKeepsItsTexelsThroughAReset)
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             ASSERT_TRUE(near(pixel(pixels, x, y), image->getPixels()[y * 16 + x], 0)) << x << "," << y;
+}
+
+// Textures and targets held by managers that go after the Renderer (as at the end of the
+// program) are let go without reaching the device or the Renderer that are gone.
+TEST_F(TextureTest, TexturesAndTargetsOutlivingTheRendererGoQuietly)
+{
+    SmartPtr<Texture> plain = renderer->createTexture();
+    plain->create(8, 8, true, colourFormat(32, true));
+    plain->getImage(0)->fill(0xFF336699);
+    plain->generateMipLevelsFromTop();
+    plain->finalize();
+    SmartPtr<SphereTexture> sphere = renderer->createSphereTexture();
+    sphere->create(8, 8, false, colourFormat(32, true));
+    sphere->finalize();
+    SmartPtr<CubeTexture> cube = renderer->createCubeTexture();
+    cube->create(4, true, colourFormat(32, true));
+    cube->finalize();
+    SmartPtr<Dot3Texture> dot3 = renderer->createDot3Texture();
+    dot3->create(4, 4, false, colourFormat(32, true), false);
+    dot3->generateLevels();
+    SmartPtr<UVBumpTexture> uv = renderer->createUVBumpTexture();
+    uv->create(4, 4, false);
+    uv->generateLevels();
+    SmartPtr<RenderTarget> target = renderer->createRenderTarget();
+    target->create(16, 16);
+    SmartPtr<DepthTarget> depth = renderer->createDepthTarget();
+    depth->create(16, 16);
+    // Bound at the end, as the last frame leaves them.
+    renderer->beginScene();
+    renderer->setTexture(0, sphere.get());
+    renderer->setTexture(1, cube.get());
+    renderer->setTexture(2, dot3.get());
+    renderer->setTexture(3, uv.get());
+    renderer->setTexture(4, target.get());
+    renderer->endScene();
+
+    DebugCapture capture;
+    destroyRenderer();
+    for (int stage = 0; stage < RenderTexture::STAGE_COUNT; ++stage)
+        EXPECT_EQ(RenderTexture::getBound(stage), nullptr) << stage;
+    // Changes that unbind find nothing bound any more.
+    sphere->setViewRelative(true);
+    dot3->setLightDirection(Vector(0.0f, 1.0f, 0.0f));
+    plain.release();
+    sphere.release();
+    cube.release();
+    dot3.release();
+    uv.release();
+    target.release();
+    depth.release();
+    EXPECT_TRUE(capture.boxes().empty());
 }
 
 } // namespace
