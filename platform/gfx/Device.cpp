@@ -1395,6 +1395,8 @@ HResult Device::createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage
         return HResult::InvalidCall;
     if (usage & UsageDepthStencil)
         return HResult::InvalidCall;
+    if (edge > prof.caps.maxTextureWidth || edge > prof.caps.maxTextureHeight)
+        return HResult::InvalidCall;
     CubeTexture* t = new CubeTexture(this);
     State::buildTexture(this, t, 6, edge, edge, levels, usage, format, pool);
     m->live.insert(t);
@@ -1405,7 +1407,14 @@ HResult Device::createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage
 HResult Device::createDepthStencilSurface(uint32_t width, uint32_t height, Format format, uint32_t ms, Surface** out)
 {
     m->ctx->ensureCurrent(m->window);
-    if (!out || width == 0 || height == 0 || !m->gfx->profile().depth(format))
+    const GfxProfile& prof = m->gfx->profile();
+    if (!out)
+        return HResult::InvalidCall;
+    *out = nullptr;
+    if (width == 0 || height == 0 || !prof.depth(format))
+        return HResult::InvalidCall;
+    // Past the largest size GL would leave an incomplete renderbuffer behind an Ok.
+    if (width > prof.caps.maxTextureWidth || height > prof.caps.maxTextureHeight)
         return HResult::InvalidCall;
     Surface* s = new Surface(this, nullptr);
     s->m_own = true;

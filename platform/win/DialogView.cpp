@@ -1,6 +1,7 @@
 #include "platform/win/DialogView.h"
 
 #include "platform/os/DebugOutput.h"
+#include "platform/os/GlDriver.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/WindowHandle.h"
 
@@ -99,7 +100,7 @@ std::unique_ptr<DialogView> DialogView::create(std::shared_ptr<DialogModel> mode
     ImGui::GetStyle().FrameBorderSize = 1.0f;
     const bool ok = ImGui_ImplSDL2_InitForOpenGL(view->m_window, view->m_glContext) &&
                     ImGui_ImplOpenGL3_Init("#version 330 core");
-    windowing::keepGlLoaded();
+    keepGlDriverLoaded();
     ImGui::SetCurrentContext(previousImgui);
     SDL_GL_MakeCurrent(previousWindow, previousContext);
     if (!ok) {

@@ -74,7 +74,6 @@ LRESULT callProc(HWND hwnd, WNDPROC proc, unsigned message, WPARAM wParam, LPARA
 
 namespace windowing {
 
-void keepGlLoaded() { keepGlDriverLoaded(); }
 
 HWND adopt(std::unique_ptr<WindowHandle> handle)
 {
@@ -196,7 +195,7 @@ HWND createWindowEx(unsigned exStyle, const char* className, const char* title, 
     }
     if (!window)
         return nullptr;
-    windowing::keepGlLoaded();
+    keepGlDriverLoaded();
 
     auto handle = std::make_unique<WindowHandle>();
     handle->kind = WindowHandle::Kind::TopLevel;

@@ -68,9 +68,6 @@ HWND focusWindow();
 std::vector<HWND> liveWindows();
 // Keeps a control's visibility in its dialog's model.
 void controlShown(WindowHandle* control, bool visible);
-// Keeps the GL libraries loaded for the rest of the process once a GL window or context
-// has loaded them.
-void keepGlLoaded();
 // The pump of SDL events into the message queue (installed by initVideo).
 void pumpEvents(bool wait, int timeoutMs);
 } // namespace windowing

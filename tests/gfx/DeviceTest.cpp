@@ -235,6 +235,14 @@ TEST_F(DeviceTest, ResourceChecks)
     ds->release();
     IndexBuffer* ib = nullptr;
     EXPECT_EQ(device->createIndexBuffer(16, 0, Format::A8R8G8B8, Pool::Managed, &ib), HResult::InvalidCall);
+    // Every kind of image is refused past the largest size the caps report.
+    const uint32_t tooLarge = gfx->profile().caps.maxTextureWidth * 2;
+    EXPECT_EQ(device->createTexture(tooLarge, 16, 1, 0, Format::A8R8G8B8, Pool::Managed, &t), HResult::InvalidCall);
+    CubeTexture* cube = nullptr;
+    EXPECT_EQ(device->createCubeTexture(tooLarge, 1, 0, Format::A8R8G8B8, Pool::Managed, &cube), HResult::InvalidCall);
+    EXPECT_EQ(cube, nullptr);
+    EXPECT_EQ(device->createDepthStencilSurface(16, tooLarge, Format::D24S8, 0, &ds), HResult::InvalidCall);
+    EXPECT_EQ(ds, nullptr);
     // A texture outliving its device becomes an empty shell.
     ASSERT_TRUE(succeeded(device->createTexture(4, 4, 0, 0, Format::A8R8G8B8, Pool::Managed, &t)));
     EXPECT_EQ(t->getLevelCount(), 3u);
