@@ -5,27 +5,11 @@
 #include "core/IniFile.h"
 #include "core/wContainer.h"
 #include "core/wFile.h"
-#include "platform/os/DebugOutput.h"
-#include "platform/win/MessageBox.h"
-#include "platform/win/MessageQueue.h"
+#include "tests/fuzz/FuzzSetup.h"
 
-#include <cstdint>
 #include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string scratchDirectory()
-{
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/fuzz-container-XXXXXX";
-        std::string d = std::string(::mkdtemp(pattern)) + "/";
-        std::filesystem::create_directories(d + "out");
-        return d;
-    }();
-    return dir;
-}
 
 void setUp()
 {
@@ -33,9 +17,8 @@ void setUp()
     if (done)
         return;
     done = true;
-    platform::setDebugSink([](const char*) {});
-    platform::setMessageBoxHook([](const char*, const char*, unsigned) { return platform::IDOK; });
-    baseDirectory = scratchDirectory().c_str();
+    std::filesystem::create_directories(fuzzScratchDirectory() + "out");
+    baseDirectory = fuzzScratchDirectory().c_str();
     const char config[] = "useContainer true extractContainer false";
     demoConfig.parseText(config, sizeof(config) - 1);
 }
@@ -44,11 +27,11 @@ void setUp()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    fuzzBeginInput();
     setUp();
-    platform::resetMessageQueue();
     if (size > MAX_DECOMPRESSED_FILE)
         return 0;
-    const std::string dir = scratchDirectory();
+    const std::string dir = fuzzScratchDirectory();
     {
         wFile out((dir + "fuzz.pkd").c_str(), true);
         out.write(data, static_cast<unsigned>(size));

@@ -3,48 +3,23 @@
 #include "core/FileIO.h"
 #include "core/Image.h"
 #include "core/IniFile.h"
-#include "platform/os/DebugOutput.h"
-#include "platform/win/MessageBox.h"
-#include "platform/win/MessageQueue.h"
+#include "tests/fuzz/FuzzSetup.h"
 
-#include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-std::string scratchDirectory()
-{
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/fuzz-jpeg-XXXXXX";
-        return std::string(::mkdtemp(pattern)) + "/";
-    }();
-    return dir;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static bool ready = false;
+    fuzzBeginInput();
     if (!ready) {
         ready = true;
-        platform::setDebugSink([](const char*) {});
-        platform::setMessageBoxHook([](const char*, const char*, unsigned) { return platform::IDOK; });
-        baseDirectory = scratchDirectory().c_str();
+        baseDirectory = fuzzScratchDirectory().c_str();
         const char config[] = "texturePath \"\"";
         demoConfig.parseText(config, sizeof(config) - 1);
         // Keeps each run quick; the limit itself is what is being exercised.
         Image::setPixelLimit(1024 * 1024);
     }
-    platform::resetMessageQueue();
-    std::string path = scratchDirectory() + "t.jpg";
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    fuzzWriteInput("t.jpg", data, size);
     Image image;
     image.loadJPG("t");
     if (!image.isEmpty()) {

@@ -3,47 +3,12 @@
 #include "core/Array.h"
 #include "core/String.h"
 #include "core/wFile.h"
-#include "platform/os/DebugOutput.h"
-#include "platform/win/MessageBox.h"
-#include "platform/win/MessageQueue.h"
-
-#include <cstdint>
-#include <cstdio>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-std::string scratchPath(const char* name)
-{
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/fuzz-files-XXXXXX";
-        return std::string(::mkdtemp(pattern)) + "/";
-    }();
-    return dir + name;
-}
-
-void quiet()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    platform::setDebugSink([](const char*) {});
-    platform::setMessageBoxHook([](const char*, const char*, unsigned) { return platform::IDOK; });
-}
-
-} // namespace
+#include "tests/fuzz/FuzzSetup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    quiet();
-    platform::resetMessageQueue();
-    std::string path = scratchPath("input.qvn");
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    fuzzBeginInput();
+    const std::string path = fuzzWriteInput("input.qvn", data, size);
     wFile file(path.c_str(), false);
     if (!file.isOpen())
         return 0;
