@@ -339,9 +339,11 @@ TEST_F(DeviceTest, CreationRefusesProfiledFlags)
 // Every back-buffer format a display mode can carry renders and reads back.
 TEST_F(DeviceTest, EveryBackBufferFormatWorks)
 {
+    int tried = 0;
     for (Format f : {Format::R5G6B5, Format::X1R5G5B5, Format::A1R5G5B5, Format::X8R8G8B8, Format::A8R8G8B8, Format::R8G8B8}) {
         if (!gfx->profile().renderTarget(f))
             continue;
+        ++tried;
         ASSERT_TRUE(createDevice(8, 8, f, Format::D16)) << static_cast<int>(f);
         diffuseOnly();
         device->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF000000u, 1, 0);
@@ -351,6 +353,8 @@ TEST_F(DeviceTest, EveryBackBufferFormatWorks)
         EXPECT_EQ(at(px, 1, 1) & 0xFFFFFFu, 0xFFFFFFu) << static_cast<int>(f);
         EXPECT_EQ(at(px, 6, 1) & 0xFFFFFFu, 0u) << static_cast<int>(f);
     }
+    // Only 565 may be missing (older GL); a profile that skipped them all would test nothing.
+    EXPECT_GE(tried, 5);
 }
 
 // Programs come from the cache once each state combination has been seen.
@@ -371,11 +375,16 @@ TEST_F(DeviceTest, ProgramsAreLinkedOncePerStateCombination)
     };
     frame();
     const uint32_t linked = device->stats().programsLinked;
-    EXPECT_LE(linked, 4u); // select/modulate x alpha test on/off; blending and textures do not count
+    EXPECT_EQ(linked, 4u); // select/modulate x alpha test on/off; blending and textures do not count
     const uint32_t draws = device->stats().draws;
     frame();
     EXPECT_EQ(device->stats().programsLinked, linked);
     EXPECT_EQ(device->stats().draws, draws + 12);
+    // A combination not seen yet links exactly one more, and only once.
+    device->setTextureStageState(0, TextureStageStateType::ColorOp, TopAdd);
+    drawRect(0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
+    drawRect(0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
+    EXPECT_EQ(device->stats().programsLinked, linked + 1);
     device->setTexture(0, nullptr);
     a->release();
     b->release();

@@ -117,6 +117,25 @@ TEST_F(CascadeTest, SingleStageOperations)
     t->release();
 }
 
+// In stage 0 the current colour is the diffuse, so there the blend by current alpha cannot be told
+// from the blend by diffuse alpha; behind a stage that yields another alpha it can.
+TEST_F(CascadeTest, BlendCurrentAlphaUsesThePreviousStage)
+{
+    const uint32_t T = 0x60A04020u, F = 0x40305070u;
+    Texture* t = solid(T);
+    device->setTexture(1, t);
+    device->setTextureStageState(1, TextureStageStateType::TexCoordIndex, 0);
+    device->setRenderState(RenderStateType::TextureFactor, F);
+    stage(0, TopSelectArg1, TaTFactor, TaDiffuse, TopSelectArg1, TaTFactor, TaDiffuse);
+    stage(1, TopBlendCurrentAlpha, TaTexture, TaDiffuse, TopSelectArg1, TaCurrent, TaDiffuse);
+    const RGBA tt = unpack(T), d = unpack(diffuse);
+    const float ca = unpack(F).a; // 0x40, while the diffuse alpha is 0xC0
+    auto blend = [&](float a, float b) { return a * ca + b * (1 - ca); };
+    EXPECT_TRUE(near(centre(), pack({blend(tt.r, d.r), blend(tt.g, d.g), blend(tt.b, d.b), ca}), 3));
+    device->setTexture(1, nullptr);
+    t->release();
+}
+
 TEST_F(CascadeTest, UnboundStageReadsOpaqueWhite)
 {
     stage(0, TopModulate, TaTexture, TaDiffuse, TopModulate, TaTexture, TaDiffuse);
