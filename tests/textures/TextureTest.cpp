@@ -87,6 +87,44 @@ TEST_F(TextureTest, MipLevelsAreHalvedFromTheTopLevel)
     EXPECT_EQ(capture.boxes()[0].text, "Texture::generateMipLevelsFromTop - texture not initialized");
 }
 
+// A uniform image cannot tell an average from a single sample, nor a chain of halvings from one
+// halving: every channel differs across the blocks here.
+TEST_F(TextureTest, MipLevelsAverageEachTwoByTwoBlockOfTheLevelAbove)
+{
+    SmartPtr<Texture> texture = renderer->createTexture();
+    texture->create(4, 4, true, colourFormat(32, true));
+    ASSERT_EQ(texture->getImageCount(), 3);
+    auto source = [](int x, int y) {
+        return uint32_t(0x40 + 0x30 * x + 0x08 * y) << 24 | uint32_t(0x3D * x) << 16 | uint32_t(0x3D * y) << 8 |
+               uint32_t(0x1F * (x + y) + 3);
+    };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            texture->getImage(0)->getPixels()[y * 4 + x] = source(x, y);
+    texture->generateMipLevelsFromTop();
+    // Per channel: halve each pair (truncating), add, and the same once more between the rows.
+    auto average = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            auto ch = [shift](uint32_t p) { return (p >> shift) & 255u; };
+            const uint32_t top = (ch(a) >> 1) + (ch(b) >> 1), bottom = (ch(c) >> 1) + (ch(d) >> 1);
+            out |= ((top >> 1) + (bottom >> 1)) << shift;
+        }
+        return out;
+    };
+    uint32_t level1[4];
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+            level1[j * 2 + i] =
+                average(source(2 * i, 2 * j), source(2 * i + 1, 2 * j), source(2 * i, 2 * j + 1), source(2 * i + 1, 2 * j + 1));
+            EXPECT_EQ(texture->getImage(1)->getPixels()[j * 2 + i], level1[j * 2 + i]) << i << "," << j;
+        }
+    // Block x 2..3, y 0..1 worked by hand: alpha A0 D0 / A8 D8 -> B8, C0 -> BC; red 7A B7 -> 98;
+    // green 00 00 / 3D 3D -> 00, 3C -> 1E; blue 41 60 / 60 7F -> 50, 6F -> 5F.
+    EXPECT_EQ(level1[1], 0xBC981E5Fu);
+    EXPECT_EQ(texture->getImage(2)->getPixels()[0], average(level1[0], level1[1], level1[2], level1[3]));
+}
+
 TEST_F(TextureTest, FinalizeReportsALevelOfAnotherSizeAndUploadsTheRest)
 {
     SmartPtr<Texture> texture = renderer->createTexture();
