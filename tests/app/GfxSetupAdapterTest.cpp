@@ -10,15 +10,18 @@ TEST(GfxSetupAdapter, DialogFormatsBecomeTheSameBackBufferFormats)
     const struct {
         Format dialog;
         platform::Format device;
+        bool alpha;
     } rows[] = {
-        {Format::R5G6B5, platform::Format::R5G6B5},     {Format::X1R5G5B5, platform::Format::X1R5G5B5},
-        {Format::A1R5G5B5, platform::Format::A1R5G5B5}, {Format::R8G8B8, platform::Format::R8G8B8},
-        {Format::X8R8G8B8, platform::Format::X8R8G8B8}, {Format::A8R8G8B8, platform::Format::A8R8G8B8},
+        {Format::R5G6B5, platform::Format::R5G6B5, false},    {Format::X1R5G5B5, platform::Format::X1R5G5B5, false},
+        {Format::A1R5G5B5, platform::Format::A1R5G5B5, true}, {Format::R8G8B8, platform::Format::R8G8B8, false},
+        {Format::X8R8G8B8, platform::Format::X8R8G8B8, false}, {Format::A8R8G8B8, platform::Format::A8R8G8B8, true},
     };
     for (const auto& row : rows) {
         const TextureFormat request = GfxSetupAdapter::toTextureFormat(row.dialog);
         EXPECT_EQ(TextureFormat::toD3DFormat(request.getRequestedIndex()), row.device) << int(row.dialog);
         EXPECT_EQ(request.hasAlpha(), SetupAdapter::formatHasAlpha(row.dialog)) << int(row.dialog);
+        EXPECT_EQ(request.hasAlpha(), row.alpha) << int(row.dialog);
+        EXPECT_EQ(SetupAdapter::formatHasAlpha(row.dialog), row.alpha) << int(row.dialog);
     }
 }
 

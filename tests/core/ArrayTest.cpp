@@ -80,7 +80,8 @@ TEST(ArrayTest, StringElementsSurviveGrowthAndShrink)
         a.add(String("name") + i);
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(a[i], String("name") + i);
-    a.add(a[0]); // the argument lives in the storage that a growth would free
+    a.add(a[0]); // the argument lives in the array's own storage
+    EXPECT_EQ(a[40], "name0");
     a.setSize(5);
     EXPECT_EQ(a.getData()[5], "");
     Array<String> copy(a);
@@ -89,4 +90,20 @@ TEST(ArrayTest, StringElementsSurviveGrowthAndShrink)
     EXPECT_EQ(a.getSize(), 5);
     a = copy;
     EXPECT_EQ(a[100], "far");
+}
+
+// At full capacity the add grows the storage, freeing the slot its argument came from.
+TEST(ArrayTest, AddOfOwnElementAtFullCapacity)
+{
+    Array<String> a;
+    for (int i = 0; i < 4; ++i)
+        a.add(String("item") + i);
+    ASSERT_EQ(a.getCapacity(), 4);
+    EXPECT_EQ(a.add(a[3]), 4);
+    EXPECT_EQ(a.getCapacity(), 8);
+    EXPECT_EQ(a[4], "item3");
+    a.setAt(8, a[0]); // the same through a far set
+    EXPECT_EQ(a.getCapacity(), 16);
+    EXPECT_EQ(a[8], "item0");
+    EXPECT_EQ(a[0], "item0");
 }

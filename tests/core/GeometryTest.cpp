@@ -109,6 +109,11 @@ TEST(MatrixTest, InvertAndMultiply)
             EXPECT_NEAR(p.m[i / 4][i % 4], i % 5 == 0 ? 1.0f : 0.0f, 1e-5f);
         return true;
     }());
+    // The inverse itself, worked out by hand (determinant 25).
+    expectMatrix(g,
+                 {12 / 25.0f, 1 / 25.0f, -3 / 25.0f, 0, -4 / 25.0f, 8 / 25.0f, 1 / 25.0f, 0, 1 / 25.0f, -2 / 25.0f,
+                  6 / 25.0f, 0, -69 / 25.0f, 13 / 25.0f, 11 / 25.0f, 1},
+                 1e-5f);
 
     // A x B applies A first.
     Matrix rz;
@@ -164,6 +169,8 @@ TEST(MatrixTest, ReflectionAndPlanes)
     Quaternion plane;
     plane.setPlane(Vector(0, 1, 0), Vector(1, 1, 0), Vector(0, 1, 1));
     Vector n = plane.getAxis();
+    EXPECT_NEAR(n.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(n.z, 0.0f, 1e-6f);
     EXPECT_NEAR(std::fabs(n.y), 1.0f, 1e-6f);
     EXPECT_NEAR(n.y * 1.0f + plane.w, 0.0f, 1e-6f); // the points lie on it
 

@@ -134,6 +134,11 @@ TEST_F(ImageTest, GreyAlphaCloneAndHalfSize)
 
     std::unique_ptr<Image> copy(image.clone());
     EXPECT_EQ(pixelsOf(*copy), pixelsOf(image));
+    EXPECT_EQ(copy->getWidth(), 2);
+    EXPECT_EQ(copy->getHeight(), 1);
+    EXPECT_NE(copy->getPixels(), image.getPixels()) << "a clone owns its own pixels";
+    copy->fill(0);
+    EXPECT_EQ(pixelsOf(image), (std::vector<std::uint32_t>{0x14141414, 0xFEFEFEFE}));
 
     Image odd;
     odd.allocate(5, 3);

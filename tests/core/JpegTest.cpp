@@ -97,7 +97,8 @@ TEST_F(JpegTest, LoadsAColourJpegFromAnotherEncoder)
 TEST_F(JpegTest, GreyscaleLoadsAsEqualChannelsAndOpaqueAlpha)
 {
     std::string pgm = "P5\n3 2\n255\n";
-    for (int v : {0, 60, 120, 180, 240, 255})
+    const int levels[6] = {0, 60, 120, 180, 240, 255};
+    for (int v : levels)
         pgm += static_cast<char>(v);
     encodeWithCjpeg("grey", pgm);
     Image image;
@@ -109,6 +110,7 @@ TEST_F(JpegTest, GreyscaleLoadsAsEqualChannelsAndOpaqueAlpha)
         EXPECT_EQ(p >> 24, 0xFFu);
         EXPECT_EQ((p >> 16) & 0xFF, p & 0xFF);
         EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF);
+        EXPECT_NEAR(int(p & 0xFF), levels[i], 12) << i; // the grey level itself, within coding loss
     }
 }
 

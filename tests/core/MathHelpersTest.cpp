@@ -24,6 +24,11 @@ TEST(RandomTest, LcgRandomUsesShiftTen)
     setLcgRandomState(12345);
     EXPECT_EQ(lcgRandom(), a);
     EXPECT_EQ(lcgRandom(), b);
+    // ... and those are the generator's own: state * 214013 + 2531011, bits 10 to 24.
+    EXPECT_EQ(a, 26636);
+    EXPECT_EQ(b, 14106);
+    setLcgRandomState(-1); // a negative state wraps like an unsigned one
+    EXPECT_EQ(lcgRandom(), 2262);
     setLcgRandomState(saved);
 }
 
@@ -45,6 +50,21 @@ TEST(RandomTest, RangesHold)
     for (int i = 0; i < 100 && !above; ++i)
         above = randomBelow(1 << 30) > 32767 * 4;
     EXPECT_TRUE(above);
+}
+
+// Draws from seed 1, whose first values are 41, 18467, 6334: a wide range takes one
+// base-32767 digit per draw, in wrapping 32-bit arithmetic.
+TEST(RandomTest, DrawsFromSeedOne)
+{
+    engineSrand(1);
+    EXPECT_FLOAT_EQ(randomUnit(), 41.0f / 32767.0f);
+    engineSrand(1);
+    EXPECT_EQ(randomBelow(10), 1);
+    engineSrand(1);
+    EXPECT_EQ(randomBelow(32767), 41) << "one digit covers 32767";
+    engineSrand(1);
+    // 41 + 18467 * 32767 + 6334 * 32767^2 (mod 2^32), mod 2^30
+    EXPECT_EQ(randomBelow(1 << 30), 190009540);
 }
 
 TEST(ScalarMathTest, Table)

@@ -277,6 +277,7 @@ TEST_F(SoundSystemTest, DamagedMusicPlaysSilenceWithoutCrashing)
         sound->setPosition(rate);
         platform::sleepMs(30);
         EXPECT_GE(sound->getPosition(), 0);
+        EXPECT_LE(sound->getPosition(), 10 * rate) << "never past the end of the file's music";
     }
     // Not a stream at all: nothing decodes, the ring holds silence and the position stays 0.
     sound->setMusicData(garbage.data(), garbage.size());
@@ -364,9 +365,15 @@ TEST_F(SoundSystemTest, ShutdownWhilePlayingIsClean)
         const auto& bytes = oggtest::music(3 * 44100);
         other.setMusicData(bytes.data(), bytes.size());
         other.play();
+        EXPECT_TRUE(other.isLoaded());
         platform::sleepMs(20 + 10 * round);
-        if (round == 2)
+        if (round == 2) {
             other.shutdown(); // explicit, then once more by the destructor
+            EXPECT_FALSE(other.isPlaying());
+            EXPECT_FALSE(other.isLoaded());
+            EXPECT_EQ(other.getPosition(), 0);
+            EXPECT_EQ(other.getBuffer(), nullptr);
+        }
     }
     sound->play();
     platform::sleepMs(20);
