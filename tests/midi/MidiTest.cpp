@@ -413,6 +413,21 @@ TEST_F(MidiTest, ReplayReproducesTheRecordedStates)
             recorded.push_back(stateOf(*midi));
         }
     }
+    // The live states themselves, worked out from the events (slot = key - 48).
+    ASSERT_EQ(recorded.size(), 5u);
+    EXPECT_FLOAT_EQ(recorded[1].faders[1], 40 / 127.0f);
+    EXPECT_FLOAT_EQ(recorded[1].faders[2], 1.0f);
+    EXPECT_EQ(recorded[1].notes[12], 100);
+    EXPECT_EQ(recorded[1].currentNote, 60);
+    EXPECT_EQ(recorded[2].notes[12], 0);
+    EXPECT_EQ(recorded[2].notes[16], 80);
+    EXPECT_EQ(recorded[2].currentNote, 64);
+    EXPECT_EQ(recorded[3].notes[16], 0);
+    EXPECT_EQ(recorded[3].currentNote, 47) << "a key below the slots is still the current note";
+    EXPECT_FLOAT_EQ(recorded[4].faders[1], 1.0f);
+    EXPECT_FLOAT_EQ(recorded[4].faders[2], 0.0f);
+    EXPECT_EQ(recorded[4].notes[24], 1);
+    EXPECT_EQ(recorded[4].currentNote, 72);
     auto midi = makeReplay();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         setFixedTime(steps[i].time);
