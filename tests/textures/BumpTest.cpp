@@ -95,6 +95,11 @@ TEST_F(BumpTest, OppositeEdgesThatDifferMakeABorderLine)
             EXPECT_EQ((p[y * 8 + x] >> 8) & 255, 127u); // no vertical slope
         }
     }
+    // Central differences over two pixels against a height scale of 0.2: inside, dx = 60/255 gives
+    // n = (0.762, 0, 0.648) -> (224, 127, 210); across the wrap dx = -180/255 gives
+    // n = (-0.962, 0, 0.273) -> (4, 127, 162). A one-sided difference would give 192 inside.
+    for (int x = 0; x < 8; ++x)
+        EXPECT_TRUE(near(p[3 * 8 + x], (x == 0 || x == 7) ? 0xFF047FA2u : 0xFFE07FD2u, 1)) << x;
 }
 
 TEST_F(BumpTest, ValleyTakesItsSlopeFromTheLeftWall)
