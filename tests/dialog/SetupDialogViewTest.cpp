@@ -79,6 +79,9 @@ TEST(SetupDialogView, ClicksOnTheViewReachTheModelAndEscapeCancels)
     SDL_GetWindowSize(window, &width, &height);
     EXPECT_EQ(width, dialogUnitsToPixelsX(233));
     EXPECT_EQ(height, dialogUnitsToPixelsY(101));
+    // Dialog units are quarters of a 6-pixel and eighths of a 13-pixel base, rounded to nearest.
+    EXPECT_EQ(width, 350);
+    EXPECT_EQ(height, 164);
     EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL);
     const Uint32 id = SDL_GetWindowID(window);
 
