@@ -54,6 +54,20 @@ TEST_F(FileRecordTest, ArraysAndStringsRoundTrip)
     EXPECT_EQ(values[2], 3.25f);
     EXPECT_EQ(text, "abc");
     EXPECT_FALSE(in.isDamaged());
+
+    // The record layout itself, in a plain file: a 32-bit count then the floats; a 32-bit
+    // length then the characters and their terminating zero.
+    {
+        wFile out((dir.path() + "r.bin").c_str(), true);
+        values.serialize(&out);
+        text.serialize(&out);
+    }
+    auto f32 = [](float v) {
+        std::string bytes(4, '\0');
+        std::memcpy(&bytes[0], &v, 4);
+        return bytes;
+    };
+    EXPECT_EQ(dir.read("r.bin"), u32(3) + f32(1.5f) + f32(-2.0f) + f32(3.25f) + u32(3) + std::string("abc\0", 4));
 }
 
 TEST_F(FileRecordTest, ArrayCountsThatCannotBeRightMarkTheFileDamaged)
