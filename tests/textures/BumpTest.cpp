@@ -235,6 +235,11 @@ void checkStageRestored(Renderer* renderer)
             renderer->setTextureState(stage, TSS_COLORARG2, arg2);
             renderer->setTexture(stage, texture);
             EXPECT_NE(renderer->getTextureState(stage, TSS_COLOROP), op);
+            // While bound, the operation the texture needs on this device.
+            const bool isDot3 = texture == textures[0];
+            const uint32_t boundOp = isDot3 ? uint32_t(renderer->getCaps().dot3 ? TOP_DOTPRODUCT3 : TOP_SELECTARG1)
+                                            : uint32_t(renderer->getCaps().bumpMapping ? TOP_BUMPENVMAP : TOP_MODULATE);
+            EXPECT_EQ(renderer->getTextureState(stage, TSS_COLOROP), boundOp) << (isDot3 ? "dot-3" : "du/dv");
             renderer->setTexture(stage, nullptr);
             EXPECT_EQ(renderer->getTextureState(stage, TSS_COLOROP), op);
             EXPECT_EQ(renderer->getTextureState(stage, TSS_COLORARG1), arg1);
