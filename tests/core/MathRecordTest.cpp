@@ -92,6 +92,25 @@ TEST_F(MathRecordTest, FieldOrderOnDisk)
     std::memcpy(m, matrixBytes.data(), 64);
     EXPECT_EQ(m[12], 7.0f); // row 3 holds the translation
     EXPECT_EQ(m[14], 9.0f);
+
+    // The other records keep their fields in declaration order.
+    struct Case {
+        const char* name;
+        std::function<void(wFile*)> writer;
+        std::vector<float> expected;
+    } cases[] = {
+        {"Color", [](wFile* f) { Color(0.1f, 0.2f, 0.3f, 0.4f).serialize(f); }, {0.1f, 0.2f, 0.3f, 0.4f}},
+        {"Vector", [](wFile* f) { Vector(1, 2, 3).serialize(f); }, {1, 2, 3}},
+        {"Quaternion", [](wFile* f) { Quaternion(5, 6, 7, 8).serialize(f); }, {5, 6, 7, 8}},
+        {"ViewPort", [](wFile* f) { ViewPort(1, 2, 3, 4, 5, 6).serialize(f); }, {1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> record = write(c.writer);
+        ASSERT_EQ(record.size(), c.expected.size() * 4) << c.name;
+        std::vector<float> values(c.expected.size());
+        std::memcpy(values.data(), record.data(), record.size());
+        EXPECT_EQ(values, c.expected) << c.name;
+    }
 }
 
 TEST_F(MathRecordTest, RoundTrips)
