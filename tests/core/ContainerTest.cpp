@@ -96,6 +96,12 @@ TEST_F(ContainerTest, GeneratedContainerLoadsWithTheSameNamesSizesBytesAndOrder)
     }
     EXPECT_TRUE((std::map<std::string, std::string>(written.begin(), written.end()) == expected));
     ASSERT_EQ(written.size(), expected.size());
+    // Each later duplicate of the wall is overwritten by the last entry, so the tail moves forward
+    // in reverse: wall, never, outside, empty, scene, song.
+    const std::vector<std::string> order = {"textures/wall.jpg", "never/there.txt", outside,
+                                            "empty.txt",         "objects/scene.qvn", "music/song.ogg"};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(written[i].first, order[i]) << i;
 
     demoContainer.clear();
     generateContainer = false;
@@ -207,6 +213,16 @@ TEST_F(ContainerTest, RemoveDuplicatesKeepsTheFirstOfEachName)
     EXPECT_EQ(container.getEntry(0).getName(), "a");
     EXPECT_EQ(container.getEntry(1).getName(), "b");
     EXPECT_EQ(container.getEntry(2).getName(), "c");
+
+    // Where the order does change: a, x, a, y, z becomes a, x, z, y (z moved into the duplicate's place).
+    wContainer moved;
+    for (const char* name : {"a", "x", "a", "y", "z"})
+        moved.addFile((dir.path() + name).c_str());
+    moved.removeDuplicates();
+    ASSERT_EQ(moved.getEntryCount(), 4);
+    const char* const expected[] = {"a", "x", "z", "y"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(moved.getEntry(i).getName(), expected[i]) << i;
 }
 
 TEST_F(ContainerTest, OnlyALeadingBaseDirectoryIsCutFromNames)
