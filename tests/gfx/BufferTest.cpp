@@ -53,6 +53,17 @@ TEST_F(BufferTest, DiscardKeepsContentsAndPartialRefillsKeepTheRest)
     }
     vb->unlock();
     EXPECT_EQ(vb->unlock(), HResult::InvalidCall);
+    // Vertex 0 and the positions of 1..3 are as first written; only the colours changed.
+    ASSERT_TRUE(succeeded(vb->lock(0, 0, &p, LockReadOnly)));
+    EXPECT_EQ(std::memcmp(p, &quad[0], sizeof(V)), 0);
+    for (int i = 1; i < 4; ++i) {
+        V back{};
+        std::memcpy(&back, p + i * sizeof(V), sizeof(V));
+        EXPECT_EQ(back.x, quad[i].x) << i;
+        EXPECT_EQ(back.y, quad[i].y) << i;
+        EXPECT_EQ(back.c, 0xFF00FF00u) << i;
+    }
+    vb->unlock();
 
     IndexBuffer* ib = nullptr;
     ASSERT_TRUE(succeeded(device->createIndexBuffer(12, 0, Format::Index16, Pool::Managed, &ib)));
