@@ -6,6 +6,7 @@
 #include "app/ProgramState.h"
 #include "app/SoundSystem.h"
 #include "core/IniFile.h"
+#include "core/MathHelpers.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/midi/MemoryMidiBackend.h"
 #include "platform/midi/MidiBackend.h"
@@ -256,6 +257,20 @@ TEST_F(AppFixture, NoRenderShowsDimPurpleAndNeverCallsRender)
     EXPECT_LE(int((p >> 16) & 0xFF), 154);
     EXPECT_EQ(int((p >> 8) & 0xFF), 0);
     EXPECT_LE(int(p & 0xFF), 154);
+
+    // From seed 1 the frame draws 41 then 18467: red 41 / 32767 * 0.6, blue 18467 / 32767 * 0.6
+    // (86 of 255), over the whole target.
+    engineSrand(1);
+    run(1);
+    SmartPtr<Image> seeded = target->getImage(0);
+    ASSERT_TRUE(seeded && !seeded->isEmpty());
+    const int w = seeded->getWidth(), h = seeded->getHeight();
+    for (int index : {0, w - 1, (h / 2) * w + w / 2, w * h - 1}) {
+        const std::uint32_t q = seeded->getPixels()[index];
+        EXPECT_NEAR(int((q >> 16) & 0xFF), 0, 2) << index;
+        EXPECT_EQ(int((q >> 8) & 0xFF), 0) << index;
+        EXPECT_NEAR(int(q & 0xFF), 86, 2) << index;
+    }
 }
 
 TEST_F(AppFixture, MidiPollingHandsTheMainPartFadersAndNotes)
