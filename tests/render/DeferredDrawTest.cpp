@@ -228,6 +228,22 @@ TEST_F(DeferredDrawTest, DeferredDrawKeepsTheCallersTransformsAndStates)
     EXPECT_TRUE(near(pixel(pixels, width / 2 - 12, height / 2), 0xFF000000));
 }
 
+// The states checked above are the caller's again afterwards; the quad itself must have been
+// drawn with the factor of its submission, not with the one set before drawDeferred.
+TEST_F(DeferredDrawTest, DeferredDrawUsesTheStatesOfItsSubmission)
+{
+    beginFrame();
+    blend(BLEND_ONE, BLEND_ONE);
+    renderer->setTextureState(0, TSS_COLORARG1, TA_TFACTOR);
+    renderer->setRenderState(RS_TEXTUREFACTOR, 0xFF123456);
+    DeviceCallCounter calls(renderer->getDevice());
+    drawQuad(10.0f, 0xFF202020);
+    EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 0); // recorded, not drawn yet
+    renderer->setRenderState(RS_TEXTUREFACTOR, 0xFF654321);
+    renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
+    EXPECT_TRUE(near(centreAfterFrame(), 0xFF123456));
+}
+
 TEST_F(DeferredDrawTest, FailedIndexLockSkipsTheRecording)
 {
     beginFrame();
