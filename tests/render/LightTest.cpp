@@ -160,6 +160,24 @@ TEST_F(LightTest, MaterialReachesTheDevice)
     EXPECT_FLOAT_EQ(sent.diffuse.b, 0.3f);
     EXPECT_FLOAT_EQ(sent.emissive.r, 0.5f);
     EXPECT_FLOAT_EQ(sent.power, 12.0f);
+
+    // Every channel of every colour goes to its own field (distinct values catch swaps).
+    material.diffuse = Color(0.01f, 0.02f, 0.03f, 0.04f);
+    material.ambient = Color(0.11f, 0.12f, 0.13f, 0.14f);
+    material.specular = Color(0.21f, 0.22f, 0.23f, 0.24f);
+    material.emissive = Color(0.31f, 0.32f, 0.33f, 0.34f);
+    material.power = 7.5f;
+    renderer->setMaterial(material);
+    renderer->getDevice()->getMaterial(&sent);
+    const platform::ColorValue* fields[4] = {&sent.diffuse, &sent.ambient, &sent.specular, &sent.emissive};
+    for (int i = 0; i < 4; ++i) {
+        const float base = 0.1f * float(i);
+        EXPECT_NEAR(fields[i]->r, base + 0.01f, 1e-6f) << i;
+        EXPECT_NEAR(fields[i]->g, base + 0.02f, 1e-6f) << i;
+        EXPECT_NEAR(fields[i]->b, base + 0.03f, 1e-6f) << i;
+        EXPECT_NEAR(fields[i]->a, base + 0.04f, 1e-6f) << i;
+    }
+    EXPECT_FLOAT_EQ(sent.power, 7.5f);
 }
 
 } // namespace

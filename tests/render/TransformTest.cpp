@@ -182,6 +182,17 @@ TEST_F(TransformTest, ClipPlaneReachesTheDevice)
     renderer->getDevice()->getClipPlane(2, plane);
     EXPECT_FLOAT_EQ(plane[1], 1.0f);
     EXPECT_FLOAT_EQ(plane[3], -0.5f);
+    // All four coefficients in order (x, y, z, w = a, b, c, d), none of them zero.
+    renderer->setClipPlane(1, Quaternion(0.25f, -0.5f, 0.75f, 2.0f));
+    renderer->getDevice()->getClipPlane(1, plane);
+    EXPECT_FLOAT_EQ(plane[0], 0.25f);
+    EXPECT_FLOAT_EQ(plane[1], -0.5f);
+    EXPECT_FLOAT_EQ(plane[2], 0.75f);
+    EXPECT_FLOAT_EQ(plane[3], 2.0f);
+    // Plane 2 is left as it was.
+    renderer->getDevice()->getClipPlane(2, plane);
+    EXPECT_FLOAT_EQ(plane[0], 0.0f);
+    EXPECT_FLOAT_EQ(plane[1], 1.0f);
 }
 
 } // namespace
