@@ -208,6 +208,10 @@ TEST_F(TargetTest, CubeTargetEdgeMustBeAPowerOfTwoAndEachFaceIsDrawnApart)
         SmartPtr<Image> image = cube->getImage(0);
         ASSERT_EQ(image->getWidth(), 8);
         EXPECT_TRUE(near(image->getPixels()[0] | 0xFF000000, Color(float(face) / 5.0f, 0, 1, 1).getARGB(), 1)) << face;
+        // Red face/5 of 255 is face x 51; the whole face, not only its first texel.
+        const uint32_t expected = 0xFF0000FFu | uint32_t(face * 51) << 16;
+        for (int i = 0; i < 8 * 8; ++i)
+            ASSERT_TRUE(near(image->getPixels()[i] | 0xFF000000, expected, 1)) << face << " texel " << i;
     }
 }
 
