@@ -303,12 +303,15 @@ TEST_F(WindowTest, MouseGivesClientPositionsAndButtons)
     const unsigned y = hiWord(static_cast<std::uintptr_t>(moves[1].lParam));
     EXPECT_EQ(float(x) / float(client.right), 1.0f);
     EXPECT_EQ(float(y) / float(client.bottom), 0.25f);
+    // The packed position itself: x in the low word, y in the high word, in client pixels.
+    EXPECT_EQ(static_cast<std::uintptr_t>(moves[1].lParam), (std::uintptr_t(50) << 16) | 320u);
 
     const std::vector<Seen> clicks = only({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP});
     ASSERT_EQ(clicks.size(), 6u);
     for (std::size_t i = 0; i < clicks.size(); ++i) {
         EXPECT_EQ(clicks[i].message, i % 2 ? buttons[i / 2].up : buttons[i / 2].down);
         EXPECT_EQ(clicks[i].lParam, makeLParam(7, 9));
+        EXPECT_EQ(static_cast<std::uintptr_t>(clicks[i].lParam), (std::uintptr_t(9) << 16) | 7u);
     }
 }
 
