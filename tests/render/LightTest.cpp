@@ -131,7 +131,10 @@ TEST_F(LightTest, PointAndSpotLightsSendTheirShape)
     point.setEnabled(true);
     platform::Light sent = deviceLight(point.getSlot());
     EXPECT_EQ(sent.type, platform::LightType::Point);
+    EXPECT_FLOAT_EQ(sent.position.x, 1.0f);
+    EXPECT_FLOAT_EQ(sent.position.y, 2.0f);
     EXPECT_FLOAT_EQ(sent.position.z, 3.0f);
+    EXPECT_FLOAT_EQ(sent.attenuation0, 0.0f);
     EXPECT_FLOAT_EQ(sent.attenuation1, 1.0f);
     EXPECT_FLOAT_EQ(sent.attenuation2, 0.5f);
 
@@ -142,7 +145,9 @@ TEST_F(LightTest, PointAndSpotLightsSendTheirShape)
     spot.setPhi(0.5f);
     sent = deviceLight(spot.getSlot());
     EXPECT_EQ(sent.type, platform::LightType::Spot);
+    EXPECT_FLOAT_EQ(sent.direction.x, 0.0f);
     EXPECT_FLOAT_EQ(sent.direction.y, -1.0f);
+    EXPECT_FLOAT_EQ(sent.direction.z, 0.0f);
     EXPECT_FLOAT_EQ(sent.theta, 0.25f);
     EXPECT_FLOAT_EQ(sent.phi, 0.5f);
     EXPECT_FLOAT_EQ(sent.falloff, 1.0f);
