@@ -55,6 +55,8 @@ TEST(SoundBufferTest, LockGivesTwoRegionsAcrossTheEnd)
     EXPECT_EQ(n1, 400u);
     EXPECT_EQ(n2, 600u);
     ASSERT_NE(p2, nullptr);
+    std::uint8_t* const ringStart = static_cast<std::uint8_t*>(p2);
+    EXPECT_EQ(static_cast<std::uint8_t*>(p1), ringStart + (oneSecond - 400)) << "the first region starts at the offset";
     // The second region is the start of the ring: what is written there is what the
     // first region of a lock at 0 sees.
     static_cast<std::uint8_t*>(p2)[0] = 0x5A;
@@ -68,6 +70,7 @@ TEST(SoundBufferTest, LockGivesTwoRegionsAcrossTheEnd)
     // A range inside the ring needs no second region.
     ASSERT_TRUE(buffer.lock(22050 * 4, 22050 * 4, &p1, &n1, &p2, &n2));
     EXPECT_EQ(n1, 22050u * 4);
+    EXPECT_EQ(static_cast<std::uint8_t*>(p1), ringStart + 22050 * 4);
     EXPECT_EQ(p2, nullptr);
     EXPECT_EQ(n2, 0u);
 
