@@ -164,8 +164,9 @@ TEST(SoundBufferTest, DeviceCursorMovesSmoothlyWithTime)
     EXPECT_GT(travelled, 0.3 * seconds * 44100);
     EXPECT_LT(travelled, 1.5 * seconds * 44100 + 2048);
     // Callbacks come every 512 frames (about 12 ms); a cursor that only moved with them
-    // would stand still at most of these 2 ms samples.
-    EXPECT_GT(moved, samples * 2 / 3) << moved << " of " << samples;
+    // would stand still at about five of six of these 2 ms samples. Half leaves room for a
+    // late callback thread on a loaded machine.
+    EXPECT_GT(moved, samples / 2) << moved << " of " << samples;
 
     ASSERT_TRUE(buffer.stop());
     const unsigned stopped = playCursor(buffer);
