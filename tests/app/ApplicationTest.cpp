@@ -74,30 +74,41 @@ TEST_F(AppFixture, RenderOutStepsTheClockByTheFrameRateAndWritesNumberedPictures
     }
 }
 
-TEST_F(AppFixture, RenderOutWithoutRateOrSizeIsReportedOnceAndWritesNothing)
+struct RenderOutRow {
+    int frameRate, x, y;
+};
+
+// One application per test process: each row starts the program from scratch.
+class RenderOutRefused : public AppFixture, public ::testing::WithParamInterface<RenderOutRow> {
+};
+
+TEST_P(RenderOutRefused, WithoutRateOrSizeIsReportedOnceAndWritesNothing)
 {
-    struct Row {
-        int frameRate, x, y;
-    };
-    for (const Row row : {Row{0, 32, 24}, Row{25, 0, 24}, Row{25, 32, 0}, Row{-25, 32, 24}}) {
-        SCOPED_TRACE(std::to_string(row.frameRate) + " " + std::to_string(row.x) + " " + std::to_string(row.y));
-        debug.clear();
-        configure(prefixConfig(temp, row.frameRate, row.x, row.y));
-        start();
-        EXPECT_FALSE(app->isRenderingOut());
-        EXPECT_EQ(run(3), 3);
-        ASSERT_NE(TestMainPart::last, nullptr);
-        for (double dt : TestMainPart::last->steps)
-            EXPECT_TRUE(std::isfinite(dt) && dt >= 0.0) << dt;
-        EXPECT_FALSE(isTimeFixed());
-        EXPECT_FALSE(temp.exists("frame00001.jpg"));
-        int reports = 0;
-        for (const std::string& line : debug.lines())
-            reports += line.find("renderOut") != std::string::npos ? 1 : 0;
-        EXPECT_EQ(reports, 1);
-        finish();
-    }
+    const RenderOutRow row = GetParam();
+    configure(prefixConfig(temp, row.frameRate, row.x, row.y));
+    start();
+    EXPECT_FALSE(app->isRenderingOut());
+    EXPECT_EQ(run(3), 3);
+    ASSERT_NE(TestMainPart::last, nullptr);
+    for (double dt : TestMainPart::last->steps)
+        EXPECT_TRUE(std::isfinite(dt) && dt >= 0.0) << dt;
+    EXPECT_FALSE(isTimeFixed());
+    EXPECT_FALSE(temp.exists("frame00001.jpg"));
+    int reports = 0;
+    for (const std::string& line : debug.lines())
+        reports += line.find("renderOut") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(reports, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(AppFixture, RenderOutRefused,
+                         ::testing::Values(RenderOutRow{0, 32, 24}, RenderOutRow{25, 0, 24}, RenderOutRow{25, 32, 0},
+                                           RenderOutRow{-25, 32, 24}),
+                         [](const ::testing::TestParamInfo<RenderOutRow>& info) {
+                             const RenderOutRow& r = info.param;
+                             return "rate" + std::string(r.frameRate < 0 ? "Minus" : "") +
+                                    std::to_string(std::abs(r.frameRate)) + "_" + std::to_string(r.x) + "x" +
+                                    std::to_string(r.y);
+                         });
 
 TEST_F(AppFixture, KeyAGivesKeyScreenshotAndRelease)
 {
