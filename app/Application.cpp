@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
 #include "app/DemoClock.h"
-#include "app/MainPart.h"
+#include "render/MainPart.h"
 #include "app/Midi.h"
 #include "app/MidiPort.h"
 #include "app/ProgramState.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Application.h"
-#include "app/MainPart.h"
+#include "render/MainPart.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TempDirectory.h"
 

@@ -1,7 +1,7 @@
 #include "tests/app/AppFixture.h"
 
 #include "app/DemoClock.h"
-#include "app/EngineContext.h"
+#include "render/EngineContext.h"
 #include "app/Midi.h"
 #include "app/ProgramState.h"
 #include "app/SoundSystem.h"

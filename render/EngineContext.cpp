@@ -1,4 +1,4 @@
-#include "app/EngineContext.h"
+#include "render/EngineContext.h"
 
 EngineContext engineContext;
 

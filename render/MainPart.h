@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PartSTDFunctions.h"
+#include "render/PartSTDFunctions.h"
 
 // One mode of the program (production, remix, viewers, test bench): what the frame renders,
 // updates and feeds with input. Every default here logs "MainPart - function not

@@ -1,4 +1,4 @@
-#include "app/PartSTDFunctions.h"
+#include "render/PartSTDFunctions.h"
 
 #include "core/Debug.h"
 

@@ -1,6 +1,6 @@
-#include "app/EngineContext.h"
-#include "app/MainPart.h"
-#include "app/Part.h"
+#include "render/EngineContext.h"
+#include "render/MainPart.h"
+#include "render/Part.h"
 #include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>

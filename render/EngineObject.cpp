@@ -1,4 +1,4 @@
-#include "effects/EngineObject.h"
+#include "render/EngineObject.h"
 
 // Out of line so the class's virtual table lives in this library.
 EngineObject::~EngineObject() = default;

@@ -1,4 +1,4 @@
-#include "app/MainPart.h"
+#include "render/MainPart.h"
 
 #include "core/Debug.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/EngineObject.h"
+#include "render/EngineObject.h"
 
 class Renderer;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PartSTDFunctions.h"
+#include "render/PartSTDFunctions.h"
 
 class MainPart;
 

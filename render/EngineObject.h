@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/Renderable.h"
+#include "render/Renderable.h"
 
 // The effect interface shared by effects, post effects, parts and main parts: render for a
 // pass, update by a time step. Adds no data; effects that can be switched on and off add

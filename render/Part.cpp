@@ -1,6 +1,6 @@
-#include "app/Part.h"
+#include "render/Part.h"
 
-#include "app/MainPart.h"
+#include "render/MainPart.h"
 
 Part::Part(MainPart* owner) : owner(owner) {}
 
