@@ -6,18 +6,11 @@
 #include "platform/os/Clock.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 SoundSystem soundSystem;
 
-SoundSystem::SoundSystem()
-{
-    callbacks.read_func = &SoundSystem::readCallback;
-    callbacks.seek_func = &SoundSystem::seekCallback;
-    callbacks.close_func = &SoundSystem::closeCallback;
-    callbacks.tell_func = &SoundSystem::tellCallback;
-}
+SoundSystem::SoundSystem() = default;
 
 SoundSystem::~SoundSystem()
 {
@@ -60,10 +53,9 @@ void SoundSystem::init(platform::HWND windowHandle)
     }
     {
         std::lock_guard<platform::CriticalSection> guard(soundLock);
-        closeDecoder();
+        decoder.close();
         music.reset();
         musicSize = 0;
-        source = MemorySource();
         paused = true;
         playing = false;
         started = false;
@@ -88,22 +80,13 @@ void SoundSystem::shutdown()
     std::lock_guard<platform::CriticalSection> guard(soundLock);
     if (buffer)
         buffer->stop();
-    closeDecoder();
+    decoder.close();
     music.reset();
     musicSize = 0;
-    source = MemorySource();
     playing = false;
     started = false;
     publishedPosition = 0;
     buffer.reset();
-}
-
-void SoundSystem::closeDecoder()
-{
-    if (decoderOpen) {
-        ov_clear(&decoder);
-        decoderOpen = false;
-    }
 }
 
 void SoundSystem::setMP3Source(const String& name)
@@ -130,85 +113,17 @@ void SoundSystem::setMusicData(const void* bytes, std::size_t size)
     if (isDisabled())
         return;
     std::lock_guard<platform::CriticalSection> guard(soundLock);
-    closeDecoder();
+    decoder.close();
     music.reset(new unsigned char[size ? size : 1]);
     if (size)
         std::memcpy(music.get(), bytes, size);
     musicSize = size;
-    source.data = music.get();
-    source.position = 0;
-    source.size = static_cast<std::int64_t>(size);
-    source.closed = false;
     // A stream that does not open plays as silence: the first fill finds no data.
-    decoderOpen = ov_open_callbacks(&source, &decoder, nullptr, 0, callbacks) == 0;
-    if (decoderOpen) {
-        const vorbis_info* info = ov_info(&decoder, -1);
-        if (info && (info->channels != 2 || info->rate != sampleRate))
+    if (decoder.open(music.get(), size)) {
+        if (decoder.getChannels() != 2 || decoder.getRate() != sampleRate)
             debugLine("SoundSystem::setMusicData", "music is not 44,100 Hz stereo; it will play at the wrong speed");
     }
     playing = false;
-}
-
-std::size_t SoundSystem::readCallback(void* destination, std::size_t size, std::size_t count, void* data)
-{
-    MemorySource* memory = static_cast<MemorySource*>(data);
-    if (memory->closed) {
-        errno = 1;
-        return 0;
-    }
-    const std::int64_t n = static_cast<std::int64_t>(size * count);
-    if (memory->position + n >= memory->size) {
-        const std::int64_t rest = memory->size - memory->position;
-        if (rest > 0)
-            std::memcpy(destination, memory->data + memory->position, static_cast<std::size_t>(rest));
-        memory->position = memory->size;
-        return static_cast<std::size_t>(std::max<std::int64_t>(rest, 0));
-    }
-    std::memcpy(destination, memory->data + memory->position, static_cast<std::size_t>(n));
-    memory->position += n;
-    return static_cast<std::size_t>(n);
-}
-
-int SoundSystem::seekCallback(void* data, ogg_int64_t offset, int origin)
-{
-    MemorySource* memory = static_cast<MemorySource*>(data);
-    if (memory->closed)
-        return -1;
-    switch (origin) {
-    case SEEK_SET:
-        if (offset >= memory->size || offset < 0)
-            return -1;
-        memory->position = offset;
-        return 0;
-    case SEEK_CUR: {
-        const std::int64_t position = memory->position + offset;
-        if (position >= memory->size || position < 0)
-            return -1;
-        memory->position = position;
-        return 0;
-    }
-    case SEEK_END: {
-        const std::int64_t position = memory->size + offset;
-        if (position < 0)
-            return -1;
-        memory->position = position;
-        return 0;
-    }
-    default:
-        return 0;
-    }
-}
-
-int SoundSystem::closeCallback(void* data)
-{
-    static_cast<MemorySource*>(data)->closed = true;
-    return 0;
-}
-
-long SoundSystem::tellCallback(void* data)
-{
-    const MemorySource* memory = static_cast<MemorySource*>(data);
-    return memory->closed ? -1 : static_cast<long>(memory->position);
 }
 
 void SoundSystem::play()
@@ -220,8 +135,8 @@ void SoundSystem::play()
     buffer->stop();
     paused = false;
     playing = true;
-    if (decoderOpen && ov_pcm_tell(&decoder) != 0)
-        ov_pcm_seek(&decoder, 0);
+    if (decoder.isOpen() && decoder.tell() != 0)
+        decoder.seek(0);
     fill(0, bufferLength);
     positionBase = 0;
     currentCursor = previousCursor = lastCursor = 0;
@@ -255,7 +170,7 @@ void SoundSystem::setPosition(std::int64_t frames)
         check(buffer->stop());
     // A position the music does not have (past its end) ends it like reaching the end
     // would; otherwise the decoder would go on from where it stood while the clock jumps.
-    if (decoderOpen && ov_pcm_seek(&decoder, frames) != 0 && !paused)
+    if (decoder.isOpen() && !decoder.seek(frames) && !paused)
         playing = false;
     fill(0, bufferLength);
     check(buffer->setCurrentPosition(0));
@@ -330,13 +245,12 @@ void SoundSystem::decodeInto(unsigned char* destination, unsigned bytes)
     unsigned written = 0;
     if (!paused && playing) {
         while (written < bytes) {
-            if (!decoderOpen) {
+            if (!decoder.isOpen()) {
                 playing = false;
                 break;
             }
-            int bitstream = 0;
             const int room = static_cast<int>(std::min<unsigned>(bytes - written, 1u << 20));
-            const long got = ov_read(&decoder, reinterpret_cast<char*>(destination + written), room, 0, 2, 1, &bitstream);
+            const long got = decoder.read(destination + written, room);
             // 0 is the end of the stream; a negative result is a damaged stream, which ends
             // the music too rather than write anything it cannot vouch for.
             if (got <= 0 || got > room) {

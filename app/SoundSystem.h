@@ -1,21 +1,20 @@
 #pragma once
 
 #include "core/String.h"
+#include "platform/audio/OggDecoder.h"
 #include "platform/audio/SoundBuffer.h"
 #include "platform/os/CriticalSection.h"
 #include "platform/os/Event.h"
 #include "platform/os/Thread.h"
 #include "platform/win/MessageQueue.h"
 
-#include <vorbis/vorbisfile.h>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-// Plays the one music file: the whole Ogg Vorbis file sits in memory, libvorbisfile decodes
-// it through callbacks over that memory, and a thread of our own streams it into a
+// Plays the one music file: the whole Ogg Vorbis file sits in memory, the platform's decoder
+// reads it from there, and a thread of our own streams it into a
 // one-second looping sound buffer, refilling the half the play cursor has just left. The
 // play position in sample frames since the start of the music is the demo clock's source.
 class SoundSystem {
@@ -69,23 +68,10 @@ public:
     void setUseDevice(bool use) { useDevice = use; }
 
 private:
-    struct MemorySource {
-        const unsigned char* data = nullptr;
-        std::int64_t position = 0;
-        std::int64_t size = 0;
-        bool closed = false;
-    };
-
-    static std::size_t readCallback(void* destination, std::size_t size, std::size_t count, void* source);
-    static int seekCallback(void* source, ogg_int64_t offset, int origin);
-    static int closeCallback(void* source);
-    static long tellCallback(void* source);
-
     void threadLoop();
     void pollCursor();
     void fill(int firstFrame, int frameCount);
     void decodeInto(unsigned char* destination, unsigned bytes);
-    void closeDecoder();
     bool check(bool ok);
 
     std::atomic<bool> disabled{false};
@@ -102,10 +88,7 @@ private:
     platform::HWND window = nullptr;
     int bufferLength = bufferFrames;
     int sampleRate = 44100;
-    ov_callbacks callbacks{};
-    OggVorbis_File decoder{};
-    bool decoderOpen = false;
-    MemorySource source;
+    platform::OggDecoder decoder;
     bool useDevice = true;
 
     // Shared with the refill thread; all guarded by the sound lock. The main thread reads the

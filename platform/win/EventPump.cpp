@@ -1,7 +1,7 @@
 // SDL events become window messages here: the message queue calls this pump before it is read.
 
 #include "platform/win/DialogView.h"
-#include "platform/win/VirtualKeys.h"
+#include "platform/win/SdlKeyMap.h"
 #include "platform/win/WindowHandle.h"
 
 #include <SDL.h>

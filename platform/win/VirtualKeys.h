@@ -1,7 +1,5 @@
 #pragma once
 
-#include <SDL_keyboard.h>
-
 namespace platform {
 
 // Virtual-key codes with their usual numbers: letters and digits are their upper-case
@@ -56,10 +54,5 @@ enum : unsigned {
     VK_OEM_6 = 0xDD,      // ]}
     VK_OEM_7 = 0xDE,      // '"
 };
-
-// The virtual key of an SDL key. The key code decides (it follows the keyboard layout, as
-// virtual keys do); keys whose code is no Latin character fall back to their position.
-// Left and right Shift, Ctrl and Alt share one code. 0 for keys without a virtual key.
-unsigned virtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode);
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/win/VirtualKeys.h"
+#include "platform/win/SdlKeyMap.h"
 
 namespace platform {
 

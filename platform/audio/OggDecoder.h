@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+// Decodes an Ogg Vorbis stream that sits whole in memory into 16-bit signed little-endian
+// interleaved samples. The bytes are not copied: they must stay put while the decoder is open.
+// Keeps the codec's types to itself so its users never include them.
+class OggDecoder {
+public:
+    OggDecoder();
+    ~OggDecoder();
+    OggDecoder(const OggDecoder&) = delete;
+    OggDecoder& operator=(const OggDecoder&) = delete;
+
+    // Closes any open stream first. False when the bytes are no stream it can decode.
+    bool open(const unsigned char* bytes, std::size_t size);
+    void close();
+    bool isOpen() const { return opened; }
+
+    // Of the open stream (0 when closed).
+    int getChannels() const;
+    long getRate() const;
+    // Sample frame the next read starts at; negative when closed.
+    std::int64_t tell() const;
+    // True when the stream has that frame and now stands at it.
+    bool seek(std::int64_t frame);
+    // Up to bytes bytes into destination: the count written, 0 at the end of the stream,
+    // negative for a damaged stream or a closed decoder.
+    long read(unsigned char* destination, int bytes);
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+    bool opened = false;
+};
+
+} // namespace platform
