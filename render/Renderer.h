@@ -71,7 +71,6 @@ public:
               bool softwareVertexProcessing, TextureFormat backBufferFormat, int adapter, int refreshRate,
               int antialias);
     bool hasDevice() const { return device != nullptr; }
-    platform::Device* getDevice() const { return device; }
     platform::Gfx* getDirect3D() const { return direct3D; }
 
     // Frame.
@@ -174,6 +173,20 @@ public:
     static int deviceResetCount;
 
 private:
+    // The device stays inside the renderer's own library: effects and modes draw through the
+    // calls above. The resources that wrap device objects, and the tests' access
+    // (tests/support/RendererTestAccess.h), are the only others that reach it.
+    friend class CubeRenderTarget;
+    friend class CubeTexture;
+    friend class DepthTarget;
+    friend class IndexBuffer;
+    friend class Light;
+    friend class RenderTarget;
+    friend class RendererTestAccess;
+    friend class Texture;
+    friend class VertexBuffer;
+    platform::Device* getDevice() const { return device; }
+
     bool checkWindowedDevice(platform::PresentParameters& pp);
     bool checkFullScreenDevice(platform::PresentParameters& pp);
     bool checkDepthFormat(platform::PresentParameters& pp, platform::Format format);

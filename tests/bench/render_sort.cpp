@@ -7,6 +7,7 @@
 #include "platform/gfx/Gfx.h"
 #include "render/OTable.h"
 #include "render/Renderer.h"
+#include "tests/support/RendererTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -141,12 +142,12 @@ void runFrames(benchmark::State& state, int deferMode)
         scene.frame(deferMode, submit, end, present);
     // Device draws per frame: one per run of consecutive sorted triangles of one mesh.
     int draws = 0;
-    scene.renderer->getDevice()->setCallHook([&draws](platform::DeviceCall call, uint32_t, uint32_t, uint32_t) {
+    RendererTestAccess::device(scene.renderer)->setCallHook([&draws](platform::DeviceCall call, uint32_t, uint32_t, uint32_t) {
         if (call == platform::DeviceCall::DrawIndexedPrimitive)
             ++draws;
     });
     scene.frame(deferMode, submit, end, present);
-    scene.renderer->getDevice()->setCallHook(nullptr);
+    RendererTestAccess::device(scene.renderer)->setCallHook(nullptr);
     submit = end = present = 0;
     int64_t frames = 0;
     for (auto _ : state) {

@@ -145,7 +145,7 @@ TEST_F(BufferTest, BuffersAreBoundOncePerFrame)
     orthoCamera();
     SmartPtr<VertexBuffer> vb = makeQuad(-0.1f, -0.1f, 0.1f, 0.1f, 50.0f, 0xFFFFFFFF);
     SmartPtr<IndexBuffer> ib = quadIndices();
-    DeviceCallCounter calls(renderer->getDevice());
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
     renderer->drawIndexedTriangles(vb, ib, 0, -1);
     renderer->drawIndexedTriangles(vb, ib, 0, -1);
     EXPECT_EQ(calls.count(DeviceCall::SetStreamSource), 1);

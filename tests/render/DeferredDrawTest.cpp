@@ -96,7 +96,7 @@ TEST_F(DeferredDrawTest, ManyTrianglesOfOneCallBecomeOneRun)
                                               {-0.3f, 0.3f, 31, 0, 0, -1, kHalfRed}});
     renderer->drawIndexedTriangles(vb, makeIndices({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}), 0, -1);
     drawQuad(10.0f, kHalfGreen);
-    DeviceCallCounter calls(renderer->getDevice());
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
     renderer->endScene();
     // Far to near: the red call's four triangles in one draw, then the green one.
     EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 2);
@@ -152,7 +152,7 @@ TEST_F(DeferredDrawTest, OpaqueDrawsAreImmediateInEveryMode)
     for (int mode : {0, 1, 2}) {
         beginFrame();
         renderer->setDeferMode(mode);
-        DeviceCallCounter calls(renderer->getDevice());
+        DeviceCallCounter calls(RendererTestAccess::device(renderer));
         drawQuad(10.0f, 0xFF0000FF);
         EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 1) << mode;
         EXPECT_TRUE(near(centreAfterFrame(), 0xFF0000FF)) << mode;
@@ -196,7 +196,7 @@ TEST_F(DeferredDrawTest, CountToTheEndStartsAtTheFirstTriangle)
     for (int i = 0; i < 5; ++i)
         indices.insert(indices.end(), {0, 1, 2, 0, 2, 3});
     SmartPtr<IndexBuffer> ib = makeIndices(indices);
-    DeviceCallCounter calls(renderer->getDevice());
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
     renderer->drawIndexedTriangles(makeQuad(-0.3f, -0.3f, 0.3f, 0.3f, 10.0f, 0xFFFFFFFF), ib, 4, -1);
     EXPECT_EQ(Renderer::facesDrawn, 6);
     EXPECT_EQ(calls.lastValue(DeviceCall::DrawIndexedPrimitive, uint32_t(platform::PrimitiveType::TriangleList), 12),
@@ -236,7 +236,7 @@ TEST_F(DeferredDrawTest, DeferredDrawUsesTheStatesOfItsSubmission)
     blend(BLEND_ONE, BLEND_ONE);
     renderer->setTextureState(0, TSS_COLORARG1, TA_TFACTOR);
     renderer->setRenderState(RS_TEXTUREFACTOR, 0xFF123456);
-    DeviceCallCounter calls(renderer->getDevice());
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
     drawQuad(10.0f, 0xFF202020);
     EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 0); // recorded, not drawn yet
     renderer->setRenderState(RS_TEXTUREFACTOR, 0xFF654321);
@@ -263,7 +263,7 @@ TEST_F(DeferredDrawTest, LinesAreDrawnAtOnceEvenWhenBlended)
                                               {0.45f, 0.0f, 10, 0, 0, -1, 0xFFFFFFFF},
                                               {0.0f, -0.45f, 10, 0, 0, -1, 0xFFFFFFFF},
                                               {0.0f, 0.45f, 10, 0, 0, -1, 0xFFFFFFFF}});
-    DeviceCallCounter calls(renderer->getDevice());
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
     // Count -1 from line 1: only the vertical line.
     renderer->drawIndexedLines(vb, makeIndices({0, 1, 2, 3}), 1, -1);
     EXPECT_EQ(calls.lastValue(DeviceCall::DrawIndexedPrimitive, uint32_t(platform::PrimitiveType::LineList), 2), 1u);

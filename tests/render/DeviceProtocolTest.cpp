@@ -52,7 +52,7 @@ protected:
     {
         platform::SurfaceDesc desc{};
         platform::Surface* back = nullptr;
-        renderer->getDevice()->getBackBuffer(0, &back);
+        RendererTestAccess::device(renderer)->getBackBuffer(0, &back);
         back->getDesc(&desc);
         back->release();
         return desc;
@@ -151,7 +151,7 @@ TEST_F(DeviceProtocolTest, AntialiasingOnlyForSupportedSampleCounts)
 
 TEST_F(DeviceProtocolTest, TinyWindowResetsAtFourByFour)
 {
-    DeviceCallCounter calls(renderer->getDevice());
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
     renderer->resize(2, 1);
     EXPECT_EQ(calls.count(DeviceCall::Reset), 1);
     const platform::SurfaceDesc desc = backBufferDesc();
@@ -188,8 +188,8 @@ TEST_F(DeviceProtocolTest, LostDeviceSkipsFramesThenResets)
     renderer->addRenderTarget(b);
 
     DebugCapture capture;
-    DeviceCallCounter calls(renderer->getDevice());
-    platform::Device* device = renderer->getDevice();
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
+    platform::Device* device = RendererTestAccess::device(renderer);
     EXPECT_FALSE(renderer->respondToLostDevice());
 
     device->simulateDeviceLoss(3);
@@ -239,7 +239,7 @@ TEST_F(DeviceProtocolTest, TargetWrapsTheBackBufferAndSwitchesBack)
     ASSERT_NE(back->getColorSurface(), nullptr);
     ASSERT_NE(back->getDepthSurface(), nullptr);
     EXPECT_EQ(back->getWidth(), 64);
-    DeviceCallCounter calls(renderer->getDevice());
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
     renderer->setTarget(back.get());
     EXPECT_EQ(calls.count(DeviceCall::SetRenderTarget), 1);
     EXPECT_EQ(calls.count(DeviceCall::EndScene), 1);
@@ -251,7 +251,7 @@ TEST_F(DeviceProtocolTest, TargetWrapsTheBackBufferAndSwitchesBack)
 TEST_F(DeviceProtocolTest, ClearAddsStencilOnStencilDevices)
 {
     ASSERT_TRUE(initWith([](platform::GfxProfile&) {}, false, true));
-    DeviceCallCounter calls(renderer->getDevice());
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
     renderer->clear(Renderer::CLEAR_TARGET, Color(1.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
     EXPECT_EQ(calls.count(DeviceCall::Clear, platform::ClearTarget | platform::ClearStencil), 1);
     EXPECT_EQ(calls.lastValue(DeviceCall::Clear, platform::ClearTarget | platform::ClearStencil), 0xFFFF0000u);

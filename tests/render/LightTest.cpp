@@ -20,13 +20,13 @@ protected:
     platform::Light deviceLight(int slot)
     {
         platform::Light light{};
-        renderer->getDevice()->getLight(uint32_t(slot), &light);
+        RendererTestAccess::device(renderer)->getLight(uint32_t(slot), &light);
         return light;
     }
     bool deviceLightEnabled(int slot)
     {
         bool on = false;
-        renderer->getDevice()->getLightEnable(uint32_t(slot), &on);
+        RendererTestAccess::device(renderer)->getLightEnable(uint32_t(slot), &on);
         return on;
     }
 };
@@ -47,7 +47,7 @@ TEST_F(LightTest, FreedSlotIsReused)
     EXPECT_TRUE(deviceLightEnabled(1));
 
     // Repeated requests change nothing.
-    DeviceCallCounter calls(renderer->getDevice());
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
     d.setEnabled(true);
     b.setEnabled(false);
     EXPECT_EQ(calls.count(DeviceCall::LightEnable), 0);
@@ -161,7 +161,7 @@ TEST_F(LightTest, MaterialReachesTheDevice)
     material.power = 12.0f;
     renderer->setMaterial(material);
     platform::Material sent{};
-    renderer->getDevice()->getMaterial(&sent);
+    RendererTestAccess::device(renderer)->getMaterial(&sent);
     EXPECT_FLOAT_EQ(sent.diffuse.b, 0.3f);
     EXPECT_FLOAT_EQ(sent.emissive.r, 0.5f);
     EXPECT_FLOAT_EQ(sent.power, 12.0f);
@@ -173,7 +173,7 @@ TEST_F(LightTest, MaterialReachesTheDevice)
     material.emissive = Color(0.31f, 0.32f, 0.33f, 0.34f);
     material.power = 7.5f;
     renderer->setMaterial(material);
-    renderer->getDevice()->getMaterial(&sent);
+    RendererTestAccess::device(renderer)->getMaterial(&sent);
     const platform::ColorValue* fields[4] = {&sent.diffuse, &sent.ambient, &sent.specular, &sent.emissive};
     for (int i = 0; i < 4; ++i) {
         const float base = 0.1f * float(i);

@@ -32,13 +32,13 @@ protected:
     uint32_t deviceState(RenderStateType type)
     {
         uint32_t v = 0;
-        renderer->getDevice()->getRenderState(type, &v);
+        RendererTestAccess::device(renderer)->getRenderState(type, &v);
         return v;
     }
     uint32_t deviceStageState(int stage, TextureStageStateType type)
     {
         uint32_t v = 0;
-        renderer->getDevice()->getTextureStageState(uint32_t(stage), type, &v);
+        RendererTestAccess::device(renderer)->getTextureStageState(uint32_t(stage), type, &v);
         return v;
     }
 
@@ -79,7 +79,7 @@ TEST_F(RenderStateTest, LockIgnoresRequestsUntilNextBeginScene)
 TEST_F(RenderStateTest, OnlyChangedValuesReachTheDevice)
 {
     drawQuad();
-    DeviceCallCounter calls(renderer->getDevice());
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
     const uint32_t zfunc = uint32_t(RenderStateType::ZFunc);
 
     renderer->setRenderState(RS_ZFUNC, CMP_ALWAYS);
@@ -204,7 +204,7 @@ protected:
 TEST_F(TwoStageRenderStateTest, StageBeyondTheDeviceLogsAtEveryDrawAndIsNeverSent)
 {
     const std::string message = "Renderer::setTextureStateP - Not enough texture blending stages";
-    DeviceCallCounter calls(renderer->getDevice());
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
     DebugCapture capture;
     renderer->setTextureState(3, TSS_COLOROP, TOP_MODULATE);
     drawQuad();

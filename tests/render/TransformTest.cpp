@@ -56,7 +56,7 @@ TEST_F(TransformTest, ObjectTransformIsTheProductWithTheGlobalObjectTransform)
     const Matrix expected = m * t;
     EXPECT_TRUE(matrixNear(renderer->getObjectTransform(0).m, expected.m));
     platform::Matrix onDevice{};
-    renderer->getDevice()->getTransform(platform::transformWorld(0), &onDevice);
+    RendererTestAccess::device(renderer)->getTransform(platform::transformWorld(0), &onDevice);
     EXPECT_TRUE(matrixNear(onDevice.m, expected.m));
 }
 
@@ -69,7 +69,7 @@ TEST_F(TransformTest, DeviceGetsTheInverseOfCameraTimesGlobalView)
     EXPECT_TRUE(matrixNear(renderer->getViewTransform().m, k.m));
 
     platform::Matrix view{};
-    renderer->getDevice()->getTransform(platform::TransformView, &view);
+    RendererTestAccess::device(renderer)->getTransform(platform::TransformView, &view);
     Matrix deviceView;
     std::copy(&view.m[0][0], &view.m[0][0] + 16, &deviceView.m[0][0]);
     EXPECT_TRUE(matrixNear((k * g * deviceView).m, Matrix().m));
@@ -78,7 +78,7 @@ TEST_F(TransformTest, DeviceGetsTheInverseOfCameraTimesGlobalView)
     renderer->viewFlipY = true;
     renderer->setViewTransform(k);
     renderer->viewFlipY = false;
-    renderer->getDevice()->getTransform(platform::TransformView, &view);
+    RendererTestAccess::device(renderer)->getTransform(platform::TransformView, &view);
     std::copy(&view.m[0][0], &view.m[0][0] + 16, &deviceView.m[0][0]);
     Matrix flipped = k * g;
     for (int row = 0; row < 4; ++row)
@@ -88,10 +88,10 @@ TEST_F(TransformTest, DeviceGetsTheInverseOfCameraTimesGlobalView)
 
 TEST_F(TransformTest, ViewPortIsRoundedAndSetsTheAspect)
 {
-    DeviceCallCounter calls(renderer->getDevice());
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
     renderer->setViewPort(ViewPort(0.4f, 0.0f, 639.6f, 480.2f, 0.1f, 0.9f));
     platform::Viewport vp{};
-    renderer->getDevice()->getViewport(&vp);
+    RendererTestAccess::device(renderer)->getViewport(&vp);
     EXPECT_EQ(vp.x, 0u);
     EXPECT_EQ(vp.width, 640u);
     EXPECT_EQ(vp.height, 480u);
@@ -179,18 +179,18 @@ TEST_F(TransformTest, ClipPlaneReachesTheDevice)
 {
     renderer->setClipPlane(2, Quaternion(0.0f, 1.0f, 0.0f, -0.5f));
     float plane[4] = {};
-    renderer->getDevice()->getClipPlane(2, plane);
+    RendererTestAccess::device(renderer)->getClipPlane(2, plane);
     EXPECT_FLOAT_EQ(plane[1], 1.0f);
     EXPECT_FLOAT_EQ(plane[3], -0.5f);
     // All four coefficients in order (x, y, z, w = a, b, c, d), none of them zero.
     renderer->setClipPlane(1, Quaternion(0.25f, -0.5f, 0.75f, 2.0f));
-    renderer->getDevice()->getClipPlane(1, plane);
+    RendererTestAccess::device(renderer)->getClipPlane(1, plane);
     EXPECT_FLOAT_EQ(plane[0], 0.25f);
     EXPECT_FLOAT_EQ(plane[1], -0.5f);
     EXPECT_FLOAT_EQ(plane[2], 0.75f);
     EXPECT_FLOAT_EQ(plane[3], 2.0f);
     // Plane 2 is left as it was.
-    renderer->getDevice()->getClipPlane(2, plane);
+    RendererTestAccess::device(renderer)->getClipPlane(2, plane);
     EXPECT_FLOAT_EQ(plane[0], 0.0f);
     EXPECT_FLOAT_EQ(plane[1], 1.0f);
 }

@@ -100,7 +100,7 @@ SmartPtr<IndexBuffer> RenderFixture::quadIndices() { return makeIndices({0, 1, 2
 std::vector<uint32_t> RenderFixture::readBack()
 {
     std::vector<uint32_t> out;
-    platform::Device* device = renderer->getDevice();
+    platform::Device* device = RendererTestAccess::device(renderer);
     if (!device)
         return out;
     platform::Surface* src = nullptr;

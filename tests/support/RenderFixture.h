@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/Renderer.h"
+#include "tests/support/RendererTestAccess.h"
 
 #include <gtest/gtest.h>
 

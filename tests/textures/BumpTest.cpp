@@ -159,7 +159,7 @@ TEST_F(BumpTest, SphereMappedNormalsTiltTowardsTheRim)
     EXPECT_EQ(renderer->getTextureState(2, TSS_TEXCOORDINDEX), uint32_t(TCI_CAMERASPACENORMAL));
     EXPECT_EQ(renderer->getTextureState(2, TSS_TEXTURETRANSFORMFLAGS), uint32_t(TTFF_COUNT2));
     platform::Matrix m{};
-    renderer->getDevice()->getTransform(platform::transformTexture(2), &m);
+    RendererTestAccess::device(renderer)->getTransform(platform::transformTexture(2), &m);
     EXPECT_FLOAT_EQ(m.m[1][1], -0.5f);
     EXPECT_FLOAT_EQ(m.m[3][0], 0.5f);
     renderer->setTexture(2, nullptr);

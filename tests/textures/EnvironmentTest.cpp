@@ -32,7 +32,7 @@ Matrix sphereMap()
 platform::Matrix deviceTextureTransform(Renderer* renderer, int stage)
 {
     platform::Matrix m{};
-    renderer->getDevice()->getTransform(platform::transformTexture(uint32_t(stage)), &m);
+    RendererTestAccess::device(renderer)->getTransform(platform::transformTexture(uint32_t(stage)), &m);
     return m;
 }
 

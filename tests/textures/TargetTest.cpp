@@ -103,7 +103,7 @@ TEST_F(TargetTest, SecondReadBackReusesTheSystemMemoryCopy)
     SmartPtr<PeekTarget> back = new PeekTarget(renderer);
     renderer->addRenderTarget(back.get());
     platform::Surface* color = nullptr;
-    ASSERT_TRUE(platform::succeeded(renderer->getDevice()->getBackBuffer(0, &color)));
+    ASSERT_TRUE(platform::succeeded(RendererTestAccess::device(renderer)->getBackBuffer(0, &color)));
     back->setTarget(color);
     color->release();
     EXPECT_EQ(back->readBackCopy(), nullptr);
@@ -172,7 +172,7 @@ TEST_F(TargetTest, WrappingOverOwnTextureIsReportedAndDoneAnyway)
     SmartPtr<RenderTarget> target = renderer->createRenderTarget();
     target->create(16, 16);
     platform::Surface* color = nullptr;
-    ASSERT_TRUE(platform::succeeded(renderer->getDevice()->getBackBuffer(0, &color)));
+    ASSERT_TRUE(platform::succeeded(RendererTestAccess::device(renderer)->getBackBuffer(0, &color)));
     DebugCapture capture;
     target->setTarget(color);
     ASSERT_EQ(capture.boxes().size(), 1u);
