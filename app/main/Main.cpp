@@ -1,10 +1,24 @@
+#include "app/Application.h"
 #include "app/WinMain.h"
 
 #include <string>
 
+namespace {
+
+// The composition root: each mode's library is linked here and its factory handed to
+// Application::registerMode before the entry point runs. Modes never register themselves
+// through static objects: a static library's unreferenced objects never reach the program.
+void registerModes()
+{
+    // No mode is built yet.
+}
+
+} // namespace
+
 // The command line reaches the program as one text, as its Windows model gets it.
 int main(int argc, char** argv)
 {
+    registerModes();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

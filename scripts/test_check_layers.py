@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Shows check_layers.py failing on planted faults and passing on the tree as it is.
+
+Usage: test_check_layers.py [ROOT]. Each case runs the check on a fresh copy of ROOT's
+sources with one planted file (or none); prints one line per case and exits 1 on a miss.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHECK = os.path.join(HERE, "check_layers.py")
+
+# (name, planted files {path: text}, whether the check must fail, text its report must hold)
+CASES = [
+    ("the tree as it is", {}, False, "the line holds"),
+    ("upward include from core into render",
+     {"core/Planted.h": '#pragma once\n#include "render/Renderer.h"\n'}, True,
+     'core/Planted.h:2: "render/Renderer.h" is from render/, above core/'),
+    ("upward include from effects into app",
+     {"effects/Planted.cpp": '#include "app/Application.h"\n'}, True, "above effects/"),
+    ("the frame protocol reaching into scene",
+     {"render/Planted.cpp": '#include "scene/SceneConversion.h"\n'}, True, "above render/"),
+    ("SDL included in app",
+     {"app/Planted.cpp": "#include <SDL.h>\n"}, True, "app/Planted.cpp:1: third-party header <SDL.h>"),
+    ("Vorbis included in scene",
+     {"scene/Planted.h": "#pragma once\n#include <vorbis/vorbisfile.h>\n"}, True, "<vorbis/vorbisfile.h>"),
+    ("SDL reaching app through a platform header",
+     {"platform/win/PlantedKeys.h": "#pragma once\n#include <SDL_keyboard.h>\n",
+      "app/Planted.cpp": '#include "platform/win/PlantedKeys.h"\n'}, True, "brings third-party headers"),
+    ("epoxy included by a tool",
+     {"tools/planted/Main.cpp": "#include <epoxy/gl.h>\n"}, True, "tools/planted/Main.cpp:1"),
+    ("the engine reaching into tests",
+     {"modes/Planted.cpp": '#include "tests/support/RenderFixture.h"\n'}, True, "reaches into tests/"),
+    ("an effect using the tests' device access",
+     {"effects/Planted.cpp": "void f() { RendererTestAccess::device(nullptr); }\n"}, True,
+     "only tests reach the Renderer's device"),
+    ("a library linking one above it",
+     {"scene/CMakeLists.txt": "engine_library(scene DEPS effects render core)\n"}, True,
+     "library scene links effects"),
+    ("a folder of sources outside the line",
+     {"gadgets/Planted.cpp": "int x;\n"}, True, "gadgets/: a folder of sources"),
+    # Allowed: the composition root includes every mode, tests and platform use SDL.
+    ("the composition root including the modes",
+     {"app/main/Planted.cpp": '#include "modes/Planted.h"\n#include "remix/Planted.h"\n'}, False, "the line holds"),
+    ("tests using SDL and any engine folder",
+     {"tests/planted/PlantedTest.cpp": '#include <SDL.h>\n#include "app/main/Main.h"\n'}, False, "the line holds"),
+    ("platform using SDL",
+     {"platform/win/Planted.cpp": "#include <SDL.h>\n"}, False, "the line holds"),
+]
+
+
+def copy_sources(root, target):
+    ignore = shutil.ignore_patterns(".git", "build*", "out")
+    for entry in os.listdir(root):
+        source = os.path.join(root, entry)
+        if os.path.isdir(source) and entry not in (".git",) and not entry.startswith("build"):
+            shutil.copytree(source, os.path.join(target, entry), ignore=ignore)
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.dirname(HERE)
+    misses = 0
+    for name, planted, must_fail, expected in CASES:
+        with tempfile.TemporaryDirectory() as tree:
+            copy_sources(root, tree)
+            for path, text in planted.items():
+                full = os.path.join(tree, path)
+                os.makedirs(os.path.dirname(full), exist_ok=True)
+                with open(full, "w", encoding="utf-8") as f:
+                    f.write(text)
+            run = subprocess.run([sys.executable, CHECK, tree], capture_output=True, text=True)
+        failed = run.returncode != 0
+        ok = failed == must_fail and expected in run.stdout
+        misses += not ok
+        print(f"{'ok  ' if ok else 'MISS'} {name}: check {'failed' if failed else 'passed'}")
+        if not ok:
+            print(run.stdout + run.stderr)
+    print(f"{len(CASES) - misses} passed, {misses} failed")
+    return 1 if misses else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
