@@ -13,6 +13,7 @@ Rules, each reported as "path:line: message"; the exit status is 1 when any is b
      events and read GL pixels under the layer on purpose.
   3. No engine folder includes from tests/ or tools/, and none but the Renderer itself
      names the tests' access to its device (RendererTestAccess).
+     Includes name paths from the repository root, never "../".
   4. The link line agrees: a folder's engine_library() lists only libraries below it.
   5. Every top-level folder holding sources is in the line (or tests/, tools/).
 """
@@ -98,7 +99,9 @@ def check_source(relative, includes, access, leaky, problems):
             elif quote == '"' and path in leaky:
                 problems.append(f'{where}: "{path}" brings third-party headers outside platform/')
         target = included_folder(path) if quote == '"' else None
-        if engine and target in FREE_FOLDERS:
+        if quote == '"' and ".." in path.split("/"):
+            problems.append(f'{where}: "{path}" climbs folders; include from the repository root')
+        elif engine and target in FREE_FOLDERS:
             problems.append(f'{where}: "{path}" reaches into {target}/')
         elif engine and folder != ROOT_TARGET and target is not None:
             target_rank = rank(target)

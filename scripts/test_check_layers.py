@@ -24,6 +24,8 @@ CASES = [
      {"effects/Planted.cpp": '#include "app/Application.h"\n'}, True, "above effects/"),
     ("the frame protocol reaching into scene",
      {"render/Planted.cpp": '#include "scene/SceneConversion.h"\n'}, True, "above render/"),
+    ("a relative include around the line",
+     {"core/Planted.cpp": '#include "../render/Renderer.h"\n'}, True, "climbs folders"),
     ("SDL included in app",
      {"app/Planted.cpp": "#include <SDL.h>\n"}, True, "app/Planted.cpp:1: third-party header <SDL.h>"),
     ("Vorbis included in scene",
