@@ -1,0 +1,15 @@
+#include "scene/TextureVertex.h"
+
+#include "scene/RecordIO.h"
+
+void TextureVertex::serialize(wFile* file)
+{
+    for (float c : coords)
+        recordIO::writeFloat(file, c);
+}
+
+void TextureVertex::import(wFile* file)
+{
+    for (float& c : coords)
+        c = recordIO::readFloat(file);
+}

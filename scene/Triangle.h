@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/Object.h"
+#include "core/Vector.h"
+
+#include <cstdint>
+
+class Mesh;
+
+// One mesh triangle: indices into the mesh's positions, normals and colours, its material,
+// the derived unit face normal and the winged-edge neighbours (packed, see Mesh).
+class Triangle : public Object {
+public:
+    // A neighbours entry for an edge that no other triangle shares.
+    enum : std::int32_t { NO_NEIGHBOUR = 0xFFFF };
+
+    Triangle& setVertices(int a, int b, int c)
+    {
+        vertices[0] = a, vertices[1] = b, vertices[2] = c;
+        return *this;
+    }
+    Triangle& setNormals(int a, int b, int c)
+    {
+        normals[0] = a, normals[1] = b, normals[2] = c;
+        return *this;
+    }
+    Triangle& setColors(int a, int b, int c)
+    {
+        colors[0] = a, colors[1] = b, colors[2] = c;
+        return *this;
+    }
+    Triangle& setMaterial(int m)
+    {
+        material = m;
+        return *this;
+    }
+    Triangle& colorsFromVertices() { return setColors(vertices[0], vertices[1], vertices[2]); }
+    Triangle& normalsFromVertices() { return setNormals(vertices[0], vertices[1], vertices[2]); }
+    // Local indices written through the build interface become absolute: the mesh's vertex,
+    // normal and colour marks are added.
+    Triangle& addBaseOffsets(const Mesh& mesh);
+
+    // Record: vertices, normals, colours, material, neighbours (13 int32, 52 bytes); the face
+    // normal is derived and not stored.
+    void serialize(wFile* file) override;
+    void import(wFile* file) override;
+    enum { RECORD_SIZE = 52 };
+
+    // Builders set every index; they start at 0 only so that nothing reads garbage.
+    std::int32_t vertices[3] = {0, 0, 0};
+    std::int32_t normals[3] = {0, 0, 0};
+    std::int32_t colors[3] = {0, 0, 0};
+    std::int32_t material = 0;
+    Vector faceNormal;
+    std::int32_t neighbours[3] = {NO_NEIGHBOUR, NO_NEIGHBOUR, NO_NEIGHBOUR};
+};
