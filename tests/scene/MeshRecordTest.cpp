@@ -90,6 +90,27 @@ protected:
         mesh.generateBoundingBox(Matrix());
     }
 
+    // One element in every list, so that a cut falls in each kind of field.
+    static void fillOnce(Mesh& mesh)
+    {
+        mesh.setName("one");
+        mesh.setMaterialCount(1);
+        mesh.getMaterial(0).textureNames.add("a");
+        mesh.addVertices(1, true);
+        mesh.addNormals(1, true);
+        mesh.addColors(1, true);
+        mesh.addTriangles(1, true);
+        mesh.setTextureSetCount(1);
+        mesh.getTextureVertexSet(0)->addVertices(1, true, 2);
+        mesh.getTextureTriangleSet(0)->addTriangles(1, true);
+        mesh.blendWeights.setSize(1);
+        mesh.blendWeights[0].weights.setSize(1);
+        mesh.boneWeights.setSize(1);
+        mesh.boneWeights[0].weights.setSize(1);
+        mesh.bindVertices.setSize(1);
+        mesh.boneBindMatrices.setSize(1);
+    }
+
     TempDirectory dir;
     DebugCapture capture;
 };
@@ -230,7 +251,7 @@ TEST_F(MeshRecordTest, ImportMarksFaceNormalsStaleAndReusesStoredNeighbours)
 TEST_F(MeshRecordTest, TruncatedRecordIsRejectedAtEveryLength)
 {
     Mesh original;
-    fill(original);
+    fillOnce(original);
     const std::string bytes = save(original);
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         SCOPED_TRACE(n);
