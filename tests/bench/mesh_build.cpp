@@ -4,9 +4,8 @@
 // same counts) or welded into a new display (createMeshDisplay, for changing topology).
 // BM_AppendOnly is the build alone, without a device.
 
-#include "platform/gfx/Gfx.h"
-#include "render/Renderer.h"
 #include "scene/Mesh.h"
+#include "tests/support/HeadlessRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,27 +50,6 @@ void buildRipple(Mesh& mesh, float time)
         }
 }
 
-struct Device {
-    Renderer* renderer = nullptr;
-
-    bool create()
-    {
-        platform::Gfx* gfx = platform::Gfx::create();
-        if (!gfx)
-            return false;
-        Renderer::setGlobalDirect3D(gfx);
-        renderer = new Renderer();
-        TextureFormat format;
-        format.set32Bit(false);
-        return renderer->init(nullptr, 320, 240, false, false, false, format, 0, 0, 0);
-    }
-    ~Device()
-    {
-        delete renderer;
-        Renderer::setGlobalDirect3D(nullptr);
-    }
-};
-
 void BM_AppendOnly(benchmark::State& state)
 {
     Mesh mesh;
@@ -85,14 +63,14 @@ void BM_AppendOnly(benchmark::State& state)
 
 void BM_BuildAndUpdateDisplay(benchmark::State& state)
 {
-    Device device;
-    if (!device.create()) {
+    HeadlessRenderer device;
+    if (!device.create(320, 240)) {
         state.SkipWithError("no OpenGL context");
         return;
     }
     Mesh mesh;
     buildRipple(mesh, 0.0f);
-    mesh.createMeshDisplay(device.renderer, true);
+    mesh.createMeshDisplay(device.get(), true);
     float time = 0.0f;
     for (auto _ : state) {
         buildRipple(mesh, time += 0.016f);
@@ -103,8 +81,8 @@ void BM_BuildAndUpdateDisplay(benchmark::State& state)
 
 void BM_BuildAndCreateDisplay(benchmark::State& state)
 {
-    Device device;
-    if (!device.create()) {
+    HeadlessRenderer device;
+    if (!device.create(320, 240)) {
         state.SkipWithError("no OpenGL context");
         return;
     }
@@ -112,7 +90,7 @@ void BM_BuildAndCreateDisplay(benchmark::State& state)
     float time = 0.0f;
     for (auto _ : state) {
         buildRipple(mesh, time += 0.016f);
-        mesh.createMeshDisplay(device.renderer, true);
+        mesh.createMeshDisplay(device.get(), true);
     }
     state.counters["triangles"] = double(mesh.getTriangleCount());
 }

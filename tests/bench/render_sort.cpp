@@ -4,9 +4,9 @@
 // BM_OrderingTable times the bucket sort alone for the same number of triangles.
 
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Gfx.h"
 #include "render/OTable.h"
 #include "render/Renderer.h"
+#include "tests/support/HeadlessRenderer.h"
 #include "tests/support/RendererTestAccess.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +29,7 @@ struct Vertex {
 };
 
 struct Scene {
+    HeadlessRenderer device;
     Renderer* renderer = nullptr;
     std::vector<SmartPtr<VertexBuffer>> meshes;
     std::vector<Matrix> placements;
@@ -36,16 +37,9 @@ struct Scene {
 
     bool create()
     {
-        platform::Gfx* gfx = platform::Gfx::create();
-        if (!gfx)
+        if (!device.create(640, 480))
             return false;
-        Renderer::setGlobalDirect3D(gfx);
-        renderer = new Renderer();
-        TextureFormat format;
-        format.set32Bit(false);
-        if (!renderer->init(nullptr, 640, 480, false, false, false, format, 0, 0, 0))
-            return false;
-        renderer->setViewPort(ViewPort(0, 0, 640, 480, 0, 1));
+        renderer = device.get();
         renderer->setFrustum(Frustum(-0.15f, -0.15f, 0.15f, 0.15f, 0.25f, 5500.0f, false));
 
         std::srand(7);
@@ -92,8 +86,6 @@ struct Scene {
     {
         meshes.clear();
         indices.release();
-        delete renderer;
-        Renderer::setGlobalDirect3D(nullptr);
     }
 
     // Returns seconds spent submitting, ending the scene and presenting.
