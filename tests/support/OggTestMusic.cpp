@@ -1,6 +1,9 @@
 #include "tests/support/OggTestMusic.h"
 
-#include <vorbis/vorbisenc.h>
+#include "platform/audio/OggEncoder.h"
+
+// The reference decode reads the stream with the codec library itself, apart from the
+// platform's decoder that it is compared with.
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
@@ -28,74 +31,13 @@ std::vector<std::int16_t> makeSignal(int frames)
 
 std::vector<unsigned char> encode(const std::vector<std::int16_t>& interleaved)
 {
-    std::vector<unsigned char> out;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 2, 44100, 0.5f) != 0)
-        throw std::runtime_error("vorbis_encode_init_vbr failed");
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1234);
-
-    auto writePage = [&out](const ogg_page& page) {
-        out.insert(out.end(), page.header, page.header + page.header_len);
-        out.insert(out.end(), page.body, page.body + page.body_len);
-    };
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &headerComment);
-    ogg_stream_packetin(&stream, &headerCode);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0)
-        writePage(page);
-
-    const std::size_t frames = interleaved.size() / 2;
-    std::size_t done = 0;
-    bool endOfStream = false;
-    while (!endOfStream) {
-        const std::size_t chunk = std::min<std::size_t>(4096, frames - done);
-        if (chunk == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
-            for (std::size_t i = 0; i < chunk; ++i) {
-                buffer[0][i] = interleaved[2 * (done + i)] / 32768.0f;
-                buffer[1][i] = interleaved[2 * (done + i) + 1] / 32768.0f;
-            }
-            vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
-            done += chunk;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (!endOfStream && ogg_stream_pageout(&stream, &page) != 0) {
-                    writePage(page);
-                    if (ogg_page_eos(&page))
-                        endOfStream = true;
-                }
-            }
-        }
-        if (chunk == 0 && !endOfStream) {
-            while (ogg_stream_flush(&stream, &page) != 0)
-                writePage(page);
-            endOfStream = true;
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    platform::OggEncoder::Settings settings;
+    settings.quality = 0.5f;
+    settings.serialNumber = 1234;
+    platform::OggEncoder encoder(settings);
+    if (!encoder.isOpen() || !encoder.write(interleaved.data(), interleaved.size() / 2))
+        throw std::runtime_error("test music encoding failed");
+    return encoder.finish();
 }
 
 namespace {

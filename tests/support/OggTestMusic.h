@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// Test music made here: a generated stereo signal at 44,100 Hz encoded with libvorbisenc,
-// and the reference decode of those bytes through libvorbisfile.
+// Test music made here: a generated stereo signal at 44,100 Hz encoded by the platform's
+// Ogg Vorbis encoder, and the reference decode of those bytes through libvorbisfile.
 namespace oggtest {
 
 // A tone whose pitch glides, so that any two stretches differ (a wrong offset correlates badly).
