@@ -1,0 +1,64 @@
+#include "tools/datagen/AssetManifest.h"
+
+#include "tools/datagen/FontSheet.h"
+#include "tools/datagen/TexturePictures.h"
+#include "tools/datagen/PerformanceScript.h"
+#include "tools/datagen/SampleScene.h"
+#include "tools/datagen/SongSynth.h"
+
+namespace {
+
+const AssetEntry table[] = {
+    // The loading screen: background, bar colour, and the ramp the alpha test reveals.
+    {"textures", "LoadingScreen_nomipmap", "jpg", writeTexturePicture, LoadingBackground, "loading screen background"},
+    {"textures", "LoadingScreen_bar_nomipmap", "jpg", writeTexturePicture, LoadingBar, "loading bar colour"},
+    {"textures", "LoadingScreen_bar_fade_nomipmap", "jpg", writeTexturePicture, LoadingBarFade, "loading bar alpha ramp"},
+
+    // Bitmap fonts: colour picture, alpha picture, character map.
+    {"textures", "FONT1", "jpg", writeFontPicture, Font1, "font set 0, regular, 32 x 32 cells"},
+    {"textures", "FONT1Alpha", "jpg", writeFontAlphaPicture, Font1, "alpha of FONT1"},
+    {"misc", "FONT1", "rlc", writeFontMap, Font1, "character map of FONT1"},
+    {"textures", "FONT2", "jpg", writeFontPicture, Font2, "font set 0, bold, 32 x 32 cells"},
+    {"textures", "FONT2Alpha", "jpg", writeFontAlphaPicture, Font2, "alpha of FONT2"},
+    {"misc", "FONT2", "rlc", writeFontMap, Font2, "character map of FONT2"},
+    {"textures", "FONTB32x32", "jpg", writeFontPicture, FontB, "font set 1, 5 x 5 cells"},
+    {"textures", "FONTB32x32Alpha", "jpg", writeFontAlphaPicture, FontB, "alpha of FONTB32x32"},
+    {"misc", "FONTB32x32", "rlc", writeFontMap, FontB, "character map of FONTB32x32"},
+    {"textures", "FONTA32x32", "jpg", writeFontPicture, FontA, "font set 2, 5 x 5 cells"},
+    {"textures", "FONTA32x32Alpha", "jpg", writeFontAlphaPicture, FontA, "alpha of FONTA32x32"},
+    {"misc", "FONTA32x32", "rlc", writeFontMap, FontA, "character map of FONTA32x32"},
+
+    // A small animated scene showing what the scene writer produces, and its texture.
+    {"textures", "samplechecker", "jpg", writeTexturePicture, SampleChecker, "checker texture of the sample scene"},
+    {"vrml", "samplecube", "wrl", writeSampleScene, 0, "sample scene: cubes, a ball, lights, a timer"},
+
+    // The music and the recorded performance that plays the production to it.
+    {"music", "music", "ogg", writeMusic, 0, "music: 120 beats a minute, drums, bass and chords"},
+    {"demo", "performance", "dmo", writePerformance, 0, "recorded performance walking the production"},
+};
+
+} // namespace
+
+int AssetManifest::count()
+{
+    return static_cast<int>(sizeof table / sizeof table[0]);
+}
+
+const AssetEntry& AssetManifest::entry(int i)
+{
+    return table[i];
+}
+
+const AssetEntry* AssetManifest::find(const std::string& category, const std::string& name, const std::string& extension)
+{
+    for (const AssetEntry& e : table) {
+        if (category == e.category && name == e.name && extension == e.extension)
+            return &e;
+    }
+    return nullptr;
+}
+
+std::string AssetManifest::label(const AssetEntry& entry)
+{
+    return std::string(entry.category) + " " + entry.name + "." + entry.extension;
+}

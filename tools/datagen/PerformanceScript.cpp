@@ -1,0 +1,182 @@
+// The performance, built layer by layer onto one demo file (which keeps its messages in
+// time order):
+//   sections   - one section note held per section, released as the next is pressed;
+//   section play - notes 12, 14, 15 and 16 inside every section;
+//   faders     - start values, the start signal, one layer ramp per section, one fade;
+//   lyrics     - the test line (notes 20-22) and the song lines (notes 17-19);
+//   names page - note 23 held, note 24 turning the pages;
+//   end        - note 5 let go a few bars before the music ends.
+#include "tools/datagen/PerformanceScript.h"
+
+#include "app/DemoFile.h"
+#include "tools/datagen/AssetWriter.h"
+#include "tools/datagen/SongSynth.h"
+
+#include <cmath>
+
+namespace {
+
+// Sections of six bars, the last (Part4, note 5) running until the end screen.
+const std::vector<SectionCue> walk = {
+    {0, 0, 6, 17},  {2, 6, 6, 10},  {4, 12, 6, 11}, {7, 18, 6, 12}, {9, 24, 6, 14},  {11, 30, 6, 15},
+    {1, 36, 6, 16}, {3, 42, 6, 10}, {6, 48, 6, 11}, {8, 54, 6, 12}, {10, 60, 6, 14}, {5, 66, 20, 17},
+};
+
+// Notes the sections read themselves.
+constexpr int cameraNote = 12;
+constexpr int accentNote = 14;
+constexpr int stopNote = 15;
+constexpr int extraNote = 16;
+
+// The lyric layers: the test line (show, next, reset) and the song.
+constexpr int testShowNote = 20;
+constexpr int testNextNote = 21;
+constexpr int testResetNote = 22;
+constexpr int songShowNote = 17;
+constexpr int songResetNote = 18;
+constexpr int songNextNote = 19;
+
+// The names page: shown while held, and the page turn.
+constexpr int namesShowNote = 23;
+constexpr int namesPageNote = 24;
+
+// Fader messages every sixteenth of a bar during a ramp.
+constexpr double rampStep = 1.0 / 16.0;
+
+// Writes onto the demo file with times in bars.
+class Score {
+public:
+    explicit Score(DemoFile& demo) : demo(demo) {}
+
+    void noteOn(double bar, int note) { add(DemoFileMessage::Note, PerformanceScript::firstKey + note, PerformanceScript::velocity, bar); }
+    void noteOff(double bar, int note) { add(DemoFileMessage::Note, PerformanceScript::firstKey + note, 0, bar); }
+    void hold(int note, double fromBar, double toBar)
+    {
+        noteOn(fromBar, note);
+        noteOff(toBar, note);
+    }
+    // A press of one beat.
+    void press(int note, double bar) { hold(note, bar, bar + 0.25); }
+    void fader(int index, double bar, int value) { add(DemoFileMessage::Controller, index, value, bar); }
+    // From one value to another in even steps, both ends included.
+    void ramp(int index, double fromBar, double toBar, int from, int to)
+    {
+        const int steps = static_cast<int>(std::lround((toBar - fromBar) / rampStep));
+        int last = -1;
+        for (int s = 0; s <= steps; ++s) {
+            const int value = static_cast<int>(std::lround(from + double(to - from) * s / steps));
+            if (value != last)
+                fader(index, fromBar + s * rampStep, value);
+            last = value;
+        }
+    }
+
+private:
+    void add(int type, int index, int value, double bar)
+    {
+        demo.addMessage(DemoFileMessage(type, index, static_cast<float>(value), static_cast<float>(PerformanceScript::barTime(bar))));
+    }
+    DemoFile& demo;
+};
+
+void addSections(Score& score)
+{
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        const SectionCue& cue = walk[i];
+        // The previous note goes first, so exactly one section note is held from here on.
+        if (i > 0)
+            score.noteOff(cue.firstBar, walk[i - 1].note);
+        score.noteOn(cue.firstBar, cue.note);
+    }
+    score.noteOff(walk.back().firstBar + walk.back().bars, walk.back().note);
+}
+
+void addSectionPlay(Score& score)
+{
+    for (const SectionCue& cue : walk) {
+        // The same six-bar figure as often as it fits.
+        for (int at = cue.firstBar; at + 6 <= cue.firstBar + cue.bars; at += 6) {
+            score.press(cameraNote, at + 2);
+            score.hold(accentNote, at + 3, at + 3.5);
+            score.press(cameraNote, at + 4);
+            score.hold(stopNote, at + 4, at + 4.5);
+            score.hold(extraNote, at + 4.5, at + 5.5);
+        }
+    }
+}
+
+void addFaders(Score& score)
+{
+    for (int index = 10; index <= 17; ++index)
+        score.fader(index, 0.0, 0);
+    // The start signal: a short lift of the fade fader, back to 0 well before the first
+    // section change (it also fades the whole screen, so it rests at 0).
+    score.ramp(PerformanceScript::fadeFader, 0.25, 0.5, 0, 40);
+    score.ramp(PerformanceScript::fadeFader, 0.5, 0.75, 40, 0);
+    // Each section shows its layer: up over its second bar, down over its fifth.
+    for (const SectionCue& cue : walk) {
+        score.ramp(cue.fader, cue.firstBar + 1, cue.firstBar + 2, 0, 127);
+        score.ramp(cue.fader, cue.firstBar + 4, cue.firstBar + 5, 127, 0);
+    }
+    // A fade through black into the last section.
+    const double last = walk.back().firstBar;
+    score.ramp(PerformanceScript::fadeFader, last - 0.5, last, 0, 127);
+    score.ramp(PerformanceScript::fadeFader, last, last + 0.5, 127, 0);
+}
+
+void addLyrics(Score& score)
+{
+    // The test line in the second section: shown, stepped once, and reset.
+    score.hold(testShowNote, 7, 11);
+    score.press(testNextNote, 9);
+    score.press(testResetNote, 11);
+    // The song from the seventh section on: a new line every two bars, through two
+    // strophes and the pause after the second.
+    score.press(songResetNote, 36);
+    score.hold(songShowNote, 36, 70);
+    for (int bar = 37; bar <= 69; bar += 2)
+        score.press(songNextNote, bar);
+}
+
+void addNamesPage(Score& score)
+{
+    // Eleven page turns: every name, then the blank last page.
+    score.hold(namesShowNote, 72, 85);
+    for (int bar = 73; bar <= 83; ++bar)
+        score.press(namesPageNote, bar);
+}
+
+} // namespace
+
+const std::vector<SectionCue>& PerformanceScript::sections()
+{
+    return walk;
+}
+
+double PerformanceScript::barTime(double bar)
+{
+    return bar * SongSynth::secondsPerBar();
+}
+
+double PerformanceScript::endScreenTime()
+{
+    return barTime(walk.back().firstBar + walk.back().bars);
+}
+
+void PerformanceScript::build(DemoFile& demo)
+{
+    demo.clear();
+    Score score(demo);
+    addSections(score);
+    addSectionPlay(score);
+    addFaders(score);
+    addLyrics(score);
+    addNamesPage(score);
+}
+
+bool writePerformance(const AssetEntry&, AssetWriter& out)
+{
+    DemoFile demo;
+    PerformanceScript::build(demo);
+    return out.writePacked(demo);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+// The data set's own small bitmap font: one 5 x 7 glyph for each printable code 32 to 126,
+// and a 5 x 5 form of each (rows 0, 1, 3, 5 and 6 of the tall one) for the tiny fonts.
+class PixelFont {
+public:
+    static constexpr int firstCode = 32;
+    static constexpr int lastCode = 126;
+    static constexpr int width = 5;
+    static constexpr int tallHeight = 7;
+    static constexpr int shortHeight = 5;
+
+    static bool hasGlyph(int code) { return code >= firstCode && code <= lastCode; }
+    // Pixel (x, y) of a glyph, x from the left, y from the top; false outside the glyph or
+    // for a code without one.
+    static bool tallPixel(int code, int x, int y);
+    static bool shortPixel(int code, int x, int y);
+};

@@ -1,0 +1,297 @@
+#include "tools/datagen/VrmlWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <type_traits>
+
+VrmlWriter::VrmlWriter()
+{
+    out = "#VRML V2.0 utf8\n\n";
+}
+
+std::string VrmlWriter::number(float value)
+{
+    if (!std::isfinite(value))
+        value = 0.0f;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6f", static_cast<double>(value));
+    std::string text = buffer;
+    const std::size_t dot = text.find('.');
+    if (dot != std::string::npos) {
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    if (text == "-0")
+        text = "0";
+    return text;
+}
+
+std::string VrmlWriter::value(const VrmlVec2& v)
+{
+    return number(v.u) + " " + number(v.v);
+}
+
+std::string VrmlWriter::value(const VrmlVec3& v)
+{
+    return number(v.x) + " " + number(v.y) + " " + number(v.z);
+}
+
+std::string VrmlWriter::value(const VrmlRotation& v)
+{
+    return number(v.x) + " " + number(v.y) + " " + number(v.z) + " " + number(v.angle);
+}
+
+void VrmlWriter::line(const std::string& text)
+{
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += text;
+    out += '\n';
+}
+
+void VrmlWriter::beginNode(const std::string& type, const std::string& defName)
+{
+    line((defName.empty() ? "" : "DEF " + defName + " ") + type + " {");
+    ++depth;
+}
+
+void VrmlWriter::beginNodeField(const std::string& field, const std::string& type, const std::string& defName)
+{
+    line(field + " " + (defName.empty() ? "" : "DEF " + defName + " ") + type + " {");
+    ++depth;
+}
+
+void VrmlWriter::endNode()
+{
+    --depth;
+    line("}");
+}
+
+void VrmlWriter::beginChildren()
+{
+    line("children [");
+    ++depth;
+}
+
+void VrmlWriter::endChildren()
+{
+    --depth;
+    line("]");
+}
+
+void VrmlWriter::field(const std::string& name, float v)
+{
+    line(name + " " + number(v));
+}
+
+void VrmlWriter::field(const std::string& name, int v)
+{
+    line(name + " " + std::to_string(v));
+}
+
+void VrmlWriter::field(const std::string& name, bool v)
+{
+    line(name + (v ? " TRUE" : " FALSE"));
+}
+
+void VrmlWriter::field(const std::string& name, const VrmlVec2& v)
+{
+    line(name + " " + value(v));
+}
+
+void VrmlWriter::field(const std::string& name, const VrmlVec3& v)
+{
+    line(name + " " + value(v));
+}
+
+void VrmlWriter::field(const std::string& name, const VrmlRotation& v)
+{
+    line(name + " " + value(v));
+}
+
+void VrmlWriter::field(const std::string& name, const std::string& text)
+{
+    line(name + " \"" + text + "\"");
+}
+
+template <typename T>
+void VrmlWriter::list(const std::string& name, const std::vector<T>& values, int perLine)
+{
+    line(name + " [");
+    ++depth;
+    std::string row;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!row.empty())
+            row += " ";
+        if constexpr (std::is_same_v<T, float>)
+            row += number(values[i]);
+        else if constexpr (std::is_same_v<T, int>)
+            row += std::to_string(values[i]);
+        else
+            row += value(values[i]);
+        const bool lastOne = i + 1 == values.size();
+        if (!lastOne)
+            row += ",";
+        if (lastOne || (i + 1) % static_cast<std::size_t>(perLine) == 0) {
+            line(row);
+            row.clear();
+        }
+    }
+    --depth;
+    line("]");
+}
+
+void VrmlWriter::field(const std::string& name, const std::vector<float>& values)
+{
+    list(name, values, 8);
+}
+
+void VrmlWriter::field(const std::string& name, const std::vector<VrmlVec2>& values)
+{
+    list(name, values, 4);
+}
+
+void VrmlWriter::field(const std::string& name, const std::vector<VrmlVec3>& values)
+{
+    list(name, values, 3);
+}
+
+void VrmlWriter::field(const std::string& name, const std::vector<VrmlRotation>& values)
+{
+    list(name, values, 2);
+}
+
+void VrmlWriter::faceIndices(const std::string& name, const std::vector<int>& indices, int perFace)
+{
+    line(name + " [");
+    ++depth;
+    for (std::size_t i = 0; i < indices.size(); i += static_cast<std::size_t>(perFace)) {
+        std::string face;
+        for (std::size_t k = i; k < i + static_cast<std::size_t>(perFace) && k < indices.size(); ++k)
+            face += std::to_string(indices[k]) + " ";
+        face += "-1";
+        if (i + static_cast<std::size_t>(perFace) < indices.size())
+            face += ",";
+        line(face);
+    }
+    --depth;
+    line("]");
+}
+
+void VrmlWriter::use(const std::string& field, const std::string& name)
+{
+    line(field + " USE " + name);
+}
+
+void VrmlWriter::route(const std::string& from, const std::string& to)
+{
+    line("ROUTE " + from + " TO " + to);
+}
+
+void VrmlWriter::comment(const std::string& text)
+{
+    line("# " + text);
+}
+
+void VrmlWriter::material(const VrmlMaterialDesc& desc, const std::string& defName)
+{
+    beginNodeField("material", "Material", defName);
+    field("diffuseColor", desc.diffuseColor);
+    field("ambientIntensity", desc.ambientIntensity);
+    field("specularColor", desc.specularColor);
+    field("shininess", desc.shininess);
+    field("transparency", desc.transparency);
+    field("emissiveColor", desc.emissiveColor);
+    endNode();
+}
+
+void VrmlWriter::imageTexture(const std::string& url)
+{
+    beginNodeField("texture", "ImageTexture");
+    field("url", url);
+    endNode();
+}
+
+void VrmlWriter::indexedFaceSet(const VrmlMeshDesc& mesh, const std::string& defName)
+{
+    beginNodeField("geometry", "IndexedFaceSet", defName);
+    field("solid", mesh.solid);
+    beginNodeField("coord", "Coordinate", mesh.coordName);
+    field("point", mesh.points);
+    endNode();
+    if (!mesh.texPoints.empty()) {
+        beginNodeField("texCoord", "TextureCoordinate", mesh.texCoordName);
+        field("point", mesh.texPoints);
+        endNode();
+    }
+    faceIndices("coordIndex", mesh.triangles, 3);
+    if (!mesh.texTriangles.empty())
+        faceIndices("texCoordIndex", mesh.texTriangles, 3);
+    endNode();
+}
+
+void VrmlWriter::sphere(float radius)
+{
+    beginNodeField("geometry", "Sphere");
+    field("radius", radius);
+    endNode();
+}
+
+void VrmlWriter::viewpoint(const VrmlViewpointDesc& desc, const std::string& defName)
+{
+    beginNode("Viewpoint", defName);
+    field("position", desc.position);
+    field("orientation", desc.orientation);
+    field("fieldOfView", desc.fieldOfView);
+    if (!desc.description.empty())
+        field("description", desc.description);
+    endNode();
+}
+
+void VrmlWriter::directionalLight(const VrmlDirectionalLightDesc& desc, const std::string& defName)
+{
+    beginNode("DirectionalLight", defName);
+    field("intensity", desc.intensity);
+    field("color", desc.color);
+    field("direction", desc.direction);
+    field("on", desc.on);
+    endNode();
+}
+
+void VrmlWriter::pointLight(const VrmlPointLightDesc& desc, const std::string& defName)
+{
+    beginNode("PointLight", defName);
+    field("intensity", desc.intensity);
+    field("color", desc.color);
+    field("location", desc.location);
+    field("on", desc.on);
+    field("radius", desc.radius);
+    field("attenuation", desc.attenuation);
+    endNode();
+}
+
+void VrmlWriter::timeSensor(const std::string& defName, float cycleInterval, bool loop)
+{
+    beginNode("TimeSensor", defName);
+    field("cycleInterval", cycleInterval);
+    field("loop", loop);
+    endNode();
+}
+
+void VrmlWriter::positionInterpolator(const std::string& defName, const std::vector<float>& keys, const std::vector<VrmlVec3>& values)
+{
+    beginNode("PositionInterpolator", defName);
+    field("key", keys);
+    field("keyValue", values);
+    endNode();
+}
+
+void VrmlWriter::orientationInterpolator(const std::string& defName, const std::vector<float>& keys,
+                                         const std::vector<VrmlRotation>& values)
+{
+    beginNode("OrientationInterpolator", defName);
+    field("key", keys);
+    field("keyValue", values);
+    endNode();
+}
