@@ -101,8 +101,9 @@ const std::uint8_t glyphRows[PixelFont::lastCode - PixelFont::firstCode + 1][Pix
     {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00}, // ~
 };
 
-// The short form keeps the rows that carry the top, the middle bar and the bottom.
-const int shortRows[PixelFont::shortHeight] = {0, 1, 3, 5, 6};
+// The short form keeps the top, middle and bottom rows and merges the two pairs between
+// them, so thin strokes (the bars of "=", the dots of ":") survive.
+const int shortRowBands[PixelFont::shortHeight][2] = {{0, 0}, {1, 2}, {3, 3}, {4, 5}, {6, 6}};
 
 } // namespace
 
@@ -117,5 +118,5 @@ bool PixelFont::shortPixel(int code, int x, int y)
 {
     if (y < 0 || y >= shortHeight)
         return false;
-    return tallPixel(code, x, shortRows[y]);
+    return tallPixel(code, x, shortRowBands[y][0]) || tallPixel(code, x, shortRowBands[y][1]);
 }

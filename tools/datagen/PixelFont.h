@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The data set's own small bitmap font: one 5 x 7 glyph for each printable code 32 to 126,
-// and a 5 x 5 form of each (rows 0, 1, 3, 5 and 6 of the tall one) for the tiny fonts.
+// and a 5 x 5 form of each for the tiny fonts (the tall glyph's rows 0, 1+2, 3, 4+5, 6).
 class PixelFont {
 public:
     static constexpr int firstCode = 32;

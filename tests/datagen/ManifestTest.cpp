@@ -1,0 +1,164 @@
+#include "tests/datagen/DataSetCheck.h"
+#include "tests/datagen/DataSetFixture.h"
+
+#include "core/Image.h"
+#include "tools/datagen/AssetWriter.h"
+
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+} // namespace
+
+TEST_F(DataSetFixture, EveryFileOfTheBuiltDataSetReadsThroughTheEngine)
+{
+    const std::vector<std::string> problems = checkDataSet();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// Each kind of file, deleted from a copy of the data set, is named by the check.
+TEST_F(DataSetFixture, ACheckOfATreeWithAFileMissingNamesThatFile)
+{
+    const struct {
+        const char* category;
+        const char* name;
+        const char* extension;
+    } cases[] = {
+        {"textures", "FONT2Alpha", "jpg"}, {"misc", "FONTA32x32", "rlc"}, {"music", "music", "ogg"},
+        {"demo", "performance", "dmo"},    {"vrml", "samplecube", "wrl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory copy;
+        fs::copy(builtTree() + "data", copy.path() + "data", fs::copy_options::recursive);
+        DataGenerator::useTree(copy.path(), config);
+        const std::string path = builtPath(c.category, c.name, c.extension);
+        ASSERT_TRUE(fs::remove(path)) << path;
+
+        const std::vector<std::string> problems = checkDataSet();
+        ASSERT_EQ(problems.size(), 1u) << joined(problems);
+        EXPECT_EQ(problems[0], path + ": missing");
+    }
+}
+
+TEST_F(DataSetFixture, AFileThatDoesNotDecodeIsNamedToo)
+{
+    TempDirectory copy;
+    fs::copy(builtTree() + "data", copy.path() + "data", fs::copy_options::recursive);
+    DataGenerator::useTree(copy.path(), config);
+    const std::string picture = builtPath("textures", "samplechecker", "jpg");
+    const std::string music = builtPath("music", "music", "ogg");
+    writeWholeFile(picture, "not a picture");
+    writeWholeFile(music, "not music either");
+
+    const std::vector<std::string> problems = checkDataSet();
+    ASSERT_EQ(problems.size(), 2u) << joined(problems);
+    EXPECT_EQ(problems[0].rfind(picture + ": unreadable picture", 0), 0u) << problems[0];
+    EXPECT_EQ(problems[1].rfind(music + ": music", 0), 0u) << problems[1];
+}
+
+TEST(DataSetManifest, NamesEachFileOnceAndHoldsWhatTheConfigurationNames)
+{
+    std::set<std::string> labels;
+    for (int i = 0; i < AssetManifest::count(); ++i) {
+        const AssetEntry& entry = AssetManifest::entry(i);
+        EXPECT_TRUE(labels.insert(AssetManifest::label(entry)).second) << AssetManifest::label(entry);
+        EXPECT_NE(entry.generate, nullptr) << AssetManifest::label(entry);
+    }
+    IniFile bundled;
+    const std::string text = bundledConfig();
+    bundled.parseText(text.data(), static_cast<int>(text.size()));
+    EXPECT_NE(AssetManifest::find("music", bundled.getString("musicFileName").getCString(), "ogg"), nullptr);
+    EXPECT_NE(AssetManifest::find("demo", bundled.getString("demoFileName").getCString(), "dmo"), nullptr);
+    EXPECT_TRUE(bundled.getBool("musicOn"));
+    EXPECT_FALSE(bundled.getBool("createMidi")) << "the performance is replayed, not played live";
+    EXPECT_EQ(bundled.getInt("mode"), 1);
+}
+
+// Regenerating any file into a fresh directory gives the bytes the build wrote: the output
+// does not depend on the run.
+class Regeneration : public DataSetFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Regeneration, GivesTheSameBytesAsTheBuild)
+{
+    const AssetEntry& entry = AssetManifest::entry(GetParam());
+    const std::string built = readWholeFile(DataGenerator::pathOf(entry));
+    ASSERT_FALSE(built.empty());
+
+    TempDirectory fresh;
+    DataGenerator generator;
+    DataGenerator::Options options{fresh.path(), config, AssetManifest::label(entry)};
+    ASSERT_TRUE(generator.run(options)) << (generator.reports().empty() ? "" : generator.reports().back().error);
+    ASSERT_EQ(generator.reports().size(), 1u);
+    const std::string again = readWholeFile(generator.reports()[0].path);
+    EXPECT_EQ(again.size(), built.size());
+    EXPECT_TRUE(again == built) << generator.reports()[0].path;
+    EXPECT_EQ(generator.reports()[0].path.rfind(fresh.path() + "data/", 0), 0u) << "written below the given directory";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, Regeneration, ::testing::Range(0, AssetManifest::count()), [](const auto& info) {
+    std::string name = AssetManifest::label(AssetManifest::entry(info.param));
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
+
+TEST_F(DataSetFixture, EveryDataDirectoryOfTheConfigurationExists)
+{
+    for (const char* category : {"qvn", "demo", "level", "misc", "music", "textures", "vrml"}) {
+        const std::string directory = makePath("x", "x", category).getPath().getCString();
+        EXPECT_TRUE(fs::is_directory(directory)) << category << ": " << directory;
+    }
+}
+
+// A write that fails part-way leaves the file that was there before, never a piece of the
+// new one (the temporary file cannot be created here: a directory has its name).
+TEST(AssetWriterTest, AFailedWriteKeepsTheOldFile)
+{
+    TempDirectory dir;
+    const std::string target = dir.file("data/misc/keep.rlc");
+    writeWholeFile(target, "old");
+    fs::create_directory(target + ".tmp");
+    fs::create_directory(target + ".part.jpg");
+
+    AssetWriter writer;
+    ASSERT_TRUE(writer.begin(target));
+    EXPECT_FALSE(writer.writeBytes("new bytes", 9));
+    EXPECT_NE(writer.error().find(target + ".tmp"), std::string::npos) << writer.error();
+    EXPECT_EQ(readWholeFile(target), "old");
+
+    DebugCapture capture;
+    Image picture;
+    picture.allocate(8, 8);
+    picture.fill(0xFF808080u);
+    EXPECT_FALSE(writer.writePicture(picture, 90));
+    EXPECT_EQ(readWholeFile(target), "old");
+}
+
+TEST(AssetWriterTest, WritesReplaceTheTargetAndLeaveNoTemporaryFile)
+{
+    TempDirectory dir;
+    const std::string target = dir.path() + "deep/new/folder/file.rlc";
+    AssetWriter writer;
+    ASSERT_TRUE(writer.begin(target)) << writer.error();
+    ASSERT_TRUE(writer.writeBytes("ABC", 3)) << writer.error();
+    ASSERT_TRUE(writer.writeBytes("AB", 2)) << writer.error();
+    EXPECT_EQ(readWholeFile(target), "AB");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path() + "deep/new/folder"))
+        names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"file.rlc"});
+}
