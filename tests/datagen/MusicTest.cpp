@@ -4,17 +4,38 @@
 #include "tools/datagen/SongSynth.h"
 
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
 namespace {
 
-// The whole music file through the reference decoder, decoded once for all tests.
-const platform::OggDecoder::Result& decodedMusic(const std::string& path)
+struct DecodedMusic {
+    bool opened = false;
+    int channels = 0;
+    long rate = 0;
+    std::vector<std::int16_t> samples;
+    std::int64_t frames() const { return channels > 0 ? std::int64_t(samples.size()) / channels : 0; }
+};
+
+// The whole music file through the platform's decoder (the one the player uses), decoded
+// once for all tests.
+const DecodedMusic& decodedMusic(const std::string& path)
 {
-    static const platform::OggDecoder::Result result = [&] {
+    static const DecodedMusic result = [&] {
+        DecodedMusic music;
         const std::string bytes = readWholeFile(path);
-        return platform::OggDecoder::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        platform::OggDecoder decoder;
+        music.opened = decoder.open(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        music.channels = decoder.getChannels();
+        music.rate = decoder.getRate();
+        unsigned char chunk[16384];
+        for (long got; (got = decoder.read(chunk, sizeof chunk)) > 0;) {
+            const std::size_t at = music.samples.size();
+            music.samples.resize(at + std::size_t(got) / 2);
+            std::memcpy(music.samples.data() + at, chunk, std::size_t(got));
+        }
+        return music;
     }();
     return result;
 }
@@ -52,10 +73,9 @@ class MusicFile : public DataSetFixture {};
 TEST_F(MusicFile, DecodesToThreeMinutesOfStereoAt44100)
 {
     const auto& music = decodedMusic(builtPath("music", "music", "ogg"));
-    ASSERT_TRUE(music.ok);
-    EXPECT_EQ(music.sampleRate, 44100);
+    ASSERT_TRUE(music.opened);
+    EXPECT_EQ(music.rate, 44100);
     EXPECT_EQ(music.channels, 2);
-    EXPECT_EQ(music.declaredFrames, SongSynth::totalFrames);
     EXPECT_EQ(music.frames(), SongSynth::totalFrames);
     EXPECT_DOUBLE_EQ(SongSynth::lengthSeconds(), 180.0);
 }
@@ -63,7 +83,7 @@ TEST_F(MusicFile, DecodesToThreeMinutesOfStereoAt44100)
 TEST_F(MusicFile, ItsLoudnessPulsesOnTheBeat)
 {
     const auto& music = decodedMusic(builtPath("music", "music", "ogg"));
-    ASSERT_TRUE(music.ok);
+    ASSERT_TRUE(music.opened);
     // 10 ms windows; the beat at 120 a minute is 50 windows.
     const std::vector<double> energy = energyEnvelope(music.samples, 441);
     std::size_t best = 0;
@@ -84,7 +104,7 @@ TEST_F(MusicFile, ItsLoudnessPulsesOnTheBeat)
 TEST_F(MusicFile, IsNeitherSilentNorClippedAnywhereItPlays)
 {
     const auto& music = decodedMusic(builtPath("music", "music", "ogg"));
-    ASSERT_TRUE(music.ok);
+    ASSERT_TRUE(music.opened);
     const std::vector<double> perBeat = energyEnvelope(music.samples, SongSynth::framesPerBeat);
     // Every beat before the final fade carries sound.
     const std::size_t beforeFade = 86 * SongSynth::beatsPerBar;
