@@ -5,6 +5,7 @@
 #include "core/wContainer.h"
 #include "platform/win/MessageQueue.h"
 #include "tests/support/DebugCapture.h"
+#include "tests/support/SavedFileLayer.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,7 @@ class FileLayerFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedBase = baseDirectory;
-        savedUse = useContainer;
-        savedGenerate = generateContainer;
         baseDirectory = dir.path().c_str();
-        useContainer = false;
-        generateContainer = false;
         demoConfig.clear();
         demoContainer.clear();
         demoContainer.init("-empty-", false);
@@ -32,9 +28,6 @@ protected:
 
     void TearDown() override
     {
-        baseDirectory = savedBase;
-        useContainer = savedUse;
-        generateContainer = savedGenerate;
         demoConfig.clear();
         demoContainer.clear();
         platform::resetMessageQueue();
@@ -57,9 +50,8 @@ protected:
 
     TempDirectory dir;
     DebugCapture capture;
-    String savedBase;
-    bool savedUse = false;
-    bool savedGenerate = false;
+    // Put back when the fixture goes, after TearDown.
+    SavedFileLayer savedFileLayer;
 };
 
 // Runs a block in another working directory and comes back.

@@ -5,6 +5,7 @@
 #include "core/IniFile.h"
 #include "platform/win/MessageQueue.h"
 #include "tests/support/DebugCapture.h"
+#include "tests/support/SavedFileLayer.h"
 #include "tests/support/TempDirectory.h"
 #include "tools/datagen/DataGenerator.h"
 
@@ -29,11 +30,6 @@ class DataSetFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedBase = baseDirectory;
-        savedUse = useContainer;
-        savedGenerate = generateContainer;
-        useContainer = false;
-        generateContainer = false;
         config = bundledConfig();
         ASSERT_FALSE(config.empty()) << DATAGEN_CONFIG;
         DataGenerator::useTree(builtTree(), config);
@@ -41,9 +37,6 @@ protected:
     }
     void TearDown() override
     {
-        baseDirectory = savedBase;
-        useContainer = savedUse;
-        generateContainer = savedGenerate;
         demoConfig.clear();
         resetTime();
         platform::resetMessageQueue();
@@ -59,7 +52,5 @@ protected:
 
     DebugCapture capture;
     std::string config;
-    String savedBase;
-    bool savedUse = false;
-    bool savedGenerate = false;
+    SavedFileLayer savedFileLayer;
 };

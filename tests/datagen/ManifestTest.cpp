@@ -3,6 +3,7 @@
 
 #include "core/Image.h"
 #include "tools/datagen/AssetWriter.h"
+#include "tools/datagen/SongSynth.h"
 
 #include <filesystem>
 #include <set>
@@ -87,9 +88,21 @@ TEST(DataSetManifest, NamesEachFileOnceAndHoldsWhatTheConfigurationNames)
     EXPECT_EQ(bundled.getInt("mode"), 1);
 }
 
-// Regenerating any file into a fresh directory gives the bytes the build wrote: the output
-// does not depend on the run.
+// Regenerating a file into a fresh directory gives the bytes the build wrote: the output
+// does not depend on the run. The music takes seconds to encode; its determinism is checked
+// on an excerpt (MusicFile tests).
 class Regeneration : public DataSetFixture, public ::testing::WithParamInterface<int> {};
+
+namespace {
+std::vector<int> quickEntries()
+{
+    std::vector<int> indices;
+    for (int i = 0; i < AssetManifest::count(); ++i)
+        if (AssetManifest::entry(i).generate != writeMusic)
+            indices.push_back(i);
+    return indices;
+}
+} // namespace
 
 TEST_P(Regeneration, GivesTheSameBytesAsTheBuild)
 {
@@ -108,7 +121,7 @@ TEST_P(Regeneration, GivesTheSameBytesAsTheBuild)
     EXPECT_EQ(generator.reports()[0].path.rfind(fresh.path() + "data/", 0), 0u) << "written below the given directory";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFile, Regeneration, ::testing::Range(0, AssetManifest::count()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(EveryFile, Regeneration, ::testing::ValuesIn(quickEntries()), [](const auto& info) {
     std::string name = AssetManifest::label(AssetManifest::entry(info.param));
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))

@@ -116,6 +116,22 @@ TEST_F(MusicFile, IsNeitherSilentNorClippedAnywhereItPlays)
     EXPECT_LT(clipped, 100);
 }
 
+TEST(SongSynthTest, EncodingGivesTheSameBytesEveryTimeAndTheExactLength)
+{
+    const std::int64_t frames = 2 * SongSynth::framesPerBar + 123;
+    const std::vector<unsigned char> first = SongSynth::encode(frames);
+    const std::vector<unsigned char> second = SongSynth::encode(frames);
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == second);
+    platform::OggDecoder decoder;
+    ASSERT_TRUE(decoder.open(first.data(), first.size()));
+    std::int64_t decoded = 0;
+    unsigned char chunk[16384];
+    for (long got; (got = decoder.read(chunk, sizeof chunk)) > 0;)
+        decoded += got / 4;
+    EXPECT_EQ(decoded, frames);
+}
+
 TEST(SongSynthTest, AnyStretchRendersTheSameHoweverItIsCut)
 {
     // Frames rendered in one piece equal those rendered frame by frame, anywhere in the song

@@ -216,25 +216,30 @@ void SongSynth::render(std::int64_t first, std::size_t count, float* interleaved
         frame(first + static_cast<std::int64_t>(i), interleaved[2 * i], interleaved[2 * i + 1]);
 }
 
-bool writeMusic(const AssetEntry&, AssetWriter& out)
+std::vector<unsigned char> SongSynth::encode(std::int64_t frames)
 {
     platform::OggEncoder::Settings settings;
-    settings.channels = SongSynth::channels;
-    settings.sampleRate = SongSynth::sampleRate;
+    settings.channels = channels;
+    settings.sampleRate = sampleRate;
     // A moderate quality: small and quick to encode, clearly good enough to play to.
     settings.quality = 0.3f;
     settings.serialNumber = 0x5EED;
     platform::OggEncoder encoder(settings);
     if (!encoder.isOpen())
-        return false;
-    constexpr std::size_t chunk = SongSynth::framesPerBeat;
-    std::vector<float> samples(chunk * SongSynth::channels);
-    for (std::int64_t first = 0; first < SongSynth::totalFrames; first += static_cast<std::int64_t>(chunk)) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(chunk), SongSynth::totalFrames - first));
-        SongSynth::render(first, n, samples.data());
+        return {};
+    constexpr std::size_t chunk = framesPerBeat;
+    std::vector<float> samples(chunk * channels);
+    for (std::int64_t first = 0; first < frames; first += static_cast<std::int64_t>(chunk)) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(chunk), frames - first));
+        render(first, n, samples.data());
         if (!encoder.write(samples.data(), n))
-            return false;
+            return {};
     }
-    const std::vector<unsigned char> bytes = encoder.finish();
-    return out.writeBytes(bytes.data(), bytes.size());
+    return encoder.finish();
+}
+
+bool writeMusic(const AssetEntry&, AssetWriter& out)
+{
+    const std::vector<unsigned char> bytes = SongSynth::encode();
+    return !bytes.empty() && out.writeBytes(bytes.data(), bytes.size());
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct AssetEntry;
 class AssetWriter;
@@ -29,6 +30,9 @@ public:
     static void render(std::int64_t first, std::size_t count, float* interleaved);
     // One frame, left and right.
     static void frame(std::int64_t n, float& left, float& right);
+    // The first frames of the piece (all of it by default) as an Ogg Vorbis stream; empty
+    // when the encoder fails.
+    static std::vector<unsigned char> encode(std::int64_t frames = totalFrames);
 };
 
 // The music file: the whole piece through the platform's Ogg Vorbis encoder.
