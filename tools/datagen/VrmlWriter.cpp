@@ -1,3 +1,9 @@
+// The VRML writer:
+//   numbers and values - plain decimal text, blanks inside a value;
+//   structure          - nodes, node-valued fields, children lists, indentation;
+//   fields             - single values, lists (commas between elements), face indices;
+//   common nodes       - material, texture, face set, sphere, viewpoint, lights, timer,
+//                        interpolators.
 #include "tools/datagen/VrmlWriter.h"
 
 #include <cmath>
