@@ -61,15 +61,22 @@ void SoundSystem::init(platform::HWND windowHandle)
         started = false;
         positionBase = 0;
         currentCursor = previousCursor = lastCursor = 0;
-        publishedPosition = 0;
+        decodedFrame = 0;
+        decoderEnded = false;
+        publish(0, 0, true);
     }
     // The primary format is fixed by the buffer: 16-bit stereo at 44,100 Hz.
-    buffer = std::make_unique<platform::SoundBuffer>(bufferFrames * bytesPerFrame, useDevice && !disabled);
+    const unsigned bytes = bufferFrames * bytesPerFrame;
+    if (testOutput)
+        buffer = std::make_unique<platform::SoundBuffer>(bytes, platform::SoundBuffer::TestDevice{testQueueFrames});
+    else
+        buffer = std::make_unique<platform::SoundBuffer>(bytes, useDevice && !disabled);
     bufferLength = bufferFrames;
     sampleRate = platform::SoundBuffer::sampleRate;
     wakeEvent.reset();
     quitThread = false;
-    check(thread.start([this] { threadLoop(); }));
+    if (!testOutput)
+        check(thread.start([this] { threadLoop(); }));
 }
 
 void SoundSystem::shutdown()
@@ -85,7 +92,8 @@ void SoundSystem::shutdown()
     musicSize = 0;
     playing = false;
     started = false;
-    publishedPosition = 0;
+    decoderEnded = false;
+    publish(0, 0, true);
     buffer.reset();
 }
 
@@ -137,13 +145,41 @@ void SoundSystem::play()
     playing = true;
     if (decoder.isOpen() && decoder.tell() != 0)
         decoder.seek(0);
+    restartAt(0);
+}
+
+void SoundSystem::restartAt(std::int64_t frames)
+{
+    decodedFrame = frames;
+    decoderEnded = false;
     fill(0, bufferLength);
-    positionBase = 0;
-    currentCursor = previousCursor = lastCursor = 0;
-    publishedPosition = 0;
     check(buffer->setCurrentPosition(0));
+    positionBase = frames;
+    currentCursor = previousCursor = lastCursor = 0;
+    // A stream that gave nothing from here has ended already; otherwise it ends when its
+    // last frame is heard (update).
+    if (decoderEnded && decodedFrame <= frames)
+        playing = false;
+    if (paused) {
+        publish(frames, platform::monotonicNanoseconds(), true);
+        return;
+    }
     started = true;
     check(buffer->play());
+    // The new place reads at once; it moves on once the output plays it.
+    std::int64_t atNs = 0;
+    check(buffer->getCurrentPosition(nullptr, nullptr, &atNs));
+    publish(frames, atNs, true);
+}
+
+void SoundSystem::publish(std::int64_t frames, std::int64_t atNs, bool restart)
+{
+    std::lock_guard<std::mutex> guard(publishLock);
+    published.frames = frames;
+    published.atNs = atNs;
+    published.endFrame = decoderEnded ? decodedFrame : -1;
+    if (restart)
+        published.lastRead = frames;
 }
 
 std::int64_t SoundSystem::getPosition() const
@@ -152,8 +188,18 @@ std::int64_t SoundSystem::getPosition() const
         return 0;
     if (paused.load())
         return savedPosition;
-    // One atomic value: base and cursor were combined under the sound lock.
-    return publishedPosition.load();
+    const std::int64_t now = platform::monotonicNanoseconds();
+    std::lock_guard<std::mutex> guard(publishLock);
+    // Carried forward at the sample rate from the thread's last pass, but not further than
+    // one pass interval (the output may have stalled) nor past the end of the music.
+    const std::int64_t elapsed = std::min<std::int64_t>(now - published.atNs, std::int64_t(refillIntervalMs) * 1000000);
+    std::int64_t position = published.frames + platform::SoundBuffer::framesIn(elapsed);
+    if (published.endFrame >= 0)
+        position = std::min(position, published.endFrame);
+    // A pass that finds the output behind the forecast must not turn the clock back.
+    position = std::max(position, published.lastRead);
+    published.lastRead = position;
+    return position;
 }
 
 void SoundSystem::setPosition(std::int64_t frames)
@@ -172,15 +218,7 @@ void SoundSystem::setPosition(std::int64_t frames)
     // would; otherwise the decoder would go on from where it stood while the clock jumps.
     if (decoder.isOpen() && !decoder.seek(frames) && !paused)
         playing = false;
-    fill(0, bufferLength);
-    check(buffer->setCurrentPosition(0));
-    positionBase = frames;
-    currentCursor = previousCursor = lastCursor = 0;
-    publishedPosition = frames;
-    if (!paused) {
-        started = true;
-        check(buffer->play());
-    }
+    restartAt(frames);
 }
 
 void SoundSystem::setPaused(bool pause)
@@ -243,22 +281,23 @@ void SoundSystem::fill(int firstFrame, int frameCount)
 void SoundSystem::decodeInto(unsigned char* destination, unsigned bytes)
 {
     unsigned written = 0;
-    if (!paused && playing) {
+    if (!paused && playing && !decoderEnded) {
         while (written < bytes) {
             if (!decoder.isOpen()) {
-                playing = false;
+                decoderEnded = true;
                 break;
             }
             const int room = static_cast<int>(std::min<unsigned>(bytes - written, 1u << 20));
             const long got = decoder.read(destination + written, room);
             // 0 is the end of the stream; a negative result is a damaged stream, which ends
-            // the music too rather than write anything it cannot vouch for.
+            // the music there too rather than write anything it cannot vouch for.
             if (got <= 0 || got > room) {
-                playing = false;
+                decoderEnded = true;
                 break;
             }
             written += static_cast<unsigned>(got);
         }
+        decodedFrame += written / bytesPerFrame;
     }
     // Silence after the end, so the ring never replays stale music.
     if (written < bytes)
@@ -268,28 +307,35 @@ void SoundSystem::decodeInto(unsigned char* destination, unsigned bytes)
 void SoundSystem::threadLoop()
 {
     while (!quitThread.load()) {
-        wakeEvent.wait(refillIntervalMs);
+        wakeEvent.wait(pollIntervalMs);
         if (quitThread.load())
             break;
-        pollCursor();
+        update();
     }
 }
 
-void SoundSystem::pollCursor()
+void SoundSystem::update()
 {
     std::lock_guard<platform::CriticalSection> guard(soundLock);
     if (!buffer || !started)
         return;
     unsigned playBytes = 0;
-    unsigned writeBytes = 0;
-    if (!check(buffer->getCurrentPosition(&playBytes, &writeBytes)))
+    std::int64_t atNs = 0;
+    if (!check(buffer->getCurrentPosition(&playBytes, nullptr, &atNs)))
         return;
     const int cursor = static_cast<int>(playBytes / bytesPerFrame);
     if (cursor < previousCursor)
         positionBase += bufferLength;
     currentCursor = cursor;
     previousCursor = cursor;
-    publishedPosition = positionBase + currentCursor;
+    const std::int64_t position = positionBase + currentCursor;
+    if (playing && !paused) {
+        // The music has ended when its last frame has been heard, not when it was decoded.
+        if (decoderEnded && position >= decodedFrame)
+            playing = false;
+        else
+            publish(position, atNs, false);
+    }
 
     if (cursor > halfFrames && lastCursor <= halfFrames)
         fill(0, halfFrames);

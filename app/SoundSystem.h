@@ -12,17 +12,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 // Plays the one music file: the whole Ogg Vorbis file sits in memory, the platform's decoder
 // reads it from there, and a thread of our own streams it into a
 // one-second looping sound buffer, refilling the half the play cursor has just left. The
-// play position in sample frames since the start of the music is the demo clock's source.
+// play position in sample frames since the start of the music is the demo clock's source:
+// it is the frame being heard (the output's delay taken off), published by the thread with
+// the time it holds for, and carried forward at the sample rate between the thread's passes.
 class SoundSystem {
 public:
     static constexpr int bufferFrames = 44100;
     static constexpr int halfFrames = bufferFrames / 2;
     static constexpr int bytesPerFrame = 4;
+    // The thread publishes the position at least this often; a reading between two passes
+    // runs on from the last one by at most this much.
     static constexpr int refillIntervalMs = 15;
+    // How often the thread wakes: well inside the interval above on a busy machine.
+    static constexpr int pollIntervalMs = 10;
 
     SoundSystem();
     virtual ~SoundSystem();
@@ -48,8 +55,9 @@ public:
     void setMusicData(const void* bytes, std::size_t size);
 
     void play();
-    // Frames since the start of the music: 0 when disabled, with no music or once the music
-    // has ended; the position where it stopped while paused.
+    // Frames since the start of the music, as heard: 0 when disabled, with no music or once
+    // the music has ended (its last frame was heard); the position where it stopped while
+    // paused. Never runs backwards between two seeks.
     std::int64_t getPosition() const;
     void setPosition(std::int64_t frames);
     void setPaused(bool pause);
@@ -64,15 +72,28 @@ public:
     // The output in use (null before init).
     platform::SoundBuffer* getBuffer() const { return buffer.get(); }
 
+    // One pass of the sound thread: read the play cursor, publish the position, refill the
+    // half just left, end the music once its last frame is heard.
+    void update();
+
     // Tests: keep the output silent even when an audio device exists (call before init).
     void setUseDevice(bool use) { useDevice = use; }
+    // Tests: play into a test device holding queueFrames (driven through getBuffer()->consume)
+    // and run no thread: the test calls update() itself. Call before init.
+    void setTestOutput(unsigned queueFrames)
+    {
+        testOutput = true;
+        testQueueFrames = queueFrames;
+    }
 
 private:
     void threadLoop();
-    void pollCursor();
     void fill(int firstFrame, int frameCount);
     void decodeInto(unsigned char* destination, unsigned bytes);
     bool check(bool ok);
+    // Playback (re)starts at frames: the decoder is there and the ring is full from there.
+    void restartAt(std::int64_t frames);
+    void publish(std::int64_t frames, std::int64_t atNs, bool restart);
 
     std::atomic<bool> disabled{false};
     std::unique_ptr<unsigned char[]> music;
@@ -90,6 +111,8 @@ private:
     int sampleRate = 44100;
     platform::OggDecoder decoder;
     bool useDevice = true;
+    bool testOutput = false;
+    unsigned testQueueFrames = 0;
 
     // Shared with the refill thread; all guarded by the sound lock. The main thread reads the
     // position as one published value, so it never sees a base from before a wrap with a
@@ -102,7 +125,22 @@ private:
     // True once the output runs: the thread keeps refilling (with silence after the end) so
     // the last second of music is not looped for ever.
     bool started = false;
-    std::atomic<std::int64_t> publishedPosition{0};
+    // The frame the decoder gives next, and once it has reached the end of the stream, the
+    // frame after the music's last (the music ends when that is heard).
+    std::int64_t decodedFrame = 0;
+    bool decoderEnded = false;
+
+    // The published position: a frame, the platform clock's time it is heard at, and the
+    // end of the music once known (-1 before). Readers carry it forward and never return
+    // less than they returned before since the last (re)start.
+    struct Published {
+        std::int64_t frames = 0;
+        std::int64_t atNs = 0;
+        std::int64_t endFrame = -1;
+        std::int64_t lastRead = 0;
+    };
+    mutable std::mutex publishLock;
+    mutable Published published;
 };
 
 // The program's one sound system.

@@ -13,9 +13,23 @@
 namespace platform {
 
 namespace {
-// Frames per SDL callback: about 12 ms, short enough that the interpolated cursor rarely
-// needs to cap.
+
+// Frames per SDL callback asked for: about 12 ms. The device may grant another size.
 constexpr int callbackFrames = 512;
+
+constexpr std::int64_t second = 1000000000;
+
+std::int64_t nanosecondsFor(std::int64_t frames)
+{
+    return frames / SoundBuffer::sampleRate * second + frames % SoundBuffer::sampleRate * second / SoundBuffer::sampleRate;
+}
+
+// Drivers that write each chunk out as it is handed over hold nothing back.
+bool writesAtOnce(const char* driver)
+{
+    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
+}
+
 } // namespace
 
 SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
@@ -37,8 +51,9 @@ SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
     want.callback = &SoundBuffer::audioCallback;
     want.userdata = this;
     SDL_AudioSpec have;
-    // No changes allowed: SDL converts to whatever the device wants.
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    // SDL converts to whatever format the device wants; the buffer size is the device's own,
+    // so that what it holds back is known.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device == 0) {
         outputDebugString((std::string("SoundBuffer - no audio device, playing silently: ") + SDL_GetError()).c_str());
         outputDebugString("\n");
@@ -47,7 +62,20 @@ SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
     }
     m_device = device;
     m_backend = Backend::Device;
+    m_deviceChunk = have.samples;
+    // A real output holds at least one more device buffer while a chunk is handed over; SDL
+    // tells no more than that for a callback device. A queue beyond a quarter of the ring
+    // would let the device read a half before it is refilled, so it is never taken longer.
+    const unsigned ringFrames = size() / bytesPerFrame;
+    m_queueFrames = writesAtOnce(SDL_GetCurrentAudioDriver()) ? 0u : std::min<unsigned>(have.samples, ringFrames / 4);
     SDL_PauseAudioDevice(device, 0);
+}
+
+SoundBuffer::SoundBuffer(unsigned bytes, TestDevice device)
+    : m_ring(bytes / bytesPerFrame * bytesPerFrame, 0)
+{
+    m_backend = Backend::Test;
+    m_queueFrames = std::min<unsigned>(device.queueFrames, size() / bytesPerFrame / 4);
 }
 
 SoundBuffer::~SoundBuffer()
@@ -85,23 +113,53 @@ bool SoundBuffer::unlock(void* region1, unsigned size1, void* region2, unsigned 
     return inside(region1, size1) && inside(region2, size2);
 }
 
+std::int64_t SoundBuffer::framesIn(std::int64_t ns)
+{
+    if (ns <= 0)
+        return 0;
+    // Exact, and no overflow for days of play.
+    return ns / second * sampleRate + ns % second * sampleRate / second;
+}
+
+SoundBuffer::Heard SoundBuffer::heardLocked(std::int64_t now) const
+{
+    if (!m_playing)
+        return {0, now};
+    if (m_backend == Backend::Silent)
+        return {framesIn(now - m_startTime), now};
+    if (m_haveChunk) {
+        // The last chunk is consumed at the sample rate from its hand-over on (no further than
+        // its end until the next one comes); what the device still holds ahead of it is not
+        // heard yet.
+        const std::int64_t before = m_consumed - m_chunkFrames;
+        const std::int64_t consumed = before + std::min<std::int64_t>(framesIn(now - m_chunkTime), m_chunkFrames);
+        if (consumed >= m_queueFrames)
+            return {consumed - m_queueFrames, now};
+        // Still waiting at the start while the device plays what it held before.
+        return {0, m_chunkTime + nanosecondsFor(m_queueFrames - before)};
+    }
+    // Nothing handed over since the start: the device takes the first chunk at its next call
+    // and plays its queue before it.
+    const std::int64_t firstCall = m_haveCall ? std::max(now, m_nextCallTime) : now;
+    return {0, firstCall + nanosecondsFor(m_queueFrames)};
+}
+
 unsigned SoundBuffer::cursorFramesLocked(std::int64_t now) const
 {
     const unsigned frames = size() / bytesPerFrame;
     if (frames == 0)
         return 0;
-    if (!m_playing)
-        return m_readFrame;
-    if (m_backend == Backend::Silent) {
-        const std::int64_t elapsed = std::max<std::int64_t>(0, now - m_startTime);
-        const std::int64_t advanced = elapsed / 1000 * sampleRate / 1000000;
-        return static_cast<unsigned>((m_readFrame + advanced) % frames);
-    }
-    if (!m_haveChunk)
-        return m_readFrame;
-    const std::int64_t elapsed = std::max<std::int64_t>(0, now - m_chunkTime);
-    const std::int64_t advanced = std::min<std::int64_t>(elapsed / 1000 * sampleRate / 1000000, m_chunkFrames);
-    return static_cast<unsigned>((m_chunkFrame + advanced) % frames);
+    return static_cast<unsigned>((m_startFrame + heardLocked(now).frames) % frames);
+}
+
+void SoundBuffer::restartLocked(unsigned frame)
+{
+    m_startFrame = frame;
+    m_readFrame = frame;
+    m_consumed = 0;
+    m_haveChunk = false;
+    m_chunkFrames = 0;
+    m_startTime = monotonicNanoseconds();
 }
 
 bool SoundBuffer::play()
@@ -109,9 +167,8 @@ bool SoundBuffer::play()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_playing)
         return true;
+    restartLocked(m_startFrame);
     m_playing = true;
-    m_haveChunk = false;
-    m_startTime = monotonicNanoseconds();
     return true;
 }
 
@@ -121,9 +178,9 @@ bool SoundBuffer::stop()
     if (!m_playing)
         return true;
     // Keep the cursor where playback was heard, so a restart continues from there.
-    m_readFrame = cursorFramesLocked(monotonicNanoseconds());
+    const unsigned heard = cursorFramesLocked(monotonicNanoseconds());
     m_playing = false;
-    m_haveChunk = false;
+    restartLocked(heard);
     return true;
 }
 
@@ -133,16 +190,19 @@ bool SoundBuffer::isPlaying() const
     return m_playing;
 }
 
-bool SoundBuffer::getCurrentPosition(unsigned* playBytes, unsigned* writeBytes) const
+bool SoundBuffer::getCurrentPosition(unsigned* playBytes, unsigned* writeBytes, std::int64_t* atNs) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const unsigned frame = cursorFramesLocked(monotonicNanoseconds());
+    const std::int64_t now = monotonicNanoseconds();
+    const unsigned frames = size() / bytesPerFrame;
+    const Heard heard = heardLocked(now);
+    const unsigned frame = frames ? static_cast<unsigned>((m_startFrame + heard.frames) % frames) : 0;
     if (playBytes)
         *playBytes = frame * bytesPerFrame;
-    if (writeBytes) {
-        const unsigned frames = size() / bytesPerFrame;
-        *writeBytes = frames ? (frame + (m_playing ? callbackFrames : 0)) % frames * bytesPerFrame : 0;
-    }
+    if (writeBytes)
+        *writeBytes = (m_playing ? m_readFrame : frame) * bytesPerFrame;
+    if (atNs)
+        *atNs = heard.atNs;
     return true;
 }
 
@@ -151,9 +211,7 @@ bool SoundBuffer::setCurrentPosition(unsigned bytes)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (bytes >= size())
         return false;
-    m_readFrame = bytes / bytesPerFrame;
-    m_haveChunk = false;
-    m_startTime = monotonicNanoseconds();
+    restartLocked(bytes / bytesPerFrame);
     return true;
 }
 
@@ -181,6 +239,25 @@ float SoundBuffer::volumeToGain(long hundredthsOfDecibel)
     return static_cast<float>(std::pow(10.0, hundredthsOfDecibel / 2000.0));
 }
 
+bool SoundBuffer::consume(std::uint8_t* out, unsigned frames)
+{
+    if (m_backend != Backend::Test || frames == 0)
+        return false;
+    std::vector<std::uint8_t> scratch;
+    if (!out) {
+        scratch.resize(static_cast<std::size_t>(frames) * bytesPerFrame);
+        out = scratch.data();
+    }
+    drain(out, static_cast<int>(frames * bytesPerFrame));
+    return true;
+}
+
+void SoundBuffer::setOutputTap(OutputTap tap)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tap = std::move(tap);
+}
+
 void SoundBuffer::audioCallback(void* user, std::uint8_t* stream, int length)
 {
     static_cast<SoundBuffer*>(user)->drain(stream, length);
@@ -189,15 +266,22 @@ void SoundBuffer::audioCallback(void* user, std::uint8_t* stream, int length)
 void SoundBuffer::drain(std::uint8_t* stream, int length)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    const std::int64_t now = monotonicNanoseconds();
     const unsigned frames = size() / bytesPerFrame;
+    if (length > 0) {
+        m_haveCall = true;
+        m_nextCallTime = now + nanosecondsFor(length / bytesPerFrame);
+    }
     if (!m_playing || frames == 0 || length <= 0) {
         std::memset(stream, 0, static_cast<size_t>(std::max(length, 0)));
+        if (m_tap && length > 0)
+            m_tap(stream, static_cast<unsigned>(length), now);
         return;
     }
     const unsigned wanted = static_cast<unsigned>(length) / bytesPerFrame;
-    m_chunkFrame = m_readFrame;
     m_chunkFrames = wanted;
-    m_chunkTime = monotonicNanoseconds();
+    m_chunkTime = now;
+    m_consumed += wanted;
     m_haveChunk = true;
 
     unsigned written = 0;
@@ -221,6 +305,8 @@ void SoundBuffer::drain(std::uint8_t* stream, int length)
     const unsigned tail = static_cast<unsigned>(length) - wanted * bytesPerFrame;
     if (tail)
         std::memset(stream + wanted * bytesPerFrame, 0, tail);
+    if (m_tap)
+        m_tap(stream, static_cast<unsigned>(length), now);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -9,15 +10,22 @@ namespace platform {
 
 // A looping secondary sound buffer shaped like the one the engine streams into: a ring of
 // 16-bit signed little-endian stereo frames at 44,100 Hz that plays round and round while
-// started. Two backends:
+// started. Three backends:
 //   Device - drained by an SDL audio callback (any SDL driver: a sound card, "dummy", or
 //            "disk" which writes what was played to SDL_DISKAUDIOFILE);
-//   Silent - no device: the play cursor follows the platform clock and nothing is heard.
-// The play cursor moves smoothly between callbacks (interpolated from the time of the last
-// one), so a reader sampling it every few milliseconds sees a steady clock.
+//   Silent - no device: the play cursor follows the platform clock and nothing is heard;
+//   Test   - a device that takes frames only when consume() is called (tests drive it with
+//            their own clock), holding a queue of a chosen size.
+// The play cursor is the frame being heard: what the device has consumed minus what it still
+// holds queued, never before the frame where playback (re)started. Between two hand-overs it
+// moves at the sample rate from the time of the last one, so a reader sampling it every few
+// milliseconds sees a steady clock.
 class SoundBuffer {
 public:
-    enum class Backend { Device, Silent };
+    enum class Backend { Device, Silent, Test };
+    struct TestDevice {
+        unsigned queueFrames = 0;
+    };
 
     static constexpr int sampleRate = 44100;
     static constexpr int channels = 2;
@@ -29,12 +37,18 @@ public:
     // Opens the default SDL audio device when useDevice is set; when none opens, or with
     // useDevice false, the buffer is silent. bytes is rounded down to whole frames.
     SoundBuffer(unsigned bytes, bool useDevice);
+    SoundBuffer(unsigned bytes, TestDevice device);
     ~SoundBuffer();
     SoundBuffer(const SoundBuffer&) = delete;
     SoundBuffer& operator=(const SoundBuffer&) = delete;
 
     Backend backend() const { return m_backend; }
     unsigned size() const { return static_cast<unsigned>(m_ring.size()); }
+    // Frames the device holds beyond the one it is handed: the granted device buffer on a
+    // real output, 0 where output is written at once (SDL's dummy and disk drivers, silent).
+    unsigned queueFrames() const { return m_queueFrames; }
+    // Frames per hand-over to the device (the granted buffer size; 0 when silent).
+    unsigned chunkFrames() const { return m_deviceChunk; }
 
     // Write access to bytes [offset, offset + bytes) of the ring; a range running past the
     // end continues at the start in the second region (second pointer null when it does not).
@@ -42,13 +56,16 @@ public:
     bool lock(unsigned offset, unsigned bytes, void** region1, unsigned* size1, void** region2, unsigned* size2);
     bool unlock(void* region1, unsigned size1, void* region2, unsigned size2);
 
-    // Starts looping playback at the play cursor; stop() keeps the cursor where playback was.
+    // Starts looping playback at the play cursor; stop() keeps the cursor where playback was
+    // heard.
     bool play();
     bool stop();
     bool isPlaying() const;
 
-    // Play cursor in bytes (always a whole frame); the write cursor is where it is safe to write.
-    bool getCurrentPosition(unsigned* playBytes, unsigned* writeBytes) const;
+    // Play cursor in bytes (always a whole frame); the write cursor is where the device reads
+    // next. atNs, when given, receives the time from which the cursor moves on at the sample
+    // rate: now while it moves, later while it waits at the start for the device's queue.
+    bool getCurrentPosition(unsigned* playBytes, unsigned* writeBytes, std::int64_t* atNs = nullptr) const;
     bool setCurrentPosition(unsigned bytes);
 
     // Clamped to volumeMin..volumeMax.
@@ -56,29 +73,53 @@ public:
     long getVolume() const;
     // 0 at volumeMin or below, else 10^(volume / 2000).
     static float volumeToGain(long hundredthsOfDecibel);
+    // Whole frames played at the sample rate in a stretch of nanoseconds (0 when negative).
+    static std::int64_t framesIn(std::int64_t ns);
+
+    // Test backend: the device takes the next frames now, as an audio callback would; out
+    // (frames * 4 bytes) may be null. False on the other backends.
+    bool consume(std::uint8_t* out, unsigned frames);
+
+    // Sees every chunk handed to the device with the time it was handed over (on the audio
+    // thread, under the buffer's lock: keep it short). Set it before playing.
+    using OutputTap = std::function<void(const std::uint8_t* bytes, unsigned size, std::int64_t atNs)>;
+    void setOutputTap(OutputTap tap);
 
 private:
     static void audioCallback(void* user, std::uint8_t* stream, int length);
     void drain(std::uint8_t* stream, int length);
+    struct Heard {
+        std::int64_t frames; // since the (re)start
+        std::int64_t atNs;
+    };
+    Heard heardLocked(std::int64_t now) const;
     unsigned cursorFramesLocked(std::int64_t now) const;
+    void restartLocked(unsigned frame);
 
     Backend m_backend = Backend::Silent;
     std::uint32_t m_device = 0;
     std::vector<std::uint8_t> m_ring;
+    unsigned m_queueFrames = 0;
+    unsigned m_deviceChunk = 0;
 
     mutable std::mutex m_mutex;
     bool m_playing = false;
     long m_volume = volumeMax;
     float m_gain = 1.0f;
-    // Frame where the next callback reads (device) or where playback started (silent).
+    // Frame where playback (re)started, and where the device reads next.
+    unsigned m_startFrame = 0;
     unsigned m_readFrame = 0;
-    // The last callback's chunk: its first frame, length and the time it was handed over.
+    // Frames handed to the device since the (re)start; the last hand-over's length and time.
+    std::int64_t m_consumed = 0;
     bool m_haveChunk = false;
-    unsigned m_chunkFrame = 0;
     unsigned m_chunkFrames = 0;
     std::int64_t m_chunkTime = 0;
-    // Silent backend: the clock when playback started.
+    // The device's last call for data, playing or not: when the next one is due.
+    std::int64_t m_nextCallTime = 0;
+    bool m_haveCall = false;
+    // Silent backend: the clock when playback (re)started.
     std::int64_t m_startTime = 0;
+    OutputTap m_tap;
 };
 
 } // namespace platform

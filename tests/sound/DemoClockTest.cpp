@@ -130,11 +130,18 @@ TEST_F(DemoClockTest, WithSoundTheClockIsTheMusicPosition)
     EXPECT_FALSE(sound->isPaused());
     EXPECT_NEAR(getTime(), held, 0.05);
 
-    // A music that has ended reads position 0, and so does the clock.
+    // A music that has ended reads position 0, and so does the clock: once its last frame
+    // has been heard (the silent output plays at the platform clock's pace).
     const auto& shortMusic = oggtest::music(44100 / 4);
     sound->setMusicData(shortMusic.data(), shortMusic.size());
     sound->play();
-    ASSERT_FALSE(sound->isPlaying());
     resetTime();
+    advance(0.2);
+    sound->update();
+    EXPECT_TRUE(sound->isPlaying());
+    EXPECT_NEAR(getTime(), 0.2, 0.001);
+    advance(0.06);
+    sound->update();
+    ASSERT_FALSE(sound->isPlaying());
     EXPECT_EQ(getTime(), 0.0);
 }

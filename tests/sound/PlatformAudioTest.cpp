@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 using platform::SoundBuffer;
 
@@ -144,6 +147,11 @@ TEST(SoundBufferTest, DeviceCursorMovesSmoothlyWithTime)
     SoundBuffer buffer(oneSecond, true);
     if (buffer.backend() != SoundBuffer::Backend::Device)
         GTEST_SKIP() << "no SDL audio driver opens here";
+    // The granted device buffer is the output's delay, except where each chunk is written out
+    // as it is handed over.
+    const std::string driver = SDL_GetCurrentAudioDriver();
+    EXPECT_GT(buffer.chunkFrames(), 0u);
+    EXPECT_EQ(buffer.queueFrames(), driver == "dummy" || driver == "disk" ? 0u : buffer.chunkFrames()) << driver;
     ASSERT_TRUE(buffer.play());
     const std::int64_t start = platform::monotonicNanoseconds();
     unsigned previous = playCursor(buffer);

@@ -233,12 +233,12 @@ TEST_F(SoundSystemTest, SeekingPastTheEndEndsTheMusicAndBeforeTheStartIsTheStart
 
 TEST_F(SoundSystemTest, ShortMusicDecodesToItsLastByteThenPlaysSilence)
 {
-    // A third of a second: the whole stream lands in the first fill, which ends the music.
+    // A third of a second: the whole stream lands in the first fill; the music plays on until
+    // its last frame is heard.
     const int frames = 44100 / 3;
     load(frames);
     sound->play();
-    EXPECT_FALSE(sound->isPlaying()) << "the stream ended inside the first fill";
-    EXPECT_EQ(sound->getPosition(), 0) << "an ended music reads position 0";
+    EXPECT_TRUE(sound->isPlaying()) << "decoded to the end, not yet heard to the end";
 
     const std::vector<std::int16_t>& reference = oggtest::decodedMusic(frames);
     const std::vector<std::int16_t> ring = ringSamples(*sound);
@@ -313,17 +313,17 @@ TEST_F(SoundSystemTest, HoleInTheStreamEndsTheMusic)
     holed.insert(holed.end(), good.begin() + pages[firstAudio + 2], good.end());
 
     sound->setMusicData(holed.data(), holed.size());
+    const std::int64_t start = nowNs();
     sound->play();
     EXPECT_TRUE(sound->isPlaying());
-    const std::int64_t start = nowNs();
-    while (sound->isPlaying() && secondsSince(start) < 5)
+    // Once the cursor has crossed the middle, the first half has been refilled: the music up
+    // to the hole, then silence; nothing was written past the range the refill locked (the
+    // other half still holds the first second). The cursor comes back to the first half at one
+    // second, so the ring holds still until then.
+    while (sound->getPosition() < SoundSystem::halfFrames + rate / 20 && secondsSince(start) < 5)
         platform::sleepMs(2);
-    ASSERT_FALSE(sound->isPlaying()) << "the hole ended the music";
-    EXPECT_EQ(sound->getPosition(), 0);
-
-    // The refilled half holds the music up to the hole, then silence; nothing was written
-    // past the range the refill locked (the other half still holds the first second).
     const std::vector<std::int16_t> ring = ringSamples(*sound);
+    ASSERT_LT(sound->getPosition(), rate * 19 / 20) << "read the ring in time";
     const std::vector<std::int16_t>& reference = oggtest::decodedMusic(10 * 44100);
     const std::size_t before = std::size_t(holeFrame - rate) * 2;
     EXPECT_EQ(0, std::memcmp(ring.data(), reference.data() + rate * 2, before * 2));
@@ -331,6 +331,13 @@ TEST_F(SoundSystemTest, HoleInTheStreamEndsTheMusic)
         ASSERT_EQ(ring[i], 0) << "sample " << i;
     EXPECT_EQ(0, std::memcmp(ring.data() + SoundSystem::halfFrames * 2, reference.data() + SoundSystem::halfFrames * 2,
                              std::size_t(SoundSystem::halfFrames) * 4));
+    EXPECT_TRUE(sound->isPlaying()) << "the music plays on up to the hole";
+
+    while (sound->isPlaying() && secondsSince(start) < 5)
+        platform::sleepMs(2);
+    ASSERT_FALSE(sound->isPlaying()) << "the hole ended the music";
+    EXPECT_GE(secondsSince(start), double(holeFrame) / rate) << "not before the music up to the hole was heard";
+    EXPECT_EQ(sound->getPosition(), 0);
     EXPECT_TRUE(capture.boxes().empty());
 }
 
