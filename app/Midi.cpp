@@ -78,8 +78,8 @@ void Midi::saveDemo()
         return;
     }
     saved = true;
-    // wFile writes packed files beside the target and renames them over it when complete,
-    // so an interrupted save never leaves half a performance.
+    // wFile saves through SafeFile: the new file is synced and renamed over the old one, so
+    // neither a kill nor a power cut leaves half a performance (or none) behind.
     wFile file;
     file.open(demoPath, true);
     demo.serialize(&file);

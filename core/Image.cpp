@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/FileIO.h"
 #include "core/Memory.h"
+#include "core/SafeFile.h"
 #include "core/wFile.h"
 #include "platform/win/MessageBox.h"
 
@@ -332,8 +333,9 @@ void Image::loadJPG(const String& name)
 void Image::saveJPG(const String& name, int quality)
 {
     String fileName = name + ".jpg";
-    std::FILE* file = openFileStream(fileName, "wb");
-    if (!file) {
+    // Frames and screenshots are saved whole or not at all, like every file the engine writes.
+    SafeFile saving;
+    if (!saving.begin(resolveFilePath(fileName))) {
         String text = String("JpegFile :\nCan't open ") + fileName + "\n";
         debugOutput(text.getCString());
         fatalError(text.getCString());
@@ -349,14 +351,16 @@ void Image::saveJPG(const String& name, int quality)
             rgb[i * 3 + 2] = static_cast<unsigned char>(pixels[i]);
         }
     }
-    int result = encodeJpeg(file, directPixels ? pixels : nullptr, rgb, isEmpty() ? 0 : width, isEmpty() ? 0 : height,
-                            quality);
-    std::fclose(file);
+    int result = encodeJpeg(saving.stream(), directPixels ? pixels : nullptr, rgb, isEmpty() ? 0 : width,
+                            isEmpty() ? 0 : height, quality);
     freeMemory(rgb);
     if (result != 0) {
+        saving.discard("the JPEG library failed");
         debugOutput("Image::loadJPG - first error");
         fatalError("Image::loadJPG - first error");
+        return;
     }
+    saving.commit();
 }
 
 void Image::blit(const Image& source, int x, int y)

@@ -3,12 +3,16 @@
 #include "core/Debug.h"
 #include "core/FileIO.h"
 #include "core/IniFile.h"
+#include "core/SafeFile.h"
 #include "core/wFile.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 wContainer demoContainer;
 
@@ -30,6 +34,37 @@ bool isUnsafeName(const std::string& name)
         start = end + 1;
     }
     return false;
+}
+
+// Opens the folder path (components separated by "/") below root, making what is missing.
+// No component is followed when it is a symbolic link: an entry cannot leave the folder it
+// is extracted into through a link planted there. -1 when the folder cannot be had;
+// throughLink tells a link apart from other failures.
+int openEntryFolder(int root, const std::string& path, bool& throughLink)
+{
+    throughLink = false;
+    int folder = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+    std::size_t start = 0;
+    while (folder >= 0 && start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string component = path.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".")
+            continue;
+        const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int next = ::openat(folder, component.c_str(), flags);
+        if (next < 0 && errno == ENOENT && ::mkdirat(folder, component.c_str(), 0777) == 0)
+            next = ::openat(folder, component.c_str(), flags);
+        if (next < 0) {
+            struct stat info;
+            throughLink = ::fstatat(folder, component.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+        }
+        ::close(folder);
+        folder = next;
+    }
+    return folder;
 }
 
 } // namespace
@@ -144,6 +179,11 @@ wContainerFileEntry* wContainer::findEntry(const String& path)
 
 void wContainer::extractContainer()
 {
+    const int root = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+        fatalError("wContainer::extractContainer - couldn't open the current directory");
+        return;
+    }
     for (int i = 0; i < entries.getSize(); ++i) {
         const wContainerFileEntry& entry = entries[i];
         std::string name = normalizeSeparators(entry.getName()).getCString();
@@ -151,17 +191,34 @@ void wContainer::extractContainer()
             debugOutput((String("wContainer::extractContainer - skipped unsafe name:") + entry.getName()).getCString());
             continue;
         }
-        for (std::size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1))
-            ::mkdir(name.substr(0, at).c_str(), 0777);
-        std::FILE* file = std::fopen(name.c_str(), "wb");
-        if (!file) {
-            fatalError((String("wContainer::extractContainer - couldn't create file:") + entry.getName()).getCString());
+        const std::size_t slash = name.rfind('/');
+        const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+        bool throughLink = false;
+        const int folder = openEntryFolder(root, slash == std::string::npos ? std::string() : name.substr(0, slash), throughLink);
+        struct stat existing;
+        if (!throughLink && folder >= 0 && ::fstatat(folder, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(existing.st_mode))
+            throughLink = true;
+        if (throughLink) {
+            if (folder >= 0)
+                ::close(folder);
+            debugOutput((String("wContainer::extractContainer - skipped name through a link:") + entry.getName()).getCString());
             continue;
         }
-        if (entry.getSize() > 0)
-            std::fwrite(entry.getData(), 1, entry.getSize(), file);
-        std::fclose(file);
+        // Each entry appears whole or not at all: a killed extraction leaves no short file
+        // that would win over the container's copy at the next run.
+        SafeFile saving;
+        bool saved = folder >= 0 && saving.beginIn(folder, leaf.c_str(), entry.getName());
+        if (saved) {
+            saving.write(entry.getData(), entry.getSize());
+            saved = saving.commit();
+        }
+        if (folder >= 0)
+            ::close(folder);
+        if (!saved)
+            fatalError((String("wContainer::extractContainer - couldn't create file:") + entry.getName()).getCString());
     }
+    ::close(root);
 }
 
 void wContainer::writeListing() const

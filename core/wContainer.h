@@ -22,8 +22,8 @@ public:
     void removeDuplicates();
     // The first entry with this name that holds data, or null.
     wContainerFileEntry* findEntry(const String& path);
-    // Writes every entry below the current directory; names that are absolute or climb
-    // out with ".." are skipped.
+    // Writes every entry below the current directory, each file whole or not at all. Names
+    // that are absolute, climb out with "..", or pass through a symbolic link are skipped.
     void extractContainer();
     void writeListing() const;
 

@@ -74,14 +74,9 @@ void wFile::open(const String& name, bool write)
     memoryMode = isPackedName(name);
 
     if (write) {
-        if (memoryMode) {
-            targetPath = resolveFilePath(name);
-            temporaryPath = targetPath + ".tmp";
-            stream = std::fopen(temporaryPath.getCString(), "wb");
-        } else {
-            stream = openFileStream(name, "wb");
-        }
-        if (stream) {
+        // Plain files stream into the save's temporary file; packed files collect their
+        // content in memory and are saved whole at close.
+        if (saving.begin(resolveFilePath(name))) {
             opened = true;
             writing = true;
         }
@@ -217,7 +212,7 @@ void wFile::write(const void* source, unsigned count)
         if (count > 0)
             std::memcpy(buffer.data + old, source, count);
     } else if (count > 0) {
-        std::fwrite(source, 1, count, stream);
+        saving.write(source, count);
     }
     position += count;
 }
@@ -230,10 +225,13 @@ unsigned wFile::size()
     }
     if (memoryMode)
         return buffer.size;
-    long here = std::ftell(stream);
-    std::fseek(stream, 0, SEEK_END);
-    long end = std::ftell(stream);
-    std::fseek(stream, here, SEEK_SET);
+    std::FILE* disk = diskStream();
+    if (!disk)
+        return 0;
+    long here = std::ftell(disk);
+    std::fseek(disk, 0, SEEK_END);
+    long end = std::ftell(disk);
+    std::fseek(disk, here, SEEK_SET);
     return end > 0 ? static_cast<unsigned>(end) : 0;
 }
 
@@ -252,23 +250,24 @@ void wFile::markDamaged(const char* where)
     damaged = true;
 }
 
+std::FILE* wFile::diskStream()
+{
+    return writing ? saving.stream() : stream;
+}
+
 void wFile::writePacked()
 {
-    bool ok = !failed;
-    if (ok) {
-        unsigned length = MAX_DECOMPRESSED_FILE;
-        ok = compressMemory(buffer.data, buffer.size, compressionScratch(), length);
-        if (ok)
-            ok = std::fwrite(compressionScratch(), 1, length, stream) == length;
-    }
-    if (std::fclose(stream) != 0)
-        ok = false;
-    stream = nullptr;
-    // The old file is replaced only by a complete new one.
-    if (ok && std::rename(temporaryPath.getCString(), targetPath.getCString()) == 0)
+    if (failed) {
+        saving.discard("its content is larger than MAX_DECOMPRESSED_FILE");
         return;
-    std::remove(temporaryPath.getCString());
-    debugOutput((String("wFile::close - packed file not written:[") + fileName + "]").getCString());
+    }
+    unsigned length = MAX_DECOMPRESSED_FILE;
+    if (!compressMemory(buffer.data, buffer.size, compressionScratch(), length)) {
+        saving.discard("compressing its content failed");
+        return;
+    }
+    saving.write(compressionScratch(), length);
+    saving.commit();
 }
 
 void wFile::close()
@@ -289,8 +288,12 @@ void wFile::close()
         debugOutput("wFile::close - file not opened");
         return;
     }
-    std::fclose(stream);
-    stream = nullptr;
+    if (writing) {
+        saving.commit();
+    } else {
+        std::fclose(stream);
+        stream = nullptr;
+    }
     opened = false;
     writing = false;
 }

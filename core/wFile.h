@@ -3,6 +3,7 @@
 #include "core/Compression.h"
 #include "core/FileIO.h"
 #include "core/Object.h"
+#include "core/SafeFile.h"
 #include "core/String.h"
 
 #include <cstdint>
@@ -48,6 +49,8 @@ private:
     bool openPacked(const String& name);
     bool inflateBuffer(const String& name);
     void writePacked();
+    // The stream being read, or the temporary file being written.
+    std::FILE* diskStream();
 
     // The content of a memory-mode file. Not an Array: growing it must not zero bytes that
     // are overwritten at once (whole files pass through here).
@@ -62,6 +65,7 @@ private:
         void assign(const void* bytes, unsigned n);
     };
 
+    // Disk-mode reading only; writes go through saving.
     std::FILE* stream = nullptr;
     bool opened = false;
     bool writing = false;
@@ -72,7 +76,7 @@ private:
     // A packed file that grew past the limit is not written at close.
     bool failed = false;
     String fileName;
-    // Packed files are written beside the target and renamed over it only when complete.
-    String temporaryPath;
-    String targetPath;
+    // Every file opened for writing is saved through here: the target changes only when
+    // the whole new content is on disk.
+    SafeFile saving;
 };

@@ -2,10 +2,14 @@
 #include "core/wFile.h"
 
 #include "tests/core/FileLayerFixture.h"
+#include "tests/support/SaveInterruption.h"
 
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -257,4 +261,75 @@ TEST_F(ContainerTest, OnlyALeadingBaseDirectoryIsCutFromNames)
             << cases[i].name;
         EXPECT_EQ(demoContainer.findEntry(cases[i].path.c_str()), &entry) << cases[i].path;
     }
+}
+
+TEST_F(ContainerTest, ExtractionThroughPlantedLinksWritesNothingOutside)
+{
+    TempDirectory outside;
+    TempDirectory target;
+    outside.write("victim.txt", "precious");
+    target.write("work/deep/.keep", "");
+    const std::string work = target.path() + "work/";
+    // Links planted in the folder before the extraction: to a folder outside, deeper down,
+    // and to a file outside.
+    ASSERT_EQ(::symlink(outside.path().c_str(), (work + "linked").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.path().c_str(), (work + "deep/inner").c_str()), 0);
+    ASSERT_EQ(::symlink((outside.path() + "victim.txt").c_str(), (work + "file.txt").c_str()), 0);
+    writeContainer("data", {{"linked/victim.txt", "overwritten"},
+                            {"linked/new.txt", "new"},
+                            {"deep\\inner\\x\\y.txt", "y"},
+                            {"file.txt", "overwritten"},
+                            {"deep/ok/z.txt", "z"}});
+    {
+        WorkingDirectory cwd(work);
+        useContainerNamed("data", true);
+    }
+    EXPECT_EQ(folderEntries(outside.path()), std::set<std::string>{"victim.txt"});
+    EXPECT_EQ(outside.read("victim.txt"), "precious");
+    for (const char* link : {"linked", "deep/inner", "file.txt"})
+        EXPECT_TRUE(isSymbolicLink(work + link)) << link;
+    EXPECT_EQ(target.read("work/deep/ok/z.txt"), "z");
+    for (const char* name : {"linked/victim.txt", "linked/new.txt", "deep/inner/x/y.txt", "file.txt"})
+        EXPECT_TRUE(capture.contains(std::string("wContainer::extractContainer - skipped name through a link:") + name))
+            << name;
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+TEST_F(ContainerTest, AKilledExtractionLeavesNoShortFile)
+{
+    const std::string song(300000, 's');
+    writeContainer("data", {{"first.txt", "one"}, {"music/song.ogg", song}});
+    useContainerNamed("data");
+    ASSERT_EQ(demoContainer.getEntryCount(), 2);
+    // Write 1 is the first file's only block; the song's blocks are writes 2 to 6.
+    struct Case {
+        SafeFile::Step step;
+        int nth;
+    } cases[] = {{SafeFile::Step::Write, 2}, {SafeFile::Step::Write, 4}, {SafeFile::Step::SyncFile, 2},
+                 {SafeFile::Step::Rename, 2}};
+    for (const bool hadOld : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what = std::to_string(int(c.step)) + "/" + std::to_string(c.nth) + (hadOld ? " over an old copy" : "");
+            TempDirectory target;
+            if (hadOld)
+                target.write("music/song.ogg", "old song");
+            ASSERT_TRUE(killSaveAt(c.step, c.nth, [&] {
+                if (::chdir(target.path().c_str()) == 0)
+                    demoContainer.extractContainer();
+            })) << what;
+            EXPECT_EQ(target.read("first.txt"), "one") << what;
+            // Never a short or empty song under its name, which would win over the container's.
+            if (hadOld)
+                EXPECT_EQ(target.read("music/song.ogg"), "old song") << what;
+            else
+                EXPECT_FALSE(target.exists("music/song.ogg")) << what;
+            {
+                WorkingDirectory cwd(target.path());
+                demoContainer.extractContainer();
+            }
+            EXPECT_TRUE(target.read("music/song.ogg") == song) << what;
+            EXPECT_EQ(folderEntries(target.path() + "music"), std::set<std::string>{"song.ogg"}) << what;
+        }
+    }
+    EXPECT_TRUE(capture.boxes().empty());
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <zlib.h>
 
@@ -237,6 +238,11 @@ TEST_F(FileTest, AFailedPackedWriteLeavesTheOldFileInPlace)
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"wFile::write - packed file larger than MAX_DECOMPRESSED_FILE"});
     EXPECT_EQ(dir.read("keep.pkd"), oldStream);
     EXPECT_FALSE(dir.exists("keep.pkd.tmp"));
+    // Nothing but the old file: no temporary file of any name is left.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"keep.pkd"});
 }
 
 TEST_F(FileTest, EveryOpenCallsTheLoadingScreenHook)

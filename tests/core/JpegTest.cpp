@@ -2,11 +2,17 @@
 #include "core/wFile.h"
 
 #include "tests/core/FileLayerFixture.h"
+#include "tests/support/SaveInterruption.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -205,6 +211,51 @@ TEST_F(JpegTest, SavedJpegsReadBackWithAnotherDecoder)
     back.loadJPG("shot");
     EXPECT_EQ(back.getWidth(), 512);
     expectNear(back.getPixels()[10 * 512 + 500], quadrant(500, 10, 512, 512), 8, "reload");
+}
+
+TEST_F(JpegTest, FramesAreSavedWholeThroughTheirLinksKeepingTheirMode)
+{
+    Image image;
+    image.allocate(64, 64);
+    image.fill(0xFF2040C0u);
+    dir.write("frames/real.jpg", "old frame");
+    ASSERT_EQ(::chmod((dir.path() + "frames/real.jpg").c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("frames/real.jpg", (dir.path() + "frame00001.jpg").c_str()), 0);
+    auto files = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+            names.push_back(entry.path().lexically_relative(dir.path()).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> expected = {"frame00001.jpg", "frames", "frames/real.jpg"};
+    WorkingDirectory cwd(dir.path());
+
+    // Killed after the frame is written and synced, before it replaces the old one.
+    ASSERT_TRUE(killSaveAt(SafeFile::Step::Rename, 1, [&] { image.saveJPG("frame00001", 90); }));
+    EXPECT_EQ(dir.read("frames/real.jpg"), "old frame");
+    // A frame that cannot be synced is not put in place.
+    SafeFile::setStepHook([](SafeFile::Step step, const char*) { return step == SafeFile::Step::SyncFile ? EIO : 0; });
+    image.saveJPG("frame00001", 90);
+    SafeFile::setStepHook(nullptr);
+    EXPECT_EQ(dir.read("frames/real.jpg"), "old frame");
+    EXPECT_TRUE(capture.contains("SafeFile::save - couldn't save [frame00001.jpg]: syncing the file failed: "
+                                 "Input/output error; the file on disk is unchanged"));
+    EXPECT_EQ(files(), expected);
+
+    image.saveJPG("frame00001", 90);
+    struct stat link;
+    ASSERT_EQ(::lstat("frame00001.jpg", &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    const std::string frame = dir.read("frames/real.jpg");
+    ASSERT_GT(frame.size(), 4u);
+    EXPECT_EQ(frame.substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(frame.substr(frame.size() - 2), "\xFF\xD9") << "a whole JPEG";
+    struct stat real;
+    ASSERT_EQ(::stat("frames/real.jpg", &real), 0);
+    EXPECT_EQ(real.st_mode & 0777, 0640u);
+    EXPECT_EQ(files(), expected);
+    EXPECT_TRUE(capture.boxes().empty());
 }
 
 TEST_F(JpegTest, LoadImageCombinesColourAndAlpha)

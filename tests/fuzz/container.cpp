@@ -4,7 +4,6 @@
 #include "core/FileIO.h"
 #include "core/IniFile.h"
 #include "core/wContainer.h"
-#include "core/wFile.h"
 #include "tests/fuzz/FuzzSetup.h"
 
 #include <filesystem>
@@ -29,22 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzBeginInput();
     setUp();
-    if (size > MAX_DECOMPRESSED_FILE)
-        return 0;
     const std::string dir = fuzzScratchDirectory();
-    {
-        wFile out((dir + "fuzz.pkd").c_str(), true);
-        out.write(data, static_cast<unsigned>(size));
-    }
+    if (fuzzWritePacked("fuzz.pkd", data, size).empty())
+        return 0;
     demoContainer.clear();
     demoContainer.init("fuzz", false);
     for (int i = 0; i < demoContainer.getEntryCount() && i < 4; ++i)
         demoContainer.findEntry(baseDirectory + demoContainer.getEntry(i).getName());
     // Extraction writes below the working directory; never outside the scratch folder.
     if (demoContainer.getEntryCount() > 0 && demoContainer.getEntryCount() < 8) {
-        std::filesystem::current_path(dir + "out");
-        demoContainer.extractContainer();
-        std::filesystem::current_path(dir);
+        {
+            FuzzWorkingDirectory inside(dir + "out");
+            demoContainer.extractContainer();
+        }
         std::error_code ignored;
         std::filesystem::remove_all(dir + "out", ignored);
         std::filesystem::create_directories(dir + "out", ignored);

@@ -4,8 +4,18 @@
 #include "core/IniFile.h"
 #include "tests/fuzz/FuzzSetup.h"
 
+namespace {
+
+// A real demo.cfg is a few kilobytes. Every unquoted value is looked up among the keys
+// before it, so a huge input only makes a run slow, not more telling.
+constexpr std::size_t maxInput = 16384;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (size > maxInput)
+        return 0;
     fuzzBeginInput();
     baseDirectory = fuzzScratchDirectory().c_str();
     fuzzWriteInput("demo.cfg", data, size);

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <dirent.h>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -329,6 +331,43 @@ TEST_F(MidiTest, RunsThatMustNotWriteKeepTheFile)
     // No temporary file is left beside the demo file.
     EXPECT_NE(access(demoPath().c_str(), F_OK), -1);
     EXPECT_EQ(access((demoPath() + ".tmp").c_str(), F_OK), -1);
+}
+
+TEST_F(MidiTest, APerformanceSavedThroughALinkKeepsTheLinkAndTheMode)
+{
+    // The demo file is a link into a folder of takes; the take there is read-only for others.
+    const std::string takes = directory + "/takes";
+    ASSERT_EQ(mkdir(takes.c_str(), 0700), 0);
+    const std::string take = takes + "/monday.dmo";
+    std::FILE* made = std::fopen(take.c_str(), "wb");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    ASSERT_EQ(chmod(take.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("takes/monday.dmo", demoPath().c_str()), 0);
+    {
+        auto midi = makeLive();
+        send({0xB0, 7, 64});
+        poll(*midi);
+    }
+    struct stat info;
+    ASSERT_EQ(lstat(demoPath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(stat(take.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    auto midi = makeReplay();
+    EXPECT_EQ(midi->getDemoFile().getMessageCount(), 1);
+    // Only the take and the link: no temporary file beside either.
+    int entries = 0;
+    for (const std::string& folder : {directory, takes}) {
+        DIR* d = opendir(folder.c_str());
+        ASSERT_NE(d, nullptr);
+        while (dirent* e = readdir(d))
+            entries += e->d_name[0] != '.' ? 1 : 0;
+        closedir(d);
+    }
+    EXPECT_EQ(entries, 3); // take.dmo, takes, monday.dmo
+    std::remove(take.c_str());
+    rmdir(takes.c_str());
 }
 
 TEST_F(MidiTest, MissingDemoFileReplaysNothing)

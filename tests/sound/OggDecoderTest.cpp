@@ -2,6 +2,7 @@
 #include "tests/support/OggTestMusic.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <cstring>
 #include <vector>
@@ -71,5 +72,30 @@ TEST(OggDecoderTest, BytesThatAreNoStreamLeaveItClosed)
     EXPECT_FALSE(decoder.open(garbage.data(), garbage.size()));
     EXPECT_TRUE(decoder.open(ogg.data(), ogg.size()));
     decoder.close();
+    EXPECT_FALSE(decoder.isOpen());
+}
+
+TEST(OggDecoderTest, AStreamWhoseLastLinkHasNoHeadersIsRefused)
+{
+    // The last page claims to start a new link (another serial number, the first-page flag)
+    // and no headers follow it. libvorbisfile refuses the stream, and loses 8 bytes doing so:
+    // the sanitizer runs suppress that leak of the library by name (tests/support/TestMain).
+    std::vector<unsigned char> ogg = oggtest::music(musicFrames);
+    std::size_t last = 0;
+    for (std::size_t at = 0; at + 4 <= ogg.size(); ++at) {
+        if (std::memcmp(&ogg[at], "OggS", 4) == 0)
+            last = at;
+    }
+    ASSERT_GT(last, 0u);
+    ogg_page page{};
+    page.header = &ogg[last];
+    page.header_len = 27 + ogg[last + 26];
+    page.body = page.header + page.header_len;
+    page.body_len = static_cast<long>(ogg.size() - last) - page.header_len;
+    page.header[5] |= 0x02;  // beginning of a stream
+    page.header[16] ^= 0x20; // serial number
+    ogg_page_checksum_set(&page);
+    platform::OggDecoder decoder;
+    EXPECT_FALSE(decoder.open(ogg.data(), ogg.size()));
     EXPECT_FALSE(decoder.isOpen());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 // A fresh directory under /tmp, removed with everything in it when the object goes.
@@ -25,3 +26,7 @@ private:
 // Whole-file helpers for absolute paths.
 std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& bytes);
+// The names in a folder (without "." and ".."); empty when it cannot be read.
+std::set<std::string> folderEntries(const std::string& folder);
+// Whether path itself (not what it points to) is a symbolic link.
+bool isSymbolicLink(const std::string& path);

@@ -10,7 +10,11 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libSDL2\nleak:libEGL\nleak:libGLX\nleak:_dri.so\nleak:libgallium\n"
            "leak:libdbus-1\nleak:libX11\nleak:libxcb\n"
            // The dynamic linker's records of what dlopen loaded, reachable only through TLS.
-           "leak:_dl_map_object_deps\nleak:add_to_global_resize\n";
+           "leak:_dl_map_object_deps\nleak:add_to_global_resize\n"
+           // libvorbisfile's own fault: when opening a damaged stream fails while reading a
+           // later link's headers, it drops the 8-byte serial-number list it made for them.
+           // Its frames carry no symbols, so the library is named.
+           "leak:libvorbisfile.so\n";
 }
 
 // Thread-local storage is not scanned: the record the sanitizer keeps of dynamically loaded
