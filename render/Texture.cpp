@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/PixelConvert.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/Texture.h"
 #include "render/Renderer.h"
@@ -145,116 +146,30 @@ void Texture::copyTextureDown(Image& image, const void* bits, int pitch, const T
     copyTextureDown(image, bits, pitch, f.getFormat());
 }
 
-namespace {
-inline void put16(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void put32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-inline uint32_t get16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-inline uint32_t get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-} // namespace
-
 void Texture::copyTextureUp(const Image& image, void* bits, int pitch, int index)
 {
-    if (!bits || image.isEmpty())
+    const platform::Format format = TextureFormat::toD3DFormat(index);
+    if (!bits || image.isEmpty() || format == platform::Format::Unknown)
         return;
     const int w = image.getWidth(), h = image.getHeight();
-    const uint32_t* src = image.getPixels();
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = static_cast<uint8_t*>(bits) + ptrdiff_t(y) * pitch;
-        const uint32_t* in = src + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = in[x];
-            const uint32_t a = p >> 24, r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-            switch (index) {
-            case 0:
-            case 1:
-                put16(row + x * 2, (a >> 7) << 15 | (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
-                break;
-            case 2:
-                put16(row + x * 2, (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-                break;
-            case 3:
-                row[x * 3] = uint8_t(b);
-                row[x * 3 + 1] = uint8_t(g);
-                row[x * 3 + 2] = uint8_t(r);
-                break;
-            case 4:
-            case 5:
-            case 11:
-            case 13:
-            case 14:
-            case 15:
-                put32(row + x * 4, p);
-                break;
-            case 6: // V8U8: U from blue, V from green
-                put16(row + x * 2, g << 8 | b);
-                break;
-            case 7: // L6V5U5
-                put16(row + x * 2, (r >> 2) << 10 | (g >> 3) << 5 | (b >> 3));
-                break;
-            case 8: // V16U16: the signed bytes become the high bytes of the halves
-                put32(row + x * 4, (g << 8) << 16 | (b << 8));
-                break;
-            case 9: // X8L8V8U8
-                put32(row + x * 4, r << 16 | g << 8 | b);
-                break;
-            case 10:
-            case 12: // 16-bit depth: the top half of the pixel as a depth fraction
-                put16(row + x * 2, p >> 16);
-                break;
-            default:
-                return;
-            }
-        }
-    }
+    for (int y = 0; y < h; ++y)
+        platform::PixelConvert::pack(format, image.getPixels() + size_t(y) * size_t(w),
+                                     static_cast<uint8_t*>(bits) + ptrdiff_t(y) * pitch, size_t(w));
 }
 
 void Texture::copyTextureDown(Image& image, const void* bits, int pitch, int index)
 {
-    if (index >= 6 && index <= 9) {
+    const platform::Format format = TextureFormat::toD3DFormat(index);
+    if (platform::isBumpFormat(format)) {
         fatalError("copyTextureDown - format can't be download at the moment");
         return;
     }
-    if (!bits || image.isEmpty() || index < 0 || index > 5)
+    // Depth formats are not read back; colour comes back as its stored bits.
+    if (!bits || image.isEmpty() || format == platform::Format::Unknown || platform::isDepthFormat(format))
         return;
     const int w = image.getWidth(), h = image.getHeight();
-    uint32_t* dst = image.getPixels();
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(bits) + ptrdiff_t(y) * pitch;
-        uint32_t* out = dst + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) {
-            switch (index) {
-            case 0:
-            case 1: {
-                const uint32_t v = get16(row + x * 2);
-                out[x] = ((v & 0x8000) ? 0x80000000u : 0u) | ((v >> 10) & 31) << 19 | ((v >> 5) & 31) << 11 |
-                         (v & 31) << 3;
-                break;
-            }
-            case 2: {
-                const uint32_t v = get16(row + x * 2);
-                out[x] = ((v >> 11) & 31) << 19 | ((v >> 5) & 63) << 10 | (v & 31) << 3;
-                break;
-            }
-            case 3:
-                out[x] = 0xFF000000u | uint32_t(row[x * 3 + 2]) << 16 | uint32_t(row[x * 3 + 1]) << 8 | row[x * 3];
-                break;
-            default:
-                out[x] = get32(row + x * 4);
-                break;
-            }
-        }
-    }
+    for (int y = 0; y < h; ++y)
+        platform::PixelConvert::unpack(format, static_cast<const uint8_t*>(bits) + ptrdiff_t(y) * pitch,
+                                       image.getPixels() + size_t(y) * size_t(w), size_t(w),
+                                       platform::PixelConvert::Fill::Stored);
 }

@@ -43,8 +43,10 @@ void TextureFormat::setSupported(int index, bool supported)
 
 void TextureFormat::getFallback(int& index)
 {
-    static const int next[10] = {4, 0, 0, 2, 3, 1, 8, 6, 6, 7};
-    if (index >= 0 && index < 10)
+    // Each colour or bump format's next try; the depth formats have none.
+    static const int next[FMT_D16] = {FMT_X8R8G8B8, FMT_X1R5G5B5, FMT_X1R5G5B5, FMT_R5G6B5, FMT_R8G8B8,
+                                      FMT_A1R5G5B5, FMT_V16U16,   FMT_V8U8,     FMT_V8U8,   FMT_L6V5U5};
+    if (index >= 0 && index < FMT_D16)
         index = next[index];
 }
 
@@ -53,26 +55,26 @@ int TextureFormat::getRequestedIndex() const
     int index = -1;
     if (bump) {
         if (bits == 16)
-            index = luminance ? 7 : 6;
+            index = luminance ? FMT_L6V5U5 : FMT_V8U8;
         else if (bits == 32)
-            index = luminance ? 9 : 8;
+            index = luminance ? FMT_X8L8V8U8 : FMT_V16U16;
     } else if (alpha) {
         if (bits == 15)
-            index = 1;
+            index = FMT_A1R5G5B5;
         else if (bits == 32)
-            index = 5;
+            index = FMT_A8R8G8B8;
     } else {
         if (bits == 15)
-            index = 0;
+            index = FMT_X1R5G5B5;
         else if (bits == 16)
-            index = 2;
+            index = FMT_R5G6B5;
         else if (bits == 24)
-            index = 3;
+            index = FMT_R8G8B8;
         else if (bits == 32)
-            index = 4;
+            index = FMT_X8R8G8B8;
     }
-    if (kind >= 0 && kind <= 5)
-        index = 10 + kind;
+    if (kind >= 0 && kind <= FMT_D24X4S4 - FMT_D16)
+        index = FMT_D16 + kind;
     return index;
 }
 

@@ -11,6 +11,25 @@ class Renderer;
 class TextureFormat {
 public:
     enum { FORMAT_COUNT = 16 };
+    // Indices into the format table, in its order.
+    enum {
+        FMT_X1R5G5B5,
+        FMT_A1R5G5B5,
+        FMT_R5G6B5,
+        FMT_R8G8B8,
+        FMT_X8R8G8B8,
+        FMT_A8R8G8B8,
+        FMT_V8U8,
+        FMT_L6V5U5,
+        FMT_V16U16,
+        FMT_X8L8V8U8,
+        FMT_D16, // the explicit depth kinds 0..5 follow from here
+        FMT_D32,
+        FMT_D15S1,
+        FMT_D24S8,
+        FMT_D24X8,
+        FMT_D24X4S4,
+    };
 
     TextureFormat() = default;
     virtual ~TextureFormat() = default;

@@ -1,0 +1,250 @@
+// The device's drawing: streams and indices, pixel shaders, and the preparation of a draw, which
+// applies what changed since the last one group by group (buffers, layout, program, textures and
+// samplers, uniforms, raster states).
+
+#include "platform/gfx/DeviceState.h"
+
+#include "platform/gfx/BaseTexture.h"
+#include "platform/gfx/FfpBuilder.h"
+#include "platform/gfx/Gfx.h"
+#include "platform/gfx/GlContext.h"
+#include "platform/gfx/IndexBuffer.h"
+#include "platform/gfx/PixelShaderTranslator.h"
+#include "platform/gfx/VertexBuffer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+namespace platform {
+
+HResult Device::setStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride)
+{
+    HOOK(SetStreamSource, stream, stride, 0);
+    if (stream != 0)
+        return HResult::InvalidCall;
+    replaceRef(m->stream, buffer);
+    m->stride = stride;
+    m->dirty.layout = true;
+    return HResult::Ok;
+}
+
+HResult Device::setVertexShader(uint32_t fvfCode)
+{
+    HOOK(SetVertexShader, 0, 0, fvfCode);
+    if (m->fvf != fvfCode) {
+        m->fvf = fvfCode;
+        m->dirty.layout = m->dirty.key = true;
+    }
+    return HResult::Ok;
+}
+
+HResult Device::setIndices(IndexBuffer* buffer, uint32_t baseVertex)
+{
+    HOOK(SetIndices, baseVertex, 0, 0);
+    replaceRef(m->indices, buffer);
+    m->baseVertex = baseVertex;
+    return HResult::Ok;
+}
+
+// ---- pixel shaders -----------------------------------------------------------------------------
+
+HResult Device::createPixelShader(const uint32_t* tokens, uint32_t* handle)
+{
+    if (!tokens || !handle || PixelShaderTranslator::translate(tokens) != PixelShaderTranslator::Program::Ramp)
+        return HResult::InvalidCall;
+    m->pixelShaders.push_back(true);
+    *handle = static_cast<uint32_t>(m->pixelShaders.size());
+    return HResult::Ok;
+}
+
+HResult Device::setPixelShader(uint32_t handle)
+{
+    HOOK(SetPixelShader, handle, 0, 0);
+    if (handle != 0 && (handle > m->pixelShaders.size() || !m->pixelShaders[handle - 1]))
+        return HResult::InvalidCall;
+    if (m->pixelShader != handle) {
+        m->pixelShader = handle;
+        m->dirty.key = true;
+    }
+    return HResult::Ok;
+}
+
+HResult Device::setPixelShaderConstant(uint32_t reg, const void* data, uint32_t count)
+{
+    HOOK(SetPixelShaderConstant, reg, count, 0);
+    if (!data || reg + count > 8)
+        return HResult::InvalidCall;
+    std::memcpy(m->psConst[reg], data, sizeof(float) * 4 * count);
+    m->dirty.uniforms = true;
+    return HResult::Ok;
+}
+
+HResult Device::deletePixelShader(uint32_t handle)
+{
+    if (handle == 0 || handle > m->pixelShaders.size() || !m->pixelShaders[handle - 1])
+        return HResult::InvalidCall;
+    m->pixelShaders[handle - 1] = false;
+    if (m->pixelShader == handle)
+        setPixelShader(0);
+    return HResult::Ok;
+}
+
+// ---- preparing a draw ----------------------------------------------------------------------------
+
+void Device::State::uploadStream()
+{
+    VertexBuffer* vb = stream;
+    if (vb->m_dirty) {
+        glBindBuffer(GL_ARRAY_BUFFER, vb->m_gl);
+        vb->upload((vb->m_desc.usage & UsageDynamic) != 0);
+    }
+    if (dirty.layout || !gl.layoutIs(vb->m_gl)) {
+        gl.applyLayout(fvf, stride, vb->m_gl);
+        dirty.layout = false;
+    }
+}
+
+void Device::State::applyProgram()
+{
+    FfpDeviceFacts facts;
+    facts.maxActiveLights = gfx->profile().caps.maxActiveLights;
+    facts.clipControl = clipControl;
+    facts.halfPixel = halfPixel;
+    const FfpKey k = FfpBuilder::key(*this, facts);
+    if (k != key || !program) {
+        key = k;
+        program = programs.find(k);
+        stats.programsLinked = programs.linked();
+        stats.programsCached = programs.size();
+        gl.useProgram(program);
+        dirty.uniforms = true; // light order and depth scales follow the key
+    }
+    dirty.key = false;
+}
+
+void Device::State::applyTextures()
+{
+    for (uint32_t s = 0; s < key.stageCount; ++s) {
+        const uint32_t kind = key.stages[s].texKind;
+        if (kind == FfpKey::TexNone)
+            continue;
+        const BaseTexture* tex = textures[s];
+        gl.bindTexture(s, kind == FfpKey::TexCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, tex->glName());
+        if (dirty.sampler[s]) {
+            gl.applySampler(s, samplers[s], tss[s], kind == FfpKey::TexDepth, ctx->hasMirrorClamp());
+            dirty.sampler[s] = false;
+        }
+    }
+}
+
+void Device::State::applyUniforms()
+{
+    FfpDeviceFacts facts;
+    facts.halfPixel = halfPixel;
+    FfpUniforms u;
+    FfpBuilder::uniforms(*this, key, facts, u);
+    // A fresh small store per change: GL never waits for draws still reading the old one.
+    glBindBuffer(GL_UNIFORM_BUFFER, ubo);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof u, &u, GL_STREAM_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
+    dirty.uniforms = false;
+}
+
+// Applies whatever changed since the last draw; false when there is nothing to draw with.
+bool Device::prepareDraw()
+{
+    m->ctx->ensureCurrent(m->window);
+    if (!m->stream)
+        return false;
+    m->uploadStream();
+    if (m->dirty.key)
+        m->applyProgram();
+    if (!m->program)
+        return false;
+    m->applyTextures();
+    if (m->dirty.uniforms)
+        m->applyUniforms();
+    if (m->dirty.raster) {
+        m->gl.applyRaster(*m, m->depth != nullptr);
+        m->dirty.raster = false;
+    }
+    return true;
+}
+
+namespace {
+GLenum glPrimitive(PrimitiveType t, uint32_t count, GLsizei* indices)
+{
+    switch (t) {
+    case PrimitiveType::PointList:
+        *indices = static_cast<GLsizei>(count);
+        return GL_POINTS;
+    case PrimitiveType::LineList:
+        *indices = static_cast<GLsizei>(count * 2);
+        return GL_LINES;
+    case PrimitiveType::LineStrip:
+        *indices = static_cast<GLsizei>(count + 1);
+        return GL_LINE_STRIP;
+    case PrimitiveType::TriangleStrip:
+        *indices = static_cast<GLsizei>(count + 2);
+        return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan:
+        *indices = static_cast<GLsizei>(count + 2);
+        return GL_TRIANGLE_FAN;
+    default:
+        *indices = static_cast<GLsizei>(count * 3);
+        return GL_TRIANGLES;
+    }
+}
+} // namespace
+
+HResult Device::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                                     uint32_t primitiveCount)
+{
+    HOOK(DrawIndexedPrimitive, static_cast<uint32_t>(type), startIndex, primitiveCount);
+    if (!m->indices || !m->stream)
+        return HResult::InvalidCall;
+    if (m->coop != State::Coop::Ok || primitiveCount == 0)
+        return HResult::Ok;
+    GLsizei n = 0;
+    const GLenum mode = glPrimitive(type, primitiveCount, &n);
+    if ((static_cast<size_t>(startIndex) + static_cast<size_t>(n)) * 2 > m->indices->m_data.size())
+        return HResult::InvalidCall;
+    if (!prepareDraw())
+        return HResult::InvalidCall;
+    IndexBuffer* ib = m->indices;
+    m->gl.bindIndexBuffer(ib->m_gl);
+    if (ib->m_dirty)
+        ib->upload(false);
+    glDrawElementsBaseVertex(mode, n, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(static_cast<size_t>(startIndex) * 2),
+                             static_cast<GLint>(m->baseVertex));
+    ++m->stats.draws;
+    (void)minIndex;
+    (void)numVertices;
+    return HResult::Ok;
+}
+
+HResult Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
+{
+    HOOK(DrawPrimitive, static_cast<uint32_t>(type), startVertex, primitiveCount);
+    if (!m->stream)
+        return HResult::InvalidCall;
+    if (m->coop != State::Coop::Ok || primitiveCount == 0)
+        return HResult::Ok;
+    GLsizei n = 0;
+    const GLenum mode = glPrimitive(type, primitiveCount, &n);
+    if (!prepareDraw())
+        return HResult::InvalidCall;
+    glDrawArrays(mode, static_cast<GLint>(startVertex), n);
+    ++m->stats.draws;
+    return HResult::Ok;
+}
+
+void Device::forgetGl(unsigned texture, unsigned buffer)
+{
+    m->ctx->ensureCurrent(m->window);
+    m->gl.forgetObjects(texture, buffer);
+}
+
+void Device::forgetResource(Resource* r) { m->live.erase(r); }
+} // namespace platform
