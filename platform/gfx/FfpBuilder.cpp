@@ -87,12 +87,15 @@ uint32_t keyFlags(const EngineState& st, const FfpDeviceFacts& facts)
     if (R(RenderStateType::Lighting))
         flags |= FfpKey::Lighting;
     if (R(RenderStateType::FogEnable)) {
-        uint32_t mode = R(RenderStateType::FogVertexMode);
-        if (mode == FogNone)
-            mode = R(RenderStateType::FogTableMode);
-        flags |= (mode & 3u) << FfpKey::FogShift;
+        // Table (pixel) fog takes precedence when both modes are set; range fog is a vertex-fog
+        // option only.
+        const uint32_t table = R(RenderStateType::FogTableMode) & 3u;
+        if (table != FogNone)
+            flags |= table << FfpKey::FogShift | FfpKey::TableFog;
+        else
+            flags |= (R(RenderStateType::FogVertexMode) & 3u) << FfpKey::FogShift;
     }
-    if (R(RenderStateType::RangeFogEnable))
+    if (R(RenderStateType::RangeFogEnable) && !(flags & FfpKey::TableFog))
         flags |= FfpKey::RangeFog;
     if (R(RenderStateType::SpecularEnable))
         flags |= FfpKey::SpecularAdd;
@@ -121,6 +124,12 @@ uint32_t keyLights(const EngineState& st, const FfpDeviceFacts& facts, uint32_t&
     return count;
 }
 
+// A stage argument as the key keeps it: the source and its modifiers.
+uint8_t argument(uint32_t value)
+{
+    return static_cast<uint8_t>(value & (TaSelectMask | TaComplement | TaAlphaReplicate));
+}
+
 // Fills one stage of the key; false where the cascade ends.
 bool keyStage(const EngineState& st, uint32_t s, FfpKey::Stage& out)
 {
@@ -134,11 +143,11 @@ bool keyStage(const EngineState& st, uint32_t s, FfpKey::Stage& out)
         if (T(TextureStageStateType::ColorOp) == TopDisable || T(TextureStageStateType::ColorOp) == 0)
             return false;
         out.colorOp = static_cast<uint8_t>(T(TextureStageStateType::ColorOp));
-        out.colorArg1 = static_cast<uint8_t>(T(TextureStageStateType::ColorArg1) & 7u);
-        out.colorArg2 = static_cast<uint8_t>(T(TextureStageStateType::ColorArg2) & 7u);
+        out.colorArg1 = argument(T(TextureStageStateType::ColorArg1));
+        out.colorArg2 = argument(T(TextureStageStateType::ColorArg2));
         out.alphaOp = static_cast<uint8_t>(T(TextureStageStateType::AlphaOp));
-        out.alphaArg1 = static_cast<uint8_t>(T(TextureStageStateType::AlphaArg1) & 7u);
-        out.alphaArg2 = static_cast<uint8_t>(T(TextureStageStateType::AlphaArg2) & 7u);
+        out.alphaArg1 = argument(T(TextureStageStateType::AlphaArg1));
+        out.alphaArg2 = argument(T(TextureStageStateType::AlphaArg2));
         out.texKind = static_cast<uint8_t>(FfpBuilder::stageReadsTexture(t) ? FfpBuilder::textureKind(st.textures[s])
                                                                               : FfpKey::TexNone);
     }
@@ -206,7 +215,7 @@ bool FfpBuilder::stageReadsTexture(const uint32_t* t)
         op == TopBlendTextureAlphaPm || aop == TopBlendTextureAlpha || aop == TopBlendTextureAlphaPm)
         return true;
     auto uses = [&](TextureStageStateType a, uint32_t o) {
-        return t[tsIndex(a)] == TaTexture && o != TopDisable && o != TopBumpEnvMap && o != TopBumpEnvMapLuminance;
+        return (t[tsIndex(a)] & TaSelectMask) == TaTexture && o != TopDisable && o != TopBumpEnvMap && o != TopBumpEnvMapLuminance;
     };
     const bool c1 = op != TopSelectArg2 && uses(TextureStageStateType::ColorArg1, op);
     const bool c2 = op != TopSelectArg1 && uses(TextureStageStateType::ColorArg2, op);

@@ -20,11 +20,12 @@ struct FfpKey {
         PixelShader = 1u << 16,
         LightCountShift = 17, // 4 bits
         DepthRemap = 1u << 21,
+        TableFog = 1u << 22, // the fog mode is evaluated per pixel
     };
     enum : uint32_t { TexNone = 0, Tex2D = 1, TexCube = 2, TexDepth = 3 };
 
     struct Stage {
-        uint8_t colorOp, colorArg1, colorArg2, alphaOp;
+        uint8_t colorOp, colorArg1, colorArg2, alphaOp; // arguments with their modifier bits
         uint8_t alphaArg1, alphaArg2, texKind, tciMode;
         uint8_t tciIndex, count, projected, pad;
     };

@@ -279,8 +279,10 @@ enum : uint32_t {
     TopLerp,
 };
 
-// Stage arguments.
+// Stage arguments: a source in the low bits, optionally with modifiers: the complement (1 - x)
+// and the alpha replicated into every channel (both: 1 - alpha everywhere).
 enum : uint32_t { TaCurrent = 0, TaDiffuse = 1, TaSpecular = 2, TaTexture = 3, TaTFactor = 4 };
+enum : uint32_t { TaSelectMask = 0x7, TaComplement = 0x10, TaAlphaReplicate = 0x20 };
 
 // Transform slots: view, projection, the 8 texture matrices and the 256 world matrices.
 enum : uint32_t { TransformView = 2, TransformProjection = 3, TransformTexture0 = 16 };

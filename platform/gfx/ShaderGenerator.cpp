@@ -50,9 +50,9 @@ std::string fmt(const char* f, int a)
 // Stages whose texture coordinates the fragment program reads.
 bool stageNeedsCoords(const FfpKey& key, uint32_t s) { return key.stages[s].texKind != FfpKey::TexNone; }
 
-std::string argExpr(uint32_t arg, int s)
+std::string argSource(uint32_t arg, int s)
 {
-    switch (arg) {
+    switch (arg & TaSelectMask) {
     case TaDiffuse:
         return "diffuse";
     case TaSpecular:
@@ -64,6 +64,17 @@ std::string argExpr(uint32_t arg, int s)
     default:
         return "current";
     }
+}
+
+// An argument as a vec4 expression: its source, then alpha replicated, then complemented.
+std::string argExpr(uint32_t arg, int s)
+{
+    std::string x = argSource(arg, s);
+    if (arg & TaAlphaReplicate)
+        x = "vec4(" + x + ".a)";
+    if (arg & TaComplement)
+        x = "(1.0-" + x + ")";
+    return x;
 }
 
 // One operation on either the colour (".rgb") or the alpha (".a") of the arguments.
@@ -140,107 +151,78 @@ std::string coord2D(const FfpKey::Stage& st, int s)
     return uv;
 }
 
-} // namespace
+// Lit colours: every enabled light's ambient, diffuse and specular terms on the material.
+std::string lighting(const FfpKey& key)
+{
+    std::string s;
+    s += "    vec3 V = dot(P, P) > 0.0 ? -normalize(P) : vec3(0.0, 0.0, -1.0);\n"
+         "    vec3 amb = uGlobalAmbient.rgb;\n    vec3 dif = vec3(0.0);\n    vec3 spe = vec3(0.0);\n";
+    for (uint32_t i = 0; i < key.lightCount(); ++i) {
+        const uint32_t type = key.lightType(i);
+        const std::string n = std::to_string(i);
+        s += "    {\n        vec3 L; float att = 1.0; float spot = 1.0;\n";
+        if (type == static_cast<uint32_t>(LightType::Directional)) {
+            s += "        L = -normalize(uLightDir[" + n + "].xyz);\n";
+        } else {
+            s += "        vec3 D = uLightPos[" + n + "].xyz - P;\n        float d = length(D);\n"
+                 "        L = d > 0.0 ? D / d : vec3(0.0, 0.0, -1.0);\n"
+                 "        float den = uLightAtt[" + n + "].x + uLightAtt[" + n + "].y * d + uLightAtt[" + n +
+                 "].z * d * d;\n"
+                 "        att = den > 0.0 ? 1.0 / den : 1.0;\n"
+                 "        if (d > uLightPos[" + n + "].w) att = 0.0;\n";
+            if (type == static_cast<uint32_t>(LightType::Spot)) {
+                s += "        float rho = dot(normalize(uLightDir[" + n + "].xyz), -L);\n"
+                     "        float ct = uLightSpot[" + n + "].x, cp = uLightSpot[" + n + "].y;\n"
+                     "        if (rho <= cp) spot = 0.0;\n"
+                     "        else if (rho < ct) spot = pow((rho - cp) / max(ct - cp, 1e-6), uLightDir[" + n +
+                     "].w);\n";
+            }
+        }
+        s += "        float s = att * spot;\n        amb += s * uLightAmbient[" + n + "].rgb;\n"
+             "        float ndl = dot(N, L);\n"
+             "        if (ndl > 0.0) {\n"
+             "            dif += s * ndl * uLightDiffuse[" + n + "].rgb;\n"
+             "            float ndh = max(dot(N, normalize(V + L)), 0.0);\n"
+             "            float p = uMatPower.x > 0.0 ? pow(ndh, uMatPower.x) : 1.0;\n"
+             "            spe += s * p * uLightSpecular[" + n + "].rgb;\n"
+             "        }\n    }\n";
+    }
+    s += "    vDiffuse = vec4(clamp(cd.rgb * dif + uMatAmbient.rgb * amb + uMatEmissive.rgb, 0.0, 1.0), cd.a);\n"
+         "    vSpecular = vec4(clamp(cs.rgb * spe, 0.0, 1.0), cs.a);\n";
+    return s;
+}
 
-std::string ShaderGenerator::vertexShader(const FfpKey& key)
+// The fog factor of a mode from the camera-space depth or distance `fd`.
+std::string fogFactor(uint32_t mode)
+{
+    switch (mode) {
+    case FogLinear:
+        return "clamp((uFogParams.y - fd) / (uFogParams.y - uFogParams.x), 0.0, 1.0)";
+    case FogExp:
+        return "clamp(exp(-uFogParams.z * fd), 0.0, 1.0)";
+    default: // FogExp2
+        return "clamp(exp(-(uFogParams.z * fd) * (uFogParams.z * fd)), 0.0, 1.0)";
+    }
+}
+
+// Vertex fog: the factor from camera-space depth (or distance, range fog). Table fog: the depth,
+// for the fragment program to compute the factor per pixel.
+std::string vertexFog(const FfpKey& key)
+{
+    if (!key.fog())
+        return "    vFog = 1.0;\n";
+    if (key.flags & FfpKey::TableFog)
+        return "    vFog = P.z;\n";
+    return std::string("    float fd = ") + ((key.flags & FfpKey::RangeFog) ? "length(P)" : "P.z") + ";\n" +
+           "    vFog = " + fogFactor(key.fog()) + ";\n";
+}
+
+// Texture coordinates of every stage that reads them: source, then the stage's matrix.
+std::string texCoords(const FfpKey& key)
 {
     const uint32_t f = key.fvf;
-    const uint32_t pos = f & fvf::PositionMask;
-    const bool rhw = pos == fvf::XyzRhw;
-    const bool hasNormal = (f & fvf::Normal) != 0;
-    const bool hasDiffuse = (f & fvf::Diffuse) != 0;
-    const bool hasSpecular = (f & fvf::Specular) != 0;
     const uint32_t texCount = (f & fvf::TexCountMask) >> fvf::TexCountShift;
-    const bool lit = (key.flags & FfpKey::Lighting) && !rhw;
-    const char* flat = (key.flags & FfpKey::Flat) ? "flat " : "";
-
-    std::string s = "#version 330 core\n";
-    s += kBlock;
-    s += "layout(location=0) in vec4 aPos;\nlayout(location=1) in vec3 aNormal;\n"
-         "layout(location=2) in vec4 aDiffuse;\nlayout(location=3) in vec4 aSpecular;\n";
-    for (uint32_t i = 0; i < texCount && i < 8; ++i)
-        s += fmt("layout(location=%d) in vec4 aTex", 4 + i) + std::to_string(i) + ";\n";
-    s += std::string(flat) + "out vec4 vDiffuse;\n" + flat + "out vec4 vSpecular;\nout float vFog;\n";
-    for (uint32_t i = 0; i < key.stageCount; ++i)
-        if (stageNeedsCoords(key, i))
-            s += fmt("out vec4 vTex%d;\n", i);
-    s += "void main() {\n";
-    if (rhw) {
-        s += "    vec3 P = vec3(0.0);\n    vec3 N = vec3(0.0, 0.0, -1.0);\n"
-             "    float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;\n"
-             "    vec2 ndc = vec2(2.0 * (aPos.x - uViewport.x) / uViewport.z - 1.0,"
-             " 1.0 - 2.0 * (aPos.y - uViewport.y) / uViewport.w);\n"
-             "    vec4 clip = vec4(ndc * w, aPos.z * w, w);\n";
-    } else {
-        s += "    vec4 worldPos = uWorld * vec4(aPos.xyz, 1.0);\n"
-             "    vec4 viewPos = uWorldView * vec4(aPos.xyz, 1.0);\n"
-             "    vec3 P = viewPos.xyz;\n";
-        s += hasNormal ? "    vec3 N = mat3(uNormalMat) * aNormal;\n    N = dot(N, N) > 0.0 ? normalize(N) : N;\n"
-                       : "    vec3 N = vec3(0.0);\n";
-        s += "    vec4 clip = uProj * viewPos;\n";
-        for (int i = 0; i < 6; ++i)
-            if (key.clipMask() & (1u << i))
-                s += fmt("    gl_ClipDistance[%d] = dot(uClipPlane[", i) + std::to_string(i) + "], worldPos);\n";
-    }
-    // Colours: stored as bytes B, G, R, A (plain byte order keeps GL from converting the buffer).
-    s += std::string("    vec4 cd = ") + (hasDiffuse ? "aDiffuse.zyxw" : (lit ? "uMatDiffuse" : "vec4(1.0)")) + ";\n";
-    s += std::string("    vec4 cs = ") + (hasSpecular ? "aSpecular.zyxw" : (lit ? "uMatSpecular" : "vec4(0.0)")) + ";\n";
-    if (lit) {
-        s += "    vec3 V = dot(P, P) > 0.0 ? -normalize(P) : vec3(0.0, 0.0, -1.0);\n"
-             "    vec3 amb = uGlobalAmbient.rgb;\n    vec3 dif = vec3(0.0);\n    vec3 spe = vec3(0.0);\n";
-        for (uint32_t i = 0; i < key.lightCount(); ++i) {
-            const uint32_t type = key.lightType(i);
-            const std::string n = std::to_string(i);
-            s += "    {\n        vec3 L; float att = 1.0; float spot = 1.0;\n";
-            if (type == static_cast<uint32_t>(LightType::Directional)) {
-                s += "        L = -normalize(uLightDir[" + n + "].xyz);\n";
-            } else {
-                s += "        vec3 D = uLightPos[" + n + "].xyz - P;\n        float d = length(D);\n"
-                     "        L = d > 0.0 ? D / d : vec3(0.0, 0.0, -1.0);\n"
-                     "        float den = uLightAtt[" + n + "].x + uLightAtt[" + n + "].y * d + uLightAtt[" + n +
-                     "].z * d * d;\n"
-                     "        att = den > 0.0 ? 1.0 / den : 1.0;\n"
-                     "        if (d > uLightPos[" + n + "].w) att = 0.0;\n";
-                if (type == static_cast<uint32_t>(LightType::Spot)) {
-                    s += "        float rho = dot(normalize(uLightDir[" + n + "].xyz), -L);\n"
-                         "        float ct = uLightSpot[" + n + "].x, cp = uLightSpot[" + n + "].y;\n"
-                         "        if (rho <= cp) spot = 0.0;\n"
-                         "        else if (rho < ct) spot = pow((rho - cp) / max(ct - cp, 1e-6), uLightDir[" + n +
-                         "].w);\n";
-                }
-            }
-            s += "        float s = att * spot;\n        amb += s * uLightAmbient[" + n + "].rgb;\n"
-                 "        float ndl = dot(N, L);\n"
-                 "        if (ndl > 0.0) {\n"
-                 "            dif += s * ndl * uLightDiffuse[" + n + "].rgb;\n"
-                 "            float ndh = max(dot(N, normalize(V + L)), 0.0);\n"
-                 "            float p = uMatPower.x > 0.0 ? pow(ndh, uMatPower.x) : 1.0;\n"
-                 "            spe += s * p * uLightSpecular[" + n + "].rgb;\n"
-                 "        }\n    }\n";
-        }
-        s += "    vDiffuse = vec4(clamp(cd.rgb * dif + uMatAmbient.rgb * amb + uMatEmissive.rgb, 0.0, 1.0), cd.a);\n"
-             "    vSpecular = vec4(clamp(cs.rgb * spe, 0.0, 1.0), cs.a);\n";
-    } else {
-        s += "    vDiffuse = cd;\n    vSpecular = cs;\n";
-    }
-    // Fog factor from camera-space depth or distance.
-    switch (key.fog()) {
-    case FogLinear:
-        s += std::string("    float fd = ") + ((key.flags & FfpKey::RangeFog) ? "length(P)" : "P.z") + ";\n";
-        s += "    vFog = clamp((uFogParams.y - fd) / (uFogParams.y - uFogParams.x), 0.0, 1.0);\n";
-        break;
-    case FogExp:
-        s += std::string("    float fd = ") + ((key.flags & FfpKey::RangeFog) ? "length(P)" : "P.z") + ";\n";
-        s += "    vFog = clamp(exp(-uFogParams.z * fd), 0.0, 1.0);\n";
-        break;
-    case FogExp2:
-        s += std::string("    float fd = ") + ((key.flags & FfpKey::RangeFog) ? "length(P)" : "P.z") + ";\n";
-        s += "    vFog = clamp(exp(-(uFogParams.z * fd) * (uFogParams.z * fd)), 0.0, 1.0);\n";
-        break;
-    default:
-        s += "    vFog = 1.0;\n";
-    }
-    // Texture coordinates: source, then the stage's matrix.
+    std::string s;
     for (uint32_t i = 0; i < key.stageCount; ++i) {
         if (!stageNeedsCoords(key, i))
             continue;
@@ -288,6 +270,57 @@ std::string ShaderGenerator::vertexShader(const FfpKey& key)
         if (st.count > 0)
             s += fmt("    vTex%d = uTexMat[", i) + std::to_string(i) + "] * vTex" + std::to_string(i) + ";\n";
     }
+    return s;
+}
+
+} // namespace
+
+std::string ShaderGenerator::vertexShader(const FfpKey& key)
+{
+    const uint32_t f = key.fvf;
+    const uint32_t pos = f & fvf::PositionMask;
+    const bool rhw = pos == fvf::XyzRhw;
+    const bool hasNormal = (f & fvf::Normal) != 0;
+    const bool hasDiffuse = (f & fvf::Diffuse) != 0;
+    const bool hasSpecular = (f & fvf::Specular) != 0;
+    const uint32_t texCount = (f & fvf::TexCountMask) >> fvf::TexCountShift;
+    const bool lit = (key.flags & FfpKey::Lighting) && !rhw;
+    const char* flat = (key.flags & FfpKey::Flat) ? "flat " : "";
+
+    std::string s = "#version 330 core\n";
+    s += kBlock;
+    s += "layout(location=0) in vec4 aPos;\nlayout(location=1) in vec3 aNormal;\n"
+         "layout(location=2) in vec4 aDiffuse;\nlayout(location=3) in vec4 aSpecular;\n";
+    for (uint32_t i = 0; i < texCount && i < 8; ++i)
+        s += fmt("layout(location=%d) in vec4 aTex", 4 + i) + std::to_string(i) + ";\n";
+    s += std::string(flat) + "out vec4 vDiffuse;\n" + flat + "out vec4 vSpecular;\nout float vFog;\n";
+    for (uint32_t i = 0; i < key.stageCount; ++i)
+        if (stageNeedsCoords(key, i))
+            s += fmt("out vec4 vTex%d;\n", i);
+    s += "void main() {\n";
+    if (rhw) {
+        s += "    vec3 P = vec3(0.0);\n    vec3 N = vec3(0.0, 0.0, -1.0);\n"
+             "    float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;\n"
+             "    vec2 ndc = vec2(2.0 * (aPos.x - uViewport.x) / uViewport.z - 1.0,"
+             " 1.0 - 2.0 * (aPos.y - uViewport.y) / uViewport.w);\n"
+             "    vec4 clip = vec4(ndc * w, aPos.z * w, w);\n";
+    } else {
+        s += "    vec4 worldPos = uWorld * vec4(aPos.xyz, 1.0);\n"
+             "    vec4 viewPos = uWorldView * vec4(aPos.xyz, 1.0);\n"
+             "    vec3 P = viewPos.xyz;\n";
+        s += hasNormal ? "    vec3 N = mat3(uNormalMat) * aNormal;\n    N = dot(N, N) > 0.0 ? normalize(N) : N;\n"
+                       : "    vec3 N = vec3(0.0);\n";
+        s += "    vec4 clip = uProj * viewPos;\n";
+        for (int i = 0; i < 6; ++i)
+            if (key.clipMask() & (1u << i))
+                s += fmt("    gl_ClipDistance[%d] = dot(uClipPlane[", i) + std::to_string(i) + "], worldPos);\n";
+    }
+    // Colours: stored as bytes B, G, R, A (plain byte order keeps GL from converting the buffer).
+    s += std::string("    vec4 cd = ") + (hasDiffuse ? "aDiffuse.zyxw" : (lit ? "uMatDiffuse" : "vec4(1.0)")) + ";\n";
+    s += std::string("    vec4 cs = ") + (hasSpecular ? "aSpecular.zyxw" : (lit ? "uMatSpecular" : "vec4(0.0)")) + ";\n";
+    s += lit ? lighting(key) : "    vDiffuse = cd;\n    vSpecular = cs;\n";
+    s += vertexFog(key);
+    s += texCoords(key);
     if (key.flags & FfpKey::DepthRemap)
         s += "    clip.z = 2.0 * clip.z - clip.w;\n";
     // Rows run top-down in every target: flip y, and move pixel centres to integer positions.
@@ -388,7 +421,9 @@ std::string ShaderGenerator::fragmentShader(const FfpKey& key)
         s += "    { float a = floor(clamp(color.a, 0.0, 1.0) * 255.0 + 0.5); float ref = uMisc.x;\n";
         s += std::string("      if (!(") + cmp[key.alphaFunc() <= 8 ? key.alphaFunc() : 8] + ")) discard; }\n";
     }
-    if (key.fog())
+    if (key.fog() && (key.flags & FfpKey::TableFog))
+        s += "    { float fd = vFog;\n      color.rgb = mix(uFogColor.rgb, color.rgb, " + fogFactor(key.fog()) + "); }\n";
+    else if (key.fog())
         s += "    color.rgb = mix(uFogColor.rgb, color.rgb, vFog);\n";
     s += "    oColor = color;\n}\n";
     return s;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,19 @@ protected:
         device->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF000000u, 1, 0);
         draw(PrimitiveType::TriangleList, v, 4, sizeof(CV), fvf::Xyz | fvf::Diffuse, {0, 1, 2, 0, 2, 3});
         return at(readBack(), 32, 24);
+    }
+};
+
+// A quad over the whole target whose camera depth runs from 0 at the left edge to 1 at the right
+// (identity transforms): column x of the 64 is at depth x / 64.
+class TableFogTest : public ExtrasTest {
+protected:
+    std::vector<uint32_t> depthRamp(uint32_t color)
+    {
+        CV v[4] = {{-1, 1, 0, color}, {1, 1, 1, color}, {1, -1, 1, color}, {-1, -1, 0, color}};
+        device->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF000000u, 1, 0);
+        draw(PrimitiveType::TriangleList, v, 4, sizeof(CV), fvf::Xyz | fvf::Diffuse, {0, 1, 2, 0, 2, 3});
+        return readBack();
     }
 };
 
@@ -190,4 +204,47 @@ TEST_F(ExtrasTest, DeviceTakesItsContextBack)
     destroyDevice(); // releases GL objects in its own context
     SDL_GL_DeleteContext(foreign);
     SDL_DestroyWindow(other);
+}
+
+// Table fog is computed per pixel: between two vertices, linear fog clamps where the depth says,
+// not where a line between the vertices' factors would.
+TEST_F(TableFogTest, LinearTableFogIsPerPixel)
+{
+    const uint32_t fog = 0xFF4080C0u, c = 0xFFFFFFFFu;
+    device->setRenderState(RenderStateType::FogEnable, 1);
+    device->setRenderState(RenderStateType::FogColor, fog);
+    device->setRenderState(RenderStateType::FogTableMode, FogLinear);
+    device->setRenderState(RenderStateType::FogStart, bits(0.25f));
+    device->setRenderState(RenderStateType::FogEnd, bits(0.5f));
+    const std::vector<uint32_t> px = depthRamp(c);
+    for (uint32_t x : {8u, 20u, 24u, 28u, 48u, 60u}) {
+        const float z = x / 64.0f;
+        const float f = std::min(1.0f, std::max(0.0f, (0.5f - z) / 0.25f));
+        EXPECT_TRUE(near(at(px, x, 24), mixColor(fog, c, f), 2)) << "column " << x;
+    }
+}
+
+// With both modes set, table fog takes precedence; range fog does not apply to it.
+TEST_F(TableFogTest, TableModeWinsOverVertexMode)
+{
+    const uint32_t fog = 0xFF000000u, c = 0xFFFFFFFFu;
+    device->setRenderState(RenderStateType::FogEnable, 1);
+    device->setRenderState(RenderStateType::FogColor, fog);
+    device->setRenderState(RenderStateType::FogVertexMode, FogLinear);
+    device->setRenderState(RenderStateType::FogStart, bits(0.25f));
+    device->setRenderState(RenderStateType::FogEnd, bits(0.5f));
+    device->setRenderState(RenderStateType::FogTableMode, FogExp);
+    device->setRenderState(RenderStateType::FogDensity, bits(2.0f));
+    for (uint32_t range : {0u, 1u}) {
+        device->setRenderState(RenderStateType::RangeFogEnable, range);
+        const std::vector<uint32_t> px = depthRamp(c);
+        for (uint32_t x : {8u, 24u, 48u, 60u})
+            EXPECT_TRUE(near(at(px, x, 4), mixColor(fog, c, std::exp(-2.0f * x / 64.0f)), 2))
+                << "column " << x << " range " << range;
+    }
+    // Table mode off again: the vertex mode applies.
+    device->setRenderState(RenderStateType::RangeFogEnable, 0);
+    device->setRenderState(RenderStateType::FogTableMode, FogNone);
+    const std::vector<uint32_t> px = depthRamp(c);
+    EXPECT_TRUE(near(at(px, 24, 24), mixColor(fog, c, 1.0f - 24 / 64.0f), 2));
 }

@@ -267,3 +267,36 @@ TEST_F(CascadeTest, BumpEnvMapLuminanceScalesTheNextStage)
     bump->release();
     env->release();
 }
+
+// Argument modifiers: the complement, the alpha replicated, and both; a modified texture argument
+// still reads its texture.
+TEST_F(CascadeTest, ArgumentModifiers)
+{
+    const uint32_t T = 0x60A04020u;
+    Texture* t = solid(T);
+    device->setTexture(0, t);
+    const RGBA tt = unpack(T), d = unpack(diffuse);
+    auto inv = [](RGBA c) { return RGBA{1 - c.r, 1 - c.g, 1 - c.b, 1 - c.a}; };
+    auto alpha = [](RGBA c) { return RGBA{c.a, c.a, c.a, c.a}; };
+    struct Case {
+        uint32_t colorArg, alphaArg;
+        RGBA colour, alpha; // what the colour and the alpha pipe select
+    } cases[] = {
+        {TaTexture | TaComplement, TaTexture | TaComplement, inv(tt), inv(tt)},
+        {TaTexture | TaAlphaReplicate, TaTexture, alpha(tt), tt},
+        {TaTexture | TaComplement | TaAlphaReplicate, TaTexture | TaAlphaReplicate, inv(alpha(tt)), tt},
+        {TaDiffuse | TaComplement, TaDiffuse | TaComplement, inv(d), inv(d)},
+        {TaDiffuse | TaAlphaReplicate, TaDiffuse, alpha(d), d},
+    };
+    for (const Case& c : cases) {
+        stage(0, TopSelectArg1, c.colorArg, TaCurrent, TopSelectArg1, c.alphaArg, TaCurrent);
+        EXPECT_TRUE(near(centre(), pack({c.colour.r, c.colour.g, c.colour.b, c.alpha.a}), 1))
+            << "arguments " << c.colorArg << ", " << c.alphaArg;
+    }
+    // As the second argument of a modulation: texture times one minus the diffuse alpha.
+    stage(0, TopModulate, TaTexture, TaDiffuse | TaComplement | TaAlphaReplicate, TopSelectArg1, TaTexture, TaCurrent);
+    const float k = 1 - d.a;
+    EXPECT_TRUE(near(centre(), pack({tt.r * k, tt.g * k, tt.b * k, tt.a}), 2));
+    device->setTexture(0, nullptr);
+    t->release();
+}
