@@ -1,5 +1,27 @@
 #pragma once
 
+// The D3D8-shaped rendering device over one OpenGL 3.3 core context.
+//
+// What the layer emulates:
+// - the fixed-function pipeline as generated GLSL, one cached program per state combination:
+//   transforms, lighting (directional, point and spot lights, material, vertex colours), the
+//   8-stage texture cascade with every operation, argument modifiers (complement, alpha
+//   replicate), texture-coordinate generation and texture matrices, bump-env mapping with and
+//   without luminance, dot-3, depth-compare lookups, alpha test, user clip planes in world space;
+// - fog: vertex fog per vertex (with range fog), table fog per pixel from the camera-space depth
+//   (start and end in camera units either way). Table fog takes precedence when both modes are set;
+// - raster states: depth, blending, culling, fill mode, stencil (wrapping and clamping counters),
+//   colour write masks, depth bias, multisampling;
+// - the back buffer as a framebuffer of its own (read back after present), render targets and
+//   cube faces, depth-stencil surfaces, whole-surface copies, texture formats GL lacks (16-bit
+//   colour with 1-bit alpha, luminance du/dv), D3D's half-pixel centres and top-down rows;
+// - buffers whose locks return the kept contents (a DISCARD lock keeps them too);
+// - lost devices and failed resets (by test hooks), and one ps.1.4 program (the ramp read).
+//
+// What it leaves out: vertex blending by weight (layouts with weights are accepted), point sprites
+// and point scaling, other pixel shaders and any vertex shader, rectangles in clear and copies,
+// W-buffering, and fog on pre-transformed vertices.
+
 #include "platform/gfx/GfxTypes.h"
 
 #include <functional>

@@ -1,3 +1,9 @@
+// GL's side of the device's states.
+//
+// Sections: translation of state values into GL enums; raster groups (depth, blend, cull and fill,
+// stencil, colour mask, multisampling, depth bias, clip planes); samplers and texture units;
+// program, vertex layout and index buffer; forgetting.
+
 #include "platform/gfx/GlStateCache.h"
 
 #include "platform/gfx/FloatBits.h"

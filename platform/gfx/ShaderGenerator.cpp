@@ -1,3 +1,8 @@
+// GLSL for one fixed-function state.
+//
+// Sections: the uniform block; stage arguments and operations; texture lookups; vertex program
+// pieces (lighting, fog, texture coordinates); the vertex program; the fragment program.
+
 #include "platform/gfx/ShaderGenerator.h"
 
 #include "platform/gfx/GfxTypes.h"
