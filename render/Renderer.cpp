@@ -221,6 +221,7 @@ Renderer::~Renderer()
     renderTargets.setSize(0);
     resetDeferredLists();
     stateBlocks.setSize(0);
+    sortedIndices.release();
     delete windowDesc;
     windowDesc = nullptr;
     if (device) {
@@ -1187,8 +1188,16 @@ void Renderer::drawSortedPrimitives()
         table.insert(4095 - key, i);
     }
 
-    SmartPtr<IndexBuffer> ib = createIndexBuffer();
-    ib->create(primitiveCount * 3, false);
+    // All runs' indices go into one streaming buffer with one discarding lock; the runs are drawn
+    // from their offsets in it, so nothing is uploaded between them.
+    if (!sortedIndices || sortedIndices->getIndexCount() < primitiveCount * 3) {
+        int capacity = 3 * 1024;
+        while (capacity < primitiveCount * 3)
+            capacity *= 2;
+        sortedIndices = createIndexBuffer();
+        sortedIndices->create(capacity, true);
+    }
+    SmartPtr<IndexBuffer> ib = sortedIndices;
     int* out = ib->lockInt(0, primitiveCount * 3, true);
     if (!out)
         return;

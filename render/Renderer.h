@@ -226,6 +226,8 @@ private:
     Array<DeferedPrimitive> deferedPrimitives;
     Array<DeferedObject> deferedObjects;
     Array<SmartPtr<CaptureStateBlock>> stateBlocks;
+    // The sorted triangles' indices, refilled once per scene end (dynamic, kept between frames).
+    SmartPtr<IndexBuffer> sortedIndices;
     bool changeable[CHANGEABLE_COUNT];
     int deferMode = 0;
     float minDepth = 100000.0f;

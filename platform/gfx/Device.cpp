@@ -503,6 +503,8 @@ HResult Device::present()
 {
     m->ctx->ensureCurrent(m->window);
     HOOK(Present, 0, 0, 0);
+    m->stats.bufferBytesLastFrame = m->stats.bufferBytes - m->stats.bufferBytesAtPresent;
+    m->stats.bufferBytesAtPresent = m->stats.bufferBytes;
     if (m->coop != State::Coop::Ok)
         return HResult::DeviceLost;
     Surface* c = m->backColor;

@@ -95,12 +95,11 @@ HResult Device::deletePixelShader(uint32_t handle)
 void Device::State::uploadStream()
 {
     VertexBuffer* vb = stream;
-    if (vb->m_dirty) {
-        glBindBuffer(GL_ARRAY_BUFFER, vb->m_gl);
-        vb->upload((vb->m_desc.usage & UsageDynamic) != 0);
-    }
-    if (dirty.layout || !gl.layoutIs(vb->m_gl)) {
-        gl.applyLayout(fvf, stride, vb->m_gl);
+    if (vb->changed())
+        stats.bufferBytes += vb->upload();
+    // A buffer that moved on to other storage needs its attribute pointers again.
+    if (dirty.layout || !gl.layoutIs(vb->glName())) {
+        gl.applyLayout(fvf, stride, vb->glName());
         dirty.layout = false;
     }
 }
@@ -213,12 +212,14 @@ HResult Device::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint
     if (!prepareDraw())
         return HResult::InvalidCall;
     IndexBuffer* ib = m->indices;
-    m->gl.bindIndexBuffer(ib->m_gl);
-    if (ib->m_dirty)
-        ib->upload(false);
+    if (ib->changed())
+        m->stats.bufferBytes += ib->upload();
+    m->gl.bindIndexBuffer(ib->glName());
     glDrawElementsBaseVertex(mode, n, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(static_cast<size_t>(startIndex) * 2),
                              static_cast<GLint>(m->baseVertex));
     ++m->stats.draws;
+    m->stream->markDrawn();
+    ib->markDrawn();
     (void)minIndex;
     (void)numVertices;
     return HResult::Ok;
@@ -237,6 +238,7 @@ HResult Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t
         return HResult::InvalidCall;
     glDrawArrays(mode, static_cast<GLint>(startVertex), n);
     ++m->stats.draws;
+    m->stream->markDrawn();
     return HResult::Ok;
 }
 

@@ -203,8 +203,7 @@ HResult Device::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf
         return HResult::InvalidCall;
     VertexBuffer* b = new VertexBuffer(this);
     b->m_desc = {length, usage, fvfCode, pool};
-    b->m_data.assign(length, 0);
-    glGenBuffers(1, &b->m_gl);
+    b->init(length, (usage & UsageDynamic) != 0);
     m->live.insert(b);
     *out = b;
     return HResult::Ok;
@@ -216,10 +215,9 @@ HResult Device::createIndexBuffer(uint32_t length, uint32_t usage, Format format
     if (!out || length == 0 || format != Format::Index16)
         return HResult::InvalidCall;
     IndexBuffer* b = new IndexBuffer(this);
-    b->m_data.assign(length, 0);
+    b->init(length, (usage & UsageDynamic) != 0);
     b->m_pool = pool;
     b->m_usage = usage;
-    glGenBuffers(1, &b->m_gl);
     m->live.insert(b);
     *out = b;
     return HResult::Ok;

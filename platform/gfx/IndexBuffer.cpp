@@ -1,9 +1,7 @@
 #include "platform/gfx/IndexBuffer.h"
 
-#include <epoxy/gl.h>
-
 namespace platform {
 
-IndexBuffer::IndexBuffer(Device* device) : GpuBuffer(device, GL_ELEMENT_ARRAY_BUFFER) {}
+IndexBuffer::IndexBuffer(Device* device) : GpuBuffer(device) {}
 
 } // namespace platform

@@ -1,10 +1,8 @@
 #include "platform/gfx/VertexBuffer.h"
 
-#include <epoxy/gl.h>
-
 namespace platform {
 
-VertexBuffer::VertexBuffer(Device* device) : GpuBuffer(device, GL_ARRAY_BUFFER) {}
+VertexBuffer::VertexBuffer(Device* device) : GpuBuffer(device) {}
 
 HResult VertexBuffer::getDesc(VertexBufferDesc* desc) const
 {

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// Vertex storage (see GpuBuffer: locks return the kept CPU copy, DISCARD keeps contents).
+// Vertex storage (see GpuBuffer: locks return the kept CPU copy, DISCARD keeps contents;
+// only what changed goes to GL).
 class VertexBuffer : public GpuBuffer {
 public:
     HResult getDesc(VertexBufferDesc* desc) const;

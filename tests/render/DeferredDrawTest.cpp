@@ -279,3 +279,28 @@ TEST_F(DeferredDrawTest, LinesAreDrawnAtOnceEvenWhenBlended)
 }
 
 } // namespace
+
+// The sorted triangles' indices reach GL once per scene end, as one list the runs are drawn from.
+TEST_F(DeferredDrawTest, SortedRunsShareOneIndexUploadPerSceneEnd)
+{
+    SmartPtr<VertexBuffer> far = makeQuad(-0.3f, -0.3f, 0.3f, 0.3f, 20.0f, kHalfRed);
+    SmartPtr<VertexBuffer> nearer = makeQuad(-0.2f, -0.2f, 0.2f, 0.2f, 10.0f, kHalfGreen);
+    SmartPtr<IndexBuffer> indices = quadIndices();
+    platform::Device* device = RendererTestAccess::device(renderer);
+    // The first frames also fill the buffers and the streaming index storage.
+    for (int frame = 0; frame < 5; ++frame) {
+        beginFrame();
+        blend(BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+        renderer->drawIndexedTriangles(nearer, indices, 0, -1);
+        renderer->drawIndexedTriangles(far, indices, 0, -1);
+        DeviceCallCounter calls(device);
+        const uint64_t before = device->stats().bufferBytes;
+        renderer->endScene();
+        if (frame == 4) {
+            EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 2);
+            EXPECT_EQ(device->stats().bufferBytes - before, 4u * 3u * 2u); // four triangles' 16-bit indices
+        }
+        renderer->present();
+    }
+    EXPECT_TRUE(near(pixel(readBack(), width / 2, height / 2), kRedThenGreen));
+}
