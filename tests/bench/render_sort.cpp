@@ -1,18 +1,19 @@
-// A frame of 2,000 blended triangles in 100 meshes through the deferred depth sorter, drawn
-// and presented on a headless device. The same frame drawn at once (defer mode 0) is the
-// baseline: the difference is what recording, sorting and the per-run state restores cost.
-// BM_OrderingTable times the bucket sort alone for the same number of triangles.
+// A frame of 2,000 blended triangles in 100 meshes through the deferred depth sorter, drawn and
+// finished on a headless device, against the same triangles drawn at once (defer mode 0) in as
+// many draws as the sorter makes, in the same run. Prints the per-draw cost of both and their
+// ratio: what recording, sorting, the per-run state restores and the index upload add to a draw.
+// Also times the bucket sort alone for the same number of triangles.
 
 #include "platform/gfx/Device.h"
 #include "render/OTable.h"
 #include "render/Renderer.h"
+#include "tests/bench/FrameTimer.h"
 #include "tests/support/HeadlessRenderer.h"
 #include "tests/support/RendererTestAccess.h"
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -29,17 +30,18 @@ struct Vertex {
 };
 
 struct Scene {
-    HeadlessRenderer device;
+    HeadlessRenderer headless;
     Renderer* renderer = nullptr;
     std::vector<SmartPtr<VertexBuffer>> meshes;
     std::vector<Matrix> placements;
     SmartPtr<IndexBuffer> indices;
+    int immediateDraws = kMeshes; // draws of the immediate frame, spread over the meshes
 
     bool create()
     {
-        if (!device.create(640, 480))
+        if (!headless.create(640, 480))
             return false;
-        renderer = device.get();
+        renderer = headless.get();
         renderer->setFrustum(Frustum(-0.15f, -0.15f, 0.15f, 0.15f, 0.25f, 5500.0f, false));
 
         std::srand(7);
@@ -88,11 +90,10 @@ struct Scene {
         indices.release();
     }
 
-    // Returns seconds spent submitting, ending the scene and presenting.
-    void frame(int deferMode, double& submit, double& end, double& present)
+    // Defer mode 1: every mesh in one call, sorted at the scene's end. Defer mode 0: the meshes'
+    // triangles in `immediateDraws` draws, contiguous pieces of each mesh.
+    void frame(int deferMode)
     {
-        using clock = std::chrono::steady_clock;
-        const auto t0 = clock::now();
         renderer->beginScene();
         renderer->setDeferMode(deferMode);
         renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0, 0, 0, 1), 0, 1.0f);
@@ -109,77 +110,80 @@ struct Scene {
         renderer->setTextureState(0, TSS_ALPHAARG1, TA_DIFFUSE);
         for (int m = 0; m < kMeshes; ++m) {
             renderer->setObjectTransform(placements[size_t(m)], 0);
-            renderer->drawIndexedTriangles(meshes[size_t(m)], indices, 0, -1);
+            if (deferMode != 0) {
+                renderer->drawIndexedTriangles(meshes[size_t(m)], indices, 0, -1);
+                continue;
+            }
+            const int pieces = immediateDraws / kMeshes + (m < immediateDraws % kMeshes ? 1 : 0);
+            for (int p = 0, first = 0; p < pieces; ++p) {
+                const int count = kTrianglesPerMesh / pieces + (p < kTrianglesPerMesh % pieces ? 1 : 0);
+                renderer->drawIndexedTriangles(meshes[size_t(m)], indices, first, count);
+                first += count;
+            }
         }
-        const auto t1 = clock::now();
         renderer->endScene();
-        const auto t2 = clock::now();
         renderer->present();
-        const auto t3 = clock::now();
-        submit += std::chrono::duration<double>(t1 - t0).count();
-        end += std::chrono::duration<double>(t2 - t1).count();
-        present += std::chrono::duration<double>(t3 - t2).count();
+        device()->finish();
+    }
+
+    platform::Device* device() const { return RendererTestAccess::device(renderer); }
+
+    int drawsOfAFrame(int deferMode)
+    {
+        int draws = 0;
+        device()->setCallHook([&draws](platform::DeviceCall call, uint32_t, uint32_t, uint32_t) {
+            if (call == platform::DeviceCall::DrawIndexedPrimitive)
+                ++draws;
+        });
+        frame(deferMode);
+        device()->setCallHook(nullptr);
+        return draws;
     }
 };
 
-void runFrames(benchmark::State& state, int deferMode)
-{
-    Scene scene;
-    if (!scene.create()) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
-    double submit = 0, end = 0, present = 0;
-    for (int i = 0; i < 5; ++i)
-        scene.frame(deferMode, submit, end, present);
-    // Device draws per frame: one per run of consecutive sorted triangles of one mesh.
-    int draws = 0;
-    RendererTestAccess::device(scene.renderer)->setCallHook([&draws](platform::DeviceCall call, uint32_t, uint32_t, uint32_t) {
-        if (call == platform::DeviceCall::DrawIndexedPrimitive)
-            ++draws;
-    });
-    scene.frame(deferMode, submit, end, present);
-    RendererTestAccess::device(scene.renderer)->setCallHook(nullptr);
-    submit = end = present = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        scene.frame(deferMode, submit, end, present);
-        ++frames;
-    }
-    const double n = double(frames);
-    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
-    state.counters["submit_ms"] = submit / n * 1000.0;
-    state.counters["endScene_ms"] = end / n * 1000.0;
-    state.counters["present_ms"] = present / n * 1000.0;
-    state.counters["triangles"] = double(kMeshes * kTrianglesPerMesh);
-    state.counters["draws"] = double(draws);
-}
-
-void BM_DeferredFrame(benchmark::State& state) { runFrames(state, 1); }
-void BM_ImmediateFrame(benchmark::State& state) { runFrames(state, 0); }
-
-void BM_OrderingTable(benchmark::State& state)
+double orderingTableMicroseconds()
 {
     std::vector<float> depths(kMeshes * kTrianglesPerMesh);
     std::srand(3);
     for (float& d : depths)
         d = float(std::rand()) / float(RAND_MAX) * 10.0f;
-    for (auto _ : state) {
+    constexpr int kRuns = 2000;
+    int sum = 0;
+    const double t0 = bench::nowMs();
+    for (int run = 0; run < kRuns; ++run) {
         OTable<int, 4096> table;
         const float scale = 4095.0f / 10.0f;
         for (size_t i = 0; i < depths.size(); ++i)
             table.insert(4095 - int(depths[i] * scale), int(i));
-        int sum = 0;
         for (auto it = table.begin(); it.valid(); it.next())
             sum += it.value();
-        benchmark::DoNotOptimize(sum);
     }
+    const double us = (bench::nowMs() - t0) * 1000.0 / kRuns;
+    return sum == 42 ? 0.0 : us;
 }
-
-BENCHMARK(BM_DeferredFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ImmediateFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_OrderingTable)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main()
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Scene scene;
+    if (!scene.create()) {
+        std::printf("bench_render_sort: no OpenGL context\n");
+        return 1;
+    }
+    const int deferredDraws = scene.drawsOfAFrame(1);
+    scene.immediateDraws = deferredDraws;
+    const int immediateDraws = scene.drawsOfAFrame(0);
+    const std::vector<bench::Candidate> candidates = {{"deferred (sorted) frame", [&] { scene.frame(1); }},
+                                                      {"immediate frame, same draws", [&] { scene.frame(0); }}};
+    const std::vector<bench::FrameTimes> t = bench::timeFrames(candidates);
+    std::printf("%d blended triangles in %d meshes; device draws a frame: deferred %d, immediate %d\n",
+                kMeshes * kTrianglesPerMesh, kMeshes, deferredDraws, immediateDraws);
+    bench::printTimes(candidates, t);
+    const double deferred = t[0].medianMs * 1000.0 / deferredDraws, plain = t[1].medianMs * 1000.0 / immediateDraws;
+    std::printf("per-draw cost: deferred %.2f us, immediate %.2f us\n", deferred, plain);
+    std::printf("ratio deferred / immediate per-draw cost: %.3f\n", deferred / plain);
+    std::printf("ordering table alone (%d triangles): %.1f us\n", kMeshes * kTrianglesPerMesh, orderingTableMicroseconds());
+    return 0;
+}
