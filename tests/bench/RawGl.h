@@ -117,6 +117,24 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
         glViewport(0, 0, m_width, m_height);
     }
+    // Binds the target and clears it to grey `level` and depth 1; leaves depth testing on without
+    // depth writes, blending on, no culling, stencil or multisampling.
+    void beginFrame(float level) const
+    {
+        bind();
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_MULTISAMPLE);
+        glDisable(GL_STENCIL_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glColorMask(1, 1, 1, 1);
+        glClearColor(level, level, level, 1.0f);
+        glClearDepth(1.0);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+    }
 
 private:
     GLuint m_fbo = 0;

@@ -9,6 +9,7 @@
 #include "platform/gfx/Texture.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/VertexBuffer.h"
+#include "tests/bench/BenchDevice.h"
 #include "tests/bench/FrameTimer.h"
 #include "tests/bench/RawGl.h"
 
@@ -89,14 +90,8 @@ struct DeviceLoop {
         gfx = Gfx::create();
         if (!gfx)
             return false;
-        PresentParameters pp{};
-        pp.backBufferWidth = kWidth;
-        pp.backBufferHeight = kHeight;
-        pp.backBufferFormat = Format::X8R8G8B8;
-        pp.windowed = true;
-        pp.enableAutoDepthStencil = true;
-        pp.autoDepthStencilFormat = Format::D24S8;
-        if (failed(gfx->createDevice(0, DeviceType::Hal, nullptr, CreateHardwareVertexProcessing, &pp, &device)))
+        device = bench::createPlainDevice(gfx, kWidth, kHeight);
+        if (!device)
             return false;
         device->createVertexBuffer(static_cast<uint32_t>(scene.vertices.size() * sizeof(V)), 0, kFvf, Pool::Managed, &vb);
         device->createIndexBuffer(static_cast<uint32_t>(scene.indices.size() * 2), 0, Format::Index16, Pool::Managed, &ib);
@@ -114,13 +109,6 @@ struct DeviceLoop {
             std::memcpy(lr.bits, scene.texels[i].data(), scene.texels[i].size() * 4);
             tex[i]->unlockRect(0);
         }
-        Matrix id = Matrix::identity();
-        device->setTransform(TransformView, &id);
-        device->setTransform(TransformProjection, &id);
-        device->setRenderState(RenderStateType::Lighting, 0);
-        device->setRenderState(RenderStateType::CullMode, CullNone);
-        device->setRenderState(RenderStateType::ZWriteEnable, 0);
-        device->setRenderState(RenderStateType::AlphaBlendEnable, 1);
         device->setStreamSource(0, vb, sizeof(V));
         device->setVertexShader(kFvf);
         device->setIndices(ib, 0);
@@ -300,23 +288,11 @@ struct HandLoop {
         bench::GlStateGuard guard;
         if (!program)
             setUp();
-        target.bind();
+        target.beginFrame(16 / 255.0f);
         glUseProgram(program);
         glBindVertexArray(vao);
         glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
         glBindSampler(0, 0);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_MULTISAMPLE);
-        glDisable(GL_STENCIL_TEST);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glColorMask(1, 1, 1, 1);
-        glClearColor(16 / 255.0f, 16 / 255.0f, 16 / 255.0f, 1.0f);
-        glClearDepth(1.0);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
         for (int d = 0; d < kDraws; ++d) {
             glBindTexture(GL_TEXTURE_2D, tex[d % 4]);
             glBlendFunc(glFactor(kBlends[d % 3][0]), glFactor(kBlends[d % 3][1]));

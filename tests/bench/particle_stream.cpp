@@ -5,6 +5,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/gfx/VertexBuffer.h"
+#include "tests/bench/BenchDevice.h"
 #include "tests/bench/FrameTimer.h"
 #include "tests/bench/RawGl.h"
 
@@ -54,24 +55,11 @@ struct DeviceStream {
     bool create(Gfx* gfx, int quads)
     {
         n = quads;
-        PresentParameters pp{};
-        pp.backBufferWidth = kWidth;
-        pp.backBufferHeight = kHeight;
-        pp.backBufferFormat = Format::X8R8G8B8;
-        pp.windowed = true;
-        pp.enableAutoDepthStencil = true;
-        pp.autoDepthStencilFormat = Format::D24S8;
-        if (failed(gfx->createDevice(0, DeviceType::Hal, nullptr, CreateHardwareVertexProcessing, &pp, &device)))
+        device = bench::createPlainDevice(gfx, kWidth, kHeight);
+        if (!device)
             return false;
         if (failed(device->createVertexBuffer(uint32_t(n * 6 * sizeof(V)), UsageDynamic, kFvf, Pool::SystemMem, &vb)))
             return false;
-        Matrix id = Matrix::identity();
-        device->setTransform(TransformView, &id);
-        device->setTransform(TransformProjection, &id);
-        device->setRenderState(RenderStateType::Lighting, 0);
-        device->setRenderState(RenderStateType::CullMode, CullNone);
-        device->setRenderState(RenderStateType::ZWriteEnable, 0);
-        device->setRenderState(RenderStateType::AlphaBlendEnable, 1);
         device->setRenderState(RenderStateType::SrcBlend, BlendOne);
         device->setRenderState(RenderStateType::DestBlend, BlendOne);
         device->setTextureStageState(0, TextureStageStateType::ColorOp, TopSelectArg1);
@@ -154,21 +142,9 @@ struct HandStream {
         bench::GlStateGuard guard;
         if (!program)
             setUp();
-        target.bind();
+        target.beginFrame(0.0f);
         glUseProgram(program);
         glBindVertexArray(vao);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_MULTISAMPLE);
-        glDisable(GL_STENCIL_TEST);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glColorMask(1, 1, 1, 1);
-        glClearColor(0, 0, 0, 1);
-        glClearDepth(1.0);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glBlendEquation(GL_FUNC_ADD);
         writeParticles(vertices.data(), n, frameNo++);
