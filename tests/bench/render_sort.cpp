@@ -2,6 +2,8 @@
 // finished on a headless device, against the same triangles drawn at once (defer mode 0) in as
 // many draws as the sorter makes, in the same run. Prints the per-draw cost of both and their
 // ratio: what recording, sorting, the per-run state restores and the index upload add to a draw.
+// The sorter's runs each come with their mesh's world matrix, so a third frame draws at once
+// with the world matrix set before every draw: the same draws and the same matrix changes.
 // Also times the bucket sort alone for the same number of triangles.
 
 #include "platform/gfx/Device.h"
@@ -36,6 +38,7 @@ struct Scene {
     std::vector<Matrix> placements;
     SmartPtr<IndexBuffer> indices;
     int immediateDraws = kMeshes; // draws of the immediate frame, spread over the meshes
+    bool worldPerDraw = false;    // the immediate frame sets the world matrix before every draw
 
     bool create()
     {
@@ -117,6 +120,13 @@ struct Scene {
             const int pieces = immediateDraws / kMeshes + (m < immediateDraws % kMeshes ? 1 : 0);
             for (int p = 0, first = 0; p < pieces; ++p) {
                 const int count = kTrianglesPerMesh / pieces + (p < kTrianglesPerMesh % pieces ? 1 : 0);
+                if (worldPerDraw && p > 0) {
+                    // The same placement with a different last element: a new matrix for the
+                    // device, the same picture.
+                    Matrix world = placements[size_t(m)];
+                    world.m[3][3] = 1.0f + 1e-6f * float(p);
+                    renderer->setObjectTransform(world, 0);
+                }
                 renderer->drawIndexedTriangles(meshes[size_t(m)], indices, first, count);
                 first += count;
             }
@@ -175,15 +185,29 @@ int main()
     const int deferredDraws = scene.drawsOfAFrame(1);
     scene.immediateDraws = deferredDraws;
     const int immediateDraws = scene.drawsOfAFrame(0);
-    const std::vector<bench::Candidate> candidates = {{"deferred (sorted) frame", [&] { scene.frame(1); }},
-                                                      {"immediate frame, same draws", [&] { scene.frame(0); }}};
+    const std::vector<bench::Candidate> candidates = {
+        {"deferred (sorted) frame", [&] { scene.frame(1); }},
+        {"immediate frame, same draws", [&] {
+             scene.worldPerDraw = false;
+             scene.frame(0);
+         }},
+        {"immediate, same draws, world each", [&] {
+             scene.worldPerDraw = true;
+             scene.frame(0);
+         }}};
     const std::vector<bench::FrameTimes> t = bench::timeFrames(candidates);
     std::printf("%d blended triangles in %d meshes; device draws a frame: deferred %d, immediate %d\n",
                 kMeshes * kTrianglesPerMesh, kMeshes, deferredDraws, immediateDraws);
     bench::printTimes(candidates, t);
-    const double deferred = t[0].medianMs * 1000.0 / deferredDraws, plain = t[1].medianMs * 1000.0 / immediateDraws;
-    std::printf("per-draw cost: deferred %.2f us, immediate %.2f us\n", deferred, plain);
+    const double deferred = t[0].medianMs * 1000.0 / deferredDraws, plain = t[1].medianMs * 1000.0 / immediateDraws,
+                 plainWorld = t[2].medianMs * 1000.0 / immediateDraws;
+    std::printf("per-draw cost: deferred %.2f us, immediate %.2f us, immediate with a world matrix each %.2f us\n",
+                deferred, plain, plainWorld);
     std::printf("ratio deferred / immediate per-draw cost: %.3f\n", deferred / plain);
+    std::printf("ratio deferred / immediate with a world matrix each: %.3f\n", deferred / plainWorld);
+    scene.frame(1);
+    std::printf("vertex and index bytes handed to GL by a deferred frame: %llu\n",
+                static_cast<unsigned long long>(scene.device()->stats().bufferBytesLastFrame));
     std::printf("ordering table alone (%d triangles): %.1f us\n", kMeshes * kTrianglesPerMesh, orderingTableMicroseconds());
     return 0;
 }
