@@ -11,6 +11,13 @@ namespace platform {
 
 namespace {
 
+void report(const char* what, const char* log)
+{
+    outputDebugString(what);
+    outputDebugString(log);
+    outputDebugString("\n");
+}
+
 GLuint compile(GLenum type, const std::string& src)
 {
     GLuint s = glCreateShader(type);
@@ -22,9 +29,7 @@ GLuint compile(GLenum type, const std::string& src)
     if (!ok) {
         char log[2048];
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        outputDebugString("gfx: shader compile failed\n");
-        outputDebugString(log);
-        outputDebugString("\n");
+        report("gfx: shader compile failed\n", log);
         outputDebugString(src.c_str());
         glDeleteShader(s);
         return 0;
@@ -75,8 +80,7 @@ unsigned FfpProgramCache::build(const FfpKey& key)
     if (!ok) {
         char log[2048];
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        outputDebugString("gfx: program link failed\n");
-        outputDebugString(log);
+        report("gfx: program link failed\n", log);
         glDeleteProgram(p);
         return 0;
     }

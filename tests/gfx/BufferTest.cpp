@@ -18,10 +18,7 @@ protected:
     void SetUp() override
     {
         GfxFixture::SetUp();
-        device->setTextureStageState(0, TextureStageStateType::ColorOp, TopSelectArg1);
-        device->setTextureStageState(0, TextureStageStateType::ColorArg1, TaDiffuse);
-        device->setTextureStageState(0, TextureStageStateType::AlphaOp, TopSelectArg1);
-        device->setTextureStageState(0, TextureStageStateType::AlphaArg1, TaDiffuse);
+        diffuseOnly();
     }
     static float nx(float x) { return (x - 0.5f) / 64 * 2 - 1; }
     static float ny(float y) { return 1 - (y - 0.5f) / 48 * 2; }

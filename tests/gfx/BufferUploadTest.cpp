@@ -21,10 +21,7 @@ protected:
     void SetUp() override
     {
         GfxFixture::SetUp();
-        device->setTextureStageState(0, TextureStageStateType::ColorOp, TopSelectArg1);
-        device->setTextureStageState(0, TextureStageStateType::ColorArg1, TaDiffuse);
-        device->setTextureStageState(0, TextureStageStateType::AlphaOp, TopSelectArg1);
-        device->setTextureStageState(0, TextureStageStateType::AlphaArg1, TaDiffuse);
+        diffuseOnly();
     }
     void TearDown() override
     {

@@ -27,10 +27,7 @@ protected:
     void SetUp() override
     {
         GfxFixture::SetUp();
-        device->setTextureStageState(0, TextureStageStateType::ColorOp, TopSelectArg1);
-        device->setTextureStageState(0, TextureStageStateType::ColorArg1, TaDiffuse);
-        device->setTextureStageState(0, TextureStageStateType::AlphaOp, TopSelectArg1);
-        device->setTextureStageState(0, TextureStageStateType::AlphaArg1, TaDiffuse);
+        diffuseOnly();
     }
     // A full-screen quad at camera depth z under a perspective projection (near 1, far 100).
     uint32_t quadAt(float z, uint32_t color)

@@ -75,6 +75,14 @@ void GfxFixture::plainStates()
     device->setTextureStageState(0, TextureStageStateType::AlphaArg2, TaDiffuse);
 }
 
+void GfxFixture::diffuseOnly()
+{
+    device->setTextureStageState(0, TextureStageStateType::ColorOp, TopSelectArg1);
+    device->setTextureStageState(0, TextureStageStateType::ColorArg1, TaDiffuse);
+    device->setTextureStageState(0, TextureStageStateType::AlphaOp, TopSelectArg1);
+    device->setTextureStageState(0, TextureStageStateType::AlphaArg1, TaDiffuse);
+}
+
 std::vector<uint32_t> GfxFixture::readBack(Surface* surface)
 {
     std::vector<uint32_t> out;

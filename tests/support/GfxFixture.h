@@ -26,6 +26,8 @@ protected:
     void destroyDevice();
     // The engine's usual starting point: lighting off, no culling, stage 0 = diffuse.
     void plainStates();
+    // Stage 0 selects the vertex colour and alpha alone.
+    void diffuseOnly();
 
     // Pixels of a colour surface (the current render target when null) as 0xAARRGGBB, rows top-down.
     std::vector<uint32_t> readBack(platform::Surface* surface = nullptr);
