@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/Array.h"
+#include "core/Object.h"
+#include "core/String.h"
+#include "scene/KeySegment.h"
+
+#include <cstdint>
+
+class OneTimer;
+
+// What the position and rotation interpolators share: a name, ascending key fractions with
+// one value each, the segment found last and the timer a route bound. V is the value type
+// (Vector or Quaternion).
+template <class V>
+class KeyedInterPolator : public Object {
+public:
+    const String& getName() const { return name; }
+    void setName(const String& newName) { name = newName; }
+    void addKey(float key) { keys.add(key); }
+    void addKeyValue(const V& value) { keyValues.add(value); }
+    Array<float>& getKeys() { return keys; }
+    Array<V>& getKeyValues() { return keyValues; }
+    // Not owned: the scene's timer list keeps it alive.
+    OneTimer* getTimer() const { return timer; }
+    void setTimer(OneTimer* newTimer) { timer = newTimer; }
+
+    // Record: name, keys (counted floats), counted value records.
+    void serialize(wFile* file) override;
+
+protected:
+    KeyedInterPolator() = default;
+    explicit KeyedInterPolator(const String& name) : name(name) {}
+
+    // Keys without a value (or values without a key) are never looked at, so a record whose
+    // two counts differ cannot lead the blend outside the values.
+    int usableKeyCount() const { return keys.getSize() < keyValues.getSize() ? keys.getSize() : keyValues.getSize(); }
+    KeySegment locate(float t);
+    void importRecord(wFile* file, int valueRecordSize, const char* where);
+
+    String name;
+    Array<float> keys;
+    Array<V> keyValues;
+    std::int32_t cachedSegment = 0;
+    OneTimer* timer = nullptr;
+};
+
+// A node's animatable value: with an interpolator attached, evaluated (at time 0, which a
+// bound timer replaces by its fraction) and stored back as the static value.
+template <class I, class V>
+const V& animated(I* interpolator, V& stored)
+{
+    if (interpolator)
+        stored = interpolator->evaluate(0.0f);
+    return stored;
+}
