@@ -5,10 +5,23 @@
 #include "scene/RecordIO.h"
 
 template <class V>
-KeySegment KeyedInterPolator<V>::locate(float t)
+bool KeyedInterPolator<V>::pickKeys(float t, const V& none, Blend& blend)
 {
     const float time = interpolatorTime(timer, t);
-    return findKeySegment(keys.getData(), usableKeyCount(), time, cachedSegment);
+    const int n = usableKeyCount();
+    const KeySegment segment = findKeySegment(keys.getData(), n, time, cachedSegment);
+    if (n == 0) {
+        blend.held = none;
+        return false;
+    }
+    if (!segment.found) {
+        blend.held = keyValues[n - 1];
+        return false;
+    }
+    blend.a = &keyValues[segment.first];
+    blend.b = &keyValues[segment.second];
+    blend.weight = segment.weight;
+    return true;
 }
 
 template <class V>

@@ -35,7 +35,16 @@ protected:
     // Keys without a value (or values without a key) are never looked at, so a record whose
     // two counts differ cannot lead the blend outside the values.
     int usableKeyCount() const { return keys.getSize() < keyValues.getSize() ? keys.getSize() : keyValues.getSize(); }
-    KeySegment locate(float t);
+    // The two values to blend at time t (timer and signed fraction applied) and the weight
+    // of the second. False when no blend is needed, with the answer in held: `none` without
+    // keys, the last key's value for a time before the first key.
+    struct Blend {
+        const V* a = nullptr;
+        const V* b = nullptr;
+        double weight = 0.0;
+        V held;
+    };
+    bool pickKeys(float t, const V& none, Blend& blend);
     void importRecord(wFile* file, int valueRecordSize, const char* where);
 
     String name;

@@ -2,15 +2,12 @@
 
 Vector OnePositionInterPolator::evaluate(float t)
 {
-    const KeySegment segment = locate(t);
-    const int n = usableKeyCount();
-    if (n == 0)
-        return Vector(0.0f, 0.0f, 0.0f);
-    if (!segment.found)
-        return keyValues[n - 1];
-    const Vector& a = keyValues[segment.first];
-    const Vector& b = keyValues[segment.second];
-    const double w = segment.weight;
+    Blend blend;
+    if (!pickKeys(t, Vector(0.0f, 0.0f, 0.0f), blend))
+        return blend.held;
+    const Vector& a = *blend.a;
+    const Vector& b = *blend.b;
+    const double w = blend.weight;
     return Vector(float(a.x + (b.x - a.x) * w), float(a.y + (b.y - a.y) * w), float(a.z + (b.z - a.z) * w));
 }
 

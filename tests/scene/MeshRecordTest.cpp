@@ -1,6 +1,7 @@
 #include "core/wFile.h"
 #include "scene/Mesh.h"
 #include "tests/scene/MeshShapes.h"
+#include "tests/scene/RecordBytes.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TempDirectory.h"
 
@@ -12,33 +13,7 @@
 
 namespace {
 
-// Little-endian record bytes written by hand.
-struct Bytes {
-    std::string data;
-    Bytes& i32(std::int32_t v) { return raw(&v, 4); }
-    Bytes& f32(float v) { return raw(&v, 4); }
-    Bytes& flag(bool v) { return raw(v ? "\1" : "\0", 1); }
-    Bytes& str(const std::string& s)
-    {
-        i32(std::int32_t(s.size()));
-        data += s;
-        data += '\0';
-        return *this;
-    }
-    Bytes& vec(float x, float y, float z) { return f32(x).f32(y).f32(z); }
-    Bytes& color(float r, float g, float b, float a) { return f32(r).f32(g).f32(b).f32(a); }
-    Bytes& identity()
-    {
-        for (int i = 0; i < 16; ++i)
-            f32(i % 5 == 0 ? 1.0f : 0.0f);
-        return *this;
-    }
-    Bytes& raw(const void* p, std::size_t n)
-    {
-        data.append(static_cast<const char*>(p), n);
-        return *this;
-    }
-};
+using Bytes = RecordBytes;
 
 class MeshRecordTest : public ::testing::Test {
 protected:
