@@ -6,6 +6,7 @@
 //   MeshGeometry.cpp  face and vertex normals, bounding box, winged edges
 //   MeshRecord.cpp    the stored record (serialize / import)
 //   MeshRender.cpp    the device form: create, draw, refill, replace textures
+//   MeshSkin.cpp      bone weights, skinning on the processor, vertex morph keys
 
 #include "core/Array.h"
 #include "core/Color.h"
@@ -25,6 +26,7 @@
 
 class InternMaterial;
 class MeshDisplay;
+class OneCoordInterPolator;
 class OneMesh;
 class Renderer;
 
@@ -128,6 +130,20 @@ public:
     MeshDisplay* getMeshDisplay() const { return meshDisplay; }
     Renderer* getRenderer() const { return renderer; }
 
+    // --- Skinning and morphing (the scene links the bones and calls these) ---
+    // Once, while needsBoneWeights: the bind pose (skin matrix, bone bind matrices, bind
+    // positions) and for every vertex the two bones nearest to it, by their meshes.
+    void buildBoneWeights();
+    // Moves the positions with the bones and refills the display's positions; nothing
+    // without a display. A mesh named "...static..." moves rigidly by the blended bones.
+    void updateSkin();
+    // Each bone's share of all weights; makes the skin static.
+    void buildBoneAccu();
+    void applyStaticSkin();
+    // Positions from the morph's current keys, for the vertices both have (a count that
+    // differs is reported once); then the display's positions are refilled.
+    void applyCoordinateKeys(OneCoordInterPolator* interpolator);
+
     // --- Record ---
     void serialize(wFile* file) override;
     // A damaged record (truncated, or a count beyond the data) leaves the mesh empty.
@@ -171,6 +187,7 @@ private:
     String name;
     bool wingedEdgesStale = true;
     bool faceNormalsStale = true;
+    bool morphCountReported = false;
     RenderCallback renderCallback = nullptr;
     std::intptr_t renderCallbackValue1 = 0;
     std::intptr_t renderCallbackValue2 = 0;
