@@ -2,7 +2,11 @@
 #include "scene/OneCoordInterPolator.h"
 #include "scene/OnePositionInterPolator.h"
 #include "scene/OneRotationInterPolator.h"
+#include "scene/OneRoute.h"
 #include "scene/OneTimer.h"
+#include "tests/scene/RecordBytes.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +260,72 @@ TEST(InterPolatorTest, KeyStoresAreEqualWithinTolerance)
         EXPECT_EQ(a.equals(b), row.equal) << row.what;
         EXPECT_EQ(b.equals(a), row.equal) << row.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+class AnimationRecordTest : public ::testing::Test {
+protected:
+    TempDirectory dir;
+    DebugCapture capture;
+};
+
+TEST_F(AnimationRecordTest, TimerRouteAndInterPolatorRecordsInFieldOrder)
+{
+    OneTimer timer("clock");
+    timer.setLoop(true);
+    timer.setCycleInterval(2.5f);
+    timer.start(3.0); // run-time state is not stored
+    RecordBytes timerBytes;
+    timerBytes.str("clock").flag(true).f32(2.5f);
+    EXPECT_EQ(recordOf(timer, dir), timerBytes.data);
+
+    OneRoute route("clock", "fraction_changed", "move", "set_fraction");
+    RecordBytes routeBytes;
+    routeBytes.str("clock").str("fraction_changed").str("move").str("set_fraction");
+    EXPECT_EQ(recordOf(route, dir), routeBytes.data);
+
+    OnePositionInterPolator move = positions({0, 1}, {1, 2});
+    RecordBytes moveBytes;
+    moveBytes.str("move").i32(2).f32(0).f32(1).i32(2).vec(1, 10, -1).vec(2, 20, -2);
+    EXPECT_EQ(recordOf(move, dir), moveBytes.data);
+
+    OneRotationInterPolator turn("turn");
+    turn.addKey(0.5f);
+    turn.addKeyValue(0, 1, 0, 3.0f);
+    RecordBytes turnBytes;
+    turnBytes.str("turn").i32(1).f32(0.5f).i32(1).quat(0, 1, 0, 3.0f);
+    EXPECT_EQ(recordOf(turn, dir), turnBytes.data);
+
+    OneCoordInterPolator bend = morph();
+    RecordBytes bendBytes;
+    bendBytes.str("bend");
+    EXPECT_EQ(recordOf(bend, dir), bendBytes.data);
+
+    OneTimer timerCopy;
+    OneRoute routeCopy;
+    OnePositionInterPolator moveCopy;
+    OneRotationInterPolator turnCopy;
+    ASSERT_TRUE(readRecord(timerCopy, timerBytes.data, dir));
+    ASSERT_TRUE(readRecord(routeCopy, routeBytes.data, dir));
+    ASSERT_TRUE(readRecord(moveCopy, moveBytes.data, dir));
+    ASSERT_TRUE(readRecord(turnCopy, turnBytes.data, dir));
+    EXPECT_TRUE(timerCopy.isLooping());
+    EXPECT_EQ(routeCopy.getToField(), "set_fraction");
+    expectNear(moveCopy.evaluate(0.5f), value(1.5f), "read position keys");
+    EXPECT_FLOAT_EQ(turnCopy.evaluate(0.75f).w, 3.0f);
+}
+
+TEST_F(AnimationRecordTest, ValueCountBeyondTheDataLeavesNoValues)
+{
+    RecordBytes b;
+    b.str("move").i32(2).f32(0).f32(1).i32(1000000).vec(1, 2, 3);
+    OnePositionInterPolator p;
+    EXPECT_FALSE(readRecord(p, b.data, dir));
+    EXPECT_EQ(p.getKeyValues().getSize(), 0);
+    expectNear(p.evaluate(0.5f), Vector(0, 0, 0), "nothing to blend");
 }
 
 } // namespace
