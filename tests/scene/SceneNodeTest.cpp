@@ -114,16 +114,24 @@ TEST(SceneNodeTest, ParentChainThatLeadsBackIsRefused)
     a.getWorldMatrix(); // returns: no loop
 }
 
+// A move from the origin to `to` over one run of a timer, which stands halfway.
+struct HalfwayMove {
+    explicit HalfwayMove(const Vector& to) : timer("clock"), move("move")
+    {
+        timer.setCycleInterval(2.0f);
+        timer.start(0.0);
+        timer.setNow(1.0);
+        move.addKey(0.0f), move.addKey(1.0f);
+        move.addKeyValue(Vector(0, 0, 0)), move.addKeyValue(to);
+        move.setTimer(&timer);
+    }
+    OneTimer timer;
+    OnePositionInterPolator move;
+};
+
 TEST(SceneNodeTest, AnimatedGettersStoreTheirValueBack)
 {
-    OneTimer timer("clock");
-    timer.setCycleInterval(1.0f);
-    timer.start(0.0);
-    timer.setNow(0.5);
-    OnePositionInterPolator move("move");
-    move.addKey(0.0f), move.addKey(1.0f);
-    move.addKeyValue(Vector(0, 0, 0)), move.addKeyValue(Vector(2, 4, 6));
-    move.setTimer(&timer);
+    HalfwayMove halfway(Vector(2, 4, 6));
     OnePositionInterPolator grow("grow");
     grow.addKey(0.0f);
     grow.addKeyValue(Vector(0.1f, 0.2f, -0.3f));
@@ -132,7 +140,7 @@ TEST(SceneNodeTest, AnimatedGettersStoreTheirValueBack)
     turn.addKeyValue(0, 0, 2, 1.0f);
 
     OneMesh node(SmartPtr<Mesh>(), "n");
-    node.setTranslationInterPolator(&move);
+    node.setTranslationInterPolator(&halfway.move);
     node.setScaleInterPolator(&grow);
     node.setRotationInterPolator(&turn);
     expectNear(node.getTranslation(), Vector(1, 2, 3), "translation at the timer's half");
@@ -143,7 +151,7 @@ TEST(SceneNodeTest, AnimatedGettersStoreTheirValueBack)
     // Unbound, the node keeps what was evaluated last.
     node.setTranslationInterPolator(nullptr);
     node.setScaleInterPolator(nullptr);
-    timer.setNow(1.5);
+    halfway.timer.setNow(1.5);
     expectNear(node.getTranslation(), Vector(1, 2, 3), "kept");
     expectNear(node.getScale(), Vector(1, 2, 3), "kept scale");
 }
@@ -254,17 +262,10 @@ TEST_F(SceneNodeRecordTest, OwnMeshTravelsWithTheNode)
 
 TEST_F(SceneNodeRecordTest, RecordWrittenAfterAnUpdateHoldsTheAnimatedValues)
 {
-    OneTimer timer("clock");
-    timer.setCycleInterval(2.0f);
-    timer.start(0.0);
-    timer.setNow(1.0);
-    OnePositionInterPolator move("move");
-    move.addKey(0.0f), move.addKey(1.0f);
-    move.addKeyValue(Vector(0, 0, 0)), move.addKeyValue(Vector(4, 0, 0));
-    move.setTimer(&timer);
+    HalfwayMove halfway(Vector(4, 0, 0));
     OneMesh node(SmartPtr<Mesh>(), "walker");
     node.setScale(Vector(1, 1, 1));
-    node.setTranslationInterPolator(&move);
+    node.setTranslationInterPolator(&halfway.move);
     node.getWorldMatrix(); // what drawing the scene does
 
     OneMesh copy;
