@@ -5,7 +5,7 @@
 // BM_AppendOnly is the build alone, without a device.
 
 #include "scene/Mesh.h"
-#include "tests/support/HeadlessRenderer.h"
+#include "tests/bench/BenchRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,10 +64,8 @@ void BM_AppendOnly(benchmark::State& state)
 void BM_BuildAndUpdateDisplay(benchmark::State& state)
 {
     HeadlessRenderer device;
-    if (!device.create(320, 240)) {
-        state.SkipWithError("no OpenGL context");
+    if (!bench::createRendererOrSkip(device, state))
         return;
-    }
     Mesh mesh;
     buildRipple(mesh, 0.0f);
     mesh.createMeshDisplay(device.get(), true);
@@ -82,10 +80,8 @@ void BM_BuildAndUpdateDisplay(benchmark::State& state)
 void BM_BuildAndCreateDisplay(benchmark::State& state)
 {
     HeadlessRenderer device;
-    if (!device.create(320, 240)) {
-        state.SkipWithError("no OpenGL context");
+    if (!bench::createRendererOrSkip(device, state))
         return;
-    }
     Mesh mesh;
     float time = 0.0f;
     for (auto _ : state) {

@@ -5,8 +5,8 @@
 
 #include "scene/SceneAnimation.h"
 #include "scene/SceneNodes.h"
+#include "tests/bench/BenchRenderer.h"
 #include "tests/scene/MeshShapes.h"
-#include "tests/support/HeadlessRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,10 +55,8 @@ void BM_BuildBoneWeights(benchmark::State& state)
 void skinEveryFrame(benchmark::State& state, const char* name)
 {
     HeadlessRenderer device;
-    if (!device.create(320, 240)) {
-        state.SkipWithError("no OpenGL context");
+    if (!bench::createRendererOrSkip(device, state))
         return;
-    }
     SkinnedGrid grid(name);
     grid.mesh->buildBoneWeights();
     grid.mesh->createMeshDisplay(device.get(), true);
@@ -78,10 +76,8 @@ void BM_SkinStatic(benchmark::State& state) { skinEveryFrame(state, "static arm"
 void BM_SceneUpdateMorph(benchmark::State& state)
 {
     HeadlessRenderer device;
-    if (!device.create(320, 240)) {
-        state.SkipWithError("no OpenGL context");
+    if (!bench::createRendererOrSkip(device, state))
         return;
-    }
     SceneNodes nodes;
     SmartPtr<Mesh> mesh = new Mesh();
     meshShapes::grid(*mesh, 64, 32, -1.0f, -1.0f, 1.0f, 1.0f, 0.0f);
