@@ -10,6 +10,8 @@
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_opengl3.h>
 #include <imgui/backends/imgui_impl_sdl.h>
+
+#include <algorithm>
 #include <string>
 
 namespace platform {
@@ -95,6 +97,8 @@ std::unique_ptr<DialogView> DialogView::create(std::shared_ptr<DialogModel> mode
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // nothing of the dialog is remembered on disk
     io.LogFilename = nullptr;
+    // Arrow keys move between the controls and Space or Enter works the one in focus.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ImGui::StyleColorsLight();
     ImGui::GetStyle().WindowBorderSize = 1.0f;
     ImGui::GetStyle().FrameBorderSize = 1.0f;
@@ -139,21 +143,44 @@ unsigned DialogView::windowId() const { return m_window ? SDL_GetWindowID(m_wind
 void DialogView::processEvent(const SDL_Event& event)
 {
     // The backend reads the mouse from SDL's global state, which events pushed by a program
-    // never change; the view follows the events instead.
+    // never change, and hands ImGui only the last state of a button or key per frame: a
+    // press and release between two frames would be lost. The view queues them instead.
     switch (event.type) {
-    case SDL_MOUSEMOTION:
-        m_mouseX = static_cast<float>(event.motion.x);
-        m_mouseY = static_cast<float>(event.motion.y);
-        break;
+    case SDL_MOUSEMOTION: {
+        Input input;
+        input.kind = Input::Move;
+        input.x = static_cast<float>(event.motion.x);
+        input.y = static_cast<float>(event.motion.y);
+        m_pending.push_back(input);
+        return;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        m_mouseX = static_cast<float>(event.button.x);
-        m_mouseY = static_cast<float>(event.button.y);
         const int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1
                          : event.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
-        if (button >= 0)
-            m_mouseDown[button] = event.type == SDL_MOUSEBUTTONDOWN;
-        break;
+        if (button < 0)
+            return;
+        Input input;
+        input.kind = Input::Button;
+        input.index = button;
+        input.down = event.type == SDL_MOUSEBUTTONDOWN;
+        input.x = static_cast<float>(event.button.x);
+        input.y = static_cast<float>(event.button.y);
+        m_pending.push_back(input);
+        return;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const int scancode = static_cast<int>(event.key.keysym.scancode);
+        if (scancode < 0 || scancode >= static_cast<int>(sizeof(ImGuiIO::KeysDown) / sizeof(bool)))
+            return;
+        Input input;
+        input.kind = Input::Key;
+        input.index = scancode;
+        input.down = event.type == SDL_KEYDOWN;
+        input.modifiers = event.key.keysym.mod;
+        m_pending.push_back(input);
+        return;
     }
     default:
         break;
@@ -164,7 +191,49 @@ void DialogView::processEvent(const SDL_Event& event)
     ImGui::SetCurrentContext(previous);
 }
 
-bool DialogView::frameDue() const { return SDL_GetTicks64() - m_lastFrameMs >= 15; }
+bool DialogView::frameDue() const { return !m_pending.empty() || SDL_GetTicks64() - m_lastFrameMs >= 15; }
+
+void DialogView::takeInput()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    bool buttonChanged[3] = {false, false, false};
+    bool anyButtonChanged = false;
+    std::vector<int> keysChanged;
+    while (!m_pending.empty()) {
+        const Input& input = m_pending.front();
+        const bool moves = input.kind != Input::Key && (input.x != m_mouseX || input.y != m_mouseY);
+        // A button that changed here is pressed where the mouse stands now: a move after it,
+        // or its second change, waits for the next frame; so does a key's second change.
+        if (moves && anyButtonChanged)
+            break;
+        if (input.kind == Input::Button && buttonChanged[input.index])
+            break;
+        if (input.kind == Input::Key &&
+            std::find(keysChanged.begin(), keysChanged.end(), input.index) != keysChanged.end())
+            break;
+        if (input.kind != Input::Key) {
+            m_mouseX = input.x;
+            m_mouseY = input.y;
+        }
+        if (input.kind == Input::Button && m_mouseDown[input.index] != input.down) {
+            m_mouseDown[input.index] = input.down;
+            buttonChanged[input.index] = anyButtonChanged = true;
+        }
+        if (input.kind == Input::Key) {
+            if (io.KeysDown[input.index] != input.down)
+                keysChanged.push_back(input.index);
+            io.KeysDown[input.index] = input.down;
+            io.KeyShift = (input.modifiers & KMOD_SHIFT) != 0;
+            io.KeyCtrl = (input.modifiers & KMOD_CTRL) != 0;
+            io.KeyAlt = (input.modifiers & KMOD_ALT) != 0;
+            io.KeySuper = (input.modifiers & KMOD_GUI) != 0;
+        }
+        m_pending.pop_front();
+    }
+    io.MousePos = ImVec2(m_mouseX, m_mouseY);
+    for (int i = 0; i < 3; ++i)
+        io.MouseDown[i] = m_mouseDown[i];
+}
 
 std::vector<DialogView::Action> DialogView::render()
 {
@@ -175,10 +244,8 @@ std::vector<DialogView::Action> DialogView::render()
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    takeInput();
     ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(m_mouseX, m_mouseY);
-    for (int i = 0; i < 3; ++i)
-        io.MouseDown[i] = m_mouseDown[i];
     ImGui::NewFrame();
 
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));

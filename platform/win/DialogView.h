@@ -2,6 +2,7 @@
 
 #include "platform/win/Window.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -33,18 +34,32 @@ public:
     unsigned windowId() const;
     void attach(HWND dialog) { m_dialog = dialog; }
 
+    // Mouse buttons and keys wait in a queue for the frames that see them (see render).
     void processEvent(const SDL_Event& event);
-    // One frame; returns what the user did in it.
+    // One frame; returns what the user did in it. A frame takes queued input in order up to
+    // the second change of one button or key, so a press and its release, however quick,
+    // reach ImGui in two frames and every click counts.
     std::vector<Action> render();
-    // A frame is due when the last one is older than a display refresh.
+    // A frame is due when the last one is older than a display refresh, or input waits.
     bool frameDue() const;
+    bool hasPendingInput() const { return !m_pending.empty(); }
     int frameCount() const { return m_frames; }
 
     // Carries out actions on a dialog (which may be gone by then).
     static void apply(HWND dialog, const std::vector<Action>& actions);
 
 private:
+    struct Input {
+        enum Kind { Move, Button, Key } kind = Move;
+        int index = 0; // button 0 left, 1 right, 2 middle; or the key's scan code
+        bool down = false;
+        float x = 0.0f, y = 0.0f; // moves and buttons
+        unsigned modifiers = 0; // keys: SDL's modifier bits
+    };
+
     DialogView() = default;
+    // Hands ImGui the queued input this frame may take.
+    void takeInput();
 
     std::shared_ptr<DialogModel> m_model;
     HWND m_dialog = nullptr;
@@ -54,6 +69,7 @@ private:
     float m_mouseX = -1.0f;
     float m_mouseY = -1.0f;
     bool m_mouseDown[3] = {false, false, false};
+    std::deque<Input> m_pending;
     unsigned long long m_lastFrameMs = 0;
     int m_frames = 0;
 };
