@@ -82,22 +82,33 @@ void IniFile::loadIniFile(const String& name)
     parser.loadFile(path);
     useContainer = savedUse;
     generateContainer = savedGenerate;
-    parseEntries();
+    parseEntries(name + ".cfg");
 }
 
-void IniFile::parseText(const char* bytes, int size)
+void IniFile::parseText(const char* bytes, int size, const String& shownName)
 {
     parser.setText(bytes, size);
-    parseEntries();
+    parseEntries(shownName);
 }
 
-void IniFile::parseEntries()
+void IniFile::clear()
+{
+    entries.clear();
+    reportedMissing.clear();
+}
+
+void IniFile::parseEntries(const String& shownName)
 {
     int position = 0;
     while (position < parser.getFileSize()) {
         String key = parser.nextToken(position);
         if (key.isEmpty())
             break; // only blanks or a comment were left
+        if (parser.nextIsOnLaterLine(position)) {
+            // Taking the next line's key as this one's value would shift every later pair.
+            debugOutput(shownName + " line " + parser.lineAt(position) + ": key without a value");
+            continue;
+        }
         String value = parser.nextQuotedString(position);
         IniFileEntry entry;
         entry.name = key;
@@ -135,7 +146,7 @@ int IniFile::findEntry(const String& key) const
 int IniFile::searchEntry(const String& key)
 {
     int index = findEntry(key);
-    if (index < 0)
+    if (index < 0 && reportedMissing.insert(key.getCString()).second)
         debugOutput((String("IniFile::searchEntry - IniFile variable not found:") + key).getCString());
     return index;
 }

@@ -34,6 +34,8 @@ void Parser::releaseText()
     delete[] text;
     text = nullptr;
     fileSize = 0;
+    countedTo = 0;
+    countedLines = 1;
 }
 
 void Parser::loadFile(const String& name)
@@ -81,6 +83,34 @@ bool Parser::skipSpaceAndComments(int& position) const
         if (position < fileSize)
             ++position;
     }
+}
+
+int Parser::lineAt(int position) const
+{
+    // Readers ask in increasing order: count on from the last answer.
+    if (position < countedTo) {
+        countedTo = 0;
+        countedLines = 1;
+    }
+    const int end = position < fileSize ? position : fileSize;
+    for (; countedTo < end; ++countedTo) {
+        const char c = text[countedTo];
+        if (c == '\n' || (c == '\r' && (countedTo + 1 >= fileSize || text[countedTo + 1] != '\n')))
+            ++countedLines;
+    }
+    return countedLines;
+}
+
+bool Parser::nextIsOnLaterLine(int position) const
+{
+    int next = position;
+    if (!skipSpaceAndComments(next))
+        return true;
+    for (int i = position < 0 ? 0 : position; i < next; ++i) {
+        if (text[i] == '\n' || text[i] == '\r')
+            return true;
+    }
+    return false;
 }
 
 String Parser::nextToken(int& position)

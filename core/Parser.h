@@ -27,6 +27,11 @@ public:
     // character is not a quotation mark; the empty string at the end of the text.
     String nextQuotedString(int& position);
     int getFileSize() const { return fileSize; }
+    // The line (from 1) that holds position; "\n", "\r\n" and a lone "\r" each end a line.
+    int lineAt(int position) const;
+    // Whether the next token or quoted string after position starts on a later line than
+    // position, or nothing follows at all.
+    bool nextIsOnLaterLine(int position) const;
 
     const String& getLastToken() const { return lastToken; }
     const String& getPreviousToken() const { return previousToken; }
@@ -46,4 +51,7 @@ private:
     String previousToken;
     String earlierToken;
     String fileName;
+    // lineAt's count so far: lines ended before countedTo.
+    mutable int countedTo = 0;
+    mutable int countedLines = 1;
 };

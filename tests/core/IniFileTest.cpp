@@ -43,6 +43,80 @@ TEST_F(IniFileTest, ValuesAreTypedByTheirSpelling)
     EXPECT_EQ(std::string(demoConfig.getEntry(demoConfig.getEntryCount() - 1).name.getCString()), "mode");
 }
 
+namespace {
+
+std::vector<std::string> entryNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < demoConfig.getEntryCount(); ++i)
+        names.push_back(demoConfig.getEntry(i).name.getCString());
+    return names;
+}
+
+} // namespace
+
+// A key whose value is not on its line costs that key alone: the next line starts with the
+// next key, and one line names the place.
+TEST_F(IniFileTest, AKeyWithoutItsValueLosesThatKeyOnly)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;
+        const char* report; // nullptr: nothing reported
+    };
+    const Case cases[] = {
+        {"mode 1\njpegPrefix\nfastStart true\nframeRate 25\n", {"mode", "fastStart", "frameRate"},
+         "demo.cfg line 2: key without a value"},
+        // The same file with the value present reads as it always did.
+        {"mode 1\njpegPrefix \"shot\"\nfastStart true\nframeRate 25\n", {"mode", "jpegPrefix", "fastStart", "frameRate"},
+         nullptr},
+        {"mode 1\r\n\r\n  jpegPrefix   # its value was deleted\r\nfastStart true\r\n", {"mode", "fastStart"},
+         "demo.cfg line 3: key without a value"},
+        {"mode 1\rjpegPrefix\rfastStart true", {"mode", "fastStart"}, "demo.cfg line 2: key without a value"},
+        // The last key with nothing after it.
+        {"mode 1\nfastStart", {"mode"}, "demo.cfg line 2: key without a value"},
+        {"# only a comment\nmode 1 fastStart true", {"mode", "fastStart"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        capture.clear();
+        config(c.text);
+        EXPECT_EQ(entryNames(), c.names) << c.text;
+        if (c.report) {
+            EXPECT_EQ(capture.lines(), std::vector<std::string>{c.report}) << c.text;
+        } else {
+            EXPECT_TRUE(capture.lines().empty()) << c.text;
+        }
+    }
+    config("mode 1\njpegPrefix\nfastStart true\nframeRate 25\n");
+    EXPECT_TRUE(demoConfig.getBool("fastStart"));
+    EXPECT_EQ(demoConfig.getInt("frameRate"), 25);
+}
+
+TEST_F(IniFileTest, TheReportNamesTheFileOnDisk)
+{
+    dir.write("demo.cfg", "fullScreen false\n\n\nscreenWidth\nscreenHeight 480\n");
+    loadDemoConfig();
+    EXPECT_EQ(capture.count("demo.cfg line 4: key without a value"), 1);
+    EXPECT_EQ(entryNames(), (std::vector<std::string>{"fullScreen", "screenHeight"}));
+}
+
+TEST_F(IniFileTest, AMissingKeyReadEveryFrameIsReportedOnce)
+{
+    config("mode 1\n");
+    for (int frame = 0; frame < 100; ++frame) {
+        demoConfig.getBool("noRender");
+        demoConfig.getInt("frameRate");
+    }
+    demoConfig.getString("noRender");
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"IniFile::searchEntry - IniFile variable not found:noRender",
+                                                         "IniFile::searchEntry - IniFile variable not found:frameRate"}));
+    // A new configuration reports afresh.
+    capture.clear();
+    config("mode 1\n");
+    demoConfig.getBool("noRender");
+    EXPECT_EQ(capture.count("IniFile::searchEntry - IniFile variable not found:noRender"), 1);
+}
+
 TEST_F(IniFileTest, AnEqualsSignIsAValue)
 {
     config("x = 3 y");
