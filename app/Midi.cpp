@@ -6,6 +6,7 @@
 #include "core/wContainer.h"
 #include "core/wFile.h"
 #include "platform/midi/MidiBackend.h"
+#include "platform/win/MessageBox.h"
 
 #include <string>
 #include <vector>
@@ -78,13 +79,47 @@ void Midi::saveDemo()
         return;
     }
     saved = true;
+    // A demo folder that is not there yet is made, as long as it lies in the program's own.
+    createFolderWithin(demoPath.getPath(), baseDirectory);
+    if (writeDemo(demoPath)) {
+        addFileToContainer(demoPath);
+        return;
+    }
+    // A performance is played once: rather than lose it, it goes where it can be written.
+    const String fileName = demoPath.getBaseName() + "." + demoPath.getExtension();
+    String tried = demoPath;
+    for (const String& folder : {currentDirectory(), homeDirectory()}) {
+        if (folder.isEmpty())
+            continue;
+        const String fallback = folder + fileName;
+        if (writeDemo(fallback)) {
+            reportDemoSave(String("Midi::saveDemo - the performance could not be saved as ") + demoPath + "; it was saved as " +
+                           fallback);
+            return;
+        }
+        tried += String(", ") + fallback;
+    }
+    reportDemoSave(String("Midi::saveDemo - the performance could not be saved; tried ") + tried);
+}
+
+bool Midi::writeDemo(const String& path)
+{
     // wFile saves through SafeFile: the new file is synced and renamed over the old one, so
     // neither a kill nor a power cut leaves half a performance (or none) behind.
     wFile file;
-    file.open(demoPath, true);
+    file.open(path, true);
+    if (!file.isOpen())
+        return false;
     demo.serialize(&file);
     file.close();
-    addFileToContainer(demoPath);
+    return file.wasSaved();
+}
+
+void Midi::reportDemoSave(const String& text)
+{
+    // Shown at exit, or logged when there is no display.
+    debugOutput(text);
+    platform::messageBox(text.getCString(), "Demo file", platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 MidiPort* Midi::getPort(int i) const

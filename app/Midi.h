@@ -25,7 +25,10 @@ public:
     // gives an empty replay: no port, so the main part keeps its own state.
     void loadDemo();
     // Live runs with saveDemo set write the performance. A run that opened no input port
-    // keeps whatever demo file exists: it has nothing to record.
+    // keeps whatever demo file exists: it has nothing to record. A missing demo folder below
+    // the base directory is made; when the file still cannot be written there, it is saved
+    // under its name in the current folder, else in the home folder, and a message box (a
+    // log line headless) says where, or that it was lost.
     void saveDemo();
 
     MidiPort* getPort(int i) const;
@@ -41,6 +44,9 @@ public:
 
 private:
     void getInPorts();
+    // True when the whole performance is on disk at path.
+    bool writeDemo(const String& path);
+    void reportDemoSave(const String& text);
 
     Array<SmartPtr<MidiPort>> ports;
     bool replaying = false;

@@ -4,8 +4,11 @@
 #include "core/IniFile.h"
 #include "core/wContainer.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <limits.h>
+#include <pwd.h>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
@@ -200,6 +203,64 @@ bool fileExists(const String& path)
         return true;
     }
     return demoContainer.findEntry(path) != nullptr;
+}
+
+bool createFolderWithin(const String& folder, const String& base)
+{
+    std::string target = resolveFilePath(folder).getCString();
+    std::string root = normalizeSeparators(base).getCString();
+    if (root.empty() || target.empty())
+        return false;
+    if (root.back() != '/')
+        root += '/';
+    if (target.back() != '/')
+        target += '/';
+    if (target.compare(0, root.size(), root) != 0)
+        return false;
+    const std::string below = target.substr(root.size());
+    for (std::size_t start = 0; start < below.size();) {
+        std::size_t end = below.find('/', start);
+        if (below.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    std::string path = root;
+    for (std::size_t start = 0; start < below.size();) {
+        const std::size_t end = below.find('/', start);
+        path += below.substr(start, end - start + 1);
+        start = end + 1;
+        if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat info;
+    return ::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+String currentDirectory()
+{
+    char buffer[PATH_MAX + 1];
+    if (!::getcwd(buffer, sizeof buffer))
+        return String();
+    std::string path = buffer;
+    if (path.back() != '/')
+        path += '/';
+    return String(path.c_str());
+}
+
+String homeDirectory()
+{
+    std::string path;
+    if (const char* home = std::getenv("HOME"))
+        path = home;
+    if (path.empty()) {
+        if (const passwd* user = ::getpwuid(::getuid()))
+            path = user->pw_dir ? user->pw_dir : "";
+    }
+    if (path.empty())
+        return String();
+    if (path.back() != '/')
+        path += '/';
+    return String(path.c_str());
 }
 
 FileOpenHook setFileOpenHook(FileOpenHook hook)

@@ -45,6 +45,15 @@ std::FILE* openFileStream(const String& path, const char* mode);
 // The path openFileStream would use for an existing file (or the normalised path).
 String resolveFilePath(const String& path);
 
+// Makes the missing folders of folder, which must lie below base (after separators are
+// normalised; no ".." step): a folder elsewhere is never made. True when folder exists
+// afterwards.
+bool createFolderWithin(const String& folder, const String& base);
+// The current working directory and the user's home directory, each with a trailing
+// separator; empty when unknown.
+String currentDirectory();
+String homeDirectory();
+
 // Every wFile::open calls this first; the loading screen installs its redraw here.
 // Nothing happens while no hook is set.
 using FileOpenHook = void (*)();

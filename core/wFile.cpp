@@ -69,6 +69,7 @@ void wFile::open(const String& name, bool write)
     fileName = name;
     damaged = false;
     failed = false;
+    saved = false;
     position = 0;
     buffer.clear();
     memoryMode = isPackedName(name);
@@ -267,7 +268,7 @@ void wFile::writePacked()
         return;
     }
     saving.write(compressionScratch(), length);
-    saving.commit();
+    saved = saving.commit();
 }
 
 void wFile::close()
@@ -289,7 +290,7 @@ void wFile::close()
         return;
     }
     if (writing) {
-        saving.commit();
+        saved = saving.commit();
     } else {
         std::fclose(stream);
         stream = nullptr;

@@ -36,6 +36,9 @@ public:
     void markDamaged(const char* where);
     bool isDamaged() const { return damaged; }
 
+    // Whether the last file opened here for writing is on disk whole (set by close).
+    bool wasSaved() const { return saved; }
+
     bool isOpen() const { return opened; }
     bool isWriting() const { return writing; }
     bool isMemoryMode() const { return memoryMode; }
@@ -75,6 +78,7 @@ private:
     bool damaged = false;
     // A packed file that grew past the limit is not written at close.
     bool failed = false;
+    bool saved = false;
     String fileName;
     // Every file opened for writing is saved through here: the target changes only when
     // the whole new content is on disk.
