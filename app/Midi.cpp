@@ -30,6 +30,29 @@ void Midi::init()
     // RtMidi ports take input as soon as they are open: nothing to activate.
 }
 
+namespace {
+
+// ALSA names a port "client:port N:M", the client and port numbers last; the numbers change
+// between boots and with the order devices are plugged in. The name without them.
+std::string withoutAddress(const std::string& name)
+{
+    std::size_t end = name.size();
+    std::size_t digits = end;
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+        --digits;
+    if (digits == end || digits == 0 || name[digits - 1] != ':')
+        return name;
+    std::size_t colon = digits - 1;
+    std::size_t client = colon;
+    while (client > 0 && name[client - 1] >= '0' && name[client - 1] <= '9')
+        --client;
+    if (client == colon || client == 0 || name[client - 1] != ' ')
+        return name;
+    return name.substr(0, client - 1);
+}
+
+} // namespace
+
 void Midi::getInPorts()
 {
     const String wanted = demoConfig.getString("midiInputPort");
@@ -40,18 +63,31 @@ void Midi::getInPorts()
         debugLine("Midi::getInPorts", "no MIDI system, no input port opened");
         return;
     }
+    const std::string exact = wanted.getCString();
+    bool anyExact = false;
+    std::string list;
+    for (const std::string& name : names) {
+        debugOutput((String("found port:") + name.c_str()).getCString());
+        anyExact = anyExact || name == exact;
+        list += (list.empty() ? "\"" : ", \"") + name + "\"";
+    }
+    // The exact name first; failing that, the same device under other client:port numbers.
+    const std::string loose = withoutAddress(exact);
     for (unsigned i = 0; i < names.size(); ++i) {
-        const String name(names[i].c_str());
-        debugOutput((String("found port:") + name).getCString());
-        if (name != wanted)
+        const bool matches = anyExact ? names[i] == exact : !loose.empty() && withoutAddress(names[i]) == loose;
+        if (!matches)
             continue;
-        debugOutput((String("using port:") + name).getCString());
+        debugOutput((String("using port:") + names[i].c_str()).getCString());
         std::unique_ptr<platform::MidiInput> input = backend.openInputPort(i);
         if (!input) {
             fatalError("Midi::getInPorts - couldn't create inPort");
             continue;
         }
         ports.add(SmartPtr<MidiPort>(new MidiPort(this, static_cast<int>(i), std::move(input))));
+    }
+    if (ports.getSize() == 0) {
+        debugLine("Midi::getInPorts", (String("no input port matches midiInputPort \"") + wanted + "\"; the ports are: " +
+                                       (list.empty() ? std::string("none") : list).c_str()));
     }
 }
 

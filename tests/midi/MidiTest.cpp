@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
 #include <cstdlib>
@@ -122,6 +123,58 @@ TEST_F(MidiTest, OpensOnlyPortsNamedExactly)
     EXPECT_TRUE(capture.contains(std::string("using port:") + portName));
     EXPECT_EQ(capture.count(std::string("using port:") + portName), 2);
     EXPECT_EQ(midi->getCurrentNote(), MidiPort::noNote) << "nothing played yet";
+}
+
+// ALSA's client:port numbers change between boots: the configured name finds its device
+// under other numbers when no port has the exact name.
+TEST(MidiPortMatching, ExactNameFirstThenTheNameWithoutClientAndPortNumbers)
+{
+    struct Case {
+        const char* setting;
+        std::vector<std::string> ports;
+        std::vector<int> opened;
+        const char* report; // the line when nothing matches
+    };
+    const std::string through = "Midi Through:Midi Through Port-0 14:0";
+    const Case cases[] = {
+        {"Faders:Faders MIDI 1 24:0", {through, "Faders:Faders MIDI 1 28:0", "Faders:Faders MIDI 1 24:0"}, {2}, nullptr},
+        {"Faders:Faders MIDI 1 24:0", {through, "Faders:Faders MIDI 1 28:0"}, {1}, nullptr},
+        {"Faders:Faders MIDI 1", {"Faders:Faders MIDI 1 20:0", through}, {0}, nullptr},
+        {"Faders:Faders MIDI 1 24:0", {"Faders:Faders MIDI 2 24:0", "Faders:Faders MIDI 10 24:0"}, {}, 
+         "Midi::getInPorts - no input port matches midiInputPort \"Faders:Faders MIDI 1 24:0\"; the ports are: "
+         "\"Faders:Faders MIDI 2 24:0\", \"Faders:Faders MIDI 10 24:0\""},
+        {"", {through}, {},
+         "Midi::getInPorts - no input port matches midiInputPort \"\"; the ports are: \"Midi Through:Midi Through Port-0 14:0\""},
+        {"Keys 1:0", {}, {}, "Midi::getInPorts - no input port matches midiInputPort \"Keys 1:0\"; the ports are: none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        DebugCapture capture;
+        platform::MemoryMidiBackend backend;
+        for (const std::string& name : c.ports)
+            backend.addPort(name);
+        platform::MidiBackend* previous = platform::MidiBackend::setCurrent(&backend);
+        demoConfig.clear();
+        const std::string text = std::string("midiInputPort \"") + c.setting + "\"\n";
+        demoConfig.parseText(text.c_str(), static_cast<int>(text.size()));
+        {
+            Midi midi;
+            midi.init();
+            std::vector<int> opened;
+            for (int i = 0; i < midi.getPortCount(); ++i)
+                opened.push_back(midi.getPort(i)->getIndex());
+            EXPECT_EQ(opened, c.opened);
+        }
+        for (unsigned i = 0; i < c.ports.size(); ++i)
+            EXPECT_EQ(backend.openCount(i), std::count(c.opened.begin(), c.opened.end(), int(i)) ? 1u : 0u) << i;
+        if (c.report) {
+            EXPECT_EQ(capture.count(c.report), 1);
+        } else {
+            EXPECT_EQ(capture.count(std::string("using port:") + c.ports[c.opened[0]]), 1);
+        }
+        platform::MidiBackend::setCurrent(previous);
+        demoConfig.clear();
+    }
 }
 
 TEST_F(MidiTest, WithoutMidiSystemOrPortNothingOpens)
