@@ -113,10 +113,10 @@ void SoundSystem::setMP3Source(const String& name)
     std::unique_ptr<unsigned char[]> bytes(new unsigned char[size ? size : 1]);
     file.read(bytes.get(), size);
     file.close();
-    setMusicData(bytes.get(), size);
+    setMusicData(bytes.get(), size, path);
 }
 
-void SoundSystem::setMusicData(const void* bytes, std::size_t size)
+void SoundSystem::setMusicData(const void* bytes, std::size_t size, const String& name)
 {
     if (isDisabled())
         return;
@@ -126,10 +126,17 @@ void SoundSystem::setMusicData(const void* bytes, std::size_t size)
     if (size)
         std::memcpy(music.get(), bytes, size);
     musicSize = size;
+    musicName = name;
+    damageReported = false;
     // A stream that does not open plays as silence: the first fill finds no data.
     if (decoder.open(music.get(), size)) {
         if (decoder.getChannels() != 2 || decoder.getRate() != sampleRate)
             debugLine("SoundSystem::setMusicData", "music is not 44,100 Hz stereo; it will play at the wrong speed");
+    } else {
+        damageReported = true;
+        debugLine("SoundSystem::setMusicData", name + ": cannot decode: " +
+                                                   platform::OggDecoder::describe(decoder.lastError()) +
+                                                   "; the music plays as silence");
     }
     playing = false;
 }
@@ -292,6 +299,12 @@ void SoundSystem::decodeInto(unsigned char* destination, unsigned bytes)
             // 0 is the end of the stream; a negative result is a damaged stream, which ends
             // the music there too rather than write anything it cannot vouch for.
             if (got <= 0 || got > room) {
+                if (got < 0 && !damageReported) {
+                    damageReported = true;
+                    debugLine("SoundSystem::fill", musicName + ": cannot decode at frame " + String(int(decodedFrame)) +
+                                                       ": " + platform::OggDecoder::describe(decoder.lastError()) +
+                                                       "; silence from there");
+                }
                 decoderEnded = true;
                 break;
             }

@@ -51,8 +51,9 @@ public:
 
     // Loads name.ogg from the "music" category and opens the decoder; nothing when disabled.
     void setMP3Source(const String& name);
-    // The same from bytes already in memory (copied).
-    void setMusicData(const void* bytes, std::size_t size);
+    // The same from bytes already in memory (copied); name names them in the log. Bytes the
+    // decoder cannot open or read on log one line with its reason and play as silence.
+    void setMusicData(const void* bytes, std::size_t size, const String& name = "music");
 
     void play();
     // Frames since the start of the music, as heard: 0 when disabled, with no music or once
@@ -98,6 +99,9 @@ private:
     std::atomic<bool> disabled{false};
     std::unique_ptr<unsigned char[]> music;
     std::size_t musicSize = 0;
+    String musicName;
+    // The music's decoding failure is logged once.
+    bool damageReported = false;
     // Until init nothing is paused (the program-wide object starts all zero).
     std::atomic<bool> paused{false};
     std::int64_t savedPosition = 0;

@@ -106,7 +106,8 @@ bool OggDecoder::open(const unsigned char* bytes, std::size_t size)
     callbacks.seek_func = &seekCallback;
     callbacks.close_func = &closeCallback;
     callbacks.tell_func = &tellCallback;
-    opened = ov_open_callbacks(&state->source, &state->file, nullptr, 0, callbacks) == 0;
+    error = ov_open_callbacks(&state->source, &state->file, nullptr, 0, callbacks);
+    opened = error == 0;
     return opened;
 }
 
@@ -145,7 +146,25 @@ long OggDecoder::read(unsigned char* destination, int bytes)
     if (!opened)
         return -1;
     int bitstream = 0;
-    return ov_read(&state->file, reinterpret_cast<char*>(destination), bytes, 0, 2, 1, &bitstream);
+    const long result = ov_read(&state->file, reinterpret_cast<char*>(destination), bytes, 0, 2, 1, &bitstream);
+    error = result < 0 ? static_cast<int>(result) : 0;
+    return result;
+}
+
+const char* OggDecoder::describe(int error)
+{
+    switch (error) {
+    case 0: return "no error";
+    case OV_EREAD: return "the data could not be read (OV_EREAD)";
+    case OV_ENOTVORBIS: return "not Ogg Vorbis data (OV_ENOTVORBIS)";
+    case OV_EVERSION: return "a Vorbis version this decoder does not know (OV_EVERSION)";
+    case OV_EBADHEADER: return "a damaged Vorbis header (OV_EBADHEADER)";
+    case OV_EFAULT: return "the decoder failed inside (OV_EFAULT)";
+    case OV_HOLE: return "a gap in the data (OV_HOLE)";
+    case OV_EBADLINK: return "a damaged stream section (OV_EBADLINK)";
+    case OV_EINVAL: return "the decoder was not ready (OV_EINVAL)";
+    default: return "an unknown decoder error";
+    }
 }
 
 } // namespace platform

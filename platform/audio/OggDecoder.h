@@ -32,10 +32,15 @@ public:
     // negative for a damaged stream or a closed decoder.
     long read(unsigned char* destination, int bytes);
 
+    // Why the last open or read failed (0 when it did not), and that reason in words.
+    int lastError() const { return error; }
+    static const char* describe(int error);
+
 private:
     struct State;
     std::unique_ptr<State> state;
     bool opened = false;
+    int error = 0;
 };
 
 } // namespace platform

@@ -1,7 +1,11 @@
 #include "tests/support/OggTestMusic.h"
 
 #include "tests/support/DebugCapture.h"
+#include "tests/support/SavedFileLayer.h"
+#include "tests/support/TempDirectory.h"
 #include "app/SoundSystem.h"
+#include "core/FileIO.h"
+#include "core/IniFile.h"
 #include "platform/os/Clock.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +343,51 @@ TEST_F(SoundSystemTest, HoleInTheStreamEndsTheMusic)
     EXPECT_GE(secondsSince(start), double(holeFrame) / rate) << "not before the music up to the hole was heard";
     EXPECT_EQ(sound->getPosition(), 0);
     EXPECT_TRUE(capture.boxes().empty());
+    // One line says where and why.
+    int reports = 0;
+    for (const std::string& line : capture.lines()) {
+        if (line.rfind("SoundSystem::fill - music: cannot decode at frame ", 0) == 0) {
+            ++reports;
+            EXPECT_NE(line.find("a gap in the data (OV_HOLE); silence from there"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(SoundSystemTest, MusicFileTheDecoderRefusesIsLoggedByNameAndReasonOnce)
+{
+    SavedFileLayer savedFileLayer;
+    TempDirectory dir;
+    baseDirectory = dir.path().c_str();
+    demoConfig.clear();
+    const std::string musicPath = "music/";
+    demoConfig.setString("musicPath", musicPath.c_str());
+    const auto& good = oggtest::music(44100);
+    dir.write("music/good.ogg", std::string(good.begin(), good.end()));
+    dir.write("music/garbage.ogg", std::string(4096, 'x'));
+    auto soundLines = [this] {
+        std::vector<std::string> lines;
+        for (const std::string& line : capture.lines())
+            if (line.rfind("SoundSystem", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    };
+
+    capture.clear();
+    sound->setMP3Source("good");
+    sound->play();
+    platform::sleepMs(40);
+    EXPECT_TRUE(soundLines().empty());
+
+    sound->setMP3Source("garbage");
+    sound->play();
+    platform::sleepMs(40);
+    EXPECT_EQ(soundLines(), std::vector<std::string>{"SoundSystem::setMusicData - " + dir.path() +
+                                                     "music/garbage.ogg: cannot decode: not Ogg Vorbis data "
+                                                     "(OV_ENOTVORBIS); the music plays as silence"});
+    EXPECT_EQ(sound->getPosition(), 0);
+    EXPECT_TRUE(capture.boxes().empty());
+    demoConfig.clear();
 }
 
 TEST_F(SoundSystemTest, NoSoundKeepsPositionZero)
