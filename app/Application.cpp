@@ -16,6 +16,7 @@
 #include "core/SmartPtr.h"
 #include "core/ViewPort.h"
 #include "platform/os/Clock.h"
+#include "platform/os/SystemMemory.h"
 #include "platform/win/VirtualKeys.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
@@ -145,6 +146,30 @@ void Application::readRenderOutSettings()
         debugLine("Application::init", "renderOut needs positive frameRate, renderOutX and renderOutY - no frames written");
         renderOut = false;
     }
+    if (renderOut && !prepareRenderOutFrame())
+        renderOut = false;
+}
+
+bool Application::prepareRenderOutFrame()
+{
+    const String size = String(renderOutX) + " x " + String(renderOutY);
+    if (renderOutX > Image::maxJpegSide || renderOutY > Image::maxJpegSide) {
+        fatalError(String("Application::init - renderOut size ") + size + " is larger than a JPEG frame can be (" +
+                   String(Image::maxJpegSide) + " x " + String(Image::maxJpegSide) + " at most); no frames written");
+        return false;
+    }
+    const std::uint64_t bytes = std::uint64_t(renderOutX) * std::uint64_t(renderOutY) * 4u;
+    const std::uint64_t available = platform::availableMemory();
+    if (bytes <= available)
+        renderOutFrame.allocate(renderOutX, renderOutY);
+    if (bytes > available || renderOutFrame.isEmpty()) {
+        const std::uint64_t megabyte = 1024u * 1024u;
+        fatalError(String("Application::init - renderOut size ") + size + " needs " + String(int(bytes / megabyte)) +
+                   " MB for each frame, more than the " + String(int(available / megabyte)) +
+                   " MB of memory free; no frames written");
+        return false;
+    }
+    return true;
 }
 
 void Application::init(const WindowSettings& settings)
@@ -159,6 +184,8 @@ void Application::init(const WindowSettings& settings)
         return;
     }
     readRenderOutSettings();
+    if (startUpFailed())
+        return;
 
     mainPart->init();
     if (startUpFailed())
@@ -267,10 +294,8 @@ void Application::writeFrameFile()
     SmartPtr<Image> picture = target->getImage(0);
     if (!picture || picture->isEmpty())
         return;
-    Image frame;
-    frame.allocate(renderOutX, renderOutY);
-    frame.blitScaled(*picture, 0, 0, renderOutX, renderOutY);
-    frame.saveJPG(getFrameFileName(frameNumber), jpegQuality);
+    renderOutFrame.blitScaled(*picture, 0, 0, renderOutX, renderOutY);
+    renderOutFrame.saveJPG(getFrameFileName(frameNumber), jpegQuality);
 }
 
 String Application::getFrameFileName(int n) const

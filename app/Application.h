@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowSettings.h"
+#include "core/Image.h"
 #include "core/Object.h"
 #include "core/String.h"
 #include "platform/win/Window.h"
@@ -78,6 +79,9 @@ private:
     bool createRenderer();
     MainPart* createMainPart();
     void readRenderOutSettings();
+    // Whether a frame of the render-out size fits a JPEG file and memory; its image is made
+    // here, before any file is opened. A size that does not fit is a fatal error.
+    bool prepareRenderOutFrame();
     void writeFrameFile();
     void waitForSyncSignal();
     // A fatal error was reported (the quit is posted or already taken): start-up stops.
@@ -109,6 +113,8 @@ private:
     int frameRate = 0;
     int renderOutX = 0;
     int renderOutY = 0;
+    // The frame written each pass, made once.
+    Image renderOutFrame;
 
     // Render-out clock: frames counted from 0 and the time pinned for the current one.
     int renderOutCount = 0;

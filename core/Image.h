@@ -10,6 +10,9 @@
 // scaled, reduced and blitted with integer arithmetic, and written back as JPEG.
 class Image : public Object {
 public:
+    // The widest and tallest picture a JPEG file can hold.
+    static constexpr int maxJpegSide = 65500;
+
     Image() = default;
     ~Image() override;
     Image(const Image&) = delete;

@@ -11,6 +11,7 @@
 #include "platform/midi/MemoryMidiBackend.h"
 #include "platform/midi/MidiBackend.h"
 #include "platform/os/Clock.h"
+#include "platform/os/SystemMemory.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "render/RenderTarget.h"
@@ -109,6 +110,46 @@ INSTANTIATE_TEST_SUITE_P(AppFixture, RenderOutRefused,
                                     std::to_string(std::abs(r.frameRate)) + "_" + std::to_string(r.x) + "x" +
                                     std::to_string(r.y);
                          });
+
+// A render-out size that no JPEG file or no memory holds ends the start before any file is
+// opened, with a message that names the size and the limit.
+TEST_F(AppFixture, RenderOutSizeBeyondJpegOrMemoryIsRefusedBeforeAnyFrame)
+{
+    struct Case {
+        int x, y;
+        std::uint64_t memory; // 0: the machine's own
+        const char* report;
+    };
+    const Case cases[] = {
+        {100000, 100000, 0,
+         "Application::init - renderOut size 100000 x 100000 is larger than a JPEG frame can be (65500 x 65500 at "
+         "most); no frames written"},
+        {640, 65501, 0,
+         "Application::init - renderOut size 640 x 65501 is larger than a JPEG frame can be (65500 x 65500 at most); "
+         "no frames written"},
+        {4000, 3000, 40u << 20,
+         "Application::init - renderOut size 4000 x 3000 needs 45 MB for each frame, more than the 40 MB of memory "
+         "free; no frames written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        platform::setAvailableMemoryForTests(c.memory);
+        debug.clear();
+        configure(prefixConfig(temp, 25, c.x, c.y));
+        start();
+        platform::setAvailableMemoryForTests(0);
+        EXPECT_FALSE(app->isRenderingOut());
+        ASSERT_EQ(debug.boxes().size(), 1u);
+        EXPECT_EQ(debug.boxes()[0].text, c.report);
+        // The main part was made but never started, and the loop ends at its first pass.
+        ASSERT_NE(TestMainPart::last, nullptr);
+        EXPECT_TRUE(TestMainPart::last->calls.empty());
+        EXPECT_EQ(run(3), 1);
+        EXPECT_FALSE(app->isRunning());
+        EXPECT_TRUE(folderEntries(temp.path()).empty()) << "no frame file, not even an empty one";
+        finish();
+    }
+}
 
 TEST_F(AppFixture, KeyAGivesKeyScreenshotAndRelease)
 {
