@@ -223,7 +223,8 @@ HWND createDialog(const DialogTemplate& dialogTemplate, WNDPROC dialogProc, HWND
     if (withView) {
         if (!windowing::initVideo())
             return nullptr;
-        handle->view = DialogView::create(handle->dialog, handle->clientWidth, handle->clientHeight);
+        handle->view = DialogView::create(handle->dialog, handle->clientWidth, handle->clientHeight,
+                                          dialogTemplate.framedOnTop);
         if (!handle->view)
             return nullptr;
         handle->sdl = handle->view->window();

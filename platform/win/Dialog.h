@@ -26,6 +26,9 @@ struct DialogControl {
 struct DialogTemplate {
     int width = 0, height = 0; // dialog units
     std::vector<DialogControl> controls;
+    // A title bar (the window text) and a place above every other window: message boxes.
+    // Otherwise the dialog is a borderless popup.
+    bool framedOnTop = false;
 };
 
 // Dialog units of an 8-point sans-serif font become pixels with these base units.

@@ -65,12 +65,14 @@ struct GlAttributes {
 
 } // namespace
 
-std::unique_ptr<DialogView> DialogView::create(std::shared_ptr<DialogModel> model, int width, int height)
+std::unique_ptr<DialogView> DialogView::create(std::shared_ptr<DialogModel> model, int width, int height,
+                                               bool framedOnTop)
 {
     std::unique_ptr<DialogView> view(new DialogView());
     view->m_model = std::move(model);
+    const Uint32 frame = framedOnTop ? SDL_WINDOW_ALWAYS_ON_TOP : SDL_WINDOW_BORDERLESS;
     view->m_window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+                                      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | frame);
     if (!view->m_window) {
         report("no window");
         return nullptr;

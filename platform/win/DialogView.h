@@ -25,7 +25,9 @@ public:
         int line = -1; // -1: a click on a button or check box; else the picked line
     };
 
-    static std::unique_ptr<DialogView> create(std::shared_ptr<DialogModel> model, int width, int height);
+    // framedOnTop: a title bar, and above every other window; else a borderless popup.
+    static std::unique_ptr<DialogView> create(std::shared_ptr<DialogModel> model, int width, int height,
+                                              bool framedOnTop = false);
     ~DialogView();
     DialogView(const DialogView&) = delete;
     DialogView& operator=(const DialogView&) = delete;

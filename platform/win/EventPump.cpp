@@ -206,6 +206,7 @@ void translate(const SDL_Event& event)
         break;
     case SDL_QUIT:
         // Asked to end from outside (a signal): every window is closed as if by its user.
+        noteEndRequested();
         for (HWND hwnd : liveWindows()) {
             WindowHandle* w = lookup(hwnd);
             if (w && w->kind != WindowHandle::Kind::Control)

@@ -1,22 +1,180 @@
 #include "platform/win/MessageBox.h"
 
 #include "platform/os/DebugOutput.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/VirtualKeys.h"
+#include "platform/win/WindowHandle.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 namespace {
+
 std::mutex hookMutex;
 MessageBoxHook& currentHook()
 {
     static MessageBoxHook hook;
     return hook;
 }
+
+void logBox(const char* text, const char* caption)
+{
+    std::string line = std::string("MessageBox [") + caption + "] " + text;
+    outputDebugString(line.c_str());
+    outputDebugString("\n");
+}
+
+// The box's text, broken into lines a box can show: at a blank or a separator before the
+// width where there is one.
+std::vector<std::string> boxLines(const std::string& text)
+{
+    constexpr std::size_t width = 72;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        while (line.size() > width) {
+            std::size_t cut = line.find_last_of(" /\\", width - 1);
+            cut = cut == std::string::npos || cut == 0 ? width : cut + 1;
+            lines.push_back(line.substr(0, cut));
+            line.erase(0, cut);
+        }
+        lines.push_back(line);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Pixels of the text font the view draws with (Dear ImGui's own: 7 x 13).
+constexpr int charWidth = 7;
+constexpr int lineHeight = 13;
+constexpr int margin = 12;
+constexpr int buttonWidth = 75;
+constexpr int buttonHeight = 23;
+
+int toUnitsX(int pixels) { return (pixels * 4 + 5) / 6; }
+int toUnitsY(int pixels) { return (pixels * 8 + 12) / 13; }
+
+DialogTemplate boxTemplate(const std::string& text, unsigned type)
+{
+    const std::vector<std::string> lines = boxLines(text);
+    std::size_t longest = 0;
+    for (const std::string& line : lines)
+        longest = std::max(longest, line.size());
+    const bool withCancel = (type & 0x0Fu) == MB_OKCANCEL;
+    const int buttons = withCancel ? 2 : 1;
+    const int textWidth = static_cast<int>(longest) * charWidth;
+    const int width = std::max(textWidth, buttons * (buttonWidth + margin)) + 2 * margin;
+    const int textHeight = static_cast<int>(lines.size()) * lineHeight;
+    const int height = margin + textHeight + margin + buttonHeight + margin;
+
+    std::string shown;
+    for (const std::string& line : lines)
+        shown += (shown.empty() ? "" : "\n") + line;
+    DialogTemplate t;
+    t.width = toUnitsX(width);
+    t.height = toUnitsY(height);
+    t.framedOnTop = true;
+    t.controls.push_back({-1, ControlKind::Static, shown, toUnitsX(margin), toUnitsY(margin), toUnitsX(textWidth),
+                          toUnitsY(textHeight), true});
+    int x = width - margin - buttonWidth;
+    const int y = height - margin - buttonHeight;
+    if (withCancel) {
+        t.controls.push_back({IDCANCEL, ControlKind::PushButton, "Cancel", toUnitsX(x), toUnitsY(y),
+                              toUnitsX(buttonWidth), toUnitsY(buttonHeight), true});
+        x -= buttonWidth + margin;
+    }
+    t.controls.push_back(
+        {IDOK, ControlKind::PushButton, "OK", toUnitsX(x), toUnitsY(y), toUnitsX(buttonWidth), toUnitsY(buttonHeight), true});
+    return t;
+}
+
+struct BoxState {
+    bool withCancel = false;
+    int result = IDOK;
+};
+
+void endBox(HWND box, int result)
+{
+    if (BoxState* state = static_cast<BoxState*>(getWindowUserData(box)))
+        state->result = state->withCancel ? result : IDOK;
+    destroyWindow(box);
+}
+
+LRESULT boxProc(HWND hwnd, unsigned message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        // Closing the box (and Escape) is its cancel button; a box without one answers OK.
+        if (loWord(wParam) == IDOK || loWord(wParam) == IDCANCEL) {
+            endBox(hwnd, static_cast<int>(loWord(wParam)));
+            return 0;
+        }
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN) {
+            endBox(hwnd, IDOK);
+            return 0;
+        }
+        if (wParam == VK_ESCAPE) {
+            endBox(hwnd, IDCANCEL);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return defWindowProc(hwnd, message, wParam, lParam);
+}
+
+// The box as a window of our own: a modal loop that serves the box alone (other windows'
+// messages wait for the program's own loop) and ends when the user answers, when a quit is
+// posted or when the system asks the program to end (a signal), so the program can then
+// end in order. -1 when the box cannot be opened.
+int runOwnBox(const char* text, const char* caption, unsigned type)
+{
+    HWND box = createDialog(boxTemplate(text, type), boxProc, nullptr, true);
+    if (!box)
+        return -1;
+    BoxState state;
+    state.withCancel = (type & 0x0Fu) == MB_OKCANCEL;
+    setWindowUserData(box, &state);
+    setWindowText(box, caption);
+    showWindow(box, SW_SHOW);
+    setFocus(box);
+    windowing::setForegroundWindow(box);
+    const auto ofTheBox = [box](const MSG& msg) {
+        if (msg.hwnd == box)
+            return true;
+        WindowHandle* w = windowing::lookup(msg.hwnd);
+        return w && w->parent == box;
+    };
+    while (isWindow(box)) {
+        if (isQuitPending() || isEndRequested()) {
+            destroyWindow(box);
+            break;
+        }
+        waitMessageIf(ofTheBox, 50);
+        MSG msg;
+        while (isWindow(box) && peekMessageIf(msg, ofTheBox)) {
+            translateMessage(msg);
+            dispatchMessage(msg);
+        }
+    }
+    return state.result;
+}
+
 } // namespace
 
 bool isHeadless()
@@ -36,24 +194,33 @@ int messageBox(const char* text, const char* caption, unsigned type)
         std::lock_guard<std::mutex> lock(hookMutex);
         hook = currentHook();
     }
+    text = text ? text : "";
+    caption = caption ? caption : "";
     if (hook)
-        return hook(text ? text : "", caption ? caption : "", type);
+        return hook(text, caption, type);
 
-    if (isHeadless()) {
-        std::string line = std::string("MessageBox [") + (caption ? caption : "") + "] " + (text ? text : "");
-        outputDebugString(line.c_str());
-        outputDebugString("\n");
+    // Headless, or once the program is asked to end, nobody is there to answer a box; and a
+    // box after a posted quit would close at once.
+    if (isHeadless() || isEndRequested() || isQuitPending()) {
+        logBox(text, caption);
         return IDOK;
     }
+    return showMessageBoxWindow(text, caption, type);
+}
+
+int showMessageBoxWindow(const char* text, const char* caption, unsigned type)
+{
+    const int result = runOwnBox(text, caption, type);
+    if (result >= 0)
+        return result;
+    // No window of our own (no GL here): the system's box, else the log.
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
     if ((type & 0xF0u) == MB_ICONERROR)
         flags = SDL_MESSAGEBOX_ERROR;
     else if ((type & 0xF0u) == MB_ICONWARNING)
         flags = SDL_MESSAGEBOX_WARNING;
-    if (SDL_ShowSimpleMessageBox(flags, caption ? caption : "", text ? text : "", nullptr) != 0) {
-        outputDebugString(text ? text : "");
-        outputDebugString("\n");
-    }
+    if (SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) != 0)
+        logBox(text, caption);
     return IDOK;
 }
 

@@ -14,9 +14,15 @@ enum : unsigned {
 };
 enum : int { IDOK = 1, IDCANCEL = 2 };
 
-// Shows a modal box (SDL). Headless (no display, or the offscreen/dummy video driver)
-// nothing is shown: the text goes to the debug output and IDOK is returned.
+// Shows a modal box: a window of the window layer with the text, its caption as title and
+// "OK" (and "Cancel" with MB_OKCANCEL). Its loop serves the box alone and ends it when the
+// user answers (Enter is OK, Escape and closing are Cancel), when a quit is pending, or when
+// the system asks the program to end (SIGINT, SIGTERM), so the program can end in order.
+// Headless (no display, or the offscreen/dummy video driver), or once the program was asked
+// to end, nothing is shown: the text goes to the debug output and IDOK is returned.
 int messageBox(const char* text, const char* caption, unsigned type);
+// The box itself, whatever the display (tests drive it on the offscreen driver).
+int showMessageBoxWindow(const char* text, const char* caption, unsigned type);
 
 // Tests replace the box to see what would have been shown; an empty hook restores it.
 using MessageBoxHook = std::function<int(const char* text, const char* caption, unsigned type)>;

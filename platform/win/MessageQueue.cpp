@@ -14,6 +14,7 @@ struct Queue {
     std::deque<MSG> messages;
     bool quitPending = false;
     int quitCode = 0;
+    bool endRequested = false;
     MessagePump pump;
 };
 
@@ -73,7 +74,26 @@ bool peekMessage(MSG& msg, unsigned removeFlag)
     return false;
 }
 
-bool waitMessage(int timeoutMs)
+bool peekMessageIf(MSG& msg, const MessageFilter& accept)
+{
+    if (MessagePump pump = currentPump())
+        pump(false, 0);
+    Queue& q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    for (auto it = q.messages.begin(); it != q.messages.end(); ++it) {
+        if (accept(*it)) {
+            msg = *it;
+            q.messages.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Waits until ready() holds, feeding the window system's events in meanwhile.
+bool waitUntil(const std::function<bool(Queue&)>& ready, int timeoutMs)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
@@ -81,7 +101,7 @@ bool waitMessage(int timeoutMs)
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(q.mutex);
-            if (!q.messages.empty() || q.quitPending)
+            if (ready(q))
                 return true;
         }
         int remaining = -1;
@@ -98,9 +118,45 @@ bool waitMessage(int timeoutMs)
         } else {
             std::unique_lock<std::mutex> lock(q.mutex);
             auto slice = std::chrono::milliseconds(remaining < 0 ? 10 : (remaining < 10 ? remaining : 10));
-            q.changed.wait_for(lock, slice, [&] { return !q.messages.empty() || q.quitPending; });
+            q.changed.wait_for(lock, slice, [&] { return ready(q); });
         }
     }
+}
+
+} // namespace
+
+bool waitMessage(int timeoutMs)
+{
+    return waitUntil([](Queue& q) { return !q.messages.empty() || q.quitPending; }, timeoutMs);
+}
+
+bool waitMessageIf(const MessageFilter& accept, int timeoutMs)
+{
+    return waitUntil(
+        [&](Queue& q) {
+            if (q.quitPending)
+                return true;
+            for (const MSG& msg : q.messages) {
+                if (accept(msg))
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+void noteEndRequested()
+{
+    Queue& q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.endRequested = true;
+}
+
+bool isEndRequested()
+{
+    Queue& q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return q.endRequested;
 }
 
 bool isQuitPending()
@@ -129,6 +185,7 @@ void resetMessageQueue()
     q.messages.clear();
     q.quitPending = false;
     q.quitCode = 0;
+    q.endRequested = false;
 }
 
 MessagePump setMessagePump(MessagePump pump)

@@ -61,7 +61,16 @@ void postQuitMessage(int exitCode);
 bool peekMessage(MSG& msg, unsigned removeFlag);
 // Blocks until a message is pending; returns false after timeoutMs (negative: no limit).
 bool waitMessage(int timeoutMs = -1);
+// The same for a modal loop that serves some windows only: messages accept turns down keep
+// their place for later, and a pending quit is not taken (the caller sees isQuitPending).
+using MessageFilter = std::function<bool(const MSG& msg)>;
+bool peekMessageIf(MSG& msg, const MessageFilter& accept);
+bool waitMessageIf(const MessageFilter& accept, int timeoutMs);
 bool isQuitPending();
+// The system asked the program to end (a signal): set by the window layer, kept until the
+// queue is reset. Nothing may wait for a user after it.
+void noteEndRequested();
+bool isEndRequested();
 // Drops the pending messages of one window (it is being destroyed).
 void removeMessages(HWND hwnd);
 // Drops every pending message and the quit flag (tests, and a new run in one process).
