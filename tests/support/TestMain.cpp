@@ -2,28 +2,7 @@
 
 #include <cstdlib>
 
-// The GL driver, and under X the display libraries SDL loads, keep memory of windows and
-// contexts until the process ends; that is not ours to free, so the leak check leaves
-// allocations under them alone. Defined here so every test executable has it.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libSDL2\nleak:libEGL\nleak:libGLX\nleak:_dri.so\nleak:libgallium\n"
-           "leak:libdbus-1\nleak:libX11\nleak:libxcb\n"
-           // The dynamic linker's records of what dlopen loaded, reachable only through TLS.
-           "leak:_dl_map_object_deps\nleak:add_to_global_resize\n"
-           // libvorbisfile's own fault: when opening a damaged stream fails while reading a
-           // later link's headers, it drops the 8-byte serial-number list it made for them.
-           // Its frames carry no symbols, so the library is named.
-           "leak:libvorbisfile.so\n";
-}
-
-// Thread-local storage is not scanned: the record the sanitizer keeps of dynamically loaded
-// TLS blocks goes stale once the GL driver's worker threads have come and gone, and walking it
-// crashes the leak checker. Skipping TLS can only add reports, never hide one.
-extern "C" const char* __lsan_default_options()
-{
-    return "use_tls=0";
-}
+// The leak checker's settings are the program's own (app/main/LeakCheckDefaults.cpp).
 
 // Every test runs headless unless the caller chose otherwise: the offscreen video driver gives
 // a real GL context without a display, the dummy audio driver a device without sound.

@@ -1,0 +1,25 @@
+// The leak checker's settings for every program of the project: the demo and the tests run
+// with the same ones. Only a sanitizer build reads them.
+
+// The GL driver, and under X the display libraries SDL loads, keep memory of windows and
+// contexts until the process ends; that is not ours to free, so the leak check leaves
+// allocations under them alone.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libSDL2\nleak:libEGL\nleak:libGLX\nleak:_dri.so\nleak:libgallium\n"
+           "leak:libdbus-1\nleak:libX11\nleak:libxcb\n"
+           // The dynamic linker's records of what dlopen loaded, reachable only through TLS.
+           "leak:_dl_map_object_deps\nleak:add_to_global_resize\n"
+           // libvorbisfile's own fault: when opening a damaged stream fails while reading a
+           // later link's headers, it drops the 8-byte serial-number list it made for them.
+           // Its frames carry no symbols, so the library is named.
+           "leak:libvorbisfile.so\n";
+}
+
+// Thread-local storage is not scanned: the record the sanitizer keeps of dynamically loaded
+// TLS blocks goes stale once the GL driver's worker threads have come and gone, and walking it
+// crashes the leak checker. Skipping TLS can only add reports, never hide one.
+extern "C" const char* __lsan_default_options()
+{
+    return "use_tls=0";
+}
