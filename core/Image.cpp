@@ -330,7 +330,7 @@ void Image::loadJPG(const String& name)
     height = h;
 }
 
-void Image::saveJPG(const String& name, int quality)
+bool Image::saveJPG(const String& name, int quality)
 {
     String fileName = name + ".jpg";
     // Frames and screenshots are saved whole or not at all, like every file the engine writes.
@@ -339,7 +339,7 @@ void Image::saveJPG(const String& name, int quality)
         String text = String("JpegFile :\nCan't open ") + fileName + "\n";
         debugOutput(text.getCString());
         fatalError(text.getCString());
-        return;
+        return false;
     }
     std::size_t count = isEmpty() ? 0 : std::size_t(width) * std::size_t(height);
     unsigned char* rgb = nullptr;
@@ -358,9 +358,9 @@ void Image::saveJPG(const String& name, int quality)
         saving.discard("the JPEG library failed");
         debugOutput("Image::loadJPG - first error");
         fatalError("Image::loadJPG - first error");
-        return;
+        return false;
     }
-    saving.commit();
+    return saving.commit();
 }
 
 void Image::blit(const Image& source, int x, int y)

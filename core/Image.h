@@ -23,8 +23,9 @@ public:
     // Texture name in the "textures" category + ".jpg", through wFile (disk, container or
     // memory). Errors are fatal and leave the image as it was.
     void loadJPG(const String& name);
-    // name + ".jpg" in the current directory; alpha is dropped.
-    void saveJPG(const String& name, int quality);
+    // name + ".jpg" in the current directory; alpha is dropped. True when the file is saved
+    // whole (a failure is fatal and leaves any old file as it was).
+    bool saveJPG(const String& name, int quality);
 
     // Copies pixels as they are (alpha included), clipped to this image.
     void blit(const Image& source, int x, int y);

@@ -2,9 +2,12 @@
 #include "tests/datagen/DataSetFixture.h"
 
 #include "core/Image.h"
+#include "core/SafeFile.h"
+#include "tests/support/DebugCapture.h"
 #include "tools/datagen/AssetWriter.h"
 #include "tools/datagen/SongSynth.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
@@ -143,22 +146,42 @@ TEST(AssetWriterTest, AFailedWriteKeepsTheOldFile)
 {
     TempDirectory dir;
     const std::string target = dir.file("data/misc/keep.rlc");
-    writeWholeFile(target, "old");
-    fs::create_directory(target + ".tmp");
-    fs::create_directory(target + ".part.jpg");
+    const std::string picture = dir.file("data/textures/keep.jpg");
+    const std::string packed = dir.file("data/demo/keep.dmo");
+    for (const std::string& path : {target, picture, packed})
+        writeWholeFile(path, "old");
+    // Every asset goes through the engine's safe save: a step of it that fails (as on a full
+    // disk or a failing one) keeps the old file and leaves nothing beside it.
+    static SafeFile::Step failing;
+    for (SafeFile::Step step : {SafeFile::Step::SyncFile, SafeFile::Step::Rename}) {
+        failing = step;
+        SafeFile::setStepHook([](SafeFile::Step s, const char*) { return s == failing ? EIO : 0; });
+        DebugCapture capture;
+        AssetWriter writer;
+        ASSERT_TRUE(writer.begin(target));
+        EXPECT_FALSE(writer.writeBytes("new bytes", 9));
+        EXPECT_NE(writer.error().find(target), std::string::npos) << writer.error();
 
-    AssetWriter writer;
-    ASSERT_TRUE(writer.begin(target));
-    EXPECT_FALSE(writer.writeBytes("new bytes", 9));
-    EXPECT_NE(writer.error().find(target + ".tmp"), std::string::npos) << writer.error();
-    EXPECT_EQ(readWholeFile(target), "old");
+        Image image;
+        image.allocate(8, 8);
+        image.fill(0xFF808080u);
+        ASSERT_TRUE(writer.begin(picture));
+        EXPECT_FALSE(writer.writePicture(image, 90));
+        EXPECT_NE(writer.error().find(picture), std::string::npos) << writer.error();
 
-    DebugCapture capture;
-    Image picture;
-    picture.allocate(8, 8);
-    picture.fill(0xFF808080u);
-    EXPECT_FALSE(writer.writePicture(picture, 90));
-    EXPECT_EQ(readWholeFile(target), "old");
+        ASSERT_TRUE(writer.begin(packed));
+        EXPECT_FALSE(writer.writePacked(image));
+        EXPECT_NE(writer.error().find(packed), std::string::npos) << writer.error();
+        SafeFile::setStepHook(nullptr);
+        for (const std::string& path : {target, picture, packed})
+            EXPECT_EQ(readWholeFile(path), "old") << path << " step " << int(step);
+        for (const char* folder : {"data/misc", "data/textures", "data/demo"}) {
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(dir.path() + folder))
+                names.push_back(e.path().filename());
+            EXPECT_EQ(names.size(), 1u) << folder;
+        }
+    }
 }
 
 TEST(AssetWriterTest, WritesReplaceTheTargetAndLeaveNoTemporaryFile)

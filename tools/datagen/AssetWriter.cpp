@@ -1,11 +1,9 @@
 #include "tools/datagen/AssetWriter.h"
 
 #include "core/Image.h"
+#include "core/SafeFile.h"
 #include "core/wFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -14,12 +12,6 @@ bool isDirectory(const std::string& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool nonEmptyFile(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
 } // namespace
@@ -50,55 +42,38 @@ bool AssetWriter::fail(const std::string& why)
     return false;
 }
 
-bool AssetWriter::replaceTarget(const std::string& temporary)
-{
-    if (!nonEmptyFile(temporary)) {
-        std::remove(temporary.c_str());
-        return fail("nothing was written to " + temporary);
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        std::remove(temporary.c_str());
-        return fail("cannot rename " + temporary + ": " + why);
-    }
-    return true;
-}
-
 bool AssetWriter::writeBytes(const void* bytes, std::size_t size)
 {
-    const std::string temporary = target + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return fail("cannot create " + temporary + ": " + std::strerror(errno));
-    bool ok = size == 0 || std::fwrite(bytes, 1, size, file) == size;
-    if (std::fclose(file) != 0)
-        ok = false;
-    if (!ok) {
-        std::remove(temporary.c_str());
-        return fail("cannot write " + temporary);
-    }
-    return replaceTarget(temporary);
+    if (size == 0)
+        return fail("nothing to write to " + target);
+    // The engine's own safe save: a synced temporary file renamed over the target.
+    if (!SafeFile::save(target.c_str(), bytes, size))
+        return fail("cannot save " + target + " (the log says why)");
+    return true;
 }
 
 bool AssetWriter::writePicture(Image& picture, int quality)
 {
-    // The engine's writer appends ".jpg" to the name it is given.
-    const std::string stem = target + ".part";
-    picture.saveJPG(stem.c_str(), quality);
-    return replaceTarget(stem + ".jpg");
+    // The engine's writer appends ".jpg" to the name it is given, and saves safely.
+    const std::string extension = ".jpg";
+    if (target.size() <= extension.size() || target.compare(target.size() - extension.size(), extension.size(), extension) != 0)
+        return fail(target + " is not a .jpg file name");
+    if (!picture.saveJPG(target.substr(0, target.size() - extension.size()).c_str(), quality))
+        return fail("cannot save " + target + " (the log says why)");
+    return true;
 }
 
 bool AssetWriter::writePacked(Object& content)
 {
     if (!wFile::isPackedName(target.c_str()))
         return fail(target + " is not a packed file name");
-    // Packed files are written beside the target and renamed by the file layer itself.
+    // The file layer packs the content and saves it safely at close.
     wFile file(target.c_str(), true);
     if (!file.isOpen())
         return fail("cannot create " + target);
     content.serialize(&file);
     file.close();
-    if (!nonEmptyFile(target))
-        return fail("the packed file was not written: " + target);
+    if (!file.wasSaved())
+        return fail("the packed file was not saved: " + target);
     return true;
 }

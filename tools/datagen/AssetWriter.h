@@ -6,9 +6,10 @@
 class Image;
 class Object;
 
-// Writes one asset file at a time, never leaving a half-written one behind: every file is
-// written under a temporary name beside its target and renamed over it only when complete,
-// so an interrupted run leaves either the old file or the new one.
+// Writes one asset file at a time, never leaving a half-written one behind: every file goes
+// through the engine's safe save (core/SafeFile), written under a temporary name beside its
+// target, synced and renamed over it only when complete, so an interrupted run or a power
+// cut leaves either the old file or the new one.
 class AssetWriter {
 public:
     // The file the next write goes to; its directory is created when missing.
@@ -31,7 +32,6 @@ public:
 
 private:
     bool fail(const std::string& why);
-    bool replaceTarget(const std::string& temporary);
 
     std::string target;
     std::string failure;
