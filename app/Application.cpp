@@ -69,7 +69,8 @@ int Application::getFacesDrawn()
 
 bool Application::startUpFailed()
 {
-    return isQuitPending() || programState.quit;
+    // A signal asking the program to end counts too: start-up stops and the loop ends it.
+    return isQuitPending() || programState.quit || isEndRequested();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -217,6 +218,8 @@ void Application::init(const WindowSettings& settings)
         return;
 
     waitForSyncSignal();
+    if (startUpFailed())
+        return;
     startTime = getTime();
     soundSystem.play();
 }
@@ -231,7 +234,13 @@ void Application::waitForSyncSignal()
     do {
         port->update(false, true);
         sleepMs(1);
+        // The window system is heard meanwhile (its messages wait for the loop), so a signal
+        // ends the wait for a performer who never plays.
+        MSG pending;
+        peekMessage(pending, PM_NOREMOVE);
     } while (midi->getCurrentNote() == MidiPort::noNote && !startUpFailed());
+    if (midi->getCurrentNote() == MidiPort::noNote)
+        return;
     startTime = getTime();
     // The batch that held the first note once more, now recorded, so it starts the performance.
     port->update(true, false);

@@ -461,6 +461,35 @@ TEST_F(AppFixture, ClosingTheWindowEndsTheLoopAndShutdownGoesCleanly)
     EXPECT_FALSE(isWindow(window));
 }
 
+TEST_F(AppFixture, ASignalEndsTheWaitForAFirstNoteThatNeverComes)
+{
+    MemoryMidiBackend midi;
+    MidiBackend* previous = MidiBackend::setCurrent(&midi);
+    midi.addPort("test port");
+    programState.choices.createMidi = true;
+    configure("midiInputPort \"test port\"\nwaitForSyncSignal true\nsaveDemo false");
+    // Nobody plays; SIGTERM comes, as SDL hands it on.
+    std::thread signal([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    const auto before = std::chrono::steady_clock::now();
+    start();
+    const auto waited = std::chrono::steady_clock::now() - before;
+    signal.join();
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    EXPECT_EQ(app->getMidi()->getDemoFile().getMessageCount(), 0) << "no sync batch was recorded";
+    // The loop then ends at once, in order.
+    EXPECT_LE(run(5), 2);
+    EXPECT_FALSE(app->isRunning());
+    delete app;
+    app = nullptr;
+    MidiBackend::setCurrent(previous);
+    engineContext.getFaders().setSize(0);
+}
+
 TEST_F(AppFixture, StartWaitsForTheFirstNoteAndRecordsItAtTheStart)
 {
     MemoryMidiBackend midi;
