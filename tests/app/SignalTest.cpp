@@ -110,8 +110,11 @@ TEST(SignalEndsTheRun, SigtermWithAFatalBoxOpenEndsWithinASecondAndSavesThePerfo
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     TempDirectory temp;
-    const std::string command = std::string("exec xvfb-run -a -s '-screen 0 800x600x24' env SDL_VIDEODRIVER=x11 "
-                                            "SDL_AUDIODRIVER=dummy ") +
+    // A display number of its own to start the search from, so a test beside it under Xvfb
+    // does not race it for the same one.
+    const std::string display = std::to_string(200 + getpid() % 500);
+    const std::string command = "exec xvfb-run -a -n " + display +
+                                " -s '-screen 0 800x600x24' env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " +
                                 childMarker + "='" + temp.path() + "' '" + self +
                                 "' --gtest_filter=SignalChild.RecordsThenWaitsInAFatalBox > '" + temp.file("out.txt") +
                                 "' 2>&1";
