@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/MathHelpers.h"
 #include "core/String.h"
+#include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/gfx/Surface.h"
@@ -842,9 +843,14 @@ void Renderer::setTexture(int stage, RenderTexture* texture)
         return;
     RenderTexture* old = RenderTexture::getBound(stage);
     if (texture == old) {
-        if (texture)
+        if (texture) {
             texture->updateTextureTransform(stage);
-        return;
+            return;
+        }
+        // RenderTexture::unbind forgets the record but not the device's binding: an unbind
+        // request must still reach the device while it holds a texture there.
+        if (!deviceHoldsTexture(stage))
+            return;
     }
     if (old)
         old->resetStageStates(stage);
@@ -859,6 +865,15 @@ void Renderer::setTexture(int stage, RenderTexture* texture)
     }
     if (platform::failed(r))
         fatalError("Renderer::setTexture - failed");
+}
+
+bool Renderer::deviceHoldsTexture(int stage) const
+{
+    platform::BaseTexture* held = nullptr;
+    if (!device || platform::failed(device->getTexture(uint32_t(stage), &held)) || !held)
+        return false;
+    held->release();
+    return true;
 }
 
 void Renderer::setTarget(RenderTarget* target)

@@ -202,6 +202,8 @@ private:
     void resetDeferredLists();
     void deferTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
     void drawSortedPrimitives();
+    // Whether the device has a texture on the stage, whatever the bound-texture record says.
+    bool deviceHoldsTexture(int stage) const;
 
     platform::Gfx* direct3D = nullptr;
     platform::Device* device = nullptr;
