@@ -1,6 +1,9 @@
 #include "tests/support/RendererSpy.h"
 
 #include "render/Renderer.h"
+#include "render/VertexBuffer.h"
+
+#include <cstring>
 
 namespace {
 
@@ -23,6 +26,40 @@ const char* const kTextureStateNames[TSS_COUNT] = {
 
 const char* const kCreatedNames[] = {"vertexBuffer", "indexBuffer",   "renderTarget", "depthTarget",  "texture",
                                      "sphereTexture", "cubeTexture", "dot3Texture",  "uvBumpTexture"};
+
+// The vertices of a buffer as a draw is about to use them.
+std::vector<RendererSpy::DrawnVertex> readVertices(VertexBuffer& buffer)
+{
+    std::vector<RendererSpy::DrawnVertex> out;
+    const VertexBufferFormat& format = buffer.getFormat();
+    const std::uint8_t* data = buffer.lock(0, -1, true);
+    if (!data)
+        return out;
+    const auto floatAt = [](const std::uint8_t* p, int offset) {
+        float f;
+        std::memcpy(&f, p + offset, sizeof f);
+        return f;
+    };
+    for (int i = 0; i < buffer.getVertexCount(); ++i) {
+        const std::uint8_t* v = data + size_t(i) * size_t(format.getVertexSize());
+        RendererSpy::DrawnVertex vertex;
+        if (format.getPositionOffset() >= 0) {
+            vertex.x = floatAt(v, format.getPositionOffset());
+            vertex.y = floatAt(v, format.getPositionOffset() + 4);
+            vertex.z = floatAt(v, format.getPositionOffset() + 8);
+        }
+        if (format.getDiffuseOffset() >= 0)
+            std::memcpy(&vertex.diffuse, v + format.getDiffuseOffset(), sizeof vertex.diffuse);
+        for (int set = 0; set < format.getTexCoordCount(); ++set) {
+            const int offset = format.getTexCoordOffset(set);
+            const int size = format.getTexCoordSize(set);
+            vertex.uv.emplace_back(floatAt(v, offset), size > 1 ? floatAt(v, offset + 4) : 0.0f);
+        }
+        out.push_back(vertex);
+    }
+    buffer.unLock();
+    return out;
+}
 
 std::string numbered(const char* name, int value)
 {
@@ -82,6 +119,8 @@ void RendererSpy::onRequest(const RendererRequest& request)
     if (request.plane)
         call.plane = *request.plane;
     call.depth = request.depth;
+    if (capturing && request.kind == RendererRequest::DRAW_TRIANGLES && request.object)
+        call.vertices = readVertices(*const_cast<VertexBuffer*>(static_cast<const VertexBuffer*>(request.object)));
     nameOf(call.object);
     record.push_back(call);
 }

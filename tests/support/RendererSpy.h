@@ -28,6 +28,12 @@ class Renderer;
 // name(), or as #1, #2, ... in the order they first appear; a null object is "null".
 class RendererSpy : public RendererObserver {
 public:
+    // A vertex as a triangle draw handed it over (with captureDraws on).
+    struct DrawnVertex {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        std::uint32_t diffuse = 0;                    // 0 when the layout has none
+        std::vector<std::pair<float, float>> uv;      // u and v of each texture set
+    };
     struct Call {
         RendererRequest::Kind kind = RendererRequest::KIND_COUNT;
         bool isNote = false;
@@ -43,6 +49,7 @@ public:
         Color color;
         Quaternion plane;
         float depth = 0.0f;
+        std::vector<DrawnVertex> vertices; // triangle draws, with captureDraws on
     };
 
     // Becomes the renderer's observer; the one it replaces comes back at destruction.
@@ -54,6 +61,8 @@ public:
     void onRequest(const RendererRequest& request) override;
     void note(const std::string& text);
     void clear();
+    // Triangle draws also keep a copy of their vertex buffer's vertices (read back at the draw).
+    void captureDraws(bool on) { capturing = on; }
 
     int mark() const { return int(record.size()); }
     const std::vector<Call>& calls() const { return record; }
@@ -99,6 +108,7 @@ public:
 private:
     Renderer* renderer;
     RendererObserver* previous;
+    bool capturing = false;
     std::vector<Call> record;
     // Filled as objects appear (also by nameOf, for objects no request carried yet).
     mutable std::map<const void*, std::string> names;
