@@ -5,8 +5,13 @@
 namespace {
 std::uint32_t channel(float value)
 {
-    // Truncation toward zero; callers clamp first when a channel may leave 0..1.
-    return static_cast<std::uint32_t>(static_cast<std::int32_t>(value * 255.0f));
+    // Truncation toward zero inside 0..1. Outside it the conversion would spill into the next
+    // channel (or be undefined for NaN and huge values): the channel is held at 0 or 255.
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 1.0f)
+        return 255;
+    return static_cast<std::uint32_t>(value * 255.0f);
 }
 } // namespace
 

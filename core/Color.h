@@ -21,7 +21,7 @@ public:
     void setB(float v) { b = v; }
     void setA(float v) { a = v; }
 
-    // Each channel times 255, truncated; values outside 0..1 are not limited (clamp first).
+    // Each channel times 255, truncated; a channel outside 0..1 packs as 0 or 255, NaN as 0.
     std::uint32_t getARGB() const;
     void clamp();
 

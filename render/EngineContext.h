@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/Array.h"
+#include "core/Color.h"
 #include "core/Object.h"
 
 // Holds the fader array: one program-wide list of controller values, written by MIDI input
-// and script commands and read by sections and effects by index. Empty at start.
+// and script commands and read by sections and effects by index. Empty at start. Also the
+// engine's clear colour, which effects clear their own targets with.
 class EngineContext : public Object {
 public:
     // The shared body of every mode's setFader: grows the array to index + 1 when needed
@@ -15,6 +17,9 @@ public:
 
     Array<float>& getFaders() { return faders; }
     const Array<float>& getFaders() const { return faders; }
+
+    // (0, 0, 0, 0).
+    Color clearColor{0.0f, 0.0f, 0.0f, 0.0f};
 
 private:
     Array<float> faders;

@@ -94,7 +94,7 @@ void RenderTarget::create()
 SmartPtr<RenderTarget> RenderTarget::describeDeviceBuffers(platform::SurfaceDesc& colorDesc,
                                                            platform::SurfaceDesc& depthDesc)
 {
-    SmartPtr<RenderTarget> back = renderer->getTarget();
+    SmartPtr<RenderTarget> back = renderer->wrapDeviceBuffers();
     if (!back->getColorSurface() || !back->getDepthSurface())
         return SmartPtr<RenderTarget>();
     back->getColorSurface()->getDesc(&colorDesc);

@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/MathHelpers.h"
 #include "core/String.h"
+#include "platform/gfx/BaseTexture.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/gfx/Surface.h"
@@ -190,6 +191,26 @@ void enterFullScreenWindow(const WindowDesc& wd)
 
 void Renderer::setGlobalDirect3D(platform::Gfx* gfx) { globalDirect3D = gfx; }
 platform::Gfx* Renderer::getGlobalDirect3D() { return globalDirect3D; }
+
+struct Renderer::QuietRequests {
+    explicit QuietRequests(Renderer& owner) : renderer(owner) { ++renderer.quietDepth; }
+    ~QuietRequests() { --renderer.quietDepth; }
+    QuietRequests(const QuietRequests&) = delete;
+    QuietRequests& operator=(const QuietRequests&) = delete;
+    Renderer& renderer;
+};
+
+void Renderer::notify(const RendererRequest& request) const
+{
+    if (observer && quietDepth == 0)
+        observer->onRequest(request);
+}
+
+void Renderer::notify(RendererRequest::Kind kind, int index, uint32_t value) const
+{
+    if (observer && quietDepth == 0)
+        observer->onRequest(RendererRequest(kind, index, value));
+}
 
 Renderer::Renderer() : windowDesc(new WindowDesc())
 {
@@ -423,8 +444,10 @@ bool Renderer::isFullScreen() const { return windowDesc->fullScreen; }
 
 void Renderer::beginScene()
 {
+    notify(RendererRequest::BEGIN_SCENE);
     if (!device)
         return;
+    QuietRequests quiet(*this);
     VertexBuffer::forgetCurrent();
     IndexBuffer::forgetCurrent();
     for (int stage = 0; stage < STAGE_COUNT; ++stage)
@@ -439,8 +462,10 @@ void Renderer::beginScene()
 
 void Renderer::endScene()
 {
+    notify(RendererRequest::END_SCENE);
     if (!device)
         return;
+    QuietRequests quiet(*this);
     drawDeferred();
     device->endScene();
     resetDeferredLists();
@@ -448,6 +473,12 @@ void Renderer::endScene()
 
 void Renderer::clear(int flags, const Color& color, int, float depth)
 {
+    if (observer) {
+        RendererRequest request(RendererRequest::CLEAR, 0, uint32_t(flags));
+        request.color = &color;
+        request.depth = depth;
+        notify(request);
+    }
     if (!device)
         return;
     uint32_t d3dFlags = 0;
@@ -568,7 +599,13 @@ void Renderer::setFullScreen(bool fullScreen, int width, int height, bool noRese
 
 void Renderer::setRenderState(RenderState state, uint32_t value)
 {
-    if (state < 0 || state >= RS_COUNT || !changeable[state])
+    const bool accepted = state >= 0 && state < RS_COUNT && changeable[state];
+    if (observer) {
+        RendererRequest request(RendererRequest::RENDER_STATE, int(state), value);
+        request.refused = !accepted;
+        notify(request);
+    }
+    if (!accepted)
         return;
     if (mirror && state == RS_CULLMODE)
         value = mirroredCull(value);
@@ -582,7 +619,14 @@ uint32_t Renderer::getRenderState(RenderState state) const
 
 void Renderer::setTextureState(int stage, TextureStageState state, uint32_t value)
 {
-    if (stage < 0 || stage >= STAGE_COUNT || state < 0 || state >= TSS_COUNT)
+    const bool valid = stage >= 0 && stage < STAGE_COUNT && state >= 0 && state < TSS_COUNT;
+    if (observer) {
+        RendererRequest request(RendererRequest::TEXTURE_STATE, int(state), value);
+        request.stage = stage;
+        request.refused = !valid || !changeable[CHANGEABLE_STAGESTATES];
+        notify(request);
+    }
+    if (!valid)
         return;
     if (changeable[CHANGEABLE_STAGESTATES])
         pendingStageStates[stage][state] = value;
@@ -597,6 +641,7 @@ uint32_t Renderer::getTextureState(int stage, TextureStageState state) const
 
 void Renderer::setStateChangeable(int index, bool on)
 {
+    notify(RendererRequest::STATE_CHANGEABLE, index, on ? 1u : 0u);
     if (index >= 0 && index < CHANGEABLE_COUNT)
         changeable[index] = on;
 }
@@ -608,6 +653,7 @@ bool Renderer::isStateChangeable(int index) const
 
 void Renderer::setMirror(bool on)
 {
+    notify(RendererRequest::MIRROR, 0, on ? 1u : 0u);
     if (on && !mirror && changeable[RS_CULLMODE])
         pendingRenderStates[RS_CULLMODE] = mirroredCull(pendingRenderStates[RS_CULLMODE]);
     mirror = on;
@@ -713,6 +759,7 @@ void Renderer::resetRenderStates()
 
 void Renderer::resetTextureStates()
 {
+    notify(RendererRequest::RESET_TEXTURE_STATES);
     changeable[CHANGEABLE_TEXTURE] = true;
     changeable[CHANGEABLE_STAGESTATES] = true;
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
@@ -750,6 +797,11 @@ void Renderer::resetTextureStates()
 
 void Renderer::setObjectTransform(const Matrix& matrix, int index)
 {
+    if (observer) {
+        RendererRequest request(RendererRequest::OBJECT_TRANSFORM, index);
+        request.matrix = &matrix;
+        notify(request);
+    }
     if (index < 0 || index >= WORLD_MATRIX_COUNT)
         return;
     Matrix world = matrix * globalObjectTransform;
@@ -770,6 +822,11 @@ Matrix Renderer::getObjectTransform(int index) const
 
 void Renderer::setViewTransform(const Matrix& camera)
 {
+    if (observer) {
+        RendererRequest request(RendererRequest::VIEW_TRANSFORM);
+        request.matrix = &camera;
+        notify(request);
+    }
     Matrix m = camera * globalViewTransform;
     if (viewFlipY)
         for (int row = 0; row < 4; ++row)
@@ -784,6 +841,11 @@ void Renderer::setViewTransform(const Matrix& camera)
 
 void Renderer::setFrustum(const Frustum& newFrustum)
 {
+    if (observer) {
+        RendererRequest request(RendererRequest::FRUSTUM);
+        request.frustum = &newFrustum;
+        notify(request);
+    }
     Matrix projection;
     projection.setProjection(newFrustum, aspectRatio);
     if (device) {
@@ -807,11 +869,18 @@ void Renderer::setViewPort(const ViewPort& newViewPort)
     viewPort = newViewPort;
     if (h != 0)
         aspectRatio = float(w) / float(h);
+    QuietRequests quiet(*this);
     setFrustum(frustum);
 }
 
 void Renderer::setTextureTransform(const Matrix& matrix, int stage)
 {
+    if (observer) {
+        RendererRequest request(RendererRequest::TEXTURE_TRANSFORM);
+        request.stage = stage;
+        request.matrix = &matrix;
+        notify(request);
+    }
     if (!device || stage < 0 || stage >= STAGE_COUNT)
         return;
     const platform::Matrix d = toDevice(matrix);
@@ -820,6 +889,11 @@ void Renderer::setTextureTransform(const Matrix& matrix, int stage)
 
 void Renderer::setClipPlane(int index, const Quaternion& plane)
 {
+    if (observer) {
+        RendererRequest request(RendererRequest::CLIP_PLANE, index);
+        request.plane = &plane;
+        notify(request);
+    }
     if (!device)
         return;
     const float p[4] = {plane.x, plane.y, plane.z, plane.w};
@@ -832,6 +906,14 @@ void Renderer::setClipPlane(int index, const Quaternion& plane)
 
 void Renderer::setTexture(int stage, RenderTexture* texture)
 {
+    if (observer) {
+        RendererRequest request(RendererRequest::SET_TEXTURE);
+        request.stage = stage;
+        request.object = texture;
+        request.refused = stage < 0 || stage >= STAGE_COUNT || stage >= caps.maxTextureBlendStages ||
+                          !changeable[CHANGEABLE_TEXTURE];
+        notify(request);
+    }
     if (!device)
         return;
     if (stage < 0 || stage >= caps.maxTextureBlendStages || stage >= STAGE_COUNT) {
@@ -842,9 +924,14 @@ void Renderer::setTexture(int stage, RenderTexture* texture)
         return;
     RenderTexture* old = RenderTexture::getBound(stage);
     if (texture == old) {
-        if (texture)
+        if (texture) {
             texture->updateTextureTransform(stage);
-        return;
+            return;
+        }
+        // RenderTexture::unbind forgets the record but not the device's binding: an unbind
+        // request must still reach the device while it holds a texture there.
+        if (!deviceHoldsTexture(stage))
+            return;
     }
     if (old)
         old->resetStageStates(stage);
@@ -861,8 +948,22 @@ void Renderer::setTexture(int stage, RenderTexture* texture)
         fatalError("Renderer::setTexture - failed");
 }
 
+bool Renderer::deviceHoldsTexture(int stage) const
+{
+    platform::BaseTexture* held = nullptr;
+    if (!device || platform::failed(device->getTexture(uint32_t(stage), &held)) || !held)
+        return false;
+    held->release();
+    return true;
+}
+
 void Renderer::setTarget(RenderTarget* target)
 {
+    if (observer) {
+        RendererRequest request(RendererRequest::SET_TARGET);
+        request.object = target;
+        notify(request);
+    }
     if (!device || !target)
         return;
     device->endScene();
@@ -872,6 +973,17 @@ void Renderer::setTarget(RenderTarget* target)
 }
 
 SmartPtr<RenderTarget> Renderer::getTarget()
+{
+    SmartPtr<RenderTarget> target = wrapDeviceBuffers();
+    if (observer) {
+        RendererRequest request(RendererRequest::GET_TARGET);
+        request.object = target.get();
+        notify(request);
+    }
+    return target;
+}
+
+SmartPtr<RenderTarget> Renderer::wrapDeviceBuffers()
 {
     SmartPtr<RenderTarget> target = new RenderTarget(this);
     if (!device)
@@ -916,14 +1028,36 @@ void Renderer::removeRenderTarget(RenderTarget* target)
         fatalError((String("Renderer::removeRenderTarget - count = ") + removed).getCString());
 }
 
-SmartPtr<VertexBuffer> Renderer::createVertexBuffer() { return SmartPtr<VertexBuffer>(new VertexBuffer(this)); }
+namespace {
 
-SmartPtr<IndexBuffer> Renderer::createIndexBuffer() { return SmartPtr<IndexBuffer>(new IndexBuffer(this)); }
+RendererRequest createdRequest(RendererRequest::Created what, const void* resource)
+{
+    RendererRequest request(RendererRequest::CREATE, int(what));
+    request.object = resource;
+    return request;
+}
+
+} // namespace
+
+SmartPtr<VertexBuffer> Renderer::createVertexBuffer()
+{
+    SmartPtr<VertexBuffer> buffer = new VertexBuffer(this);
+    notify(createdRequest(RendererRequest::VERTEX_BUFFER, buffer.get()));
+    return buffer;
+}
+
+SmartPtr<IndexBuffer> Renderer::createIndexBuffer()
+{
+    SmartPtr<IndexBuffer> buffer = new IndexBuffer(this);
+    notify(createdRequest(RendererRequest::INDEX_BUFFER, buffer.get()));
+    return buffer;
+}
 
 SmartPtr<RenderTarget> Renderer::createRenderTarget()
 {
     SmartPtr<RenderTarget> target = new RenderTarget(this);
     addRenderTarget(target.get());
+    notify(createdRequest(RendererRequest::RENDER_TARGET, target.get()));
     return target;
 }
 
@@ -931,18 +1065,44 @@ SmartPtr<DepthTarget> Renderer::createDepthTarget()
 {
     SmartPtr<DepthTarget> target = new DepthTarget(this);
     addRenderTarget(target.get());
+    notify(createdRequest(RendererRequest::DEPTH_TARGET, target.get()));
     return target;
 }
 
-SmartPtr<Texture> Renderer::createTexture() { return SmartPtr<Texture>(new Texture(this)); }
+SmartPtr<Texture> Renderer::createTexture()
+{
+    SmartPtr<Texture> texture = new Texture(this);
+    notify(createdRequest(RendererRequest::TEXTURE, texture.get()));
+    return texture;
+}
 
-SmartPtr<SphereTexture> Renderer::createSphereTexture() { return SmartPtr<SphereTexture>(new SphereTexture(this)); }
+SmartPtr<SphereTexture> Renderer::createSphereTexture()
+{
+    SmartPtr<SphereTexture> texture = new SphereTexture(this);
+    notify(createdRequest(RendererRequest::SPHERE_TEXTURE, texture.get()));
+    return texture;
+}
 
-SmartPtr<CubeTexture> Renderer::createCubeTexture() { return SmartPtr<CubeTexture>(new CubeTexture(this)); }
+SmartPtr<CubeTexture> Renderer::createCubeTexture()
+{
+    SmartPtr<CubeTexture> texture = new CubeTexture(this);
+    notify(createdRequest(RendererRequest::CUBE_TEXTURE, texture.get()));
+    return texture;
+}
 
-SmartPtr<Dot3Texture> Renderer::createDot3Texture() { return SmartPtr<Dot3Texture>(new Dot3Texture(this)); }
+SmartPtr<Dot3Texture> Renderer::createDot3Texture()
+{
+    SmartPtr<Dot3Texture> texture = new Dot3Texture(this);
+    notify(createdRequest(RendererRequest::DOT3_TEXTURE, texture.get()));
+    return texture;
+}
 
-SmartPtr<UVBumpTexture> Renderer::createUVBumpTexture() { return SmartPtr<UVBumpTexture>(new UVBumpTexture(this)); }
+SmartPtr<UVBumpTexture> Renderer::createUVBumpTexture()
+{
+    SmartPtr<UVBumpTexture> texture = new UVBumpTexture(this);
+    notify(createdRequest(RendererRequest::UV_BUMP_TEXTURE, texture.get()));
+    return texture;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
@@ -950,6 +1110,12 @@ SmartPtr<UVBumpTexture> Renderer::createUVBumpTexture() { return SmartPtr<UVBump
 void Renderer::drawIndexedTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first,
                                     int count)
 {
+    if (observer) {
+        RendererRequest request(RendererRequest::DRAW_TRIANGLES, first, uint32_t(count));
+        request.object = vb.get();
+        request.deferred = pendingRenderStates[RS_ALPHABLENDENABLE] == 1 && deferMode != 0;
+        notify(request);
+    }
     if (!device || !vb || !ib)
         return;
     // Additive blending under fog: fog towards black, so that fogged glows fade out.
@@ -1052,6 +1218,11 @@ void Renderer::deferTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<I
 
 void Renderer::drawIndexedLines(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count)
 {
+    if (observer) {
+        RendererRequest request(RendererRequest::DRAW_LINES, first, uint32_t(count));
+        request.object = vb.get();
+        notify(request);
+    }
     if (!device || !vb || !ib)
         return;
     applyRenderStates();
@@ -1136,14 +1307,21 @@ void Renderer::resetDeferredLists()
 
 void Renderer::setDeferMode(int mode)
 {
+    if (observer) {
+        RendererRequest request(RendererRequest::DEFER_MODE, 0, uint32_t(mode));
+        request.refused = !changeable[CHANGEABLE_DEFERMODE];
+        notify(request);
+    }
     if (changeable[CHANGEABLE_DEFERMODE])
         deferMode = mode;
 }
 
 void Renderer::drawDeferred()
 {
+    notify(RendererRequest::DRAW_DEFERRED);
     if (!device)
         return;
+    QuietRequests quiet(*this);
     if (deferedPrimitives.getSize() == 0 && deferedObjects.getSize() == 0)
         return;
     const Matrix savedWorld = worldMatrices[0];
@@ -1265,6 +1443,7 @@ void Renderer::setMaterial(const LightingMaterial& material)
 
 void Renderer::disableLights()
 {
+    notify(RendererRequest::LIGHTS, 0, 0);
     for (int i = 0; i < lightSlots.getSize(); ++i)
         if (lightSlots[i])
             lightSlots[i]->setEnabled(false);
@@ -1272,6 +1451,7 @@ void Renderer::disableLights()
 
 void Renderer::enableLights()
 {
+    notify(RendererRequest::LIGHTS, 0, 1);
     for (int i = 0; i < lightSlots.getSize(); ++i) {
         if (lightSlots[i]) {
             lightSlots[i]->setEnabled(true);
@@ -1289,17 +1469,20 @@ void Renderer::updateLights()
 
 int Renderer::takeLightSlot(Light* light)
 {
-    for (int i = 0; i < lightSlots.getSize(); ++i) {
-        if (!lightSlots[i]) {
-            lightSlots[i] = light;
-            return i;
-        }
-    }
-    return lightSlots.add(light);
+    int slot = -1;
+    for (int i = 0; i < lightSlots.getSize() && slot < 0; ++i)
+        if (!lightSlots[i])
+            slot = i;
+    if (slot < 0)
+        slot = lightSlots.add(light);
+    lightSlots[slot] = light;
+    notify(RendererRequest::LIGHT, slot, 1);
+    return slot;
 }
 
 void Renderer::releaseLightSlot(int slot)
 {
+    notify(RendererRequest::LIGHT, slot, 0);
     if (slot >= 0 && slot < lightSlots.getSize())
         lightSlots[slot] = nullptr;
 }

@@ -18,6 +18,7 @@
 #include "render/RenderState.h"
 #include "render/RenderTexture.h"
 #include "render/RendererCaps.h"
+#include "render/RendererObserver.h"
 #include "render/TextureFormat.h"
 #include "render/VertexBuffer.h"
 #include "render/WindowDesc.h"
@@ -106,6 +107,9 @@ public:
     bool isMirror() const { return mirror; }
     void applyRenderStates();
     void applyTextureStates();
+    // Requests the default stage states of all stages (wrapped addressing, black border, linear
+    // filters, stage 0 texture x diffuse, the others off) and forgets the applied values.
+    void resetTextureStates();
 
     // Transforms.
     void setObjectTransform(const Matrix& matrix, int index);
@@ -164,6 +168,10 @@ public:
     void releaseLightSlot(int slot);
     Light* getLightInSlot(int slot) const;
 
+    // The observer told of every request (null: none, the default). Not owned.
+    void setObserver(RendererObserver* newObserver) { observer = newObserver; }
+    RendererObserver* getObserver() const { return observer; }
+
     // Set by effects that render a mirrored picture: the view matrix's y column is negated.
     bool viewFlipY = false;
 
@@ -193,7 +201,6 @@ private:
     bool createDevice(platform::PresentParameters& pp, int adapter);
     void readCaps();
     void resetRenderStates();
-    void resetTextureStates();
     void applyRenderState(int state, uint32_t value);
     void setTextureStateP(int stage, int state, uint32_t value);
     int captureState();
@@ -202,6 +209,8 @@ private:
     void resetDeferredLists();
     void deferTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
     void drawSortedPrimitives();
+    // Whether the device has a texture on the stage, whatever the bound-texture record says.
+    bool deviceHoldsTexture(int stage) const;
 
     platform::Gfx* direct3D = nullptr;
     platform::Device* device = nullptr;
@@ -236,4 +245,13 @@ private:
     Matrix globalObjectTransform;
     Matrix globalViewTransform;
     bool mirror = false;
+
+    // Requests are reported while no QuietRequests (the Renderer's own work) is open.
+    struct QuietRequests;
+    void notify(const RendererRequest& request) const;
+    void notify(RendererRequest::Kind kind, int index = 0, uint32_t value = 0) const;
+    // getTarget without the report: targets that follow the back buffer's formats use it.
+    SmartPtr<RenderTarget> wrapDeviceBuffers();
+    RendererObserver* observer = nullptr;
+    int quietDepth = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 const float kPi = 3.14159265358979f;
@@ -257,6 +258,32 @@ TEST(ColorTest, PackingAndClamp)
     EXPECT_EQ(low.r, 0.0f);
     EXPECT_EQ(low.b, 1.0f);
     EXPECT_EQ(low.getARGB(), 0x00003FFFu);
+}
+
+TEST(ColorTest, ChannelsOutsideTheRangePackAsTheirNearestEnd)
+{
+    // Unclamped colours reach the packing from fades and fog settings: no channel may spill
+    // into its neighbour, and NaN must not be converted at all.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float value;
+        std::uint32_t packed; // the channel's byte
+    } cases[] = {
+        {nan, 0x00}, {-nan, 0x00}, {-0.5f, 0x00}, {-1e30f, 0x00}, {-inf, 0x00},  {1.0f, 0xFF},
+        {1.5f, 0xFF}, {2.0f, 0xFF}, {1e30f, 0xFF}, {inf, 0xFF},    {0.999f, 0xFE}, {1e-30f, 0x00},
+    };
+    for (const Case& c : cases) {
+        // The same value in each channel in turn, the others at a distinct in-range value.
+        for (int channel = 0; channel < 4; ++channel) {
+            float v[4] = {0.25f, 0.25f, 0.25f, 0.25f}; // r, g, b, a
+            v[channel] = c.value;
+            const int shift[4] = {16, 8, 0, 24};
+            const std::uint32_t expected = (0x3F3F3F3Fu & ~(0xFFu << shift[channel])) |
+                                           (c.packed << shift[channel]);
+            EXPECT_EQ(Color(v[0], v[1], v[2], v[3]).getARGB(), expected) << c.value << " in channel " << channel;
+        }
+    }
 }
 
 TEST(MatrixTest, DebugOutputLinesAreColumns)

@@ -2,7 +2,7 @@
 #include "scene/InternTexture.h"
 #include "scene/MeshDisplay.h"
 #include "tests/scene/MeshShapes.h"
-#include "tests/scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 #include <cmath>
 #include <cstring>

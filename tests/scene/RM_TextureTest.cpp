@@ -1,4 +1,4 @@
-#include "tests/scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 #include "platform/gfx/GfxProfile.h"
 #include "render/Renderer.h"

@@ -373,3 +373,41 @@ TEST_F(TextureTest, TexturesAndTargetsOutlivingTheRendererGoQuietly)
 }
 
 } // namespace
+
+// A texture that forgets its stages (a changed sphere or cube setting, or its destruction)
+// leaves the device's binding in place; the next unbind request must still take it off the
+// device, or later draws go on sampling it.
+TEST_F(TextureTest, UnbindRequestReachesTheDeviceAfterTheTextureForgotItsStage)
+{
+    platform::Device* device = RendererTestAccess::device(renderer);
+    const auto deviceHolds = [&](int stage) {
+        platform::BaseTexture* held = nullptr;
+        device->getTexture(uint32_t(stage), &held);
+        if (held)
+            held->release();
+        return held != nullptr;
+    };
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed while bound" : "unbind()");
+        SmartPtr<Texture> texture = renderer->createTexture();
+        texture->create(4, 4, false, colourFormat(32, false));
+        texture->getImage(0)->fill(0xFFFF0000);
+        texture->finalize();
+
+        startFrame();
+        renderer->setTexture(0, texture.get());
+        ASSERT_TRUE(deviceHolds(0));
+        if (destroyed)
+            texture.release();
+        else
+            texture->unbind();
+        EXPECT_EQ(RenderTexture::getBound(0), nullptr);
+        renderer->setTexture(0, nullptr);
+        EXPECT_FALSE(deviceHolds(0));
+        // An empty stage reads white: the quad shows its own diffuse colour, not the red texels.
+        drawTexturedQuad(0, 0, 8, 8, 0xFF3366CC);
+        const std::vector<uint32_t> pixels = endFrame();
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_TRUE(near(pixel(pixels, 4, 4), 0xFF3366CC, 1));
+    }
+}
