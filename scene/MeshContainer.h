@@ -99,6 +99,15 @@ public:
     const Vector& getShadowLightPosition() const { return shadowLightPosition; }
     float getShadowExtrusionLength() const { return shadowExtrusionLength; }
 
+    // --- Drawing ---
+    // Between the renderer's begin and end of scene: the lights re-applied with the scene
+    // matrix; every mesh with triangles that is no bone placed by its world matrix x the
+    // scene matrix and, when its draw flag is set, drawn between its callbacks (a pre-render
+    // callback that returns false skips the draw, never the post-render one); while the scene
+    // casts shadows, each such mesh (drawn or not) recorded with the global shadow object,
+    // when there is one. World matrix 0 is left as it was.
+    void render(Matrix sceneMatrix);
+
     // --- Building: each add returns the new entry's index ---
     // A new node of that name and geometry, appended with appendOneMesh.
     int addOneMesh(const SmartPtr<Mesh>& geometry, const String& meshName, const String& parentName);
