@@ -140,7 +140,27 @@ public:
     // become bones and every other mesh is skinned by all of them, in list order.
     void setupBones();
 
+    // --- Scene cache (see MeshContainerRecord.cpp) ---
+    // Shares equal key stores, binds every morph to its store, then writes the scene.
+    void serialize(wFile* file) override;
+    // importChecked without its answer.
+    void import(wFile* file) override;
+    // Replaces the scene by the one the file holds, not linked yet; the shadow casting is
+    // off after it. A file that is not open, truncated, or whose counts, light types or
+    // store indices cannot be right is rejected whole: fatal report, an empty scene, false.
+    bool importChecked(wFile* file);
+    // The scene in a cache file, read but not linked; empty (after the fatal report) when
+    // the file is missing or rejected.
+    static SmartPtr<MeshContainer> readCache(Renderer* renderer, const String& fileName);
+    // Writes the scene through the file layer, which packs a ".qvn" name and saves it whole
+    // or not at all. False when the file could not be begun.
+    bool writeCache(const String& fileName);
+
 private:
+    // Every list, the name ("none"), the box and the shadow casting back to a new scene's.
+    void clear();
+    bool readRecord(wFile* file);
+
     SceneNodes nodes;
     Array<String> meshParentNames;
     Array<String> lightParentNames;
