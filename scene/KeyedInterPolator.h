@@ -46,6 +46,10 @@ protected:
     };
     bool pickKeys(float t, const V& none, Blend& blend);
     void importRecord(wFile* file, int valueRecordSize, const char* where);
+    // Drops every key that lies, within threshold on every component of its value, on the
+    // line in time from the last kept key to the key after it; the first and last keys stay.
+    // Keys beyond the shorter of the two lists go. Returns the count dropped.
+    int thinKeys(float threshold);
 
     String name;
     Array<float> keys;

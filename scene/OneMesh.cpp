@@ -5,6 +5,8 @@
 #include "scene/OneRotationInterPolator.h"
 #include "scene/RecordIO.h"
 
+#include <vector>
+
 OneMesh::OneMesh() : OneMesh(SmartPtr<Mesh>(), String()) {}
 
 OneMesh::OneMesh(const SmartPtr<Mesh>& mesh, const String& name)
@@ -71,6 +73,21 @@ void OneMesh::updateWorldMatrix()
 {
     if (!dirty)
         return;
+    if (!parent || !parent->dirty) {
+        computeWorldMatrix();
+        return;
+    }
+    // Parents first, from the highest dirty one down, without recursion: a long chain read
+    // from a file must not run the stack out.
+    std::vector<OneMesh*> chain;
+    for (OneMesh* node = this; node && node->dirty; node = node->parent)
+        chain.push_back(node);
+    for (auto node = chain.rbegin(); node != chain.rend(); ++node)
+        (*node)->computeWorldMatrix();
+}
+
+void OneMesh::computeWorldMatrix()
+{
     const Matrix r = getRotation().getMatrix();
     const Matrix so = getScaleOrientation().getMatrix();
     const Vector s = getScale();
@@ -83,7 +100,7 @@ void OneMesh::updateWorldMatrix()
     Matrix w = inverseSo * diagonal * so * r;
     w.setTranslation(getTranslation());
     if (parent)
-        w = w * parent->getWorldMatrix();
+        w = w * parent->worldMatrix;
     worldMatrix = w;
     dirty = false;
 }

@@ -103,6 +103,9 @@ public:
     enum { MESH_NONE = 0, MESH_OWN = 1, MESH_SHARED = 2 };
 
 private:
+    // The local transform x the parent's world matrix, which is up to date.
+    void computeWorldMatrix();
+
     bool dirty = true;
     SmartPtr<Mesh> mesh;
     String name;

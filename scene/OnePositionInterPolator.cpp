@@ -1,5 +1,7 @@
 #include "scene/OnePositionInterPolator.h"
 
+#include "core/Debug.h"
+
 Vector OnePositionInterPolator::evaluate(float t)
 {
     Blend blend;
@@ -14,4 +16,12 @@ Vector OnePositionInterPolator::evaluate(float t)
 void OnePositionInterPolator::import(wFile* file)
 {
     importRecord(file, VALUE_RECORD_SIZE, "OnePositionInterPolator::import");
+}
+
+void OnePositionInterPolator::removeUnusedKeys()
+{
+    if (keyValues.getSize() == 0)
+        return;
+    const int removed = thinKeys(0.0002f);
+    debugOutput(String("Removed:") + removed + " unused position keys");
 }

@@ -12,6 +12,10 @@ public:
     // No keys: (0, 0, 0). A time before the first key: the last key's value.
     Vector evaluate(float t);
 
+    // Drops keys that lie on the straight line between their neighbours (within 0.0002 per
+    // axis) and logs how many. Nothing without values.
+    void removeUnusedKeys();
+
     void import(wFile* file) override;
     enum { VALUE_RECORD_SIZE = 12 };
 };

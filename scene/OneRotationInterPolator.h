@@ -17,6 +17,15 @@ public:
     // that blends to (nearly) nothing becomes (0, 1, 0).
     Quaternion evaluate(float t);
 
+    // Makes the keys continuous (each axis turned to agree with the one before, angles
+    // unwrapped across +-pi, a zero angle's axis taken from the next key), then drops keys
+    // on the straight line between their neighbours (within 0.0001 per component) and logs
+    // how many. Nothing without values.
+    void removeUnusedKeys();
+
     void import(wFile* file) override;
     enum { VALUE_RECORD_SIZE = 16 };
+
+private:
+    void makeContinuous();
 };

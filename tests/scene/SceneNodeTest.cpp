@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +113,28 @@ TEST(SceneNodeTest, ParentChainThatLeadsBackIsRefused)
     EXPECT_TRUE(capture.contains("OneMesh::setParent - parent chain leads back to the node:a"));
     a.setScale(Vector(1, 1, 1));
     a.getWorldMatrix(); // returns: no loop
+}
+
+TEST(SceneNodeTest, LongParentChainIsPlacedWithoutRunningTheStackOut)
+{
+    // Far deeper than a stack of recursive calls would allow.
+    const int depth = 100000;
+    std::vector<SmartPtr<OneMesh>> chain;
+    chain.reserve(depth);
+    for (int i = 0; i < depth; ++i) {
+        chain.push_back(new OneMesh(SmartPtr<Mesh>(), "link"));
+        chain.back()->setScale(Vector(1, 1, 1));
+        chain.back()->setTranslation(Vector(1, 0, 0));
+    }
+    // From the bottom up, so that each cycle check has one node to look at.
+    for (int i = depth - 1; i > 0; --i)
+        ASSERT_TRUE(chain[size_t(i)]->setParent(chain[size_t(i - 1)].get()));
+    EXPECT_EQ(chain.back()->getWorldMatrix().getTranslation().x, float(depth));
+    // A clean middle stops the walk: only the nodes below it are placed again.
+    chain[size_t(depth / 2)]->getWorldMatrix();
+    chain.front()->setTranslation(Vector(0, 0, 0));
+    chain.back()->setDirty();
+    EXPECT_EQ(chain.back()->getWorldMatrix().getTranslation().x, float(depth));
 }
 
 // A move from the origin to `to` over one run of a timer, which stands halfway.
