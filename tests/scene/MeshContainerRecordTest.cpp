@@ -6,7 +6,7 @@
 #include "scene/OneSpot.h"
 #include "tests/scene/MeshShapes.h"
 #include "tests/scene/RecordBytes.h"
-#include "tests/scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 #include <cmath>
 #include <cstdint>

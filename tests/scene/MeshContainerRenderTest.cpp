@@ -4,7 +4,7 @@
 #include "scene/SceneLightMatrix.h"
 #include "scene/ShadowCasterRecorder.h"
 #include "tests/scene/MeshShapes.h"
-#include "tests/scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 #include <cstdint>
 #include <string>
