@@ -12,10 +12,7 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool isSingle(char c)
-{
-    return c == '{' || c == '}' || c == '[' || c == ']' || c == '(' || c == ')' || c == '=' || c == ',';
-}
+const char kSingles[] = "{}[]()=,";
 
 } // namespace
 
@@ -67,22 +64,44 @@ void Parser::setText(const char* bytes, int size)
     fileSize = size;
 }
 
-bool Parser::skipSpaceAndComments(int& position) const
+bool Parser::skipSpaceAndComments(const char* text, int size, int& position)
 {
     if (position < 0)
         position = 0;
     for (;;) {
-        while (position < fileSize && isBlank(text[position]))
+        while (position < size && isBlank(text[position]))
             ++position;
-        if (position >= fileSize)
+        if (position >= size)
             return false;
         if (text[position] != '#')
             return true;
-        while (position < fileSize && text[position] != '\r' && text[position] != '\n')
+        while (position < size && text[position] != '\r' && text[position] != '\n')
             ++position;
-        if (position < fileSize)
+        if (position < size)
             ++position;
     }
+}
+
+int Parser::scanToken(const char* text, int size, int& position, const char* singles, char* buffer)
+{
+    int length = 0;
+    if (position < size && std::strchr(singles, text[position]) && text[position] != 0) {
+        buffer[length++] = text[position++];
+    } else {
+        while (position < size && !isBlank(text[position]) &&
+               (text[position] == 0 || !std::strchr(singles, text[position]))) {
+            if (length < maxTokenLength)
+                buffer[length++] = text[position];
+            ++position;
+        }
+    }
+    buffer[length] = 0;
+    return length;
+}
+
+bool Parser::skipSpaceAndComments(int& position) const
+{
+    return skipSpaceAndComments(text, fileSize, position);
 }
 
 int Parser::lineAt(int position) const
@@ -117,17 +136,7 @@ String Parser::nextToken(int& position)
 {
     if (!skipSpaceAndComments(position))
         return String();
-    int length = 0;
-    if (isSingle(text[position])) {
-        token[length++] = text[position++];
-    } else {
-        while (position < fileSize && !isBlank(text[position]) && !isSingle(text[position])) {
-            if (length < maxTokenLength)
-                token[length++] = text[position];
-            ++position;
-        }
-    }
-    token[length] = 0;
+    scanToken(text, fileSize, position, kSingles, token);
     earlierToken = previousToken;
     previousToken = lastToken;
     lastToken = String(token);

@@ -40,6 +40,16 @@ public:
 
     static const int maxTokenLength = 511;
 
+    // The scanning steps, shared with the other readers of token text (which differ in the
+    // characters that stand alone). Skips blanks, tabs, line breaks and "#" comments (a
+    // comment runs to its line's end); false at the end of the text.
+    static bool skipSpaceAndComments(const char* text, int size, int& position);
+    // At a token's first character: copies the token into buffer (maxTokenLength + 1 bytes),
+    // zero-terminated, and moves position past it. One of singles is a token by itself; any
+    // other run ends before a blank or one of singles, and is cut at maxTokenLength with its
+    // rest skipped. Returns the length copied.
+    static int scanToken(const char* text, int size, int& position, const char* singles, char* buffer);
+
 private:
     // Returns false at the end of the text.
     bool skipSpaceAndComments(int& position) const;
