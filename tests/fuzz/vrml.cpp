@@ -1,0 +1,65 @@
+// Fuzzes the VRML reader: any bytes as a scene file, parsed into its section tree, which is
+// then walked whole and searched by name the way USE references search it. Nothing may be
+// read outside the text, and no nesting may run the stack out.
+#include "scene/VrmlArray.h"
+#include "scene/VrmlImport.h"
+#include "scene/VrmlSection.h"
+#include "tests/fuzz/FuzzSetup.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Real scenes are megabytes, but the reader is linear in the text; small inputs find more.
+constexpr std::size_t kMaxInput = 65536;
+
+// Every entry of the tree, each shared section once; returns the number of values seen.
+int walk(const VrmlSection* root)
+{
+    std::vector<const VrmlSection*> work{root};
+    std::vector<const VrmlSection*> seen{root};
+    int values = 0;
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        for (int e = 0; e < work[i]->getCount(); ++e) {
+            const VrmlVar& entry = work[i]->getEntry(e);
+            ++values;
+            if (const VrmlArray* array = entry.getArray()) {
+                for (int k = 0; k < array->getCount(); ++k) {
+                    Vector v;
+                    float f = 0.0f;
+                    array->getElement(k).getVector(v);
+                    array->getElement(k).getFloat(f);
+                    ++values;
+                }
+            }
+            const VrmlSection* child = entry.getSection();
+            if (child && std::find(seen.begin(), seen.end(), child) == seen.end()) {
+                seen.push_back(child);
+                work.push_back(child);
+            }
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > kMaxInput)
+        return 0;
+    fuzzBeginInput();
+    VrmlImport reader(nullptr);
+    reader.parseText(reinterpret_cast<const char*>(data), int(size));
+    const SmartPtr<VrmlSection>& root = reader.getRoot();
+    if (!root)
+        std::abort();
+    if (walk(root.get()) < 0)
+        std::abort();
+    // The names the builder and the references look for.
+    for (const char* name : {"", "}", "[", "geometry", "A", "ROUTE", "children"})
+        reader.getSectionByName(name);
+    return 0;
+}
