@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "core/wFile.h"
 #include "platform/os/DebugOutput.h"
+#include "tests/bench/RatioReporter.h"
 #include "tests/support/TempDirectory.h"
 
 #include <benchmark/benchmark.h>
@@ -235,19 +236,6 @@ void LibjpegEncode(benchmark::State& state)
     }
 }
 
-// Keeps each run's time per iteration so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 BENCHMARK(PackedFileRead)->Unit(benchmark::kMillisecond);
@@ -266,10 +254,7 @@ int main(int argc, char** argv)
     setUp();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* ours, const char* theirs) {
-        if (reporter.times.count(ours) && reporter.times.count(theirs) && reporter.times[theirs] > 0)
-            std::printf("ratio %-16s / %-16s = %.2fx\n", ours, theirs, reporter.times[ours] / reporter.times[theirs]);
-    };
+    auto ratio = [&](const char* ours, const char* theirs) { reporter.printRatio(ours, theirs); };
     ratio("PackedFileRead", "ZlibUncompress");
     ratio("PackedFileRead", "ZlibFileUncompress");
     ratio("JpegLoad", "DjpegTool");
