@@ -6,6 +6,10 @@
 //   VrmlImport.cpp        the text, the tokenizer, typed values and field readers
 //   VrmlImportNodes.cpp   the file and parse loop, node readers, ROUTE, USE references
 //   VrmlImportArrays.cpp  the bracketed list readers
+//   VrmlImportBuild.cpp   the scene builder: transforms, shapes, materials, cameras, lights,
+//                         timers, interpolators and routes
+//   VrmlImportFaces.cpp   the face set builder (positions, normals, colours, texture
+//                         layer 0 and the triangles)
 
 #include "core/Object.h"
 #include "core/Quaternion.h"
@@ -17,6 +21,10 @@
 #include <cstdint>
 #include <vector>
 
+class Material;
+class Mesh;
+class MeshContainer;
+class OneMesh;
 class Renderer;
 
 class VrmlImport : public Object {
@@ -127,7 +135,34 @@ public:
     void readArrayKeyValue();
     void readArrayKeyValueQuaternion();
 
+    // --- Scene builder: every value converted from the file's space into the engine's ---
+    // The scene of the parsed tree, named after the file, owned by the caller.
+    MeshContainer* createMeshContainer();
+    void buildTransform(MeshContainer* container, const VrmlVar& entry, const String& parentName);
+    void buildChildren(MeshContainer* container, OneMesh* node, const VrmlVar& entry, const String& parentName);
+    void buildShape(OneMesh* node, const VrmlVar& entry);
+    // The index of the material it adds.
+    int buildAppearance(Mesh* mesh, const VrmlVar& entry);
+    void buildMaterial(Material& material, const VrmlVar& entry);
+    void buildImageTexture(Material& material, const VrmlVar& entry);
+    void buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int materialIndex);
+    void buildSphere(OneMesh* node, const VrmlVar& entry);
+    void buildViewpoint(MeshContainer* container, const VrmlVar& entry);
+    void buildTimeSensor(MeshContainer* container, const VrmlVar& entry);
+    void buildPositionInterpolator(MeshContainer* container, const VrmlVar& entry);
+    void buildColorInterpolator(MeshContainer* container, const VrmlVar& entry);
+    void buildOrientationInterpolator(MeshContainer* container, const VrmlVar& entry);
+    void buildCoordinateInterpolator(MeshContainer* container, const VrmlVar& entry);
+    void buildSpotLight(MeshContainer* container, const VrmlVar& entry);
+    void buildPointLight(MeshContainer* container, const VrmlVar& entry);
+    void buildDirectionalLight(MeshContainer* container, const VrmlVar& entry);
+    void buildRoute(MeshContainer* container, const VrmlVar& entry);
+    void buildSwitch(MeshContainer* container, const VrmlVar& entry);
+
 private:
+    // The lights, cameras, timers and interpolators a children list or the top level holds;
+    // false for other node types.
+    bool buildSceneNode(MeshContainer* container, const VrmlVar& entry);
     // The readers a node's loop offers each token to.
     using Offer = void (VrmlImport::*)();
     // Appends a node entry of that type and name, then reads its body into it up to the

@@ -1,0 +1,437 @@
+#include "scene/MeshContainer.h"
+#include "scene/OneCamera.h"
+#include "scene/OneCoordInterPolator.h"
+#include "scene/OneDirectional.h"
+#include "scene/OneOmni.h"
+#include "scene/OnePositionInterPolator.h"
+#include "scene/OneRotationInterPolator.h"
+#include "scene/OneSpot.h"
+#include "scene/OneTimer.h"
+#include "scene/VrmlConversion.h"
+#include "tests/scene/VrmlTree.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A face set with the given fields inside one Transform named M, around one Shape.
+std::string faceSet(const std::string& fields, const std::string& appearance = "")
+{
+    return "DEF M Transform { children [ Shape { " + appearance + " geometry DEF F IndexedFaceSet { " + fields +
+           " } } ] }";
+}
+
+const char* const kFourPoints = "coord DEF C Coordinate { point [ 0 0 0, 10 0 0, 10 10 0, 0 10 0 ] } ";
+
+std::vector<std::array<int, 3>> corners(const Mesh& mesh)
+{
+    std::vector<std::array<int, 3>> out;
+    for (const Triangle& t : mesh.triangles)
+        out.push_back({t.vertices[0], t.vertices[1], t.vertices[2]});
+    return out;
+}
+
+using Faces = std::vector<std::array<int, 3>>;
+
+void expectVector(const Vector& v, float x, float y, float z)
+{
+    EXPECT_FLOAT_EQ(v.x, x);
+    EXPECT_FLOAT_EQ(v.y, y);
+    EXPECT_FLOAT_EQ(v.z, z);
+}
+
+void expectRotation(const Quaternion& q, float x, float y, float z, float w)
+{
+    EXPECT_FLOAT_EQ(q.x, x);
+    EXPECT_FLOAT_EQ(q.y, y);
+    EXPECT_FLOAT_EQ(q.z, z);
+    EXPECT_FLOAT_EQ(q.w, w);
+}
+
+} // namespace
+
+class VrmlBuildTest : public VrmlTreeTest {
+protected:
+    // The scene of a text, unlinked (no renderer).
+    SmartPtr<MeshContainer> build(const std::string& text)
+    {
+        VrmlImport reader(nullptr);
+        reader.parseText(text.data(), int(text.size()));
+        return SmartPtr<MeshContainer>(reader.createMeshContainer());
+    }
+    Mesh& meshOf(const SmartPtr<MeshContainer>& scene, int i = 0)
+    {
+        EXPECT_LT(i, scene->getOneMeshCount());
+        return *scene->getMesh(i);
+    }
+};
+
+TEST_F(VrmlBuildTest, TransformValuesAreConvertedWhenTheChildrenListIsMet)
+{
+    SmartPtr<MeshContainer> scene = build("DEF A Transform { translation 10 20 30 rotation 0 1 0 1.57 scale 2 3 4\n"
+                                          "  scaleOrientation 1 0 0 0.5 children [ ] translation 99 99 99 }\n"
+                                          "DEF B Transform { translation 10 20 30 }");
+    ASSERT_EQ(scene->getOneMeshCount(), 2);
+    SmartPtr<OneMesh> a = scene->getOneMesh(0);
+    EXPECT_EQ(a->getName(), "A");
+    EXPECT_EQ(scene->getOneMeshParentName(0), "none");
+    expectVector(a->getTranslation(), 1.0f, 2.0f, -3.0f);
+    expectRotation(a->getRotation(), 0.0f, 1.0f, -0.0f, -1.57f);
+    expectRotation(a->getScaleOrientation(), 1.0f, 0.0f, -0.0f, -0.5f);
+    expectVector(a->getScale(), 2.0f, 3.0f, 4.0f);
+    // Without children the node keeps its own defaults.
+    expectVector(scene->getOneMesh(1)->getTranslation(), 0.0f, 0.0f, 0.0f);
+}
+
+TEST_F(VrmlBuildTest, NestedTransformsNameTheirParent)
+{
+    SmartPtr<MeshContainer> scene =
+        build("DEF Root Transform { children [ DEF Arm Transform { children [ DEF Hand Transform { children [ ] } ] } ] }");
+    ASSERT_EQ(scene->getOneMeshCount(), 3);
+    EXPECT_EQ(scene->getOneMeshParentName(0), "none");
+    EXPECT_EQ(scene->getOneMeshParentName(1), "Root");
+    EXPECT_EQ(scene->getOneMeshParentName(2), "Arm");
+}
+
+TEST_F(VrmlBuildTest, FacesTakeFourEntriesAndStoreTheirCornersReversed)
+{
+    const struct {
+        const char* coordIndex;
+        Faces faces;
+    } cases[] = {
+        {"0 1 2 -1 2 3 0 -1", {{2, 1, 0}, {0, 3, 2}}},
+        // A quad: its fourth corner is taken as the separator, the -1 is left over.
+        {"0 1 2 3 -1", {{2, 1, 0}}},
+        {"0 1 2", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coordIndex);
+        SmartPtr<MeshContainer> scene = build(faceSet(std::string(kFourPoints) + "coordIndex [ " + c.coordIndex + " ]"));
+        Mesh& mesh = meshOf(scene);
+        EXPECT_EQ(corners(mesh), c.faces);
+        ASSERT_EQ(mesh.getVertexCount(), 4);
+        expectVector(mesh.vertices[2], 1.0f, 1.0f, -0.0f);
+        EXPECT_EQ(mesh.getName(), "F");
+        EXPECT_EQ(scene->getOneMesh(0)->getCoordName(), "C");
+        if (!c.faces.empty()) {
+            EXPECT_EQ(mesh.getTextureTriangleSet(0)->getCount(), int(c.faces.size()));
+        }
+    }
+}
+
+TEST_F(VrmlBuildTest, TexturePointsFlipVAndTexCoordIndexIsReversed)
+{
+    SmartPtr<MeshContainer> scene = build(faceSet(std::string(kFourPoints) +
+                                                  "texCoord TextureCoordinate { point [ 0.25 0.75, 1 0, 1 1, 0 1 ] }\n"
+                                                  "coordIndex [ 0 1 2 -1 ] texCoordIndex [ 3 2 0 -1 ]"));
+    Mesh& mesh = meshOf(scene);
+    ASSERT_EQ(mesh.getTextureSetCount(), 1);
+    const TextureVertexSet& vertices = *mesh.getTextureVertexSet(0);
+    ASSERT_EQ(vertices.getCount(), 4);
+    EXPECT_FLOAT_EQ(vertices.vertices[0].coords[0], 0.25f);
+    EXPECT_FLOAT_EQ(vertices.vertices[0].coords[1], 0.25f);
+    EXPECT_EQ(vertices.coordinateCount, 2);
+    const TextureTriangle& t = mesh.getTextureTriangleSet(0)->triangles[0];
+    EXPECT_EQ((std::array<int, 3>{t.indices[0], t.indices[1], t.indices[2]}), (std::array<int, 3>{0, 2, 3}));
+}
+
+// Faces naming a point, texture point, normal or colour that is not there are left out; the
+// mesh and its texture layer keep one triangle each per face taken.
+TEST_F(VrmlBuildTest, FacesWithIndicesOutsideTheirListsAreLeftOut)
+{
+    const struct {
+        const char* fields;
+        Faces faces;
+    } cases[] = {
+        {"coordIndex [ 0 1 4 -1, 0 1 2 -1, -5 1 2 -1 ]", {{2, 1, 0}}},
+        {"texCoord TextureCoordinate { point [ 0 0, 1 1 ] } coordIndex [ 0 1 2 -1, 1 0 1 -1 ] "
+         "texCoordIndex [ 0 1 2 -1, 0 1 1 -1 ]",
+         {{1, 0, 1}}},
+        // A texCoordIndex shorter than the faces.
+        {"texCoord TextureCoordinate { point [ 0 0 ] } coordIndex [ 0 1 2 -1, 2 3 0 -1 ] texCoordIndex [ 0 0 0 -1 ]",
+         {{2, 1, 0}}},
+        {"normal Normal { vector [ 0 0 1 ] } normalPerVertex TRUE coordIndex [ 0 1 2 -1, 2 3 0 -1 ] "
+         "normalIndex [ 0 0 0 -1, 0 1 0 -1 ]",
+         {{2, 1, 0}}},
+        {"normal Normal { vector [ 0 0 1 ] } coordIndex [ 0 1 2 -1, 2 3 0 -1 ] normalIndex [ 7 0 ]", {{0, 3, 2}}},
+        {"color Color { color [ 1 0 0, 0 1 0 ] } colorPerVertex FALSE coordIndex [ 0 1 2 -1, 2 3 0 -1 ] colorIndex [ 1 2 ]",
+         {{2, 1, 0}}},
+        {"coordIndex [ 0 1 2 -1 ] coordIndex [ x y z -1 ]", {{0, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        SmartPtr<MeshContainer> scene = build(faceSet(std::string(kFourPoints) + c.fields));
+        Mesh& mesh = meshOf(scene);
+        EXPECT_EQ(corners(mesh), c.faces);
+        EXPECT_EQ(mesh.getTextureTriangleSet(0)->getCount(), mesh.getTriangleCount());
+    }
+}
+
+TEST_F(VrmlBuildTest, NormalsAndColoursFollowTheirIndexListsOrThePositions)
+{
+    SmartPtr<MeshContainer> scene =
+        build(faceSet(std::string(kFourPoints) +
+                      "normal Normal { vector [ 0 0 1, 0 1 0 ] } color Color { color [ 1 0 0, 0 1 0, 0 0 1 ] }\n"
+                      "colorPerVertex FALSE coordIndex [ 0 1 2 -1, 2 3 0 -1 ] colorIndex [ 2 1 ]"));
+    Mesh& mesh = meshOf(scene);
+    ASSERT_EQ(mesh.getTriangleCount(), 2);
+    expectVector(mesh.normals[0], 0.0f, 0.0f, -1.0f);
+    EXPECT_FLOAT_EQ(mesh.colors[2].b, 1.0f);
+    EXPECT_FLOAT_EQ(mesh.colors[2].a, 1.0f);
+    const Triangle& second = mesh.triangles[1];
+    EXPECT_EQ((std::array<int, 3>{second.colors[0], second.colors[1], second.colors[2]}), (std::array<int, 3>{1, 1, 1}));
+    EXPECT_EQ((std::array<int, 3>{second.normals[0], second.normals[1], second.normals[2]}), (std::array<int, 3>{0, 3, 2}));
+}
+
+TEST_F(VrmlBuildTest, MaterialsFollowTheirFields)
+{
+    const char* opaque = "appearance Appearance { material Material { diffuseColor 1 0.5 0 ambientIntensity 0.5 "
+                         "shininess 0.2 specularColor 0.1 0.2 0.3 emissiveColor 0 0 1 transparency 0 } "
+                         "texture ImageTexture { url \"maps\\\\sub/Brick Wall.JPG\" } }";
+    SmartPtr<MeshContainer> scene = build(faceSet(std::string(kFourPoints) + "coordIndex [ 0 1 2 -1 ]", opaque));
+    Mesh& mesh = meshOf(scene);
+    ASSERT_EQ(mesh.getMaterialCount(), 1);
+    const Material& m = mesh.getMaterial(0);
+    EXPECT_FLOAT_EQ(m.power, 25.6f);
+    EXPECT_FLOAT_EQ(m.ambient.r, 0.5f);
+    EXPECT_FLOAT_EQ(m.ambient.g, 0.25f);
+    EXPECT_FLOAT_EQ(m.ambient.b, 0.0f);
+    EXPECT_FLOAT_EQ(m.ambient.a, 1.0f);
+    EXPECT_FLOAT_EQ(m.diffuse.g, 0.5f);
+    EXPECT_FLOAT_EQ(m.specular.b, 0.3f);
+    EXPECT_FLOAT_EQ(m.emissive.b, 1.0f);
+    EXPECT_TRUE(m.lighting);
+    EXPECT_TRUE(m.twoSided);
+    EXPECT_TRUE(m.clearTextureStage);
+    EXPECT_EQ(m.blendOp, 0);
+    ASSERT_EQ(m.textureNames.getSize(), 1);
+    EXPECT_EQ(m.textureNames[0], "Brick Wall");
+
+    const struct {
+        const char* transparency;
+        int blendOp, src, dest;
+        bool lighting;
+    } cases[] = {{"0.5", 1, 1, 1, false}, {"0.3", 1, 4, 5, false}, {"0", 0, 1, 0, true}, {"0.00000001", 0, 1, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.transparency);
+        SmartPtr<MeshContainer> s = build(faceSet("coordIndex [ ]", std::string("appearance Appearance { material "
+                                                                                "Material { transparency ") +
+                                                                        c.transparency + " } }"));
+        const Material& mat = meshOf(s).getMaterial(0);
+        EXPECT_EQ(mat.blendOp, c.blendOp);
+        EXPECT_EQ(mat.srcBlend, c.src);
+        EXPECT_EQ(mat.destBlend, c.dest);
+        EXPECT_EQ(mat.lighting, c.lighting);
+    }
+}
+
+TEST_F(VrmlBuildTest, SolidAndCcwDecideWhetherTheMaterialIsTwoSided)
+{
+    const struct {
+        const char* fields;
+        bool twoSided;
+    } cases[] = {{"solid FALSE", true}, {"solid TRUE", false}, {"ccw TRUE", false}, {"solid TRUE ccw FALSE", true}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        SmartPtr<MeshContainer> scene =
+            build(faceSet(c.fields, "appearance Appearance { material Material { } }"));
+        EXPECT_EQ(meshOf(scene).getMaterial(0).twoSided, c.twoSided);
+    }
+}
+
+TEST_F(VrmlBuildTest, ShapesOfOneTransformShareItsMeshWithAMaterialEach)
+{
+    SmartPtr<MeshContainer> scene =
+        build("DEF M Transform { children [\n"
+              "  Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } }\n"
+              "    geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n"
+              "  Shape { appearance Appearance { material Material { diffuseColor 0 1 0 } }\n"
+              "    geometry IndexedFaceSet { coord Coordinate { point [ 0 0 5, 1 0 5, 1 1 5, 0 1 5 ] } "
+              "coordIndex [ 0 1 2 -1, 0 2 3 -1 ] } }\n"
+              "  Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 9, 1 0 9, 1 1 9 ] } "
+              "coordIndex [ 2 1 0 -1 ] } }\n"
+              "] }");
+    ASSERT_EQ(scene->getOneMeshCount(), 1);
+    Mesh& mesh = meshOf(scene);
+    EXPECT_EQ(mesh.getMaterialCount(), 2);
+    EXPECT_EQ(mesh.getVertexCount(), 10);
+    EXPECT_EQ(corners(mesh), (Faces{{2, 1, 0}, {5, 4, 3}, {6, 5, 3}, {7, 8, 9}}));
+    std::vector<int> materials;
+    for (const Triangle& t : mesh.triangles)
+        materials.push_back(t.material);
+    // A Shape without Appearance uses material 0 of the mesh.
+    EXPECT_EQ(materials, (std::vector<int>{0, 1, 1, 0}));
+    // Each face set adds its texture vertex; the texture triangles point at their own.
+    EXPECT_EQ(mesh.getTextureVertexSet(0)->getCount(), 3);
+    EXPECT_EQ(mesh.getTextureTriangleSet(0)->triangles[3].indices[0], 2);
+}
+
+TEST_F(VrmlBuildTest, AShapeWithoutAppearanceInAnEmptyMeshGetsAPlainMaterial)
+{
+    SmartPtr<MeshContainer> scene = build(faceSet(std::string(kFourPoints) + "solid TRUE coordIndex [ 0 1 2 -1 ]"));
+    Mesh& mesh = meshOf(scene);
+    ASSERT_EQ(mesh.getMaterialCount(), 1);
+    EXPECT_EQ(mesh.triangles[0].material, 0);
+    EXPECT_FALSE(mesh.getMaterial(0).twoSided);
+}
+
+TEST_F(VrmlBuildTest, SpheresAndSharedGeometry)
+{
+    SmartPtr<MeshContainer> scene = build("DEF Ball Transform { children [ Shape { geometry Sphere { radius 2.5 } }\n"
+                                          "  Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 ] } "
+                                          "coordIndex [ 0 0 0 -1 ] } } ] }\n"
+                                          "DEF Copy Transform { children [ Shape { geometry USE F } ] }");
+    ASSERT_EQ(scene->getOneMeshCount(), 2);
+    SmartPtr<OneMesh> ball = scene->getOneMesh(0);
+    EXPECT_TRUE(ball->isSphere());
+    EXPECT_FLOAT_EQ(ball->getSphereRadius(), 2.5f);
+    // The face set after the sphere has no mesh to go to.
+    EXPECT_FALSE(ball->getMesh());
+    EXPECT_EQ(scene->getOneMesh(1)->getSourceName(), "F");
+}
+
+TEST_F(VrmlBuildTest, ViewpointsTimersAndLights)
+{
+    SmartPtr<MeshContainer> scene = build("DEF Cam1 Viewpoint { position 10 20 30 orientation 0 1 0 0.5 }\n"
+                                          "DEF Cam2 Viewpoint { fieldOfView 0.8 }\n"
+                                          "DEF T TimeSensor { cycleInterval 4 loop TRUE }\n"
+                                          "DEF T2 TimeSensor { }\n"
+                                          "DEF Lamp PointLight { radius 100 location 10 0 10 attenuation 1 0.5 0 color 1 0 0 }\n"
+                                          "DEF Sun DirectionalLight { direction 0 0 1 on TRUE intensity 0.5 }\n"
+                                          "DEF Spot SpotLight { direction 0 0 -1 location 0 10 0 radius 50 on TRUE "
+                                          "cutOffAngle 0.7 beamWidth 0.3 }");
+    ASSERT_EQ(scene->getOneCameraCount(), 2);
+    SmartPtr<OneCamera> cam = scene->getOneCamera(0);
+    EXPECT_EQ(cam->getName(), "Cam1");
+    expectVector(cam->getPosition(), 1.0f, 2.0f, -3.0f);
+    expectRotation(cam->getOrientation(), 0.0f, 1.0f, -0.0f, -0.5f);
+    EXPECT_FLOAT_EQ(cam->getFieldOfView(), 0.6024f);
+    EXPECT_FLOAT_EQ(scene->getOneCamera(1)->getFieldOfView(), 0.8f);
+
+    ASSERT_EQ(scene->getOneTimerCount(), 2);
+    EXPECT_FLOAT_EQ(scene->getOneTimer(0)->getCycleInterval(), 4.0f);
+    EXPECT_TRUE(scene->getOneTimer(0)->isLooping());
+    EXPECT_FLOAT_EQ(scene->getOneTimer(1)->getCycleInterval(), 1.0f);
+    EXPECT_FALSE(scene->getOneTimer(1)->isLooping());
+
+    ASSERT_EQ(scene->getOneLightCount(), 3);
+    auto* lamp = dynamic_cast<OneOmni*>(scene->getOneLight(0).get());
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_FALSE(lamp->isOn());
+    EXPECT_FLOAT_EQ(lamp->getRadius(), 10.0f);
+    expectVector(lamp->getLocation(), 1.0f, 0.0f, -1.0f);
+    expectVector(lamp->getAttenuation(), 1.0f, 0.5f, 0.0f);
+    EXPECT_FLOAT_EQ(lamp->getColor().g, 0.0f);
+    EXPECT_FLOAT_EQ(lamp->getIntensity(), 1.0f);
+    auto* sun = dynamic_cast<OneDirectional*>(scene->getOneLight(1).get());
+    ASSERT_NE(sun, nullptr);
+    EXPECT_TRUE(sun->isOn());
+    expectVector(sun->getDirection(), 0.0f, 0.0f, -1.0f);
+    EXPECT_FLOAT_EQ(sun->getIntensity(), 0.5f);
+    auto* spot = dynamic_cast<OneSpot*>(scene->getOneLight(2).get());
+    ASSERT_NE(spot, nullptr);
+    expectVector(spot->getDirection(), 0.0f, 0.0f, 1.0f);
+    expectVector(spot->getLocation(), 0.0f, 1.0f, -0.0f);
+    expectVector(spot->getAttenuation(), 1.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(spot->getRadius(), 5.0f);
+    EXPECT_FLOAT_EQ(spot->getCutOffAngle(), 0.7f);
+    EXPECT_FLOAT_EQ(spot->getBeamWidth(), 0.3f);
+    EXPECT_EQ(scene->getOneLightParentName(2), "none");
+}
+
+TEST_F(VrmlBuildTest, InterpolatorsConvertTheirValues)
+{
+    SmartPtr<MeshContainer> scene =
+        build("DEF P PositionInterpolator { key [ 0 1 ] keyValue [ 10 20 30, 0 0 0 ] }\n"
+              "DEF K ColorInterpolator { key [ 0 1 ] keyValue [ 1 0.5 0, 0 0 1 ] }\n"
+              "DEF O OrientationInterpolator { key [ 0 1 ] keyValue [ 0 1 0 0.5, 0 0 1 1 ] }\n"
+              "DEF G CoordinateInterpolator { key [ 0 1 ] keyValue [ 10 0 0, 0 0 10 ] }");
+    ASSERT_EQ(scene->getPositionInterPolatorCount(), 2);
+    SmartPtr<OnePositionInterPolator> p = scene->getPositionInterPolator(0);
+    EXPECT_EQ(p->getName(), "P");
+    ASSERT_EQ(p->getKeyValues().getSize(), 2);
+    expectVector(p->getKeyValues()[0], 1.0f, 2.0f, -3.0f);
+    expectVector(scene->getPositionInterPolator(1)->getKeyValues()[0], 1.0f, 0.5f, 0.0f);
+    ASSERT_EQ(scene->getRotationInterPolatorCount(), 1);
+    const Quaternion q = scene->getRotationInterPolator(0)->getKeyValues()[1];
+    expectRotation(q, 0.0f, 0.0f, -1.0f, -1.0f);
+    ASSERT_EQ(scene->getCoordInterPolatorCount(), 1);
+    const OneCoordInterPolatorKeyValueSource& source = *scene->getCoordInterPolator(0)->getSource();
+    EXPECT_EQ(source.keys.getSize(), 2);
+    ASSERT_EQ(source.keyValues.getSize(), 2);
+    expectVector(source.keyValues[1], 0.0f, 0.0f, -1.0f);
+}
+
+TEST(VrmlConversionTest, EventPathsSplitIntoNodeAndField)
+{
+    const struct {
+        const char* path;
+        const char* node;
+        const char* field;
+    } cases[] = {
+        {"T.fraction_changed", "T", "changed"}, {"P.set_fraction", "P", "fraction"},
+        {"Box01.set_translation", "Box01", "translation"}, {"Box01.translation", "Box01", "translation"},
+        {"Box-POS-INTERP.value_changed", "Box-POS-INTERP", "changed"}, {"NoDot", "NoDot", ""},
+        {"A.b.c_d", "A", "d"}, {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const vrmlConversion::EventPath p = vrmlConversion::splitEventPath(c.path);
+        EXPECT_EQ(p.node, c.node) << c.path;
+        EXPECT_EQ(p.field, c.field) << c.path;
+    }
+}
+
+// 'ROUTE T.fraction_changed TO P.set_fraction' is a route from T to P, and it binds.
+TEST_F(VrmlBuildTest, RoutesRunFromTheirSourceToTheirTargetAndBind)
+{
+    SmartPtr<MeshContainer> scene = build("DEF Box Transform { children [ ] }\n"
+                                          "DEF T TimeSensor { cycleInterval 2 }\n"
+                                          "DEF P PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 10 0 0 ] }\n"
+                                          "ROUTE T.fraction_changed TO P.set_fraction\n"
+                                          "ROUTE P.value_changed TO Box.set_translation");
+    ASSERT_EQ(scene->getOneRouteCount(), 2);
+    SmartPtr<OneRoute> r = scene->getOneRoute(0);
+    EXPECT_EQ(r->getFromNode(), "T");
+    EXPECT_EQ(r->getFromField(), "changed");
+    EXPECT_EQ(r->getToNode(), "P");
+    EXPECT_EQ(r->getToField(), "fraction");
+    scene->link();
+    SmartPtr<OnePositionInterPolator> p = scene->getPositionInterPolator(0);
+    EXPECT_EQ(p->getTimer(), scene->getOneTimer(0).get());
+    EXPECT_EQ(scene->getOneMesh(0)->getTranslationInterPolator(), p.get());
+    scene->startTimers(0.0);
+    scene->update(1.0);
+    expectVector(scene->getOneMesh(0)->getTranslation(), 0.5f, 0.0f, -0.0f);
+}
+
+TEST_F(VrmlBuildTest, AMorphRouteToACoordinateNodeDrivesTheMeshOfThoseCoordinates)
+{
+    SmartPtr<MeshContainer> scene = build(faceSet(std::string(kFourPoints) + "coordIndex [ 0 1 2 -1 ]") +
+                                          "DEF G CoordinateInterpolator { key [ 0 1 ] keyValue [ 0 0 0 0 0 0 0 0 0 "
+                                          "0 0 0, 1 1 1 1 1 1 1 1 1 1 1 1 ] }\n"
+                                          "ROUTE G.value_changed TO C.set_point\n"
+                                          "ROUTE G.value_changed TO Nowhere.set_point");
+    ASSERT_EQ(scene->getOneRouteCount(), 2);
+    EXPECT_EQ(scene->getOneRoute(0)->getToNode(), "M");
+    EXPECT_EQ(scene->getOneRoute(1)->getToNode(), "Nowhere");
+    scene->link();
+    EXPECT_EQ(scene->getOneMesh(0)->getCoordInterPolator(), scene->getCoordInterPolator(0).get());
+}
+
+TEST_F(VrmlBuildTest, ASwitchGivesItsRoutesOnly)
+{
+    SmartPtr<MeshContainer> scene = build("DEF Sw Switch { whichChoice 0 choice [ DEF A Transform { children [ ] } "
+                                          "DEF B Transform { children [ ] } ] ROUTE T.fraction_changed TO P.set_fraction }");
+    EXPECT_EQ(scene->getOneMeshCount(), 0);
+    ASSERT_EQ(scene->getOneRouteCount(), 1);
+    EXPECT_EQ(scene->getOneRoute(0)->getToNode(), "P");
+}
+
+TEST_F(VrmlBuildTest, TheSceneIsNamedAfterItsFileAndAnEmptyTreeGivesAnEmptyScene)
+{
+    SmartPtr<MeshContainer> scene = build("");
+    EXPECT_EQ(scene->getOneMeshCount(), 0);
+    EXPECT_EQ(scene->getOneRouteCount(), 0);
+}
