@@ -1,0 +1,98 @@
+#include "scene/RM_Object.h"
+
+#include "core/Debug.h"
+#include "core/FileIO.h"
+#include "core/IniFile.h"
+#include "core/wFile.h"
+#include "platform/os/Clock.h"
+#include "scene/MeshContainer.h"
+#include "scene/RM_Texture.h"
+#include "scene/VrmlImport.h"
+
+namespace {
+
+RM_Object* installed = nullptr;
+
+// Loading a scene has always been followed by this pause.
+constexpr unsigned kMissDelayMs = 5;
+
+} // namespace
+
+RM_Object::RM_Object() = default;
+RM_Object::~RM_Object() = default;
+
+RM_Object& RM_Object::global()
+{
+    static RM_Object builtIn;
+    return installed ? *installed : builtIn;
+}
+
+RM_Object* RM_Object::setGlobal(RM_Object* manager)
+{
+    RM_Object* previous = installed;
+    installed = manager;
+    return previous;
+}
+
+SmartPtr<MeshContainer> RM_Object::getObject(const String& name)
+{
+    const String lower = name.toLower();
+    for (const ObjectContainer& entry : objects)
+        if (entry.name == lower)
+            return entry.meshContainer;
+    SmartPtr<MeshContainer> scene = loadObjectIntern(lower);
+    platform::sleepMs(kMissDelayMs);
+    return scene;
+}
+
+SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
+{
+    bool vrmlExists = false;
+    bool cacheExists = false;
+    makePath(name, "wrl", "vrml", &vrmlExists);
+    const String cachePath = makePath(name, "qvn", "qvn", &cacheExists);
+    if (!vrmlExists && !cacheExists) {
+        fatalError(String("RM_Object::loadObjectIntern - Object not found:") + name);
+        return SmartPtr<MeshContainer>();
+    }
+
+    if (cacheExists && !demoConfig.getBool("vrmlEveryTime")) {
+        SmartPtr<MeshContainer> scene = new MeshContainer(renderer);
+        {
+            wFile file(cachePath, false);
+            scene->import(&file);
+            file.close();
+        }
+        scene->link();
+        return scene;
+    }
+    if (!vrmlExists)
+        return SmartPtr<MeshContainer>();
+
+    SmartPtr<VrmlImport> reader = new VrmlImport(renderer);
+    reader->loadVrml(name);
+    SmartPtr<MeshContainer> scene = reader->createMeshContainer();
+    scene->link();
+    if (demoConfig.getBool("generateQVN")) {
+        wFile file(cachePath, true);
+        if (demoConfig.getBool("ConvQVNWithShadowInformation"))
+            scene->prepareShadowInformation();
+        scene->serialize(&file);
+        file.close();
+    }
+    // The scene becomes what was just written, so a fault of the cache shows at once.
+    if (demoConfig.getBool("checkQVN")) {
+        wFile file(cachePath, false);
+        scene->import(&file);
+        file.close();
+    }
+    scene->link();
+    reader.release();
+    return scene;
+}
+
+void setResourceContext(Renderer* renderer)
+{
+    RM_Texture::global().setContext(renderer);
+    RM_Object::global().setRenderer(renderer);
+}

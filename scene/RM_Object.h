@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/Array.h"
+#include "core/SmartPtr.h"
+#include "core/String.h"
+#include "scene/ObjectContainer.h"
+
+class MeshContainer;
+class Renderer;
+
+// The scene resource manager: every scene is requested from it by name (lower-cased) and read
+// from its cache file (name.qvn, category "qvn") or imported from its VRML file (name.wrl,
+// category "vrml"), then linked. The configuration decides:
+//   vrmlEveryTime                 import the VRML file even when a cache exists (no VRML
+//                                 file then: no scene, no message)
+//   generateQVN                   after an import, write the cache
+//   ConvQVNWithShadowInformation  with the shadow information of every mesh
+//   checkQVN                      read the cache just written back into the scene
+// Neither file is fatal. Every request loads anew, so each caller owns its scene with its own
+// timers and animation state.
+//
+// The program has one, reached through global(); tests install their own with setGlobal.
+class RM_Object {
+public:
+    RM_Object();
+    virtual ~RM_Object();
+    RM_Object(const RM_Object&) = delete;
+    RM_Object& operator=(const RM_Object&) = delete;
+
+    // The installed manager, or the program's built-in one when none is installed.
+    static RM_Object& global();
+    // Installs a manager (null goes back to the built-in one); returns the previous setting.
+    static RM_Object* setGlobal(RM_Object* manager);
+
+    // Given to every scene made here.
+    void setRenderer(Renderer* newRenderer) { renderer = newRenderer; }
+    Renderer* getRenderer() const { return renderer; }
+
+    // The scene of that name (any case), loaded on a miss, which then waits a moment as
+    // loading always has. Null when no scene was loaded.
+    SmartPtr<MeshContainer> getObject(const String& name);
+
+protected:
+    // Cache or VRML file of a lower-cased name, by the decision above.
+    SmartPtr<MeshContainer> loadObjectIntern(const String& name);
+
+private:
+    Array<ObjectContainer> objects;
+    Renderer* renderer = nullptr;
+};
+
+// Hands one renderer to both resource managers (textures and scenes); every main part calls
+// it before it loads anything.
+void setResourceContext(Renderer* renderer);

@@ -1,0 +1,237 @@
+#include "core/FileIO.h"
+#include "platform/win/MessageQueue.h"
+#include "scene/MeshContainer.h"
+#include "scene/RM_Object.h"
+#include "scene/RM_Texture.h"
+#include "tests/support/SceneFixture.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A textured box (2 x 2 x 2 file units) carried from x = -5 to x = 5 in the file's space by a
+// position interpolator that a looping two-second time sensor drives. Its material glows
+// white, so what shows is the texture.
+const char* const kMovingBox = R"(#VRML V2.0 utf8
+# A box moved by a timer.
+DEF Camera01 Viewpoint { position 0 0 50 description "Camera01" }
+DEF Box01 Transform {
+  translation -5 0 -100
+  children [
+    Shape {
+      appearance Appearance {
+        material DEF BoxPaint Material { diffuseColor 1 1 1 emissiveColor 1 1 1 ambientIntensity 1 }
+        texture ImageTexture { url "maps/BoxRed.jpg" }
+      }
+      geometry DEF Box01-FACES IndexedFaceSet {
+        ccw TRUE
+        solid FALSE
+        coord DEF Box01-COORD Coordinate {
+          point [ -2 -2 2, 2 -2 2, 2 2 2, -2 2 2, -2 -2 -2, 2 -2 -2, 2 2 -2, -2 2 -2 ]
+        }
+        texCoord DEF Box01-TEXCOORD TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }
+        coordIndex [ 0, 1, 2, -1, 2, 3, 0, -1, 5, 4, 7, -1, 7, 6, 5, -1, 1, 5, 6, -1, 6, 2, 1, -1,
+                     4, 0, 3, -1, 3, 7, 4, -1, 3, 2, 6, -1, 6, 7, 3, -1, 4, 5, 1, -1, 1, 0, 4, -1 ]
+        texCoordIndex [ 0, 1, 2, -1, 2, 3, 0, -1, 0, 1, 2, -1, 2, 3, 0, -1, 0, 1, 2, -1, 2, 3, 0, -1,
+                        0, 1, 2, -1, 2, 3, 0, -1, 0, 1, 2, -1, 2, 3, 0, -1, 0, 1, 2, -1, 2, 3, 0, -1 ]
+      }
+    }
+  ]
+}
+DEF Box01-TIMER TimeSensor { loop TRUE cycleInterval 2 }
+DEF Box01-POS-INTERP PositionInterpolator {
+  key [ 0, 1, ]
+  keyValue [ -5 0 -100, 5 0 -100, ]
+}
+ROUTE Box01-TIMER.fraction_changed TO Box01-POS-INTERP.set_fraction
+ROUTE Box01-POS-INTERP.value_changed TO Box01.set_translation
+)";
+
+constexpr std::uint32_t kRed = 0xFFE02010u;
+
+class RM_ObjectTest : public SceneFixture {
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        previousObjects = RM_Object::setGlobal(&objects);
+        objects.setRenderer(renderer);
+    }
+    void TearDown() override
+    {
+        RM_Object::setGlobal(previousObjects);
+        platform::resetMessageQueue();
+        SceneFixture::TearDown();
+    }
+
+    // The data folders and switches of a run: scenes, caches and textures in the test's folder.
+    static void settings(const std::string& switches)
+    {
+        config("texturePath \"\"\nvrmlPath \"\"\nobjectPath \"\"\n" + switches);
+    }
+
+    void writeText(const std::string& name, const std::string& text)
+    {
+        std::FILE* f = std::fopen((dir.path() + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir.path() + name); }
+
+    // The scene at t seconds after its timers started, drawn on a black screen.
+    std::vector<std::uint32_t> picture(MeshContainer& scene, double t)
+    {
+        scene.startTimers(0.0);
+        scene.update(t);
+        startFrame();
+        scene.render(Matrix());
+        return endFrame();
+    }
+
+    // Whether the box covers the screen point of an engine position (x, 0).
+    bool boxAt(const std::vector<std::uint32_t>& pixels, float x) const
+    {
+        return near(pixel(pixels, screenX(x), screenY(0.0f)), kRed, 24);
+    }
+
+    RM_Object objects;
+    RM_Object* previousObjects = nullptr;
+};
+
+} // namespace
+
+// After half the cycle the interpolator puts the box half-way: file x 0, engine x 0.
+TEST_F(RM_ObjectTest, AnAnimatedSceneLoadsFromVrmlAndMovesWithItsTimer)
+{
+    settings("");
+    writeJpeg("boxred", 8, 8, kRed);
+    writeText("movingbox.wrl", kMovingBox);
+
+    SmartPtr<MeshContainer> scene = RM_Object::global().getObject("MovingBox");
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->getName(), "movingbox");
+    EXPECT_TRUE(capture.boxes().empty());
+    ASSERT_EQ(scene->getOneMeshCount(), 1);
+    EXPECT_EQ(scene->getMesh(0)->getTriangleCount(), 12);
+
+    const std::vector<std::uint32_t> start = picture(*scene, 0.0);
+    EXPECT_TRUE(boxAt(start, -0.5f)) << std::hex << pixel(start, screenX(-0.5f), screenY(0.0f));
+    EXPECT_FALSE(boxAt(start, 0.0f));
+
+    const std::vector<std::uint32_t> half = picture(*scene, 1.0);
+    EXPECT_TRUE(boxAt(half, 0.0f)) << std::hex << pixel(half, screenX(0.0f), screenY(0.0f));
+    EXPECT_FALSE(boxAt(half, -0.5f));
+    EXPECT_FALSE(boxAt(half, 0.5f));
+    // The box is 0.4 engine units wide: its edges by the pixels.
+    EXPECT_TRUE(boxAt(half, 0.17f));
+    EXPECT_FALSE(boxAt(half, 0.23f));
+
+    const std::vector<std::uint32_t> later = picture(*scene, 1.5);
+    EXPECT_TRUE(boxAt(later, 0.25f));
+}
+
+// The second run finds the cache and no longer needs the VRML file.
+TEST_F(RM_ObjectTest, AWrittenCacheGivesTheSamePictureWithoutTheVrmlFile)
+{
+    settings("generateQVN true\nConvQVNWithShadowInformation true\n");
+    writeJpeg("boxred", 8, 8, kRed);
+    writeText("movingbox.wrl", kMovingBox);
+
+    std::vector<std::uint32_t> fromVrml;
+    {
+        SmartPtr<MeshContainer> scene = RM_Object::global().getObject("movingbox");
+        ASSERT_TRUE(scene);
+        fromVrml = picture(*scene, 1.0);
+    }
+    ASSERT_TRUE(exists("movingbox.qvn"));
+    ASSERT_TRUE(std::filesystem::remove(dir.path() + "movingbox.wrl"));
+
+    settings("");
+    SmartPtr<MeshContainer> cached = RM_Object::global().getObject("MovingBox");
+    ASSERT_TRUE(cached);
+    EXPECT_TRUE(capture.boxes().empty());
+    const std::vector<std::uint32_t> fromCache = picture(*cached, 1.0);
+    EXPECT_TRUE(boxAt(fromCache, 0.0f));
+    EXPECT_EQ(fromCache, fromVrml);
+}
+
+// With checkQVN the scene handed out is the one read back from the cache just written.
+TEST_F(RM_ObjectTest, CheckingTheCacheHandsOutWhatWasWritten)
+{
+    settings("generateQVN true\ncheckQVN true\n");
+    writeJpeg("boxred", 8, 8, kRed);
+    writeText("movingbox.wrl", kMovingBox);
+    SmartPtr<MeshContainer> scene = RM_Object::global().getObject("movingbox");
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(exists("movingbox.qvn"));
+    EXPECT_EQ(scene->getOneMeshCount(), 1);
+    EXPECT_EQ(scene->getOneRouteCount(), 2);
+    EXPECT_TRUE(boxAt(picture(*scene, 1.0), 0.0f));
+}
+
+// The decision between the two files, by what exists and the vrmlEveryTime switch.
+TEST_F(RM_ObjectTest, TheCacheIsPreferredUnlessVrmlIsForced)
+{
+    const char* const vrmlA = "DEF FromVrml Transform { children [ ] }";
+    writeText("pick.wrl", vrmlA);
+    settings("generateQVN true\n");
+    ASSERT_TRUE(RM_Object::global().getObject("pick"));
+    ASSERT_TRUE(exists("pick.qvn"));
+    // A newer VRML file does not replace the cache...
+    writeText("pick.wrl", "DEF Changed Transform { children [ ] }");
+    settings("");
+    SmartPtr<MeshContainer> cached = RM_Object::global().getObject("pick");
+    ASSERT_TRUE(cached);
+    ASSERT_EQ(cached->getOneMeshCount(), 1);
+    EXPECT_EQ(cached->getOneMesh(0)->getName(), "FromVrml");
+    // ...unless the import is forced.
+    settings("vrmlEveryTime true\n");
+    SmartPtr<MeshContainer> imported = RM_Object::global().getObject("pick");
+    ASSERT_TRUE(imported);
+    ASSERT_EQ(imported->getOneMeshCount(), 1);
+    EXPECT_EQ(imported->getOneMesh(0)->getName(), "Changed");
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+TEST_F(RM_ObjectTest, NamesAreLowerCasedAndEveryRequestLoadsItsOwnScene)
+{
+    settings("");
+    writeText("ship.wrl", "DEF Hull Transform { children [ ] }");
+    SmartPtr<MeshContainer> upper = RM_Object::global().getObject("SHIP");
+    SmartPtr<MeshContainer> mixed = RM_Object::global().getObject("Ship");
+    ASSERT_TRUE(upper);
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(upper->getName(), "ship");
+    EXPECT_EQ(mixed->getName(), "ship");
+    EXPECT_NE(upper.get(), mixed.get());
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+TEST_F(RM_ObjectTest, MissingFilesGiveNoScene)
+{
+    settings("vrmlEveryTime true\n");
+    writeText("onlycache.qvn", "any bytes");
+    EXPECT_FALSE(RM_Object::global().getObject("OnlyCache"));
+    EXPECT_TRUE(capture.boxes().empty());
+    EXPECT_TRUE(capture.lines().empty());
+
+    EXPECT_FALSE(RM_Object::global().getObject("Nothing"));
+    ASSERT_EQ(capture.boxes().size(), 1u);
+    EXPECT_EQ(capture.boxes()[0].text, "RM_Object::loadObjectIntern - Object not found:nothing");
+    EXPECT_EQ(capture.boxes()[0].caption, capture.boxes()[0].text);
+}
+
+TEST_F(RM_ObjectTest, TheResourceContextReachesBothManagers)
+{
+    setResourceContext(nullptr);
+    EXPECT_EQ(RM_Texture::global().getContext(), nullptr);
+    EXPECT_EQ(RM_Object::global().getRenderer(), nullptr);
+    setResourceContext(renderer);
+    EXPECT_EQ(RM_Texture::global().getContext(), renderer);
+    EXPECT_EQ(RM_Object::global().getRenderer(), renderer);
+}
