@@ -5,6 +5,8 @@
 #include "core/FileIO.h"
 #include "core/Image.h"
 #include "core/wFile.h"
+#include "scene/MeshContainer.h"
+#include "scene/VrmlImport.h"
 #include "tests/support/DebugCapture.h"
 #include "tools/datagen/AssetManifest.h"
 
@@ -74,6 +76,23 @@ std::string checkPerformance(const std::string& path)
     return "";
 }
 
+// The scene reader and builder themselves: the scene must read without a report and give
+// meshes with triangles.
+std::string checkScene(const AssetEntry& entry, const DebugCapture& capture)
+{
+    VrmlImport reader(nullptr);
+    reader.loadVrml(entry.name);
+    SmartPtr<MeshContainer> scene(reader.createMeshContainer());
+    const std::string fatal = fatalText(capture);
+    if (!fatal.empty())
+        return "unreadable scene (" + fatal + ")";
+    int triangles = 0;
+    for (int i = 0; i < scene->getOneMeshCount(); ++i)
+        if (scene->getMesh(i))
+            triangles += scene->getMesh(i)->getTriangleCount();
+    return triangles > 0 ? "" : "scene without triangles";
+}
+
 std::string checkRawBytes(const std::string& path)
 {
     wFile file(path.c_str(), false);
@@ -104,8 +123,10 @@ std::vector<std::string> checkDataSet()
             problem = checkMusic(entry, capture);
         else if (extension == "dmo")
             problem = checkPerformance(path);
+        else if (extension == "wrl")
+            problem = checkScene(entry, capture);
         else
-            // Character maps are raw bytes; scenes wait for the scene reader.
+            // Character maps are raw bytes.
             problem = checkRawBytes(path);
         if (!problem.empty())
             problems.push_back(path + ": " + problem);

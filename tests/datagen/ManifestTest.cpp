@@ -24,6 +24,15 @@ std::string joined(const std::vector<std::string>& lines)
     return text;
 }
 
+// Whether a problem line starts with the text.
+bool reported(const std::vector<std::string>& problems, const std::string& start)
+{
+    for (const std::string& line : problems)
+        if (line.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 TEST_F(DataSetFixture, EveryFileOfTheBuiltDataSetReadsThroughTheEngine)
@@ -64,13 +73,23 @@ TEST_F(DataSetFixture, AFileThatDoesNotDecodeIsNamedToo)
     DataGenerator::useTree(copy.path(), config);
     const std::string picture = builtPath("textures", "samplechecker", "jpg");
     const std::string music = builtPath("music", "music", "ogg");
+    const std::string scene = builtPath("vrml", "samplecube", "wrl");
     writeWholeFile(picture, "not a picture");
     writeWholeFile(music, "not music either");
+    writeWholeFile(scene, "#VRML V2.0 utf8\nDEF Box Transform { children [ ] }\n");
 
-    const std::vector<std::string> problems = checkDataSet();
-    ASSERT_EQ(problems.size(), 2u) << joined(problems);
-    EXPECT_EQ(problems[0].rfind(picture + ": unreadable picture", 0), 0u) << problems[0];
-    EXPECT_EQ(problems[1].rfind(music + ": music", 0), 0u) << problems[1];
+    std::vector<std::string> problems = checkDataSet();
+    ASSERT_EQ(problems.size(), 3u) << joined(problems);
+    EXPECT_TRUE(reported(problems, picture + ": unreadable picture")) << joined(problems);
+    EXPECT_TRUE(reported(problems, music + ": music")) << joined(problems);
+    EXPECT_TRUE(reported(problems, scene + ": scene without triangles")) << joined(problems);
+
+    // A list without its bracket is the reader's fatal error.
+    writeWholeFile(scene, "Transform { children [ Shape { geometry IndexedFaceSet { coordIndex 0 1 2 -1 ] } } ] }");
+    problems = checkDataSet();
+    ASSERT_EQ(problems.size(), 3u) << joined(problems);
+    EXPECT_TRUE(reported(problems, scene + ": unreadable scene (VrmlImport::readArrayCoordIndex - couldn't read array)"))
+        << joined(problems);
 }
 
 TEST(DataSetManifest, NamesEachFileOnceAndHoldsWhatTheConfigurationNames)

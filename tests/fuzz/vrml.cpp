@@ -1,6 +1,8 @@
 // Fuzzes the VRML reader: any bytes as a scene file, parsed into its section tree, which is
-// then walked whole and searched by name the way USE references search it. Nothing may be
-// read outside the text, and no nesting may run the stack out.
+// then walked whole and searched by name the way USE references search it, built into a
+// scene and linked (without a renderer), and the scene updated. Nothing may be read outside
+// the text or the lists, and no nesting may run the stack out.
+#include "scene/MeshContainer.h"
 #include "scene/VrmlArray.h"
 #include "scene/VrmlImport.h"
 #include "scene/VrmlSection.h"
@@ -61,5 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The names the builder and the references look for.
     for (const char* name : {"", "}", "[", "geometry", "A", "ROUTE", "children"})
         reader.getSectionByName(name);
+
+    SmartPtr<MeshContainer> scene(reader.createMeshContainer());
+    scene->link();
+    scene->startTimers(0.0);
+    scene->update(0.75);
+    for (int i = 0; i < scene->getOneMeshCount(); ++i) {
+        SmartPtr<OneMesh> node = scene->getOneMesh(i);
+        node->getWorldMatrix();
+        const Mesh* mesh = node->getMesh().get();
+        if (!mesh)
+            continue;
+        // Every index the builder stored names an element that is there.
+        for (const Triangle& t : mesh->triangles)
+            for (int k = 0; k < 3; ++k)
+                if (t.vertices[k] < 0 || t.vertices[k] >= mesh->getVertexCount() || t.material < 0 ||
+                    t.material >= mesh->getMaterialCount())
+                    std::abort();
+    }
     return 0;
 }
