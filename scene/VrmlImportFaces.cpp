@@ -25,6 +25,21 @@ const VrmlArray* firstArray(const VrmlVar& node)
     return section->getEntry(0).getArray();
 }
 
+// A node's list of Vectors appended to the mesh behind a new mark, each converted (an element
+// of another kind as 0, 0, 0).
+template <class T, class Convert>
+void appendList(const VrmlArray* list, Mesh& mesh, void (Mesh::*add)(int, bool), T& (Mesh::*get)(int), Convert convert)
+{
+    if (!list)
+        return;
+    (mesh.*add)(list->getCount(), true);
+    for (int i = 0; i < list->getCount(); ++i) {
+        Vector v(0.0f, 0.0f, 0.0f);
+        list->getElement(i).getVector(v);
+        (mesh.*get)(i) = convert(v);
+    }
+}
+
 // What the faces of one face set index, and how many of each the indices may name.
 struct FaceSet {
     const VrmlArray* coordIndex = nullptr;
@@ -120,35 +135,17 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
         bool flag = false;
         if (e.typeName == "Coordinate") {
             node->setCoordName(e.name);
-            if (const VrmlArray* points = firstArray(e)) {
-                mesh->addVertices(points->getCount(), true);
-                for (int i = 0; i < points->getCount(); ++i) {
-                    Vector p(0.0f, 0.0f, 0.0f);
-                    points->getElement(i).getVector(p);
-                    mesh->getVertex(i) = vrmlConversion::point(p);
-                }
-            }
+            appendList(firstArray(e), *mesh, &Mesh::addVertices, &Mesh::getVertex,
+                       [](const Vector& p) { return vrmlConversion::point(p); });
         } else if (e.typeName == "TextureCoordinate") {
             if (const VrmlArray* points = firstArray(e))
                 texturePoints = points;
         } else if (e.typeName == "Normal") {
-            if (const VrmlArray* vectors = firstArray(e)) {
-                mesh->addNormals(vectors->getCount(), true);
-                for (int i = 0; i < vectors->getCount(); ++i) {
-                    Vector n(0.0f, 0.0f, 0.0f);
-                    vectors->getElement(i).getVector(n);
-                    mesh->getNormal(i) = vrmlConversion::direction(n);
-                }
-            }
+            appendList(firstArray(e), *mesh, &Mesh::addNormals, &Mesh::getNormal,
+                       [](const Vector& n) { return vrmlConversion::direction(n); });
         } else if (e.typeName == "Color") {
-            if (const VrmlArray* colors = firstArray(e)) {
-                mesh->addColors(colors->getCount(), true);
-                for (int i = 0; i < colors->getCount(); ++i) {
-                    Vector c(0.0f, 0.0f, 0.0f);
-                    colors->getElement(i).getVector(c);
-                    mesh->getColor(i) = Color(c.x, c.y, c.z, 1.0f);
-                }
-            }
+            appendList(firstArray(e), *mesh, &Mesh::addColors, &Mesh::getColor,
+                       [](const Vector& c) { return Color(c.x, c.y, c.z, 1.0f); });
         } else if (e.name == "coordIndex" && e.getArray()) {
             set.coordIndex = e.getArray();
         } else if (e.name == "texCoordIndex" && e.getArray()) {
