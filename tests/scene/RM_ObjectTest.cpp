@@ -3,6 +3,7 @@
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
 #include "scene/RM_Texture.h"
+#include "scene/VrmlImport.h"
 #include "tests/support/SceneFixture.h"
 
 #include <cstdio>
@@ -234,4 +235,16 @@ TEST_F(RM_ObjectTest, TheResourceContextReachesBothManagers)
     setResourceContext(renderer);
     EXPECT_EQ(RM_Texture::global().getContext(), renderer);
     EXPECT_EQ(RM_Object::global().getRenderer(), renderer);
+}
+
+TEST_F(RM_ObjectTest, AMissingVrmlFileIsFatalAndReadsAsNothing)
+{
+    settings("");
+    VrmlImport reader(renderer);
+    reader.loadVrml("Absent");
+    ASSERT_FALSE(capture.boxes().empty());
+    EXPECT_EQ(capture.boxes()[0].text, "VrmlImport::loadVrml - file not found:Absent");
+    ASSERT_TRUE(reader.getRoot());
+    EXPECT_EQ(reader.getRoot()->getCount(), 0);
+    EXPECT_EQ(reader.getFileName(), "Absent");
 }
