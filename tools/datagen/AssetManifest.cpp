@@ -3,6 +3,7 @@
 #include "tools/datagen/FontSheet.h"
 #include "tools/datagen/TexturePictures.h"
 #include "tools/datagen/PerformanceScript.h"
+#include "tools/datagen/ReflectionPictures.h"
 #include "tools/datagen/SampleScene.h"
 #include "tools/datagen/SongSynth.h"
 
@@ -31,6 +32,34 @@ const AssetEntry table[] = {
     // A small animated scene showing what the scene writer produces, and its texture.
     {"textures", "samplechecker", "jpg", writeTexturePicture, SampleChecker, "checker texture of the sample scene"},
     {"vrml", "samplecube", "wrl", writeSampleScene, 0, "sample scene: cubes, a ball, lights, a timer"},
+
+    // Cube-mapped meshes: the spiral tubes' cube and sphere map, the torus ring's stripes and
+    // highlight picture, the spike star's two cubes; and the pictures of the cube sets.
+    {"textures", "spirals_cube_LF", "jpg", writeReflectionCubeFace, SpiralsCube * reflectionFaceCount + 0, "spirals_cube cube face LF"},
+    {"textures", "spirals_cube_RT", "jpg", writeReflectionCubeFace, SpiralsCube * reflectionFaceCount + 1, "spirals_cube cube face RT"},
+    {"textures", "spirals_cube_TP", "jpg", writeReflectionCubeFace, SpiralsCube * reflectionFaceCount + 2, "spirals_cube cube face TP"},
+    {"textures", "spirals_cube_BM", "jpg", writeReflectionCubeFace, SpiralsCube * reflectionFaceCount + 3, "spirals_cube cube face BM"},
+    {"textures", "spirals_cube_FR", "jpg", writeReflectionCubeFace, SpiralsCube * reflectionFaceCount + 4, "spirals_cube cube face FR"},
+    {"textures", "spirals_cube_BA", "jpg", writeReflectionCubeFace, SpiralsCube * reflectionFaceCount + 5, "spirals_cube cube face BA"},
+    {"textures", "cubomat_LF", "jpg", writeReflectionCubeFace, CubomatCube * reflectionFaceCount + 0, "cubomat cube face LF"},
+    {"textures", "cubomat_RT", "jpg", writeReflectionCubeFace, CubomatCube * reflectionFaceCount + 1, "cubomat cube face RT"},
+    {"textures", "cubomat_TP", "jpg", writeReflectionCubeFace, CubomatCube * reflectionFaceCount + 2, "cubomat cube face TP"},
+    {"textures", "cubomat_BM", "jpg", writeReflectionCubeFace, CubomatCube * reflectionFaceCount + 3, "cubomat cube face BM"},
+    {"textures", "cubomat_FR", "jpg", writeReflectionCubeFace, CubomatCube * reflectionFaceCount + 4, "cubomat cube face FR"},
+    {"textures", "cubomat_BA", "jpg", writeReflectionCubeFace, CubomatCube * reflectionFaceCount + 5, "cubomat cube face BA"},
+    {"textures", "cubomat2_LF", "jpg", writeReflectionCubeFace, Cubomat2Cube * reflectionFaceCount + 0, "cubomat2 cube face LF"},
+    {"textures", "cubomat2_RT", "jpg", writeReflectionCubeFace, Cubomat2Cube * reflectionFaceCount + 1, "cubomat2 cube face RT"},
+    {"textures", "cubomat2_TP", "jpg", writeReflectionCubeFace, Cubomat2Cube * reflectionFaceCount + 2, "cubomat2 cube face TP"},
+    {"textures", "cubomat2_BM", "jpg", writeReflectionCubeFace, Cubomat2Cube * reflectionFaceCount + 3, "cubomat2 cube face BM"},
+    {"textures", "cubomat2_FR", "jpg", writeReflectionCubeFace, Cubomat2Cube * reflectionFaceCount + 4, "cubomat2 cube face FR"},
+    {"textures", "cubomat2_BA", "jpg", writeReflectionCubeFace, Cubomat2Cube * reflectionFaceCount + 5, "cubomat2 cube face BA"},
+    {"textures", "spirals_envi", "jpg", writeReflectionPicture, SpiralsSphereMap, "sphere map of the spiral tubes"},
+    {"textures", "torus", "jpg", writeReflectionPicture, TorusStripes, "stripes of the torus ring"},
+    {"textures", "torus_spec", "jpg", writeReflectionPicture, TorusSpecular, "highlight picture of the torus ring's cube"},
+    {"textures", "ufonew", "jpg", writeReflectionPicture, UfoDark, "dark cube picture with a light border"},
+    {"textures", "tronic3", "jpg", writeReflectionPicture, TronicFine, "fine cyan grid"},
+    {"textures", "tronic", "jpg", writeReflectionPicture, TronicGrid, "bright grid on dark blue"},
+    {"textures", "tunnel", "jpg", writeReflectionPicture, TunnelChecker, "colour checker with a white border"},
 
     // The music and the recorded performance that plays the production to it.
     {"music", "music", "ogg", writeMusic, 0, "music: 120 beats a minute, drums, bass and chords"},

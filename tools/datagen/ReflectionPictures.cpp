@@ -1,0 +1,151 @@
+#include "tools/datagen/ReflectionPictures.h"
+
+#include "core/Image.h"
+#include "tools/datagen/AssetManifest.h"
+#include "tools/datagen/AssetWriter.h"
+#include "tools/datagen/PicturePainter.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int jpegQuality = 92;
+
+// Full-saturation colour of a hue in degrees (0..359) at a brightness of 0..255.
+std::uint32_t hueColour(int hue, int value)
+{
+    hue %= 360;
+    const int sector = hue / 60;
+    const int rising = value * (hue % 60) / 60;
+    const int falling = value - rising;
+    switch (sector) {
+    case 0: return PicturePainter::rgb(value, rising, 0);
+    case 1: return PicturePainter::rgb(falling, value, 0);
+    case 2: return PicturePainter::rgb(0, value, rising);
+    case 3: return PicturePainter::rgb(0, falling, value);
+    case 4: return PicturePainter::rgb(rising, 0, value);
+    default: return PicturePainter::rgb(value, 0, falling);
+    }
+}
+
+void drawCubeFace(Image& image, int set, int face)
+{
+    static const int hueOffset[] = {0, 20, 40};
+    static const int brightness[] = {240, 240, 120};
+    image.allocate(128, 128);
+    const std::uint32_t top = hueColour(hueOffset[set] + face * 60, brightness[set]);
+    PicturePainter(image).verticalGradient(top, PicturePainter::mix(top, 0xFF000000u, 0.45));
+}
+
+// A ball lit from the top left: sky above, ground below, a white highlight; black outside.
+void drawSphereMap(Image& image)
+{
+    const int size = 256;
+    image.allocate(size, size);
+    PicturePainter(image).fill(PicturePainter::rgb(0, 0, 0));
+    const double centre = (size - 1) * 0.5;
+    const double radius = size * 0.5 - 1.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double dx = (x - centre) / radius;
+            const double dy = (y - centre) / radius;
+            const double r2 = dx * dx + dy * dy;
+            if (r2 > 1.0)
+                continue;
+            const std::uint32_t sky = PicturePainter::rgb(120, 170, 230);
+            const std::uint32_t ground = PicturePainter::rgb(70, 50, 30);
+            std::uint32_t c = PicturePainter::mix(sky, ground, (dy + 1.0) * 0.5);
+            const double hx = dx + 0.35, hy = dy + 0.4;
+            const double glint = std::exp(-(hx * hx + hy * hy) * 12.0);
+            c = PicturePainter::mix(c, 0xFFFFFFFFu, glint);
+            // Darker towards the rim.
+            c = PicturePainter::mix(c, 0xFF000000u, 0.4 * r2 * r2);
+            image.getPixels()[y * size + x] = c;
+        }
+}
+
+void drawTorusStripes(Image& image)
+{
+    image.allocate(256, 256);
+    PicturePainter paint(image);
+    static const std::uint32_t stripes[4] = {PicturePainter::rgb(230, 160, 60), PicturePainter::rgb(150, 60, 40),
+                                             PicturePainter::rgb(240, 210, 120), PicturePainter::rgb(90, 40, 60)};
+    // Eight stripes of 32 rows: the picture repeats seamlessly in both directions.
+    for (int i = 0; i < 8; ++i)
+        paint.fillRect(0, i * 32, 256, 32, stripes[i % 4]);
+}
+
+void drawTorusSpecular(Image& image)
+{
+    image.allocate(256, 256);
+    PicturePainter paint(image);
+    paint.verticalGradient(PicturePainter::rgb(235, 245, 255), PicturePainter::rgb(170, 190, 215));
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const double dx = (x - 96) / 60.0, dy = (y - 80) / 60.0;
+            std::uint32_t& p = image.getPixels()[y * 256 + x];
+            p = PicturePainter::mix(p, 0xFFFFFFFFu, std::exp(-(dx * dx + dy * dy)));
+        }
+}
+
+void drawUfoDark(Image& image)
+{
+    image.allocate(128, 128);
+    PicturePainter paint(image);
+    paint.fill(PicturePainter::rgb(210, 210, 220));
+    paint.fillRect(8, 8, 112, 112, PicturePainter::rgb(18, 18, 26));
+}
+
+void drawGrid(Image& image, int size, int cell, int line, std::uint32_t background, std::uint32_t lines)
+{
+    image.allocate(size, size);
+    PicturePainter paint(image);
+    paint.fill(background);
+    for (int i = 0; i < size; i += cell) {
+        paint.fillRect(i, 0, line, size, lines);
+        paint.fillRect(0, i, size, line, lines);
+    }
+}
+
+void drawTronicFine(Image& image)
+{
+    drawGrid(image, 128, 16, 2, PicturePainter::rgb(0, 0, 0), PicturePainter::rgb(60, 200, 220));
+}
+
+void drawTronicGrid(Image& image)
+{
+    drawGrid(image, 256, 32, 4, PicturePainter::rgb(8, 14, 64), PicturePainter::rgb(150, 230, 255));
+}
+
+void drawTunnelChecker(Image& image)
+{
+    image.allocate(256, 256);
+    PicturePainter paint(image);
+    paint.fill(PicturePainter::rgb(245, 245, 245));
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            paint.fillRect(16 + col * 56, 16 + row * 56, 56, 56, hueColour((row * 4 + col) * 360 / 16, 200 - 40 * (row % 2)));
+}
+
+} // namespace
+
+bool writeReflectionCubeFace(const AssetEntry& entry, AssetWriter& out)
+{
+    const int set = entry.variant / reflectionFaceCount;
+    if (entry.variant < 0 || set > Cubomat2Cube)
+        return false;
+    Image image;
+    drawCubeFace(image, set, entry.variant % reflectionFaceCount);
+    return out.writePicture(image, jpegQuality);
+}
+
+bool writeReflectionPicture(const AssetEntry& entry, AssetWriter& out)
+{
+    static void (*const painters[])(Image&) = {drawSphereMap, drawTorusStripes, drawTorusSpecular, drawUfoDark,
+                                               drawTronicFine, drawTronicGrid, drawTunnelChecker};
+    if (entry.variant < 0 || entry.variant >= static_cast<int>(sizeof painters / sizeof painters[0]))
+        return false;
+    Image image;
+    painters[entry.variant](image);
+    return out.writePicture(image, jpegQuality);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+struct AssetEntry;
+class AssetWriter;
+
+// The pictures of the cube-mapped effects (spiral tubes, torus ring, spike star) and of the
+// textured cube sets.
+
+// Cube maps loaded as six face files ("_LF", "_RT", "_TP", "_BM", "_FR", "_BA"). An entry's
+// variant is set x 6 + face; every face is 128 x 128 with a hue of its own, brightest at the
+// top, and the three sets differ in hue and brightness.
+enum ReflectionCube {
+    SpiralsCube,   // "spirals_cube": full bright hues
+    CubomatCube,   // "cubomat": hues turned a little, full bright
+    Cubomat2Cube,  // "cubomat2": the star's additive pulse, at half brightness
+};
+constexpr int reflectionFaceCount = 6;
+
+// Single pictures, by the entry's variant.
+enum ReflectionPicture {
+    SpiralsSphereMap, // 256 x 256: a lit ball on black, for a sphere-mapped reflection
+    TorusStripes,     // 256 x 256: stripes across v in warm colours, tileable both ways
+    TorusSpecular,    // 256 x 256: a bright pale sky with a white highlight
+    UfoDark,          // 128 x 128: near black with an 8-pixel light border
+    TronicFine,       // 128 x 128: a cyan grid of 16-pixel cells on black
+    TronicGrid,       // 256 x 256: a bright grid of 32-pixel cells on dark blue
+    TunnelChecker,    // 256 x 256: 4 x 4 colour patches inside a 16-pixel white border
+};
+
+bool writeReflectionCubeFace(const AssetEntry& entry, AssetWriter& out);
+bool writeReflectionPicture(const AssetEntry& entry, AssetWriter& out);
