@@ -1,6 +1,7 @@
 #include "tools/datagen/AssetManifest.h"
 
 #include "tools/datagen/FontSheet.h"
+#include "tools/datagen/ParticlePictures.h"
 #include "tools/datagen/TexturePictures.h"
 #include "tools/datagen/PerformanceScript.h"
 #include "tools/datagen/ReflectionPictures.h"
@@ -28,6 +29,10 @@ const AssetEntry table[] = {
     {"textures", "FONTA32x32", "jpg", writeFontPicture, FontA, "font set 2, 5 x 5 cells"},
     {"textures", "FONTA32x32Alpha", "jpg", writeFontAlphaPicture, FontA, "alpha of FONTA32x32"},
     {"misc", "FONTA32x32", "rlc", writeFontMap, FontA, "character map of FONTA32x32"},
+
+    // Particle textures of the fountain and the bubble stream ("Bubble" also serves "bubble").
+    {"textures", "Glowy", "jpg", writeParticlePicture, GlowyPicture, "soft radial glow on black, 64 x 64"},
+    {"textures", "Bubble", "jpg", writeParticlePicture, BubblePicture, "bright ring on black, 64 x 64"},
 
     // A small animated scene showing what the scene writer produces, and its texture.
     {"textures", "samplechecker", "jpg", writeTexturePicture, SampleChecker, "checker texture of the sample scene"},

@@ -1,0 +1,55 @@
+#include "effects/SteppedParticleEffect.h"
+
+#include "effects/SteppedParticle.h"
+#include "render/RenderPass.h"
+#include "render/RenderState.h"
+#include "scene/Material.h"
+
+SteppedParticleEffect::SteppedParticleEffect(Renderer* owner) : Effect(owner) {}
+
+SteppedParticleEffect::~SteppedParticleEffect() = default;
+
+void SteppedParticleEffect::update(double dt)
+{
+    if (!running)
+        return;
+    time += dt;
+    const int n = int(float(time - stepTime) * 100.0f);
+    // A frame shorter than what is left of the step changes nothing: a fountain whose sparks
+    // still glow is not taken for a finished one.
+    if (n < 1)
+        return;
+    bool all = true;
+    for (int i = 0; i < n; ++i) {
+        const bool stepDone = stepRecords();
+        all = all && stepDone;
+        stepTime += SteppedParticle::STEP;
+    }
+    allDone = all;
+}
+
+void SteppedParticleEffect::startOver()
+{
+    time = 0.0;
+    stepTime = 0.0;
+    allDone = false;
+    particles = new Particles(renderer);
+}
+
+int SteppedParticleEffect::addMaterial(const char* texture, int blendOp)
+{
+    const int index = particles->addMaterials(1);
+    Material* material = particles->getMaterial(index);
+    material->textureNames.add(texture);
+    material->twoSided = false;
+    material->lighting = false;
+    material->srcBlend = BLEND_ONE;
+    material->destBlend = BLEND_ONE;
+    material->blendOp = blendOp;
+    return index;
+}
+
+bool SteppedParticleEffect::drawsIn(int pass)
+{
+    return pass == PASS_FRAME || pass == PASS_LAYER;
+}
