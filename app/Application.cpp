@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/DemoClock.h"
+#include "app/LoadingScreen.h"
 #include "render/MainPart.h"
 #include "app/Midi.h"
 #include "app/MidiPort.h"
@@ -42,6 +43,8 @@ Application::Application()
 
 Application::~Application()
 {
+    // A mode whose loading stopped early leaves its screen up; it goes before the renderer.
+    LoadingScreen::discard();
     delete mainPart;
     mainPart = nullptr;
     delete renderer;
