@@ -2,11 +2,13 @@
 // alpha test whose reference falls with the files; its message pump and its end.
 #include "app/LoadingScreen.h"
 #include "app/ProgramState.h"
+#include "core/Debug.h"
 #include "core/FileIO.h"
 #include "core/Image.h"
 #include "core/wFile.h"
 #include "platform/gfx/Device.h"
 #include "platform/win/MessageQueue.h"
+#include "tests/app/AppFixture.h"
 #include "tests/support/EffectFixture.h"
 
 #include <string>
@@ -249,4 +251,94 @@ TEST_F(LoadingScreenTest, TheBarShowsWhereItsAlphaExceedsTheReference)
         EXPECT_TRUE(pixels::meanNear(picture, width, left, 255, 0, 0, 4));
         EXPECT_TRUE(pixels::meanNear(picture, width, right, c.rightRed, 0, 255 - c.rightRed, 4));
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// In the application: a mode's loading
+
+namespace {
+
+// A mode that puts the loading screen up in init, opens files while it loads and takes the
+// screen down in precache, unless its loading stops early.
+class LoadingMainPart : public TestMainPart {
+public:
+    using TestMainPart::TestMainPart;
+    void init() override
+    {
+        startLoadingScreen(renderer);
+        for (int i = 0; i < 5; ++i) {
+            wFile file;
+            file.open(makePath("FONT1", "rlc", "misc"), false);
+            screenFiles = LoadingScreen::current() ? LoadingScreen::current()->getFilesOpened() : -1;
+        }
+        if (failInInit)
+            fatalError("LoadingMainPart - missing file");
+    }
+    void precache() override { endLoadingScreen(); }
+    static int screenFiles;
+    static bool failInInit;
+};
+int LoadingMainPart::screenFiles = 0;
+bool LoadingMainPart::failInInit = false;
+
+class LoadingScreenApp : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        savedBase = baseDirectory;
+        baseDirectory = temp.path().c_str();
+        for (const char* font : {"FONT1", "FONT2"}) {
+            Image white;
+            white.allocate(128, 64);
+            white.fill(0xFFFFFFFFu);
+            white.saveJPG((temp.path() + font).c_str(), 95);
+            white.saveJPG((temp.path() + font + "Alpha").c_str(), 95);
+            temp.write(std::string(font) + ".rlc", "AB");
+        }
+        Application::registerMode(1, [](Renderer* renderer) -> MainPart* { return new LoadingMainPart(renderer); });
+        hookBefore = setFileOpenHook(nullptr);
+    }
+    void TearDown() override
+    {
+        LoadingMainPart::failInInit = false;
+        setFileOpenHook(hookBefore);
+        AppFixture::TearDown();
+        baseDirectory = savedBase;
+    }
+    String savedBase;
+    FileOpenHook hookBefore = nullptr;
+};
+
+} // namespace
+
+// Every file the mode opens while loading redraws the bar; precache ends it with the count.
+// A mode whose loading stops early leaves its screen up: it goes with the application, before
+// the renderer, and the file layer's hook is the one before again.
+TEST_F(LoadingScreenApp, TheBarMovesWhileAModeLoadsAndGoesWithTheApplication)
+{
+    configure("texturePath \"\"\nmiscPath \"\"\nfileCount 10");
+    start();
+    EXPECT_EQ(LoadingMainPart::screenFiles, 5);
+    EXPECT_TRUE(debug.contains("FileCount:5"));
+    EXPECT_EQ(LoadingScreen::current(), nullptr);
+    finish();
+
+    LoadingMainPart::failInInit = true;
+    debug.clear();
+    configure("texturePath \"\"\nmiscPath \"\"\nfileCount 10");
+    start();
+    EXPECT_TRUE(debug.contains("LoadingMainPart - missing file"));
+    EXPECT_NE(LoadingScreen::current(), nullptr);
+    finish();
+    EXPECT_EQ(LoadingScreen::current(), nullptr);
+    EXPECT_FALSE(debug.contains("FileCount:5"));
+    hookCalls = 0;
+    setFileOpenHook(countingHook);
+    {
+        wFile file;
+        file.open(makePath("FONT1", "rlc", "misc"), false);
+    }
+    EXPECT_EQ(hookCalls, 1);
+    setFileOpenHook(nullptr);
 }
