@@ -1,5 +1,6 @@
 #include "effects/Effect10.h"
 #include "scene/Mesh.h"
+#include "tests/effects/DrawStates.h"
 #include "tests/support/EffectFixture.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 
 namespace {
 
-using States = std::vector<std::pair<int, uint32_t>>;
+using drawStates::States;
 
 class Effect10Test : public EffectFixture {
 protected:
@@ -136,18 +137,8 @@ TEST_F(Effect10Test, DrawsAddedAtOnceWithTheTextureWrapped)
     renderer->beginScene();
     const int from = spy->mark();
     e->render(nullptr, PASS_WATER);
-    int draw = from;
-    while (spy->calls()[size_t(draw)].kind != RendererRequest::DRAW_TRIANGLES)
-        ++draw;
-    const States before = spy->renderStates(from, draw);
-    for (const std::pair<int, uint32_t>& s : States{{RS_LIGHTING, 0},
-                                                   {RS_ALPHABLENDENABLE, 1},
-                                                   {RS_SRCBLEND, BLEND_ONE},
-                                                   {RS_DESTBLEND, BLEND_ONE},
-                                                   {RS_ZWRITEENABLE, 0}})
-        EXPECT_NE(std::find(before.begin(), before.end(), s), before.end()) << RendererSpy::renderStateName(s.first);
-    EXPECT_EQ(spy->sequence(from, draw, {RendererRequest::SET_TEXTURE, RendererRequest::DEFER_MODE}),
-              (std::vector<std::string>{"deferMode 0", "setTexture 0 tunnel"}));
+    EXPECT_TRUE(drawStates::beforeFirstDraw(*spy, from, drawStates::oneOneUnlit(),
+                                            std::vector<std::string>{"deferMode 0", "setTexture 0 tunnel"}));
     EXPECT_EQ(spy->pendingTextureState(0, TSS_ADDRESSU), uint32_t(TADDRESS_WRAP));
     EXPECT_EQ(spy->pendingTextureState(0, TSS_ADDRESSV), uint32_t(TADDRESS_WRAP));
     EXPECT_TRUE(effectChecks::restored(renderer));

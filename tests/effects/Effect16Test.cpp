@@ -2,6 +2,7 @@
 #include "effects/Effect16.h"
 #include "render/Texture.h"
 #include "scene/Mesh.h"
+#include "tests/effects/DrawStates.h"
 #include "tests/support/EffectFixture.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 
 namespace {
 
-using States = std::vector<std::pair<int, uint32_t>>;
+using drawStates::States;
 
 class Effect16Test : public EffectFixture {
 protected:
@@ -213,23 +214,11 @@ TEST_F(Effect16Test, SubtractsAtTheCameraAndPutsTheBlendBack)
     const Matrix camera = renderer->getViewTransform();
     const int from = spy->mark();
     e->render(nullptr, PASS_FRAME);
-    int draw = from;
-    while (spy->calls()[size_t(draw)].kind != RendererRequest::DRAW_TRIANGLES)
-        ++draw;
-    const States before = spy->renderStates(from, draw);
-    for (const std::pair<int, uint32_t>& s : States{{RS_LIGHTING, 0},
-                                                   {RS_ALPHABLENDENABLE, 1},
-                                                   {RS_SRCBLEND, BLEND_ONE},
-                                                   {RS_DESTBLEND, BLEND_ONE},
-                                                   {RS_BLENDOP, BLENDOP_REVSUBTRACT},
-                                                   {RS_ZWRITEENABLE, 0},
-                                                   {RS_CULLMODE, CULL_CCW}})
-        EXPECT_NE(std::find(before.begin(), before.end(), s), before.end()) << RendererSpy::renderStateName(s.first);
-    EXPECT_EQ(spy->sequence(from, draw, {RendererRequest::SET_TEXTURE, RendererRequest::DEFER_MODE}),
-              (std::vector<std::string>{"deferMode 0", "setTexture 0 spot"}));
-    const States all = spy->renderStates(from);
-    EXPECT_EQ(States(all.end() - 4, all.end()),
-              (States{{RS_CULLMODE, CULL_CCW}, {RS_BLENDOP, BLENDOP_ADD}, {RS_ZWRITEENABLE, 1}, {RS_ALPHABLENDENABLE, 0}}));
+    EXPECT_TRUE(drawStates::beforeFirstDraw(
+        *spy, from, drawStates::oneOneUnlit({{RS_BLENDOP, BLENDOP_REVSUBTRACT}, {RS_CULLMODE, CULL_CCW}}),
+        std::vector<std::string>{"deferMode 0", "setTexture 0 spot"}));
+    EXPECT_TRUE(drawStates::endsWith(
+        *spy, from, States{{RS_CULLMODE, CULL_CCW}, {RS_BLENDOP, BLENDOP_ADD}, {RS_ZWRITEENABLE, 1}, {RS_ALPHABLENDENABLE, 0}}));
     EXPECT_EQ(spy->count(RendererRequest::FRUSTUM, from), 2);
     EXPECT_FALSE(renderer->getFrustum().orthographic);
     EXPECT_TRUE(renderer->getObjectTransform(0).equals(camera));

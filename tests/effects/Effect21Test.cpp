@@ -1,5 +1,6 @@
 #include "effects/Effect21.h"
 #include "scene/Mesh.h"
+#include "tests/effects/DrawStates.h"
 #include "tests/support/EffectFixture.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 
 namespace {
 
-using States = std::vector<std::pair<int, uint32_t>>;
+using drawStates::States;
 
 class Effect21Test : public EffectFixture {
 protected:
@@ -194,23 +195,11 @@ TEST_F(Effect21Test, DrawsAddedWithoutCullingAndPutsTheStatesBack)
     renderer->beginScene();
     const int from = spy->mark();
     e->render(nullptr, PASS_FRAME);
-    int draw = from;
-    while (spy->calls()[size_t(draw)].kind != RendererRequest::DRAW_TRIANGLES)
-        ++draw;
-    const States before = spy->renderStates(from, draw);
-    for (const std::pair<int, uint32_t>& s : States{{RS_LIGHTING, 0},
-                                                   {RS_ALPHABLENDENABLE, 1},
-                                                   {RS_SRCBLEND, BLEND_ONE},
-                                                   {RS_DESTBLEND, BLEND_ONE},
-                                                   {RS_BLENDOP, BLENDOP_ADD},
-                                                   {RS_ZWRITEENABLE, 0},
-                                                   {RS_CULLMODE, CULL_NONE}})
-        EXPECT_NE(std::find(before.begin(), before.end(), s), before.end()) << RendererSpy::renderStateName(s.first);
-    EXPECT_EQ(spy->sequence(from, draw, {RendererRequest::SET_TEXTURE, RendererRequest::DEFER_MODE}),
-              (std::vector<std::string>{"setTexture 0 fog", "deferMode 0"}));
-    const States all = spy->renderStates(from);
-    EXPECT_EQ(States(all.end() - 4, all.end()),
-              (States{{RS_CULLMODE, CULL_CCW}, {RS_BLENDOP, BLENDOP_ADD}, {RS_ZWRITEENABLE, 1}, {RS_ALPHABLENDENABLE, 0}}));
+    EXPECT_TRUE(drawStates::beforeFirstDraw(
+        *spy, from, drawStates::oneOneUnlit({{RS_BLENDOP, BLENDOP_ADD}, {RS_CULLMODE, CULL_NONE}}),
+        std::vector<std::string>{"setTexture 0 fog", "deferMode 0"}));
+    EXPECT_TRUE(drawStates::endsWith(
+        *spy, from, States{{RS_CULLMODE, CULL_CCW}, {RS_BLENDOP, BLENDOP_ADD}, {RS_ZWRITEENABLE, 1}, {RS_ALPHABLENDENABLE, 0}}));
     EXPECT_TRUE(effectChecks::restored(renderer));
     renderer->endScene();
 }
