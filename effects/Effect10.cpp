@@ -1,6 +1,7 @@
 #include "effects/Effect10.h"
 
 #include "core/MathHelpers.h"
+#include "effects/TubeGrid.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
@@ -68,22 +69,15 @@ void Effect10::buildTube()
     }
     mesh->getColor(0).set(0.3f, 0.3f, 0.3f, 1.0f);
 
-    auto position = [this](int r, int s) { return r * sides + s % sides; };
-    auto coordinate = [this](int r, int s) { return r * (sides + 1) + s; };
+    // Positions close the tube (side 15 is side 0); the texture's seam column does not, so the
+    // texture triangles name column s + 1 as it is.
+    TubeGrid::writeTriangles(*mesh, rings, sides, false);
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < sides; ++s) {
             const int pair = r * sides + s;
-            const int corners[2][3][2] = {{{r, s}, {r, s + 1}, {r + 1, s + 1}}, {{r + 1, s + 1}, {r + 1, s}, {r, s}}};
-            for (int t = 0; t < 2; ++t) {
-                const int(*c)[2] = corners[t];
-                mesh->getTriangle(2 * pair + t)
-                    .setVertices(position(c[0][0], c[0][1]), position(c[1][0], c[1][1]), position(c[2][0], c[2][1]))
-                    .normalsFromVertices()
-                    .setColors(0, 0, 0)
-                    .setMaterial(0);
-                uvTriangles.getTriangle(2 * pair + t)
-                    .set(coordinate(c[0][0], c[0][1]), coordinate(c[1][0], c[1][1]), coordinate(c[2][0], c[2][1]));
-            }
+            const int a = r * (sides + 1) + s, b = a + 1, c = b + sides + 1, d = a + sides + 1;
+            uvTriangles.getTriangle(2 * pair).set(a, b, c);
+            uvTriangles.getTriangle(2 * pair + 1).set(c, d, a);
         }
     }
 }
