@@ -2,6 +2,7 @@
 
 #include "tools/datagen/FontSheet.h"
 #include "tools/datagen/ParticlePictures.h"
+#include "tools/datagen/OverlayPictures.h"
 #include "tools/datagen/TexturePictures.h"
 #include "tools/datagen/PerformanceScript.h"
 #include "tools/datagen/ReflectionPictures.h"
@@ -65,6 +66,13 @@ const AssetEntry table[] = {
     {"textures", "tronic3", "jpg", writeReflectionPicture, TronicFine, "fine cyan grid"},
     {"textures", "tronic", "jpg", writeReflectionPicture, TronicGrid, "bright grid on dark blue"},
     {"textures", "tunnel", "jpg", writeReflectionPicture, TunnelChecker, "colour checker with a white border"},
+
+    // The screen overlays and the tunnels: flowing textures, the fade-in mask, tube and tile.
+    {"textures", "farbverl1", "jpg", writeOverlayPicture, FlowGradient, "overlay texture: colour gradient, tileable"},
+    {"textures", "bump2", "jpg", writeOverlayPicture, BumpNoise, "overlay texture: grey-blue noise, tileable"},
+    {"textures", "einblend1", "jpg", writeOverlayPicture, FadeMask, "fade-in mask: soft grey with white patches"},
+    {"textures", "tunnel_alpha", "jpg", writeOverlayPicture, TunnelRings, "tunnel tube: rings and stripes on black, tileable"},
+    {"textures", "dimensionfog_alpha", "jpg", writeOverlayPicture, FogNoise, "funnel tile: soft noise, tileable"},
 
     // The music and the recorded performance that plays the production to it.
     {"music", "music", "ogg", writeMusic, 0, "music: 120 beats a minute, drums, bass and chords"},

@@ -1,0 +1,1 @@
+#include "effects/Effect21TunnelDesc.h"

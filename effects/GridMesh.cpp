@@ -1,0 +1,66 @@
+#include "effects/GridMesh.h"
+
+#include "scene/Mesh.h"
+
+float GridMesh::x(const GridDesc& desc, int column)
+{
+    return -desc.halfWidth + 2.0f * desc.halfWidth * float(column) / float(desc.columns);
+}
+
+float GridMesh::y(const GridDesc& desc, int row)
+{
+    return desc.halfHeight - 2.0f * desc.halfHeight * float(row) / float(desc.rows);
+}
+
+SmartPtr<Mesh> GridMesh::build(const GridDesc& desc)
+{
+    SmartPtr<Mesh> mesh = new Mesh();
+    mesh->setMaterialCount(1);
+    mesh->setTextureSetCount(1);
+    const int vertices = vertexCount(desc);
+    const int triangles = triangleCount(desc);
+    const bool perVertex = desc.colours == GridDesc::COLOUR_PER_VERTEX;
+    mesh->addTriangles(triangles, false);
+    mesh->addVertices(vertices, false);
+    mesh->addColors(perVertex ? vertices : 1, false);
+    if (desc.normals)
+        mesh->addNormals(vertices, false);
+    TextureVertexSet& uv = *mesh->getTextureVertexSet(0);
+    TextureTriangleSet& uvTriangles = *mesh->getTextureTriangleSet(0);
+    uvTriangles.addTriangles(triangles, false);
+    uv.addVertices(vertices, false, 2);
+
+    for (int i = 0; i <= desc.rows; ++i) {
+        for (int j = 0; j <= desc.columns; ++j) {
+            const int k = vertexIndex(desc, i, j);
+            mesh->getVertex(k).set(x(desc, j), y(desc, i), desc.depth);
+            uv.getVertex(k).set(float(j) / float(desc.columns) * desc.textureScale,
+                                float(i) / float(desc.rows) * desc.textureScale);
+            if (desc.normals)
+                mesh->getNormal(k).set(0.0f, 0.0f, -1.0f);
+        }
+    }
+    for (int c = 0; c < mesh->getColorCount(); ++c)
+        mesh->getColor(c).set(desc.colour);
+
+    const int below = desc.columns + 1;
+    for (int i = 0; i < desc.rows; ++i) {
+        for (int j = 0; j < desc.columns; ++j) {
+            const int k = vertexIndex(desc, i, j);
+            const int c = desc.columns * i + j;
+            const int corners[2][3] = {{k, k + 1, k + below + 1}, {k + below + 1, k + below, k}};
+            for (int t = 0; t < 2; ++t) {
+                const int* v = corners[t];
+                Triangle& triangle = mesh->getTriangle(2 * c + t).setVertices(v[0], v[1], v[2]).setMaterial(0);
+                if (perVertex)
+                    triangle.colorsFromVertices();
+                else
+                    triangle.setColors(0, 0, 0);
+                if (desc.normals)
+                    triangle.normalsFromVertices();
+                uvTriangles.getTriangle(2 * c + t).set(v[0], v[1], v[2]);
+            }
+        }
+    }
+    return mesh;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+struct AssetEntry;
+class AssetWriter;
+
+// The pictures of the screen overlays and the tunnels, chosen by the entry's variant; all
+// 256 x 256, all but the mask repeat seamlessly.
+enum OverlayPicture {
+    // "farbverl1": a colour gradient running round in both directions.
+    FlowGradient,
+    // "bump2": grey-blue noise.
+    BumpNoise,
+    // "einblend1": the fade-in mask: soft grey from 0 to below white, with patches of pure
+    // white (block-aligned, so they stay 255 through the JPEG and the scaling to 51 x 51).
+    FadeMask,
+    // "tunnel_alpha": bright rings and stripes on black.
+    TunnelRings,
+    // "dimensionfog_alpha": soft grey noise.
+    FogNoise,
+};
+
+// The white patches of the mask: squares of this side (pixels) at these corners.
+struct FadeMaskPatches {
+    static constexpr int side = 40;
+    static constexpr int count = 4;
+    static constexpr int corners[count][2] = {{24, 32}, {168, 40}, {96, 120}, {184, 192}};
+};
+
+bool writeOverlayPicture(const AssetEntry& entry, AssetWriter& out);
