@@ -1,0 +1,5 @@
+#include "effects/Effect9MetaBall.h"
+
+Effect9MetaBall::Effect9MetaBall() = default;
+
+Effect9MetaBall::~Effect9MetaBall() = default;
