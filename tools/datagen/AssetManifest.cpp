@@ -3,6 +3,7 @@
 #include "tools/datagen/FontSheet.h"
 #include "tools/datagen/ParticlePictures.h"
 #include "tools/datagen/OverlayPictures.h"
+#include "tools/datagen/MetaballTunnelPictures.h"
 #include "tools/datagen/TexturePictures.h"
 #include "tools/datagen/PerformanceScript.h"
 #include "tools/datagen/ReflectionPictures.h"
@@ -73,6 +74,10 @@ const AssetEntry table[] = {
     {"textures", "einblend1", "jpg", writeOverlayPicture, FadeMask, "fade-in mask: soft grey with white patches"},
     {"textures", "tunnel_alpha", "jpg", writeOverlayPicture, TunnelRings, "tunnel tube: rings and stripes on black, tileable"},
     {"textures", "dimensionfog_alpha", "jpg", writeOverlayPicture, FogNoise, "funnel tile: soft noise, tileable"},
+
+    // The metaball surface's sphere map and bump heights, and the spike tunnel's sphere map.
+    {"textures", "metaballs_bump", "jpg", writeMetaballTunnelPicture, MetaballsBump, "grey bumps: metaball sphere map and height map"},
+    {"textures", "spikes", "jpg", writeMetaballTunnelPicture, SpikesSphere, "shiny ball on black: spike tunnel sphere map"},
 
     // The music and the recorded performance that plays the production to it.
     {"music", "music", "ogg", writeMusic, 0, "music: 120 beats a minute, drums, bass and chords"},

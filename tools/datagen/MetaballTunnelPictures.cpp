@@ -1,0 +1,99 @@
+#include "tools/datagen/MetaballTunnelPictures.h"
+
+#include "core/Image.h"
+#include "tools/datagen/AssetManifest.h"
+#include "tools/datagen/AssetWriter.h"
+#include "tools/datagen/PicturePainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr int jpegQuality = 92;
+constexpr int size = 256;
+
+int clampLevel(double v)
+{
+    return std::clamp(static_cast<int>(std::lround(v)), 0, 255);
+}
+
+// A small fixed generator, so the bumps land in the same places on every run.
+std::uint32_t nextRandom(std::uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+void drawBumps(Image& image)
+{
+    image.allocate(size, size);
+    // Bump centres on an 8 x 8 grid, each jittered within its cell, with its own radius and
+    // height; distances wrap around so that the picture tiles.
+    struct Bump {
+        double x, y, radius, height;
+    };
+    Bump bumps[64];
+    std::uint32_t state = 0x6D62756Du;
+    const double cell = size / 8.0;
+    for (int i = 0; i < 64; ++i) {
+        const double jx = (nextRandom(state) % 1000) / 1000.0, jy = (nextRandom(state) % 1000) / 1000.0;
+        bumps[i].x = (i % 8 + 0.2 + 0.6 * jx) * cell;
+        bumps[i].y = (i / 8 + 0.2 + 0.6 * jy) * cell;
+        bumps[i].radius = cell * (0.35 + 0.3 * (nextRandom(state) % 1000) / 1000.0);
+        bumps[i].height = 60.0 + (nextRandom(state) % 70);
+    }
+    std::uint32_t* pixels = image.getPixels();
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            double level = 96.0;
+            for (const Bump& b : bumps) {
+                double dx = std::fabs(x + 0.5 - b.x), dy = std::fabs(y + 0.5 - b.y);
+                dx = std::min(dx, size - dx);
+                dy = std::min(dy, size - dy);
+                const double r = std::sqrt(dx * dx + dy * dy) / b.radius;
+                if (r < 1.0)
+                    level += b.height * (1.0 - r * r) * (1.0 - r * r);
+            }
+            const int g = clampLevel(level);
+            pixels[y * size + x] = PicturePainter::rgb(g, g, g);
+        }
+}
+
+void drawShinyBall(Image& image)
+{
+    image.allocate(size, size);
+    std::uint32_t* pixels = image.getPixels();
+    const double half = size / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double nx = (x + 0.5 - half) / half, ny = (y + 0.5 - half) / half;
+            const double r2 = nx * nx + ny * ny;
+            if (r2 >= 1.0) {
+                pixels[y * size + x] = PicturePainter::rgb(0, 0, 0);
+                continue;
+            }
+            // Sky above the horizon, ground below, both darker towards the rim.
+            const double rim = 1.0 - 0.5 * r2;
+            const double sky = std::clamp(0.5 - ny, 0.0, 1.0);
+            double r = (60 + 120 * sky) * rim, g = (70 + 140 * sky) * rim, b = (80 + 170 * sky) * rim;
+            // The highlight at the upper left.
+            const double hx = nx + 0.35, hy = ny + 0.4;
+            const double highlight = std::exp(-(hx * hx + hy * hy) * 18.0) * 255.0;
+            r += highlight, g += highlight, b += highlight;
+            pixels[y * size + x] = PicturePainter::rgb(clampLevel(r), clampLevel(g), clampLevel(b));
+        }
+}
+
+} // namespace
+
+bool writeMetaballTunnelPicture(const AssetEntry& entry, AssetWriter& out)
+{
+    static void (*const painters[])(Image&) = {drawBumps, drawShinyBall};
+    if (entry.variant < 0 || entry.variant >= static_cast<int>(sizeof painters / sizeof painters[0]))
+        return false;
+    Image image;
+    painters[entry.variant](image);
+    return out.writePicture(image, jpegQuality);
+}
