@@ -65,6 +65,7 @@ void Effect9::buildSurface()
     mesh->setNormalCount(0);
     mesh->setColorCount(0);
     mesh->setTriangleCount(0);
+    mesh->resetBases();
     std::memset(sampled.getData(), 0, sizeof(int) * size_t(sampled.getSize()));
     std::memset(cubeState.getData(), 0, sizeof(int) * size_t(cubeState.getSize()));
     ballCount = balls.getSize();
@@ -175,24 +176,32 @@ void Effect9::sampleField(int i, int j, int k)
 Vector Effect9::fieldNormal(const Vector& latticePosition) const
 {
     const Vector point = toField(latticePosition);
-    Vector normal(0.0f, 0.0f, 0.0f);
+    float nx = 0.0f, ny = 0.0f, nz = 0.0f;
     for (int n = ballCount - 1; n >= 0; --n) {
         const Effect9MetaBall& ball = *balls[n];
-        const Vector d = point - ball.fieldPosition;
-        const float d2 = flooredDistanceSquared(d);
-        normal.add(d * (2.0f * ball.strength / (d2 * d2)));
+        const float dx = point.x - ball.fieldPosition.x, dy = point.y - ball.fieldPosition.y,
+                    dz = point.z - ball.fieldPosition.z;
+        float d2 = dx * dx + dy * dy + dz * dz;
+        if (!(d2 >= kMinDistanceSquared))
+            d2 = kMinDistanceSquared;
+        const float pull = 2.0f * ball.strength / (d2 * d2);
+        nx += dx * pull, ny += dy * pull, nz += dz * pull;
     }
+    Vector normal(nx, ny, nz);
     normal.normalize();
     return normal;
 }
 
 int Effect9::polygoniseCube(int x, int y, int z)
 {
+    const int base = latticeIndex(x, y, z);
     float values[8];
     int cubeCase = 0;
     for (int c = 0; c < 8; ++c) {
+        // Most corners were sampled by a neighbouring cube already.
+        const int p = base + voxelCornerOffset[c];
         const int* offset = cubeCornerOffset[c];
-        values[c] = getFieldValue(x + offset[0], y + offset[1], z + offset[2]);
+        values[c] = sampled[p] ? fieldValue[p] : getFieldValue(x + offset[0], y + offset[1], z + offset[2]);
         // A value equal to the threshold counts as outside.
         if (values[c] > threshold)
             cubeCase |= 1 << c;
@@ -200,7 +209,6 @@ int Effect9::polygoniseCube(int x, int y, int z)
     const Vector cell(latticeExtent[0] / float(cellCount[0]), latticeExtent[1] / float(cellCount[1]),
                       latticeExtent[2] / float(cellCount[2]));
     const Vector origin(float(x) * cell.x, float(y) * cell.y, float(z) * cell.z);
-    const int base = latticeIndex(x, y, z);
 
     int indices[15];
     int used = 0;
@@ -218,9 +226,10 @@ int Effect9::polygoniseCube(int x, int y, int z)
     }
     cubeState[cubeIndex(x, y, z)] = CUBE_DONE;
 
+    const int first = mesh->getTriangleCount();
+    mesh->addTriangles(used / 3, false);
     for (int t = 0; t + 2 < used; t += 3) {
-        const int at = mesh->triangles.add(Triangle());
-        mesh->triangles[at]
+        mesh->getTriangle(first + t / 3)
             .setVertices(indices[t], indices[t + 1], indices[t + 2])
             .normalsFromVertices()
             .colorsFromVertices()
@@ -239,12 +248,16 @@ int Effect9::makeVertex(int edge, int latticeBase, const float* values, const Ve
     const Vector q(origin.x + ((1.0f - t) * float(from[0]) + t * float(to[0])) * cell.x,
                    origin.y + ((1.0f - t) * float(from[1]) + t * float(to[1])) * cell.y,
                    origin.z + ((1.0f - t) * float(from[2]) + t * float(to[2])) * cell.z);
-    mesh->vertices.add(Vector(q.x - latticeExtent[0] / 2.0f, q.y - latticeExtent[1] / 2.0f,
-                              q.z - latticeExtent[2] / 2.0f));
-    mesh->normals.add(fieldNormal(q));
+    // The three arrays grow together; their marks stay 0, so index vertexCount is the new one.
+    mesh->addVertices(1, false);
+    mesh->addNormals(1, false);
+    mesh->addColors(1, false);
+    mesh->getVertex(vertexCount).set(q.x - latticeExtent[0] / 2.0f, q.y - latticeExtent[1] / 2.0f,
+                                     q.z - latticeExtent[2] / 2.0f);
+    mesh->getNormal(vertexCount) = fieldNormal(q);
     const Color& ca = fieldColour[latticeBase + voxelCornerOffset[a]];
     const Color& cb = fieldColour[latticeBase + voxelCornerOffset[b]];
-    mesh->colors.add(Color((1.0f - t) * ca.r + t * cb.r, (1.0f - t) * ca.g + t * cb.g, (1.0f - t) * ca.b + t * cb.b,
-                           1.0f));
+    mesh->getColor(vertexCount).set((1.0f - t) * ca.r + t * cb.r, (1.0f - t) * ca.g + t * cb.g,
+                                    (1.0f - t) * ca.b + t * cb.b, 1.0f);
     return vertexCount++;
 }
