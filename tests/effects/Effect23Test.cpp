@@ -89,11 +89,11 @@ TEST_F(Effect23Test, TheFlightTakesWholeMillisecondSteps)
     for (const auto& f : frames) {
         tunnel->update(f.dt);
         EXPECT_EQ(stepsTaken(*tunnel), f.steps) << "after " << tunnel->time;
+        // The first step turns by nothing (every rate is 0 at t = 0): 2 units along z.
+        if (f.steps == 1) {
+            EXPECT_TRUE(near(tunnel->flight.getTranslation(), Vector(0.0f, 0.0f, 2.0f), 1e-6f));
+        }
     }
-    // The first step turns by nothing (every rate is 0 at t = 0): 2 units along z.
-    SmartPtr<Effect23> fresh = makeTunnel();
-    fresh->update(0.0011);
-    EXPECT_TRUE(near(fresh->flight.getTranslation(), Vector(0.0f, 0.0f, 2.0f), 1e-6f));
 
     tunnel->setRunning(false);
     const double kept = tunnel->time;
