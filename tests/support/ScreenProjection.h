@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/Vector.h"
+
+class Renderer;
+
+// Where world points land on the bound target under the renderer's current camera and frustum
+// (the global view transform included), for pixel checks of effects drawn in 3D.
+namespace screen {
+
+struct Point {
+    float x = 0.0f; // pixels from the left edge
+    float y = 0.0f; // pixels from the top edge
+    float depth = 0.0f;
+    int px() const { return int(x); }
+    int py() const { return int(y); }
+};
+
+Point project(const Renderer& renderer, const Vector& world, int width, int height);
+
+} // namespace screen
