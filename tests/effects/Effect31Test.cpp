@@ -2,6 +2,7 @@
 #include "effects/Effect31.h"
 #include "render/Texture.h"
 #include "scene/Mesh.h"
+#include "tests/effects/MeshSummary.h"
 #include "tests/support/EffectFixture.h"
 #include "tests/support/ScreenProjection.h"
 
@@ -68,12 +69,11 @@ TEST_F(Effect31Test, InitMakesSixteenRingTexturesAdvancingTheLoadingScreenBefore
     EXPECT_EQ(spy->count(RendererRequest::CREATE, from), 16 + 2);
 
     Mesh& plane = *e->plane;
-    EXPECT_EQ(plane.getVertexCount(), 4);
-    EXPECT_EQ(plane.getNormalCount(), 0);
-    EXPECT_EQ(plane.getTriangleCount(), 2);
-    ASSERT_EQ(plane.getMaterialCount(), 1);
-    EXPECT_TRUE(plane.getMaterial(0).twoSided);
-    EXPECT_FALSE(plane.getMaterial(0).clearTextureStage);
+    MeshSummary expected;
+    expected.vertices = 4;
+    expected.triangles = 2;
+    expected.colours = 1;
+    EXPECT_EQ(MeshSummary::of(plane), expected);
     const float corners[4][4] = {{-1000, 1000, 0, 0}, {1000, 1000, 1, 0}, {1000, -1000, 1, 1}, {-1000, -1000, 0, 1}};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(plane.getVertex(k).x, corners[k][0]);

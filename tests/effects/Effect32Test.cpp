@@ -1,6 +1,7 @@
 #include "effects/Effect32.h"
 #include "render/CubeTexture.h"
 #include "scene/Mesh.h"
+#include "tests/effects/MeshSummary.h"
 #include "tests/support/EffectFixture.h"
 #include "tests/support/ScreenProjection.h"
 
@@ -72,19 +73,13 @@ TEST_F(Effect32Test, InitBuildsTheThreeMeshesAndTakesTheCubeMapFromTheManager)
 
     const struct {
         Mesh* mesh;
-        int vertices, normals, triangles;
-        bool twoSided, clears;
-    } meshes[] = {{e->sphereMesh.get(), 1600, 1600, 3042, false, false},
-                  {e->boxMesh.get(), 8, 8, 12, false, false},
-                  {e->discMesh.get(), 82, 0, 160, true, true}};
+        MeshSummary expected;
+    } meshes[] = {{e->sphereMesh.get(), {1600, 1600, 3042, 1, false, false, false}},
+                  {e->boxMesh.get(), {8, 8, 12, 1, false, false, false}},
+                  {e->discMesh.get(), {82, 0, 160, 1, false, true, true}}};
     for (const auto& m : meshes) {
         ASSERT_NE(m.mesh, nullptr);
-        EXPECT_EQ(m.mesh->getVertexCount(), m.vertices);
-        EXPECT_EQ(m.mesh->getNormalCount(), m.normals);
-        EXPECT_EQ(m.mesh->getTriangleCount(), m.triangles);
-        ASSERT_EQ(m.mesh->getMaterialCount(), 1);
-        EXPECT_EQ(m.mesh->getMaterial(0).twoSided, m.twoSided);
-        EXPECT_EQ(m.mesh->getMaterial(0).clearTextureStage, m.clears);
+        EXPECT_EQ(MeshSummary::of(*m.mesh), m.expected);
         EXPECT_NE(m.mesh->getMeshDisplay(), nullptr);
     }
     // Every sphere vertex lies on the radius, its normal pointing out along it.

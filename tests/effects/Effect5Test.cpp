@@ -1,6 +1,7 @@
 #include "effects/Effect5.h"
 #include "render/DirectionalLight.h"
 #include "scene/Mesh.h"
+#include "tests/effects/MeshSummary.h"
 #include "tests/support/EffectFixture.h"
 #include "tests/support/ScreenProjection.h"
 
@@ -50,13 +51,13 @@ TEST_F(Effect5Test, OneBoxPerPixel)
 {
     SmartPtr<Effect5> e = make(picture(32, 32, {}));
     Mesh& mesh = *e->mesh;
-    EXPECT_EQ(mesh.getVertexCount(), 8192);
-    EXPECT_EQ(mesh.getNormalCount(), 8192);
-    EXPECT_EQ(mesh.getTriangleCount(), 12288);
-    EXPECT_EQ(mesh.getColorCount(), 1024);
-    ASSERT_EQ(mesh.getMaterialCount(), 1);
-    EXPECT_TRUE(mesh.getMaterial(0).lighting);
-    EXPECT_FALSE(mesh.getMaterial(0).twoSided);
+    MeshSummary expected;
+    expected.vertices = expected.normals = 8192;
+    expected.triangles = 12288;
+    expected.colours = 1024;
+    expected.lit = true;
+    expected.twoSided = false;
+    EXPECT_EQ(MeshSummary::of(mesh), expected);
     EXPECT_EQ(e->cellWidth, 11.0f);
     EXPECT_EQ(e->cellDepth, 11.0f);
     EXPECT_TRUE(e->transform.equals(Matrix()));
