@@ -219,13 +219,7 @@ TEST_F(Effect31Test, AtRestTheRingsAddUpSeenFromAbove)
     SmartPtr<Effect31> e = make();
     startFrame();
     // 64 texels of 7.8125 units across the frame, centred on the texture's centre.
-    const float size = 250.0f * 2.003f;
-    Frustum f(-size, -size, size, size, 1.0f, 1000.0f, true);
-    f.setUseAspect(false);
-    renderer->setFrustum(f);
-    Matrix camera;
-    camera.lookAt(Vector(0.0f, 300.0f, 0.0f), Vector(0.0f, 0.0f, 0.0f), Vector(0.0f, 0.0f, 1.0f));
-    renderer->setViewTransform(camera);
+    screen::orthoLookAt(*renderer, Vector(0.0f, 300.0f, 0.0f), Vector(0.0f, 0.0f, 1.0f), 250.0f * 2.003f);
     e->render(nullptr, PASS_FRAME);
     const std::vector<uint32_t> image = endFrame();
 

@@ -2,6 +2,7 @@
 #include "render/CubeTexture.h"
 #include "scene/Mesh.h"
 #include "tests/effects/MeshSummary.h"
+#include "tests/effects/SpyQueries.h"
 #include "tests/support/EffectFixture.h"
 #include "tests/support/ScreenProjection.h"
 
@@ -35,26 +36,11 @@ protected:
         return e;
     }
 
-    // The value of a render state in force at call `at`: the last accepted request since
-    // `from`, or `otherwise`.
     uint32_t stateAt(int from, int at, RenderState state, uint32_t otherwise) const
     {
-        uint32_t value = otherwise;
-        for (const RendererSpy::Call& c : spy->between(from, at))
-            if (!c.isNote && c.kind == RendererRequest::RENDER_STATE && c.index == state && !c.refused)
-                value = c.value;
-        return value;
+        return spyQueries::stateAt(*spy, from, at, state, otherwise);
     }
-    // Marks of the triangle draws since `from`.
-    std::vector<int> draws(int from) const
-    {
-        std::vector<int> at;
-        const std::vector<RendererSpy::Call> all = spy->between(from);
-        for (size_t i = 0; i < all.size(); ++i)
-            if (!all[i].isNote && all[i].kind == RendererRequest::DRAW_TRIANGLES)
-                at.push_back(from + int(i));
-        return at;
-    }
+    std::vector<int> draws(int from) const { return spyQueries::draws(*spy, from); }
 };
 
 } // namespace
@@ -326,18 +312,11 @@ TEST_F(Effect32Test, NoHoleBeforeTheFirstUpdateAndNothingWhileStopped)
 
 namespace {
 
-// An orthographic camera at eye looking at the box centre; a face fills most of the frame.
-void lookFrom(Renderer* renderer, const Vector& eye, const Vector& up, float size = 120.0f)
+// Looking at the +x face from outside; a face fills most of the frame.
+void lookAtPlusX(Renderer* renderer)
 {
-    Frustum f(-size, -size, size, size, 1.0f, 1000.0f, true);
-    f.setUseAspect(false);
-    renderer->setFrustum(f);
-    Matrix camera;
-    camera.lookAt(eye, Vector(0.0f, 0.0f, 0.0f), up);
-    renderer->setViewTransform(camera);
+    screen::orthoLookAt(*renderer, Vector(300.0f, 0.0f, 0.0f), Vector(0.0f, 1.0f, 0.0f), 120.0f);
 }
-
-void lookAtPlusX(Renderer* renderer) { lookFrom(renderer, Vector(300.0f, 0.0f, 0.0f), Vector(0.0f, 1.0f, 0.0f)); }
 
 } // namespace
 
@@ -398,7 +377,7 @@ TEST_F(Effect32Test, TheSphereIsCutOneUnitOutsideTheWall)
     SmartPtr<Effect32> e = make();
     e->placement.setTranslation(50.0f, 0.0f, 0.0f);
     startFrame();
-    lookFrom(renderer, Vector(0.0f, 300.0f, 0.0f), Vector(0.0f, 0.0f, 1.0f), 240.0f);
+    screen::orthoLookAt(*renderer, Vector(0.0f, 300.0f, 0.0f), Vector(0.0f, 0.0f, 1.0f), 240.0f);
     e->render(nullptr, PASS_FRAME);
     const std::vector<uint32_t> image = endFrame();
     const auto at = [&](float x, float z) {

@@ -267,12 +267,7 @@ TEST_F(Effect5Test, BlackAddsNothingAndColourAddsItsLitColour)
     light.setEnabled(true);
 
     startFrame(0xFF101010u);
-    Frustum f(-30.0f, -30.0f, 30.0f, 30.0f, 1.0f, 1000.0f, true);
-    f.setUseAspect(false);
-    renderer->setFrustum(f);
-    Matrix camera;
-    camera.lookAt(Vector(0.0f, 500.0f, 0.0f), Vector(0.0f, 0.0f, 0.0f), Vector(0.0f, 0.0f, 1.0f));
-    renderer->setViewTransform(camera);
+    screen::orthoLookAt(*renderer, Vector(0.0f, 500.0f, 0.0f), Vector(0.0f, 0.0f, 1.0f), 30.0f);
     e->render(nullptr, PASS_FRAME);
     const std::vector<uint32_t> image = endFrame();
     light.setEnabled(false);

@@ -1,5 +1,6 @@
 #include "tests/support/ScreenProjection.h"
 
+#include "core/Frustum.h"
 #include "core/Matrix.h"
 #include "render/Renderer.h"
 
@@ -21,6 +22,16 @@ Point project(const Renderer& renderer, const Vector& world, int width, int heig
     p.y = (1.0f - y / w) * 0.5f * float(height);
     p.depth = z / w;
     return p;
+}
+
+void orthoLookAt(Renderer& renderer, const Vector& eye, const Vector& up, float size)
+{
+    Frustum f(-size, -size, size, size, 1.0f, 5000.0f, true);
+    f.setUseAspect(false);
+    renderer.setFrustum(f);
+    Matrix camera;
+    camera.lookAt(eye, Vector(0.0f, 0.0f, 0.0f), up);
+    renderer.setViewTransform(camera);
 }
 
 } // namespace screen

@@ -18,4 +18,8 @@ struct Point {
 
 Point project(const Renderer& renderer, const Vector& world, int width, int height);
 
+// An orthographic camera at eye looking at the origin, its frustum -size .. size without aspect
+// correction (which shows -size / 2.003 .. size / 2.003), depth 1 .. 5000.
+void orthoLookAt(Renderer& renderer, const Vector& eye, const Vector& up, float size);
+
 } // namespace screen
