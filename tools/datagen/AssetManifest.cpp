@@ -1,5 +1,6 @@
 #include "tools/datagen/AssetManifest.h"
 
+#include "tools/datagen/ClipMirrorAssets.h"
 #include "tools/datagen/FontSheet.h"
 #include "tools/datagen/ParticlePictures.h"
 #include "tools/datagen/OverlayPictures.h"
@@ -78,6 +79,18 @@ const AssetEntry table[] = {
     // The metaball surface's sphere map and bump heights, and the spike tunnel's sphere map.
     {"textures", "metaballs_bump", "jpg", writeMetaballTunnelPicture, MetaballsBump, "grey bumps: metaball sphere map and height map"},
     {"textures", "spikes", "jpg", writeMetaballTunnelPicture, SpikesSphere, "shiny ball on black: spike tunnel sphere map"},
+
+    // The sphere box's cube map, the kaleidoscope's scene, the object the sections and the
+    // test bench share, and the bench relief's alpha.
+    {"textures", "sv1_spheres_LF", "jpg", writeSphereCubeFace, 0, "cube map sv1_spheres, left face"},
+    {"textures", "sv1_spheres_RT", "jpg", writeSphereCubeFace, 1, "cube map sv1_spheres, right face"},
+    {"textures", "sv1_spheres_TP", "jpg", writeSphereCubeFace, 2, "cube map sv1_spheres, top face"},
+    {"textures", "sv1_spheres_BM", "jpg", writeSphereCubeFace, 3, "cube map sv1_spheres, bottom face"},
+    {"textures", "sv1_spheres_FR", "jpg", writeSphereCubeFace, 4, "cube map sv1_spheres, front face"},
+    {"textures", "sv1_spheres_BA", "jpg", writeSphereCubeFace, 5, "cube map sv1_spheres, back face"},
+    {"vrml", "kaleidoscope", "wrl", writeKaleidoscopeScene, 0, "kaleidoscope scene: coloured solids, a point light"},
+    {"vrml", "objectAsset2", "wrl", writeObjectAsset2Scene, 0, "object scene: a lumpy ball, a point light"},
+    {"textures", "QV-LOGO1U", "jpg", writeLetterU, 0, "letter U, grey on black, 32 x 32"},
 
     // The music and the recorded performance that plays the production to it.
     {"music", "music", "ogg", writeMusic, 0, "music: 120 beats a minute, drums, bass and chords"},

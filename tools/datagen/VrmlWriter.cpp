@@ -226,6 +226,11 @@ void VrmlWriter::indexedFaceSet(const VrmlMeshDesc& mesh, const std::string& def
     beginNodeField("coord", "Coordinate", mesh.coordName);
     field("point", mesh.points);
     endNode();
+    if (!mesh.normals.empty()) {
+        beginNodeField("normal", "Normal");
+        field("vector", mesh.normals);
+        endNode();
+    }
     if (!mesh.texPoints.empty()) {
         beginNodeField("texCoord", "TextureCoordinate", mesh.texCoordName);
         field("point", mesh.texPoints);

@@ -28,6 +28,8 @@ struct VrmlMaterialDesc {
 // three per face into texPoints.
 struct VrmlMeshDesc {
     std::vector<VrmlVec3> points;
+    // One normal per point (none when empty): the faces' corners take them by coordIndex.
+    std::vector<VrmlVec3> normals;
     std::vector<int> triangles;
     std::vector<VrmlVec2> texPoints;
     std::vector<int> texTriangles;

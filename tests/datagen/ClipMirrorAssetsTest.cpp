@@ -1,0 +1,124 @@
+#include "tests/datagen/DataSetFixture.h"
+
+#include "core/Image.h"
+#include "scene/Mesh.h"
+#include "scene/MeshContainer.h"
+#include "scene/VrmlImport.h"
+#include "tools/datagen/ClipMirrorAssets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+class ClipMirrorAssets : public DataSetFixture {
+protected:
+    SmartPtr<MeshContainer> scene(const char* name)
+    {
+        VrmlImport reader(nullptr);
+        reader.loadVrml(name);
+        SmartPtr<MeshContainer> container(reader.createMeshContainer());
+        container->link();
+        return container;
+    }
+};
+
+// Every vertex in the first octant between 10 and 60 units out; normals one per vertex, of unit
+// length; every solid wound to be seen from outside (its faces' cross products point out: the
+// volume they enclose is positive) and every face turning the way its normals point.
+void expectSolidsInTheOctant(MeshContainer& container, int minVertices, int maxVertices)
+{
+    int vertices = 0;
+    for (int m = 0; m < container.getOneMeshCount(); ++m) {
+        SmartPtr<Mesh> mesh = container.getMesh(m);
+        ASSERT_TRUE(mesh);
+        SCOPED_TRACE(mesh->getName().getCString());
+        vertices += mesh->getVertexCount();
+        ASSERT_EQ(mesh->getNormalCount(), mesh->getVertexCount());
+        for (int i = 0; i < mesh->getVertexCount(); ++i) {
+            const Vector& p = mesh->getVertex(i);
+            for (float c : {p.x, p.y, p.z}) {
+                EXPECT_GE(c, 10.0f);
+                EXPECT_LE(c, 60.0f);
+            }
+            EXPECT_NEAR(mesh->getNormal(i).length(), 1.0f, 1e-3f);
+        }
+        int inward = 0;
+        double volume = 0.0;
+        for (int t = 0; t < mesh->getTriangleCount(); ++t) {
+            const Triangle& tri = mesh->getTriangle(t);
+            const Vector a = mesh->getVertex(tri.vertices[0]);
+            Vector bc;
+            bc.cross(mesh->getVertex(tri.vertices[1]), mesh->getVertex(tri.vertices[2]));
+            volume += a.dot(bc) / 6.0;
+            Vector n;
+            n.cross(mesh->getVertex(tri.vertices[1]) - a, mesh->getVertex(tri.vertices[2]) - a);
+            const Vector corners = mesh->getNormal(tri.normals[0]) + mesh->getNormal(tri.normals[1]) +
+                                   mesh->getNormal(tri.normals[2]);
+            // Faces shrunk to a point at a pole have no direction.
+            if (n.length() > 1e-4f && n.dot(corners) <= 0.0f)
+                ++inward;
+        }
+        EXPECT_EQ(inward, 0);
+        EXPECT_GT(volume, 100.0);
+        EXPECT_FALSE(mesh->getMaterial(0).twoSided);
+        EXPECT_TRUE(mesh->getMaterial(0).lighting);
+    }
+    EXPECT_GE(vertices, minVertices);
+    EXPECT_LE(vertices, maxVertices);
+    ASSERT_EQ(container.getOneLightCount(), 1);
+}
+
+} // namespace
+
+TEST_F(ClipMirrorAssets, TheKaleidoscopeSceneIsColouredSolidsInOneOctantWithALamp)
+{
+    SmartPtr<MeshContainer> kaleidoscope = scene("kaleidoscope");
+    EXPECT_TRUE(capture.boxes().empty());
+    ASSERT_EQ(kaleidoscope->getOneMeshCount(), 4);
+    expectSolidsInTheOctant(*kaleidoscope, 200, 2000);
+    std::set<std::uint32_t> colours;
+    for (int m = 0; m < 4; ++m)
+        colours.insert(kaleidoscope->getMesh(m)->getMaterial(0).diffuse.getARGB());
+    EXPECT_EQ(colours.size(), 4u);
+}
+
+TEST_F(ClipMirrorAssets, TheSecondObjectIsAFewHundredVerticesWithNormalsAndALamp)
+{
+    SmartPtr<MeshContainer> object = scene("objectAsset2");
+    EXPECT_TRUE(capture.boxes().empty());
+    ASSERT_EQ(object->getOneMeshCount(), 1);
+    expectSolidsInTheOctant(*object, 200, 600);
+}
+
+// The bench's relief takes its alpha from this picture: the letter U of the pixel font.
+TEST_F(ClipMirrorAssets, TheLetterUGivesTheReliefAlpha)
+{
+    const String alpha("QV-LOGO1U");
+    SmartPtr<Image> image = loadImage("samplechecker", &alpha, 32, 32);
+    ASSERT_EQ(image->getWidth(), 32);
+    const auto a = [&](int x, int y) { return int(image->getPixels()[y * 32 + x] >> 24); };
+    // The two stems and the bottom bar are lit, the inside of the U and the border dark.
+    EXPECT_GT(a(7, 10), 150);
+    EXPECT_GT(a(24, 10), 150);
+    EXPECT_GT(a(15, 28), 150);
+    EXPECT_LT(a(15, 10), 30);
+    EXPECT_LT(a(1, 1), 30);
+    EXPECT_LT(a(30, 30), 30);
+}
+
+TEST_F(ClipMirrorAssets, TheCubeMapHasSixDistinctFaces)
+{
+    std::set<std::uint32_t> corners;
+    for (const char* suffix : {"_LF", "_RT", "_TP", "_BM", "_FR", "_BA"}) {
+        SmartPtr<Image> face = loadImage(String("sv1_spheres") + suffix, nullptr);
+        ASSERT_EQ(face->getWidth(), 128);
+        ASSERT_EQ(face->getHeight(), 128);
+        // A gradient: the first and last pixels differ.
+        EXPECT_NE(face->getPixels()[0] & 0xF0F0F0u, face->getPixels()[128 * 128 - 1] & 0xF0F0F0u) << suffix;
+        corners.insert(face->getPixels()[0] & 0xE0E0E0u);
+    }
+    EXPECT_EQ(corners.size(), 6u);
+    EXPECT_TRUE(capture.boxes().empty());
+}

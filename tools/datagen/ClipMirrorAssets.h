@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+struct AssetEntry;
+class AssetWriter;
+
+// Stand-ins for the clip-plane and mirror effects and the sections that show them:
+//   the cube map "sv1_spheres" (six 128 x 128 faces, a gradient of its own each; the entry's
+//   variant is the face, 0 to 5 in the order _LF _RT _TP _BM _FR _BA),
+//   the scene "kaleidoscope" (smooth coloured solids inside the first octant, 10 to 60 units
+//   out, and a point light),
+//   the scene "objectAsset2" (one lumpy ball of a few hundred vertices with normals in the
+//   first octant, and a point light),
+//   the picture "QV-LOGO1U" (the letter U of the data set's pixel font, grey on black, 32 x 32).
+// Scenes are written in the file's space, ten times the engine's with z turned round, faces
+// wound counter-clockwise seen from outside.
+std::string kaleidoscopeSceneText();
+std::string objectAsset2SceneText();
+
+bool writeSphereCubeFace(const AssetEntry& entry, AssetWriter& out);
+bool writeKaleidoscopeScene(const AssetEntry& entry, AssetWriter& out);
+bool writeObjectAsset2Scene(const AssetEntry& entry, AssetWriter& out);
+bool writeLetterU(const AssetEntry& entry, AssetWriter& out);
