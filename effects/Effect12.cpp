@@ -1,8 +1,8 @@
 #include "effects/Effect12.h"
 
-#include "core/Image.h"
 #include "core/MathHelpers.h"
 #include "effects/ClipPlanes.h"
+#include "effects/PictureCubeMap.h"
 #include "render/CubeTexture.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kCopies = 8;
-constexpr int kCubeEdge = 256;
 // Clip planes 1, 2 and 3 (plane 0 belongs to a mirror that may be drawing us).
 constexpr std::uint32_t kPlaneBits = 14u;
 // How far each copy reaches past its octant's walls.
@@ -30,14 +29,7 @@ void Effect12::init(const String& name)
     scene = RM_Object::global().getObject(name);
     turn.setIdentity();
 
-    cubeTexture = renderer->createCubeTexture();
-    cubeTexture->create(kCubeEdge, true, defaultTextureFormat);
-    for (int face = 0; face < CubeTexture::FACE_COUNT; ++face) {
-        SmartPtr<Image> picture = loadImage("TRONIC", nullptr, kCubeEdge, kCubeEdge);
-        if (SmartPtr<Image> target = cubeTexture->getImage(face))
-            target->blit(*picture, 0, 0);
-    }
-    cubeTexture->finalize();
+    cubeTexture = PictureCubeMap::make(renderer, "TRONIC");
 
     sceneName = name.toLower();
     // A missing scene was reported by the manager; there is nothing to light or draw.

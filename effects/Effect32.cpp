@@ -4,6 +4,7 @@
 
 #include "core/MathHelpers.h"
 #include "effects/ClipPlanes.h"
+#include "effects/MeshBox.h"
 #include "render/CubeTexture.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
@@ -94,24 +95,20 @@ SmartPtr<Mesh> Effect32::buildBox() const
     mesh->addVertices(8, false);
     mesh->addNormals(8, false);
     mesh->addTriangles(12, false);
-    // Bit 0 of a corner's number is +x, bit 1 is -y, bit 2 is +z.
-    for (int k = 0; k < 8; ++k)
-        mesh->getVertex(k).set((float(k & 1) - 0.5f) * 2.0f * boxHalfX, (float((k >> 1) & 1) - 0.5f) * -2.0f * boxHalfY,
-                               (float((k >> 2) & 1) - 0.5f) * 2.0f * boxHalfZ);
+    // The corners and faces of the engine's box; each face with its own normal.
+    const Vector half(boxHalfX, boxHalfY, boxHalfZ);
+    for (int k = 0; k < MeshBox::CORNERS; ++k)
+        mesh->getVertex(k) = MeshBox::corner(k, half);
     const Vector faceNormals[6] = {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {-1, 0, 0}};
     for (int n = 0; n < 6; ++n)
         mesh->getNormal(n) = faceNormals[n];
     // Not referenced: the corner directions of corners 6 and 7.
     mesh->getNormal(6) = mesh->getVertex(6).getNormalized();
     mesh->getNormal(7) = mesh->getVertex(7).getNormalized();
-    static const int corners[12][3] = {{0, 1, 3}, {3, 2, 0}, {1, 5, 7}, {7, 3, 1}, {4, 5, 1}, {1, 0, 4},
-                                       {2, 3, 7}, {7, 6, 2}, {6, 7, 5}, {5, 4, 6}, {6, 4, 0}, {0, 2, 6}};
-    for (int t = 0; t < 12; ++t)
-        mesh->getTriangle(t)
-            .setVertices(corners[t][0], corners[t][1], corners[t][2])
-            .setNormals(t / 2, t / 2, t / 2)
-            .setColors(0, 0, 0)
-            .setMaterial(0);
+    for (int t = 0; t < MeshBox::TRIANGLES; ++t) {
+        const int* k = MeshBox::triangleCorners[t];
+        mesh->getTriangle(t).setVertices(k[0], k[1], k[2]).setNormals(t / 2, t / 2, t / 2).setColors(0, 0, 0).setMaterial(0);
+    }
     mesh->createMeshDisplay(renderer, false);
     return mesh;
 }

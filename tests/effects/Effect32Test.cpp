@@ -3,7 +3,7 @@
 #include "scene/Mesh.h"
 #include "tests/effects/MeshSummary.h"
 #include "tests/effects/SpyQueries.h"
-#include "tests/support/EffectFixture.h"
+#include "tests/effects/CubeMapEffectFixture.h"
 #include "tests/support/ScreenProjection.h"
 
 #include <cmath>
@@ -17,19 +17,11 @@ using Seq = std::vector<std::string>;
 
 constexpr float kPi = 3.14159265f;
 
-// The cube map's six pictures, each of its own colour.
-const struct {
-    const char* suffix;
-    std::uint32_t colour;
-} kFaces[] = {{"_LF", 0xFFE00000u}, {"_RT", 0xFF00E000u}, {"_TP", 0xFF0000E0u},
-              {"_BM", 0xFFE0E000u}, {"_FR", 0xFFE000E0u}, {"_BA", 0xFF00E0E0u}};
-
-class Effect32Test : public EffectFixture {
+class Effect32Test : public CubeMapEffectFixture {
 protected:
     SmartPtr<Effect32> make()
     {
-        for (const auto& face : kFaces)
-            writeJpeg(std::string("sv1_spheres") + face.suffix, 16, 16, face.colour);
+        writeCube("sv1_spheres", faceColours());
         SmartPtr<Effect32> e = new Effect32(renderer);
         e->init();
         spy->name(e.get(), "effect32");
@@ -339,8 +331,9 @@ TEST_F(Effect32Test, TheSphereShowsThroughARoundHoleInTheFaceItReaches)
         const screen::Point p = screen::project(*renderer, Vector(50.0f, y, z), width, height);
         return pixel(image, p.px(), p.py());
     };
-    // What the box face shows: the map's -z picture, the reflection looking back at the camera.
-    const uint32_t boxColour = 0xFFE000E0u;
+    // What the box face shows: the map's -z picture (the file "_FR"), the reflection looking
+    // back at the camera.
+    const uint32_t boxColour = faceColours()[4];
     const std::vector<uint32_t> holed = picture(50.0f);
     const std::vector<uint32_t> whole = picture(0.0f);
 
