@@ -1,9 +1,9 @@
 #include "effects/SteppedParticleEffect.h"
 
+#include "effects/ParticleDrawing.h"
 #include "effects/SteppedParticle.h"
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
-#include "scene/Material.h"
 
 SteppedParticleEffect::SteppedParticleEffect(Renderer* owner) : Effect(owner) {}
 
@@ -38,15 +38,7 @@ void SteppedParticleEffect::startOver()
 
 int SteppedParticleEffect::addMaterial(const char* texture, int blendOp)
 {
-    const int index = particles->addMaterials(1);
-    Material* material = particles->getMaterial(index);
-    material->textureNames.add(texture);
-    material->twoSided = false;
-    material->lighting = false;
-    material->srcBlend = BLEND_ONE;
-    material->destBlend = BLEND_ONE;
-    material->blendOp = blendOp;
-    return index;
+    return ParticleDrawing::addMaterial(*particles, texture, BLEND_ONE, BLEND_ONE, blendOp);
 }
 
 bool SteppedParticleEffect::drawsIn(int pass)

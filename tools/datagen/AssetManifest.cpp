@@ -1,6 +1,7 @@
 #include "tools/datagen/AssetManifest.h"
 
 #include "tools/datagen/ClipMirrorAssets.h"
+#include "tools/datagen/FieldParticlePictures.h"
 #include "tools/datagen/FontSheet.h"
 #include "tools/datagen/ParticlePictures.h"
 #include "tools/datagen/OverlayPictures.h"
@@ -36,6 +37,13 @@ const AssetEntry table[] = {
     // Particle textures of the fountain and the bubble stream ("Bubble" also serves "bubble").
     {"textures", "Glowy", "jpg", writeParticlePicture, GlowyPicture, "soft radial glow on black, 64 x 64"},
     {"textures", "Bubble", "jpg", writeParticlePicture, BubblePicture, "bright ring on black, 64 x 64"},
+
+    // Particle textures of the particle fields and the camera dust, the cyclotron (colour and
+    // alpha) and the waving sheet.
+    {"textures", "particle_dust", "jpg", writeFieldParticlePicture, DustPicture, "soft white dot on black, 64 x 64"},
+    {"textures", "solid_white", "jpg", writeFieldParticlePicture, SolidWhitePicture, "uniform white, 64 x 64"},
+    {"textures", "particleAbove", "jpg", writeFieldParticlePicture, DiscPicture, "grey disc, white centre to black rim, 64 x 64"},
+    {"textures", "particle_alpha", "jpg", writeFieldParticlePicture, SpritePicture, "glow sprite on black, 64 x 64"},
 
     // A small animated scene showing what the scene writer produces, and its texture.
     {"textures", "samplechecker", "jpg", writeTexturePicture, SampleChecker, "checker texture of the sample scene"},

@@ -103,3 +103,19 @@ void PicturePainter::noise(std::uint32_t seed, int amount)
         pixels[k] = out;
     }
 }
+
+void PicturePainter::radialGrey(double (*level)(double radius))
+{
+    const int w = image.getWidth();
+    const int h = image.getHeight();
+    const double halfW = w / 2.0;
+    const double halfH = h / 2.0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x + 0.5 - halfW) / halfW;
+            const double dy = (y + 0.5 - halfH) / halfH;
+            const double v = level(std::sqrt(dx * dx + dy * dy));
+            const int grey = v <= 0.0 ? 0 : v >= 1.0 ? 255 : static_cast<int>(v * 255.0 + 0.5);
+            image.getPixels()[y * w + x] = rgb(grey, grey, grey);
+        }
+}

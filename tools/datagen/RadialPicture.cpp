@@ -1,0 +1,21 @@
+#include "tools/datagen/RadialPicture.h"
+
+#include "core/Image.h"
+#include "tools/datagen/AssetWriter.h"
+#include "tools/datagen/PicturePainter.h"
+
+namespace {
+
+constexpr int jpegQuality = 92;
+
+} // namespace
+
+bool writeRadialPicture(const RadialProfile* profiles, int count, int variant, int side, AssetWriter& out)
+{
+    if (variant < 0 || variant >= count)
+        return false;
+    Image image;
+    image.allocate(side, side);
+    PicturePainter(image).radialGrey(profiles[variant]);
+    return out.writePicture(image, jpegQuality);
+}
