@@ -9,6 +9,7 @@
 #include "scene/RM_Object.h"
 
 #include <algorithm>
+#include <cmath>
 
 AimedCopies::AimedCopies(Renderer* owner) : Effect(owner) {}
 
@@ -29,12 +30,44 @@ float AimedCopies::fadeFactor(float distance, float fade)
 
 Matrix AimedCopies::aimMatrix(const Vector& position, const Vector& aimedAt, float fade, float zScale)
 {
+    // The placement whose z axis points at the target: the inverse of the look-at view, which
+    // for its orthonormal axes is the axes as rows and the position as the fourth row. When the
+    // target is the position or lies straight above or below it, the look-at itself decides.
+    const float dx = aimedAt.x - position.x, dy = aimedAt.y - position.y, dz = aimedAt.z - position.z;
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float f = fadeFactor(distance, fade);
+    // x = up x z with up (0, 1, 0).
+    const float xx = dz, xz = -dx;
+    const float across = std::sqrt(xx * xx + xz * xz);
     Matrix m;
-    m.lookAt(position, aimedAt, Vector(0.0f, 1.0f, 0.0f));
-    m.scaleLocal(fadeFactor((position - aimedAt).length(), fade));
+    if (distance < 1e-7f || across / distance < 1e-7f) {
+        m.lookAt(position, aimedAt, Vector(0.0f, 1.0f, 0.0f));
+        m.scaleLocal(f);
+    } else {
+        const float zs = 1.0f / distance, xs = 1.0f / across;
+        const float zx = dx * zs, zy = dy * zs, zz = dz * zs;
+        const float ax = xx * xs, az = xz * xs;
+        // y = z x x.
+        const float yx = zy * az, yy = zz * ax - zx * az, yz = -zy * ax;
+        const float zf = f * zScale;
+        m = Matrix(ax * f, 0.0f, az * f, 0.0f, yx * f, yy * f, yz * f, 0.0f, zx * zf, zy * zf, zz * zf, 0.0f,
+                   position.x, position.y, position.z, 1.0f);
+        return m;
+    }
     for (int c = 0; c < 3; ++c)
         m.m[2][c] *= zScale;
     return m;
+}
+
+void AimedCopies::placeCopy(const Vector* shape, int count, const Matrix& place, Vector* out)
+{
+    const float(&p)[4][4] = place.m;
+    for (int k = 0; k < count; ++k) {
+        const float x = shape[k].x, y = shape[k].y, z = shape[k].z;
+        out[k].x = x * p[0][0] + y * p[1][0] + z * p[2][0] + p[3][0];
+        out[k].y = x * p[0][1] + y * p[1][1] + z * p[2][1] + p[3][1];
+        out[k].z = x * p[0][2] + y * p[1][2] + z * p[2][2] + p[3][2];
+    }
 }
 
 void AimedCopies::forEachMeshWithTriangles(MeshContainer* scene,
@@ -139,14 +172,8 @@ void AimedCopies::aimCopies()
     const int m = shape.getSize();
     Vector* out = mesh->vertices.getData();
     const int available = mesh->getVertexCount();
-    for (int j = 0; j < copies && (j + 1) * m <= available; ++j) {
-        const Matrix place = aimMatrix(copyPosition(j), target, fadeDistance, lengthScale);
-        for (int k = 0; k < m; ++k) {
-            Vector& v = out[j * m + k];
-            v = shape[k];
-            v.transformPoint(place);
-        }
-    }
+    for (int j = 0; j < copies && (j + 1) * m <= available; ++j)
+        placeCopy(shape.getData(), m, aimMatrix(copyPosition(j), target, fadeDistance, lengthScale), out + j * m);
 }
 
 void AimedCopies::render(EngineObject*, int pass)

@@ -44,6 +44,8 @@ public:
     // The placement of a copy at `position`: its z axis points at the target, x and y from the
     // up direction (0, 1, 0); scaled by the fade factor, and along z by lengthScale too.
     static Matrix aimMatrix(const Vector& position, const Vector& target, float fadeDistance, float lengthScale);
+    // out[k] = shape[k] transformed as a point by `place`, k < count.
+    static void placeCopy(const Vector* shape, int count, const Matrix& place, Vector* out);
 
     // All copies in one mesh with one material.
     SmartPtr<Mesh> mesh;

@@ -153,6 +153,33 @@ TEST_F(AimedCopiesTest, AimMatrixPointsZAtTheTargetAndScalesByFadeAndLength)
     }
 }
 
+// The placement equals the look-at placement (the inverse of the look-at view), scaled, also
+// where the look-at degenerates (the target at the position, or straight above or below it).
+TEST_F(AimedCopiesTest, AimMatrixIsTheScaledLookAtPlacement)
+{
+    const struct {
+        Vector position, target;
+    } table[] = {
+        {Vector(10.0f, 2.0f, 0.0f), Vector(0.0f, 0.0f, 0.0f)},
+        {Vector(-300.0f, 40.0f, 500.0f), Vector(20.0f, -10.0f, 5.0f)},
+        {Vector(0.0f, 100.0f, 0.0f), Vector(0.0f, 0.0f, 0.0f)},
+        {Vector(3.0f, -50.0f, 4.0f), Vector(3.0f, 20.0f, 4.0f)},
+        {Vector(7.0f, 7.0f, 7.0f), Vector(7.0f, 7.0f, 7.0f)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::to_string(row.position.x) + "," + std::to_string(row.position.y));
+        Matrix expected;
+        expected.lookAt(row.position, row.target, Vector(0.0f, 1.0f, 0.0f));
+        expected.scaleLocal(AimedCopies::fadeFactor((row.position - row.target).length(), 1000.0f));
+        for (int c = 0; c < 3; ++c)
+            expected.m[2][c] *= 1.5f;
+        const Matrix m = AimedCopies::aimMatrix(row.position, row.target, 1000.0f, 1.5f);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(m.m[r][c], expected.m[r][c], 1e-4f * (1.0f + std::fabs(expected.m[r][c]))) << r << "," << c;
+    }
+}
+
 // One copy of the template per point, the template placed by its world matrix into shape; the
 // template's material copied whole; then every copy aimed at the target.
 TEST_F(AimedCopiesTest, Effect41CopiesTheObjectToEveryPointAndAimsThem)
