@@ -2,6 +2,7 @@
 
 #include "core/Image.h"
 #include "core/MathHelpers.h"
+#include "effects/MeshQuad.h"
 #include "render/MainPart.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
@@ -50,26 +51,14 @@ void Effect38::buildWater()
     mesh.setMaterialCount(1);
     mesh.getMaterial(0).twoSided = true;
     mesh.setTextureSetCount(1);
-    mesh.setTriangleCount(2);
-    mesh.setVertexCount(4);
-    mesh.setColorCount(1);
-    mesh.getTextureTriangleSet(0)->setCount(2);
-    mesh.getTextureVertexSet(0)->setCount(4, 2);
-    mesh.vertices[0].set(-extentX, 0.0f, -extentZ);
-    mesh.vertices[1].set(extentX, 0.0f, -extentZ);
-    mesh.vertices[2].set(extentX, 0.0f, extentZ);
-    mesh.vertices[3].set(-extentX, 0.0f, extentZ);
-    mesh.triangles[0].setVertices(0, 1, 2).setColors(0, 0, 0).setMaterial(0);
-    mesh.triangles[1].setVertices(2, 3, 0).setColors(0, 0, 0).setMaterial(0);
-    TextureTriangleSet* faces = mesh.getTextureTriangleSet(0);
-    faces->triangles[0].set(0, 1, 2);
-    faces->triangles[1].set(2, 3, 0);
-    TextureVertexSet* coords = mesh.getTextureVertexSet(0);
-    coords->vertices[0].set(0.0f, 0.0f);
-    coords->vertices[1].set(1.0f, 0.0f);
-    coords->vertices[2].set(1.0f, 1.0f);
-    coords->vertices[3].set(0.0f, 1.0f);
-    mesh.colors[0].set(0.5f, 0.5f, 0.5f, 1.0f);
+    MeshQuad surface;
+    surface.corners[0].set(-extentX, 0.0f, -extentZ);
+    surface.corners[1].set(extentX, 0.0f, -extentZ);
+    surface.corners[2].set(extentX, 0.0f, extentZ);
+    surface.corners[3].set(-extentX, 0.0f, extentZ);
+    surface.colour.set(0.5f, 0.5f, 0.5f, 1.0f);
+    surface.appendTo(mesh);
+    mesh.resetBases();
     mesh.createMeshDisplay(renderer, true);
 }
 

@@ -1,6 +1,7 @@
 #include "effects/GlowDistorter.h"
 
 #include "core/MathHelpers.h"
+#include "effects/MeshQuad.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
 
@@ -16,35 +17,25 @@ void GlowDistorter::buildStrips(int count)
     Mesh& mesh = *quad;
     mesh.setMaterialCount(1);
     mesh.setTextureSetCount(1);
-    mesh.setVertexCount(4 * count);
-    mesh.setColorCount(count);
-    mesh.setTriangleCount(2 * count);
-    TextureVertexSet* coords = mesh.getTextureVertexSet(0);
-    TextureTriangleSet* faces = mesh.getTextureTriangleSet(0);
-    coords->setCount(4 * count, 2);
-    faces->setCount(2 * count);
     const float n = float(count);
     for (int i = 0; i < count; ++i) {
-        const int v = 4 * i;
+        MeshQuad strip;
         const float y0 = -(float(i) / n - 0.5f);
         const float y1 = -(float(i + 1) / n - 0.5f);
-        mesh.vertices[v].set(-0.5f, y0, 0.0f);
-        mesh.vertices[v + 1].set(0.5f, y0, 0.0f);
-        mesh.vertices[v + 2].set(0.5f, y1, 0.0f);
-        mesh.vertices[v + 3].set(-0.5f, y1, 0.0f);
+        strip.corners[0].set(-0.5f, y0, 0.0f);
+        strip.corners[1].set(0.5f, y0, 0.0f);
+        strip.corners[2].set(0.5f, y1, 0.0f);
+        strip.corners[3].set(-0.5f, y1, 0.0f);
         const float r = 0.1f * randomUnit();
-        const float t0 = float(i) / n;
-        const float t1 = float(i + 1) / n;
-        coords->vertices[v].set(r, t0);
-        coords->vertices[v + 1].set(1.0f + r, t0);
-        coords->vertices[v + 2].set(1.0f + r, t1);
-        coords->vertices[v + 3].set(r, t1);
-        mesh.colors[i].set(1.0f, 1.0f, 1.0f, 1.0f);
-        mesh.triangles[2 * i].setVertices(v, v + 1, v + 2).setColors(i, i, i).setMaterial(0);
-        mesh.triangles[2 * i + 1].setVertices(v + 2, v + 3, v).setColors(i, i, i).setMaterial(0);
-        faces->triangles[2 * i].set(v, v + 1, v + 2);
-        faces->triangles[2 * i + 1].set(v + 2, v + 3, v);
+        const float u[4] = {r, 1.0f + r, 1.0f + r, r};
+        const float v[4] = {float(i) / n, float(i) / n, float(i + 1) / n, float(i + 1) / n};
+        for (int k = 0; k < 4; ++k) {
+            strip.u[k] = u[k];
+            strip.v[k] = v[k];
+        }
+        strip.appendTo(mesh);
     }
+    mesh.resetBases();
     if (count > 0)
         mesh.createMeshDisplay(renderer, true);
 }
