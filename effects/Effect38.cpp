@@ -2,6 +2,7 @@
 
 #include "core/Image.h"
 #include "core/MathHelpers.h"
+#include "effects/ClipPlanes.h"
 #include "effects/MeshQuad.h"
 #include "render/MainPart.h"
 #include "render/RenderTarget.h"
@@ -133,10 +134,10 @@ void Effect38::renderMirrored(const Matrix& camera)
     renderer->setRenderState(RS_CULLMODE, CULL_NONE);
     renderer->setStateChangeable(RS_CULLMODE, false);
     renderer->setClipPlane(0, plane);
-    renderer->setRenderState(RS_CLIPPLANEENABLE, renderer->getRenderState(RS_CLIPPLANEENABLE) | 1u);
+    ClipPlanes::enable(renderer, 1u);
     if (MainPart* main = MainPart::getCurrent())
         main->render(this, PASS_WATER);
-    renderer->setRenderState(RS_CLIPPLANEENABLE, renderer->getRenderState(RS_CLIPPLANEENABLE) & ~1u);
+    ClipPlanes::disable(renderer, 1u);
     renderer->setStateChangeable(RS_CULLMODE, true);
     renderer->setRenderState(RS_CULLMODE, CULL_CCW);
     renderer->viewFlipY = false;
