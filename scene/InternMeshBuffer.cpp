@@ -173,6 +173,20 @@ void InternMeshBuffer::refill(const Mesh& mesh, int components)
     if (!out)
         return;
     const int size = format.getVertexSize();
+    if (components == POSITIONS && format.getPositionOffset() >= 0) {
+        // Meshes moved every frame refresh only their positions: straight from the vertex array.
+        const int offset = format.getPositionOffset();
+        const int vertexCount = mesh.getVertexCount();
+        for (int j = 0; j < count; ++j) {
+            const int v = vertexMap[j];
+            if (v < 0 || v >= vertexCount)
+                continue;
+            const float xyz[3] = {mesh.vertices[v].x, mesh.vertices[v].y, mesh.vertices[v].z};
+            std::memcpy(out + std::size_t(j) * std::size_t(size) + std::size_t(offset), xyz, sizeof xyz);
+        }
+        vertexBuffer->unLock();
+        return;
+    }
     WeldedVertex source;
     for (int j = 0; j < count; ++j) {
         source.vertex = vertexMap[j];

@@ -166,11 +166,13 @@ TEST_F(MeshDisplayTest, DynamicDisplayRefillsOnlyTheAskedComponents)
         const Vector& p = mesh.vertices[buffer.vertexMap[j]];
         EXPECT_EQ(v[std::size_t(j * stride)], p.x);
         EXPECT_EQ(v[std::size_t(j * stride + 2)], p.z);
+        EXPECT_EQ(colourAt(v, j), 0xFF0000FFu); // colours not asked for
     }
     EXPECT_TRUE(mesh.areFaceNormalsStale());
 
     // Arrays that shrank behind the display's back are never read past their end.
     mesh.setVertexCount(2);
+    mesh.updateMeshDisplay(false, false, false, true);
     mesh.setColorCount(1);
     mesh.updateMeshDisplay(true, true, true, true);
 

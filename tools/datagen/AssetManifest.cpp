@@ -9,6 +9,7 @@
 #include "tools/datagen/TexturePictures.h"
 #include "tools/datagen/PerformanceScript.h"
 #include "tools/datagen/ReflectionPictures.h"
+#include "tools/datagen/PostWaterAssets.h"
 #include "tools/datagen/SampleScene.h"
 #include "tools/datagen/SongSynth.h"
 
@@ -99,6 +100,13 @@ const AssetEntry table[] = {
     {"vrml", "kaleidoscope", "wrl", writeKaleidoscopeScene, 0, "kaleidoscope scene: coloured solids, a point light"},
     {"vrml", "objectAsset2", "wrl", writeObjectAsset2Scene, 0, "object scene: a lumpy ball, a point light"},
     {"textures", "QV-LOGO1U", "jpg", writeLetterU, 0, "letter U, grey on black, 32 x 32"},
+
+    // The remix's strip distorter, water surface and aimed copies.
+    {"textures", "copper", "jpg", writePostWaterPicture, CopperBands, "colour bands the strip distorter samples per row"},
+    {"textures", "water_bump", "jpg", writePostWaterPicture, WaterRipples, "tileable ripple heights of the water surface"},
+    {"vrml", "intro_raypoints", "wrl", writePostWaterScene, RayPoints, "spiral of points the light rays stand on"},
+    {"vrml", "fakeLightRay", "wrl", writePostWaterScene, LightRay, "one light ray: a long thin additive wedge"},
+    {"vrml", "schwarmObject", "wrl", writePostWaterScene, SwarmDart, "one member of the swarm: a small dart"},
 
     // The music and the recorded performance that plays the production to it.
     {"music", "music", "ogg", writeMusic, 0, "music: 120 beats a minute, drums, bass and chords"},
