@@ -21,6 +21,9 @@ constexpr float kColourHeight = 5.0f;
 // of v modulo 4096 (exact), which no coordinate can make overflow. Not finite: 0.
 std::uint32_t wrappedTrunc(float v)
 {
+    // The usual case: the truncation fits (a NaN fails the test).
+    if (std::fabs(v) < 2147483648.0f)
+        return std::uint32_t(std::int32_t(v));
     if (!std::isfinite(v))
         return 0;
     return std::uint32_t(std::int32_t(std::fmod(double(v), 4096.0)));
