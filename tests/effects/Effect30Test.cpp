@@ -237,13 +237,14 @@ TEST_F(Effect30Test, TextureCoordinatesArePerTriangleAtAFixedDensity)
 // as signed before the division; no signed overflow happens on the way.
 TEST_F(Effect30Test, TheTextureOriginsWrapIn32Bits)
 {
-    const auto wrapped = [](long long product) {
-        const auto bits = int32_t(uint32_t(static_cast<unsigned long long>(product) & 0xFFFFFFFFull));
+    // The same products in 64 bits (wrapping only beyond them), cut to the low 32.
+    const auto wrapped = [](unsigned long long product) {
+        const auto bits = int32_t(uint32_t(product & 0xFFFFFFFFull));
         return mathFmod(float(bits) / 1000.0f, 1.0f);
     };
     for (int t : {0, 1, 2, 7, 999, 1290, 1291, 2000, 46341, 99999}) {
         SCOPED_TRACE(t);
-        const long long n = t;
+        const unsigned long long n = unsigned(t);
         EXPECT_EQ(Effect30::originU(t), wrapped((n + 1) * n * n));
         EXPECT_EQ(Effect30::originV(t), wrapped((n * n + 1) * n * n));
         EXPECT_GE(Effect30::originU(t), 0.0f);
