@@ -12,6 +12,7 @@
 #include "tools/datagen/PostWaterAssets.h"
 #include "tools/datagen/SampleScene.h"
 #include "tools/datagen/SongSynth.h"
+#include "tools/datagen/BenchEffectAssets.h"
 
 namespace {
 
@@ -111,6 +112,17 @@ const AssetEntry table[] = {
     // The music and the recorded performance that plays the production to it.
     {"music", "music", "ogg", writeMusic, 0, "music: 120 beats a minute, drums, bass and chords"},
     {"demo", "performance", "dmo", writePerformance, 0, "recorded performance walking the production"},
+
+    // The test bench's terrain, plant, fur, cubes, spheres and homing planes ("himmel" also
+    // serves "HIMMEL").
+    {"textures", "FARBVERL2", "jpg", writeBenchEffectPicture, TerrainGradient, "terrain cube picture: smooth colour gradient"},
+    {"textures", "tronic2", "jpg", writeBenchEffectPicture, ThornSphereMap, "sphere map of the plant: cyan rings on a ball"},
+    {"textures", "fur_alpha", "jpg", writeBenchEffectPicture, FurSpecks, "fur colour and alpha: bright specks on black"},
+    {"textures", "himmel", "jpg", writeBenchEffectPicture, SkyClouds, "sky gradient with clouds"},
+    {"textures", "portraitA", "jpg", writeBenchEffectPicture, PortraitA, "homing plane picture: letter A, 5:3"},
+    {"textures", "portraitB", "jpg", writeBenchEffectPicture, PortraitB, "homing plane picture: letter B, 5:3"},
+    {"textures", "portraitC", "jpg", writeBenchEffectPicture, PortraitC, "homing plane picture: letter C, 5:3"},
+    {"vrml", "envitest1", "wrl", writeFurScene, 0, "fur scene: a ball and a box with normals in a group node"},
 };
 
 } // namespace

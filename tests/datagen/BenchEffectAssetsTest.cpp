@@ -1,0 +1,147 @@
+#include "tests/datagen/DataSetFixture.h"
+
+#include "core/Image.h"
+#include "scene/Mesh.h"
+#include "scene/MeshContainer.h"
+#include "scene/OneMesh.h"
+#include "scene/VrmlImport.h"
+#include "tools/datagen/BenchEffectAssets.h"
+#include "tools/datagen/PixelFont.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int channel(std::uint32_t c, int shift) { return int((c >> shift) & 255); }
+int brightest(std::uint32_t c) { return std::max({channel(c, 16), channel(c, 8), channel(c, 0)}); }
+int largestDifference(std::uint32_t a, std::uint32_t b)
+{
+    int d = 0;
+    for (int shift : {16, 8, 0})
+        d = std::max(d, std::abs(channel(a, shift) - channel(b, shift)));
+    return d;
+}
+std::uint32_t at(const Image& image, int x, int y) { return image.getPixels()[y * image.getWidth() + x]; }
+
+} // namespace
+
+class BenchEffectAssets : public DataSetFixture {};
+
+// Three 5:3 pictures: each shows its letter in white, pixel for pixel of the font, on a field
+// of its own colour.
+TEST_F(BenchEffectAssets, ThePortraitsShowTheirLetterOnTheirOwnField)
+{
+    const int s = PortraitLayout::scale;
+    const int left = (PortraitLayout::width - PixelFont::width * s) / 2;
+    const int top = (PortraitLayout::height - PixelFont::tallHeight * s) / 2;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = std::string("portrait") + char('A' + i);
+        SCOPED_TRACE(name);
+        SmartPtr<Image> picture = loadImage(name.c_str(), nullptr);
+        ASSERT_EQ(picture->getWidth(), 320);
+        ASSERT_EQ(picture->getHeight(), 192);
+        EXPECT_LE(largestDifference(at(*picture, 8, 8), PortraitLayout::fields[i]), 6);
+        for (int y = 0; y < PixelFont::tallHeight; ++y)
+            for (int x = 0; x < PixelFont::width; ++x) {
+                const std::uint32_t centre = at(*picture, left + x * s + s / 2, top + y * s + s / 2);
+                const std::uint32_t expected = PixelFont::tallPixel('A' + i, x, y) ? 0xFFFFFFFFu : PortraitLayout::fields[i];
+                EXPECT_LE(largestDifference(centre, expected), 8) << x << "," << y;
+            }
+    }
+    EXPECT_GT(largestDifference(PortraitLayout::fields[0], PortraitLayout::fields[1]), 60);
+    EXPECT_GT(largestDifference(PortraitLayout::fields[1], PortraitLayout::fields[2]), 60);
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+TEST_F(BenchEffectAssets, TheFurIsBrightSpecksOnBlack)
+{
+    SmartPtr<Image> fur = loadImage("fur_alpha", nullptr);
+    ASSERT_EQ(fur->getWidth(), 256);
+    int dark = 0, bright = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int b = brightest(at(*fur, x, y));
+            dark += b < 40;
+            bright += b > 150;
+        }
+    EXPECT_GT(dark, 256 * 256 * 3 / 4);
+    EXPECT_GT(bright, 256 * 256 / 50);
+}
+
+// The plant's sphere map: a lit disc, black outside it. The terrain's gradient: smooth, with
+// different colours at opposite corners. The sky: darker and bluer at the top, with clouds.
+TEST_F(BenchEffectAssets, SphereMapGradientAndSkyShowWhatTheirEffectsRelyOn)
+{
+    SmartPtr<Image> sphere = loadImage("tronic2", nullptr);
+    ASSERT_EQ(sphere->getWidth(), 256);
+    for (const auto& corner : {std::pair<int, int>{2, 2}, {253, 2}, {2, 253}, {253, 253}})
+        EXPECT_LE(brightest(at(*sphere, corner.first, corner.second)), 12);
+    EXPECT_GE(brightest(at(*sphere, 128 - 38, 128 - 45)), 200) << "the glint";
+
+    SmartPtr<Image> gradient = loadImage("FARBVERL2", nullptr);
+    ASSERT_EQ(gradient->getWidth(), 256);
+    EXPECT_GT(largestDifference(at(*gradient, 0, 0), at(*gradient, 255, 255)), 120);
+    for (int y = 0; y < 256; y += 5)
+        for (int x = 1; x < 256; ++x)
+            ASSERT_LE(largestDifference(at(*gradient, x - 1, y), at(*gradient, x, y)), 8) << x << "," << y;
+
+    SmartPtr<Image> sky = loadImage("HIMMEL", nullptr);
+    ASSERT_EQ(sky->getWidth(), 256);
+    long topBlue = 0, topRed = 0, bottomRed = 0;
+    int cloud = 0;
+    for (int x = 0; x < 256; ++x) {
+        topBlue += channel(at(*sky, x, 2), 0);
+        topRed += channel(at(*sky, x, 2), 16);
+        bottomRed += channel(at(*sky, x, 253), 16);
+        for (int y = 0; y < 256; ++y) {
+            const std::uint32_t p = at(*sky, x, y);
+            cloud += channel(p, 16) > 200 && channel(p, 0) > 200;
+        }
+    }
+    EXPECT_GT(topBlue, topRed * 2);
+    EXPECT_LT(topRed, bottomRed);
+    EXPECT_GT(cloud, 500);
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+// Read by the engine: a group without geometry (an empty mesh), a ball and a box with a
+// normal for every vertex pointing away from their centres, every face turned outwards in
+// the engine's space, a few hundred triangles in all.
+TEST_F(BenchEffectAssets, TheFurSceneHasMeshesWithNormalsAndANodeWithoutGeometry)
+{
+    VrmlImport reader(nullptr);
+    reader.loadVrml("envitest1");
+    SmartPtr<MeshContainer> scene(reader.createMeshContainer());
+    ASSERT_TRUE(capture.boxes().empty());
+    ASSERT_EQ(scene->getOneMeshCount(), 3);
+    EXPECT_EQ(scene->getOneMesh(0)->getName(), "Group01");
+    EXPECT_EQ(scene->getMesh(0)->getTriangleCount(), 0);
+    int triangles = 0;
+    for (int i = 1; i < 3; ++i) {
+        Mesh& mesh = *scene->getMesh(i);
+        SCOPED_TRACE(mesh.getName().getCString());
+        triangles += mesh.getTriangleCount();
+        ASSERT_EQ(mesh.getNormalCount(), mesh.getVertexCount());
+        Vector centre(0.0f, 0.0f, 0.0f);
+        for (int v = 0; v < mesh.getVertexCount(); ++v)
+            centre.add(mesh.vertices[v]);
+        centre.scale(1.0f / float(mesh.getVertexCount()));
+        for (int v = 0; v < mesh.getVertexCount(); ++v) {
+            EXPECT_NEAR(mesh.normals[v].length(), 1.0f, 1e-3f);
+            EXPECT_GT(mesh.normals[v].dot(mesh.vertices[v] - centre), 0.0f) << v;
+        }
+        // Front faces are clockwise seen from outside in the engine's left-handed space.
+        for (int t = 0; t < mesh.getTriangleCount(); ++t) {
+            const Triangle& tri = mesh.triangles[t];
+            const Vector a = mesh.vertices[tri.vertices[0]], b = mesh.vertices[tri.vertices[1]],
+                         c = mesh.vertices[tri.vertices[2]];
+            Vector n;
+            n.cross(b - a, c - a);
+            EXPECT_GT(n.dot((a + b + c) * (1.0f / 3.0f) - centre), 0.0f) << t;
+            EXPECT_EQ(tri.normals[0], tri.vertices[0]);
+        }
+    }
+    EXPECT_EQ(triangles, 300);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+struct AssetEntry;
+class AssetWriter;
+
+// The assets of the test bench's terrain, plant, fur, cubes, spheres and homing planes.
+
+// The pictures, chosen by the entry's variant (BenchEffectPictures.cpp).
+enum BenchEffectPicture {
+    // "FARBVERL2", 256 x 256: a smooth diagonal colour gradient (the terrain's cube).
+    TerrainGradient,
+    // "tronic2", 256 x 256: a round reflection picture, cyan rings on a dark ball with a
+    // white glint, black outside the disc (the plant's sphere map).
+    ThornSphereMap,
+    // "fur_alpha", 256 x 256: bright specks on black (colour and alpha of the fur shells).
+    FurSpecks,
+    // "himmel", 256 x 256: a sky from deep blue at the top to pale at the bottom, with soft
+    // clouds (the cubes' texture and the spheres' cube).
+    SkyClouds,
+    // "portraitA", "portraitB", "portraitC", 320 x 192 (5:3): the letter in white from the
+    // pixel font, 16 pixels to a font pixel, centred on a field of its own colour.
+    PortraitA,
+    PortraitB,
+    PortraitC,
+};
+
+// The portraits' layout, for the checks.
+struct PortraitLayout {
+    static constexpr int width = 320;
+    static constexpr int height = 192;
+    static constexpr int scale = 16;
+    // Field colours of A, B and C (0xAARRGGBB).
+    static constexpr unsigned fields[3] = {0xFFB43C32u, 0xFF32A050u, 0xFF3C5AC8u};
+};
+
+bool writeBenchEffectPicture(const AssetEntry& entry, AssetWriter& out);
+
+// "envitest1", the scene the fur shells grow on (FurScene.cpp): a group node without
+// geometry holding a ball (288 triangles) and a box (12 triangles), both with a normal per
+// point and their faces turned outwards; a light and a viewpoint.
+std::string furSceneText();
+bool writeFurScene(const AssetEntry& entry, AssetWriter& out);

@@ -1,0 +1,134 @@
+#include "tools/datagen/BenchEffectAssets.h"
+
+#include "core/Image.h"
+#include "tools/datagen/AssetManifest.h"
+#include "tools/datagen/AssetWriter.h"
+#include "tools/datagen/PicturePainter.h"
+#include "tools/datagen/PixelFont.h"
+#include "tools/datagen/TileNoise.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kSide = 256;
+constexpr int jpegQuality = 92;
+
+int level(double v)
+{
+    return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
+
+std::uint32_t hashOf(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
+{
+    std::uint32_t h = seed ^ (x * 0x9E3779B1u) ^ (y * 0x85EBCA77u);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h;
+}
+
+void drawTerrainGradient(Image& image)
+{
+    image.allocate(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const double d = (x + y) / (2.0 * (kSide - 1));
+            const double r = 0.15 + 0.8 * d;
+            const double g = 0.3 + 0.5 * std::sin(M_PI * d);
+            const double b = 0.9 - 0.7 * d;
+            image.getPixels()[y * kSide + x] = PicturePainter::rgb(level(r), level(g), level(b));
+        }
+}
+
+void drawThornSphereMap(Image& image)
+{
+    image.allocate(kSide, kSide);
+    PicturePainter(image).fill(PicturePainter::rgb(0, 0, 0));
+    const double centre = (kSide - 1) * 0.5;
+    const double radius = kSide * 0.5 - 1.0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const double dx = (x - centre) / radius;
+            const double dy = (y - centre) / radius;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            if (r > 1.0)
+                continue;
+            const double ring = std::pow(0.5 + 0.5 * std::cos(r * 7.0 * M_PI), 3.0);
+            const double gx = dx + 0.3, gy = dy + 0.35;
+            const double glint = std::exp(-(gx * gx + gy * gy) * 10.0);
+            const double edge = 1.0 - 0.6 * r * r;
+            const double red = (0.05 + 0.1 * ring) * edge + glint;
+            const double green = (0.15 + 0.6 * ring) * edge + glint;
+            const double blue = (0.3 + 0.65 * ring) * edge + glint;
+            image.getPixels()[y * kSide + x] = PicturePainter::rgb(level(red), level(green), level(blue));
+        }
+}
+
+// Specks of 2 x 2 pixels on even positions, so that they keep their light through the JPEG.
+void drawFurSpecks(Image& image)
+{
+    image.allocate(kSide, kSide);
+    PicturePainter paint(image);
+    paint.fill(PicturePainter::rgb(0, 0, 0));
+    for (int y = 0; y < kSide; y += 2)
+        for (int x = 0; x < kSide; x += 2) {
+            const std::uint32_t h = hashOf(std::uint32_t(x), std::uint32_t(y), 0x66757221u);
+            if ((h & 0xFFu) >= 40u)
+                continue;
+            const int light = 170 + int((h >> 8) % 86u);
+            paint.fillRect(x, y, 2, 2, PicturePainter::rgb(light, light, light - 20));
+        }
+}
+
+void drawSkyClouds(Image& image)
+{
+    image.allocate(kSide, kSide);
+    const TileNoise clouds(0x736B7921u, 6);
+    const std::uint32_t top = PicturePainter::rgb(20, 50, 140);
+    const std::uint32_t horizon = PicturePainter::rgb(150, 190, 235);
+    for (int y = 0; y < kSide; ++y) {
+        const std::uint32_t sky = PicturePainter::mix(top, horizon, double(y) / (kSide - 1));
+        for (int x = 0; x < kSide; ++x) {
+            const double n = clouds.fractal(double(x) / kSide, double(y) / kSide, 4);
+            const double cover = std::clamp((n - 0.5) * 3.0, 0.0, 0.85);
+            image.getPixels()[y * kSide + x] = PicturePainter::mix(sky, 0xFFF4F4F4u, cover);
+        }
+    }
+}
+
+void drawPortrait(Image& image, int index)
+{
+    image.allocate(PortraitLayout::width, PortraitLayout::height);
+    PicturePainter paint(image);
+    paint.fill(PortraitLayout::fields[index]);
+    const int code = 'A' + index;
+    const int s = PortraitLayout::scale;
+    const int left = (PortraitLayout::width - PixelFont::width * s) / 2;
+    const int top = (PortraitLayout::height - PixelFont::tallHeight * s) / 2;
+    for (int y = 0; y < PixelFont::tallHeight; ++y)
+        for (int x = 0; x < PixelFont::width; ++x)
+            if (PixelFont::tallPixel(code, x, y))
+                paint.fillRect(left + x * s, top + y * s, s, s, PicturePainter::rgb(255, 255, 255));
+}
+
+} // namespace
+
+bool writeBenchEffectPicture(const AssetEntry& entry, AssetWriter& out)
+{
+    Image image;
+    switch (entry.variant) {
+    case TerrainGradient: drawTerrainGradient(image); break;
+    case ThornSphereMap: drawThornSphereMap(image); break;
+    case FurSpecks: drawFurSpecks(image); break;
+    case SkyClouds: drawSkyClouds(image); break;
+    case PortraitA:
+    case PortraitB:
+    case PortraitC: drawPortrait(image, entry.variant - PortraitA); break;
+    default: return false;
+    }
+    return out.writePicture(image, jpegQuality);
+}
