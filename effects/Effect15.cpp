@@ -1,6 +1,7 @@
 #include "effects/Effect15.h"
 
 #include "core/MathHelpers.h"
+#include "effects/GridMesh.h"
 #include "effects/OneColourMesh.h"
 #include "effects/PictureCubeMap.h"
 #include "render/Renderer.h"
@@ -40,14 +41,8 @@ void Effect15::buildMesh()
     mesh->addTriangles(2 * columns * rows, false);
     mesh->addVertices(stride * (rows + 1), false);
     mesh->addNormals(stride * (rows + 1), false);
-    for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < columns; ++i) {
-            const int v = j * stride + i, k = j * columns + i;
-            mesh->getTriangle(2 * k).setVertices(v, v + 1, v + stride + 1).normalsFromVertices().setColors(0, 0, 0)
-                .setMaterial(0);
-            mesh->getTriangle(2 * k + 1).setVertices(v + stride + 1, v + stride, v).normalsFromVertices()
-                .setColors(0, 0, 0).setMaterial(0);
-        }
+    // Quad (i, j): (v(i, j), v(i + 1, j), v(i + 1, j + 1)) and (v(i + 1, j + 1), v(i, j + 1), v(i, j)).
+    GridMesh::writeTriangles(*mesh, columns, rows, false, true, nullptr);
 }
 
 void Effect15::updateMesh()

@@ -1,6 +1,7 @@
 #include "effects/Effect18.h"
 
 #include "core/MathHelpers.h"
+#include "effects/EffectStates.h"
 #include "effects/OneColourMesh.h"
 #include "render/Renderer.h"
 
@@ -148,18 +149,10 @@ void Effect18::render(EngineObject*, int pass)
     if (!running || !(pass == PASS_FRAME || pass == PASS_LAYER))
         return;
     renderer->setRenderState(RS_LIGHTING, 0);
-    renderer->setRenderState(RS_ALPHABLENDENABLE, 1);
-    renderer->setRenderState(RS_SRCBLEND, BLEND_ONE);
-    renderer->setRenderState(RS_DESTBLEND, BLEND_ONE);
-    renderer->setRenderState(RS_BLENDOP, BLENDOP_ADD);
-    renderer->setRenderState(RS_ZWRITEENABLE, 0);
-    renderer->setDeferMode(0);
+    EffectStates::additive(renderer);
     buildMesh();
     renderer->setObjectTransform(transform, 0);
     mesh->createMeshDisplay(renderer, false);
     mesh->renderMeshDisplay();
-    renderer->setRenderState(RS_BLENDOP, BLENDOP_ADD);
-    renderer->setRenderState(RS_ZWRITEENABLE, 1);
-    renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
-    renderer->setDeferMode(1);
+    EffectStates::putBack(renderer, false);
 }

@@ -1,6 +1,7 @@
 #include "effects/Effect25.h"
 
 #include "core/MathHelpers.h"
+#include "effects/EffectStates.h"
 #include "effects/OneColourMesh.h"
 #include "render/Renderer.h"
 #include "scene/RM_Texture.h"
@@ -123,9 +124,5 @@ void Effect25::render(EngineObject*, int pass)
         dirty = false;
     }
     mesh->renderMeshDisplay();
-    renderer->setRenderState(RS_CULLMODE, CULL_CCW);
-    renderer->setRenderState(RS_BLENDOP, BLENDOP_ADD);
-    renderer->setRenderState(RS_ZWRITEENABLE, 1);
-    renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
-    renderer->setDeferMode(1);
+    EffectStates::putBack(renderer, true);
 }

@@ -1,6 +1,7 @@
 #include "effects/Effect26.h"
 
 #include "core/MathHelpers.h"
+#include "effects/GridMesh.h"
 #include "effects/OneColourMesh.h"
 #include "render/Renderer.h"
 #include "scene/RM_Texture.h"
@@ -56,16 +57,9 @@ void Effect26::buildCloth()
     const int quads = rows > 1 && columns > 1 ? (rows - 1) * (columns - 1) : 0;
     mesh->addTriangles(2 * quads, false);
     uvTriangles->addTriangles(2 * quads, false);
-    for (int r = 0; r + 1 < rows; ++r)
-        for (int c = 0; c + 1 < columns; ++c) {
-            const int v = columns * r + c, t = 2 * ((columns - 1) * r + c);
-            mesh->getTriangle(t).setVertices(v, v + 1, v + columns + 1).normalsFromVertices().setColors(0, 0, 0)
-                .setMaterial(0);
-            mesh->getTriangle(t + 1).setVertices(v + columns + 1, v + columns, v).normalsFromVertices()
-                .setColors(0, 0, 0).setMaterial(0);
-            uvTriangles->getTriangle(t).set(v, v + 1, v + columns + 1);
-            uvTriangles->getTriangle(t + 1).set(v + columns + 1, v + columns, v);
-        }
+    // The strands' points laid out row by row make a grid of (columns - 1) x (rows - 1) quads.
+    if (quads > 0)
+        GridMesh::writeTriangles(*mesh, columns - 1, rows - 1, false, true, uvTriangles);
     mesh->addVertices(columns * rows, false);
     mesh->addNormals(columns * rows, false);
     uv->addVertices(columns * rows, false, 2);
