@@ -43,24 +43,31 @@ SmartPtr<Mesh> GridMesh::build(const GridDesc& desc)
     for (int c = 0; c < mesh->getColorCount(); ++c)
         mesh->getColor(c).set(desc.colour);
 
-    const int below = desc.columns + 1;
-    for (int i = 0; i < desc.rows; ++i) {
-        for (int j = 0; j < desc.columns; ++j) {
-            const int k = vertexIndex(desc, i, j);
-            const int c = desc.columns * i + j;
+    writeTriangles(*mesh, desc.columns, desc.rows, perVertex, desc.normals, &uvTriangles);
+    return mesh;
+}
+
+void GridMesh::writeTriangles(Mesh& mesh, int columns, int rows, bool colourPerVertex, bool normals,
+                              TextureTriangleSet* uvTriangles)
+{
+    const int below = columns + 1;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            const int k = below * i + j;
+            const int c = columns * i + j;
             const int corners[2][3] = {{k, k + 1, k + below + 1}, {k + below + 1, k + below, k}};
             for (int t = 0; t < 2; ++t) {
                 const int* v = corners[t];
-                Triangle& triangle = mesh->getTriangle(2 * c + t).setVertices(v[0], v[1], v[2]).setMaterial(0);
-                if (perVertex)
+                Triangle& triangle = mesh.getTriangle(2 * c + t).setVertices(v[0], v[1], v[2]).setMaterial(0);
+                if (colourPerVertex)
                     triangle.colorsFromVertices();
                 else
                     triangle.setColors(0, 0, 0);
-                if (desc.normals)
+                if (normals)
                     triangle.normalsFromVertices();
-                uvTriangles.getTriangle(2 * c + t).set(v[0], v[1], v[2]);
+                if (uvTriangles)
+                    uvTriangles->getTriangle(2 * c + t).set(v[0], v[1], v[2]);
             }
         }
     }
-    return mesh;
 }

@@ -4,6 +4,7 @@
 #include "core/SmartPtr.h"
 
 class Mesh;
+class TextureTriangleSet;
 
 // How a flat grid is laid out: columns x rows cells over [-halfWidth, halfWidth] x
 // [-halfHeight, halfHeight] at one depth, row 0 at the top (+halfHeight), one texture layer
@@ -37,6 +38,11 @@ struct GridDesc {
 class GridMesh {
 public:
     static SmartPtr<Mesh> build(const GridDesc& desc);
+    // The triangles alone, of a mesh laid out as such a grid (they exist already): colour
+    // indices per vertex or all 0, normal indices from the vertices when asked, material 0;
+    // and the texture triangles alike when a set is given.
+    static void writeTriangles(Mesh& mesh, int columns, int rows, bool colourPerVertex, bool normals,
+                               TextureTriangleSet* uvTriangles);
 
     static int vertexIndex(const GridDesc& desc, int row, int column) { return (desc.columns + 1) * row + column; }
     static int vertexCount(const GridDesc& desc) { return (desc.columns + 1) * (desc.rows + 1); }

@@ -13,6 +13,7 @@
 #include "tools/datagen/SampleScene.h"
 #include "tools/datagen/SongSynth.h"
 #include "tools/datagen/BenchEffectAssets.h"
+#include "tools/datagen/SurfaceStrandAssets.h"
 
 namespace {
 
@@ -108,6 +109,12 @@ const AssetEntry table[] = {
     {"vrml", "intro_raypoints", "wrl", writePostWaterScene, RayPoints, "spiral of points the light rays stand on"},
     {"vrml", "fakeLightRay", "wrl", writePostWaterScene, LightRay, "one light ray: a long thin additive wedge"},
     {"vrml", "schwarmObject", "wrl", writePostWaterScene, SwarmDart, "one member of the swarm: a small dart"},
+
+    // The chrome surface's picture, the fuzzy ball's reflection, the flags' scene and stripes.
+    {"textures", "chrome1", "jpg", writeSurfaceStrandPicture, ChromePicture, "chrome surface: metallic grey with bright streaks"},
+    {"textures", "fuzzyobj_envi", "jpg", writeSurfaceStrandPicture, FuzzyBallReflection, "fuzzy ball: round reflection picture"},
+    {"textures", "bflag", "jpg", writeSurfaceStrandPicture, FlagStripes, "flags: colour stripes across v 0..0.25"},
+    {"vrml", "flag", "wrl", writeFlagScene, 0, "flag scene: swaying pole with four marker spheres"},
 
     // The music and the recorded performance that plays the production to it.
     {"music", "music", "ogg", writeMusic, 0, "music: 120 beats a minute, drums, bass and chords"},

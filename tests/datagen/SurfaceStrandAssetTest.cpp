@@ -1,0 +1,95 @@
+#include "tests/datagen/DataSetFixture.h"
+
+#include "core/Image.h"
+#include "scene/MeshContainer.h"
+#include "scene/VrmlImport.h"
+#include "tools/datagen/SurfaceStrandAssets.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+namespace {
+
+int channel(std::uint32_t pixel, int shift)
+{
+    return int((pixel >> shift) & 0xFF);
+}
+
+} // namespace
+
+class SurfaceStrandAssets : public DataSetFixture {};
+
+// The flags read only v 0..0.25 (rows 0..63 of the 256 rows): each of the four stripes
+// there holds its colour in its middle row.
+TEST_F(SurfaceStrandAssets, TheFlagStripesLieInTheRowsTheFlagsUse)
+{
+    SmartPtr<Image> stripes = loadImage("bflag", nullptr);
+    ASSERT_EQ(stripes->getWidth(), 256);
+    ASSERT_EQ(stripes->getHeight(), 256);
+    ASSERT_LE(FlagStripeBands::stripes * FlagStripeBands::stripeRows, 64);
+    for (int s = 0; s < FlagStripeBands::stripes; ++s) {
+        const int row = s * FlagStripeBands::stripeRows + FlagStripeBands::stripeRows / 2;
+        const std::uint32_t want = FlagStripeBands::colours[s];
+        for (int x : {8, 128, 247}) {
+            const std::uint32_t got = stripes->getPixels()[row * 256 + x];
+            for (int shift : {16, 8, 0})
+                EXPECT_NEAR(channel(got, shift), channel(want, shift), 12) << "stripe " << s << " x " << x;
+        }
+    }
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+// A round picture: black outside the disc, lit inside it; the chrome has bright streaks on grey.
+TEST_F(SurfaceStrandAssets, TheReflectionIsRoundAndTheChromeStreaked)
+{
+    SmartPtr<Image> ball = loadImage("fuzzyobj_envi", nullptr);
+    ASSERT_EQ(ball->getWidth(), 256);
+    const std::uint32_t* p = ball->getPixels();
+    for (int corner : {0, 255, 255 * 256, 255 * 256 + 255})
+        EXPECT_LE(channel(p[corner], 8), 8) << corner;
+    EXPECT_GE(channel(p[128 * 256 + 128], 8), 120);
+
+    SmartPtr<Image> chrome = loadImage("chrome1", nullptr);
+    ASSERT_EQ(chrome->getWidth(), 256);
+    int brightest = 0, darkest = 255;
+    for (int i = 0; i < 256 * 256; ++i) {
+        const std::uint32_t c = chrome->getPixels()[i];
+        brightest = std::max(brightest, channel(c, 8));
+        darkest = std::min(darkest, channel(c, 8));
+        ASSERT_NEAR(channel(c, 16), channel(c, 0), 24) << "grey (a cool tint) at " << i;
+    }
+    EXPECT_GE(brightest, 240);
+    EXPECT_LE(darkest, 100);
+}
+
+// The flag scene as the engine builds it: the pole has triangles, and the four markers are
+// spheres below it, in pairs one above the other.
+TEST_F(SurfaceStrandAssets, TheFlagSceneCarriesFourMarkerSpheresOnItsPole)
+{
+    VrmlImport reader(nullptr);
+    reader.loadVrml("flag");
+    SmartPtr<MeshContainer> scene(reader.createMeshContainer());
+    ASSERT_TRUE(capture.boxes().empty());
+    scene->link();
+    scene->update(0.0);
+    std::map<std::string, Vector> spheres;
+    int triangles = 0;
+    for (int i = 0; i < scene->getOneMeshCount(); ++i) {
+        SmartPtr<OneMesh> node = scene->getOneMesh(i);
+        if (node->isSphere()) {
+            spheres[node->getName().getCString()] = node->getWorldMatrix().getTranslation();
+            EXPECT_EQ(node->getParent(), scene->getOneMeshByName("FlagPole").get());
+        }
+        if (node->getMesh())
+            triangles += node->getMesh()->getTriangleCount();
+    }
+    EXPECT_EQ(triangles, 12);
+    ASSERT_EQ(spheres.size(), 4u);
+    for (const char* flag : {"flag1", "flag2"}) {
+        const Vector top = spheres[std::string(flag) + "Point0"];
+        const Vector bottom = spheres[std::string(flag) + "Point1"];
+        EXPECT_GT(top.y - bottom.y, 100.0f) << flag;
+        EXPECT_NEAR(top.x, bottom.x, 1.0f) << flag;
+    }
+}
