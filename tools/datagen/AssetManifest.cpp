@@ -8,6 +8,7 @@
 #include "tools/datagen/MetaballTunnelPictures.h"
 #include "tools/datagen/TexturePictures.h"
 #include "tools/datagen/PerformanceScript.h"
+#include "tools/datagen/ReRenderAssets.h"
 #include "tools/datagen/ReflectionPictures.h"
 #include "tools/datagen/PostWaterAssets.h"
 #include "tools/datagen/SampleScene.h"
@@ -115,6 +116,13 @@ const AssetEntry table[] = {
     {"textures", "fuzzyobj_envi", "jpg", writeSurfaceStrandPicture, FuzzyBallReflection, "fuzzy ball: round reflection picture"},
     {"textures", "bflag", "jpg", writeSurfaceStrandPicture, FlagStripes, "flags: colour stripes across v 0..0.25"},
     {"vrml", "flag", "wrl", writeFlagScene, 0, "flag scene: swaying pole with four marker spheres"},
+
+    // The effects that draw the scene again: the mirror's gloss, the shadow map's light marker,
+    // the water plane's base texture and bump heights.
+    {"textures", "mirror_gloss_white1", "jpg", writeReRenderPicture, MirrorGloss, "near-white mirror gloss with soft streaks"},
+    {"vrml", "light_marker", "wrl", writeLightMarkerScene, 0, "light marker: a small lamp turned by a timer"},
+    {"textures", "WATER", "jpg", writeReRenderPicture, WaterBase, "blue-green water, tileable"},
+    {"textures", "BUMP", "jpg", writeReRenderPicture, BumpHeights, "grey heights of crossing swells, tileable"},
 
     // The music and the recorded performance that plays the production to it.
     {"music", "music", "ogg", writeMusic, 0, "music: 120 beats a minute, drums, bass and chords"},
