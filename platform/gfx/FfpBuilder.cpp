@@ -196,12 +196,9 @@ void stageUniforms(const EngineState& st, FfpUniforms& u)
         u.bumpLuminance[s][0] = bitsToFloat(t[tsIndex(TextureStageStateType::BumpEnvLScale)]);
         u.bumpLuminance[s][1] = bitsToFloat(t[tsIndex(TextureStageStateType::BumpEnvLOffset)]);
         const BaseTexture* tex = st.textures[s];
-        float scale = 1.0f;
-        if (tex && isDepthFormat(tex->format()))
-            scale = tex->format() == Format::D16   ? 1.0f / 65535.0f
-                    : tex->format() == Format::D32 ? 1.0f / 4294967295.0f
-                                                   : 1.0f / 16777215.0f;
-        u.depthScale[s][0] = scale;
+        // Depth references come in 24-bit units whatever the depth texture holds: the shadow
+        // map's bias matrix scales depth by 2^24 for every depth format.
+        u.depthScale[s][0] = tex && isDepthFormat(tex->format()) ? 1.0f / 16777215.0f : 1.0f;
     }
 }
 

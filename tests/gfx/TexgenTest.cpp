@@ -178,48 +178,53 @@ TEST_F(TexgenTest, ProjectedCoordinatesFromCameraSpacePosition)
     t->release();
 }
 
-// Depth-texture lookups compare: lit where the reference is not beyond the stored depth.
+// Depth-texture lookups compare: lit where the reference is not beyond the stored depth. The
+// reference is in 24-bit units for a 16-bit depth texture too.
 TEST_F(TexgenTest, DepthTextureCompares)
 {
-    Texture* color = nullptr;
-    Texture* depth = nullptr;
-    ASSERT_TRUE(succeeded(device->createTexture(16, 16, 1, UsageRenderTarget, Format::X8R8G8B8, Pool::Default, &color)));
-    ASSERT_TRUE(succeeded(device->createTexture(16, 16, 1, UsageDepthStencil, Format::D24S8, Pool::Default, &depth)));
-    Surface* back = nullptr;
-    Surface* backDepth = nullptr;
-    device->getRenderTarget(&back);
-    device->getDepthStencilSurface(&backDepth);
-    Surface* cs = nullptr;
-    Surface* ds = nullptr;
-    color->getSurfaceLevel(0, &cs);
-    depth->getSurfaceLevel(0, &ds);
-    ASSERT_TRUE(succeeded(device->setRenderTarget(cs, ds)));
-    device->clear(0, nullptr, ClearZBuffer, 0, 0.975f, 0);
-    ASSERT_TRUE(succeeded(device->setRenderTarget(back, backDepth)));
-    device->setTexture(0, depth);
-    device->setTextureStageState(0, TextureStageStateType::TextureTransformFlags, TtffCount4 | TtffProjected);
-    struct V {
-        float x, y, z;
-        uint32_t c;
-        float s, t, r, q;
-    };
-    for (float ref : {0.9f, 0.99f}) {
-        // Coordinates in the 24-bit integer depth convention, divided by w = 2.
-        const float r = ref * 16777215.0f * 2.0f;
-        V v[4] = {{-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0, r, 2},
-                  {1, 1, 0.5f, 0xFFFFFFFFu, 2, 0, r, 2},
-                  {1, -1, 0.5f, 0xFFFFFFFFu, 2, 2, r, 2},
-                  {-1, -1, 0.5f, 0xFFFFFFFFu, 0, 2, r, 2}};
-        device->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF808080u, 1, 0);
-        draw(PrimitiveType::TriangleList, v, 4, sizeof(V), fvf::Xyz | fvf::Diffuse | fvf::tex(1) | fvf::texCoordSize4(0),
-             {0, 1, 2, 0, 2, 3});
-        EXPECT_EQ(at(readBack(), 32, 24) & 0xFFFFFFu, ref < 0.975f ? 0xFFFFFFu : 0u) << ref;
+    for (Format format : {Format::D24S8, Format::D16}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        Texture* color = nullptr;
+        Texture* depth = nullptr;
+        ASSERT_TRUE(
+            succeeded(device->createTexture(16, 16, 1, UsageRenderTarget, Format::X8R8G8B8, Pool::Default, &color)));
+        ASSERT_TRUE(succeeded(device->createTexture(16, 16, 1, UsageDepthStencil, format, Pool::Default, &depth)));
+        Surface* back = nullptr;
+        Surface* backDepth = nullptr;
+        device->getRenderTarget(&back);
+        device->getDepthStencilSurface(&backDepth);
+        Surface* cs = nullptr;
+        Surface* ds = nullptr;
+        color->getSurfaceLevel(0, &cs);
+        depth->getSurfaceLevel(0, &ds);
+        ASSERT_TRUE(succeeded(device->setRenderTarget(cs, ds)));
+        device->clear(0, nullptr, ClearZBuffer, 0, 0.975f, 0);
+        ASSERT_TRUE(succeeded(device->setRenderTarget(back, backDepth)));
+        device->setTexture(0, depth);
+        device->setTextureStageState(0, TextureStageStateType::TextureTransformFlags, TtffCount4 | TtffProjected);
+        struct V {
+            float x, y, z;
+            uint32_t c;
+            float s, t, r, q;
+        };
+        for (float ref : {0.9f, 0.99f}) {
+            // Coordinates in the 24-bit integer depth convention, divided by w = 2.
+            const float r = ref * 16777215.0f * 2.0f;
+            V v[4] = {{-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0, r, 2},
+                      {1, 1, 0.5f, 0xFFFFFFFFu, 2, 0, r, 2},
+                      {1, -1, 0.5f, 0xFFFFFFFFu, 2, 2, r, 2},
+                      {-1, -1, 0.5f, 0xFFFFFFFFu, 0, 2, r, 2}};
+            device->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF808080u, 1, 0);
+            draw(PrimitiveType::TriangleList, v, 4, sizeof(V),
+                 fvf::Xyz | fvf::Diffuse | fvf::tex(1) | fvf::texCoordSize4(0), {0, 1, 2, 0, 2, 3});
+            EXPECT_EQ(at(readBack(), 32, 24) & 0xFFFFFFu, ref < 0.975f ? 0xFFFFFFu : 0u) << ref;
+        }
+        device->setTexture(0, nullptr);
+        for (Surface* s : {back, backDepth, cs, ds})
+            s->release();
+        color->release();
+        depth->release();
     }
-    device->setTexture(0, nullptr);
-    for (Surface* s : {back, backDepth, cs, ds})
-        s->release();
-    color->release();
-    depth->release();
 }
 
 // Texture matrices on plain coordinates: a 2D set picks up the third row as its translation.
