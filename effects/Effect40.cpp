@@ -50,8 +50,16 @@ void Effect40::init()
             const int k = nodeIndex(r, c);
             const int below = k + columns;
             const int i = (columns - 1) * r + c;
-            mesh->getTriangle(2 * i).setVertices(k, k + 1, below + 1).setMaterial(0).colorsFromVertices().addBaseOffsets(*mesh);
-            mesh->getTriangle(2 * i + 1).setVertices(below + 1, below, k).setMaterial(0).colorsFromVertices().addBaseOffsets(*mesh);
+            mesh->getTriangle(2 * i)
+                .setVertices(k, k + 1, below + 1)
+                .setMaterial(0)
+                .colorsFromVertices()
+                .addBaseOffsets(*mesh);
+            mesh->getTriangle(2 * i + 1)
+                .setVertices(below + 1, below, k)
+                .setMaterial(0)
+                .colorsFromVertices()
+                .addBaseOffsets(*mesh);
             uvTriangles.getTriangle(2 * i).set(k, k + 1, below + 1);
             uvTriangles.getTriangle(2 * i + 1).set(below + 1, below, k);
         }

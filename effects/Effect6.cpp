@@ -80,7 +80,8 @@ void Effect6::renderMirror(Object*, int pass)
     }
     if (pass != PASS_FRAME && pass != PASS_GLOW && pass != PASS_LAYER)
         return;
-    renderer->setRenderState(RS_CLIPPLANEENABLE, renderer->getRenderState(RS_CLIPPLANEENABLE) & ~uint32_t(CLIP_PLANE_BIT));
+    renderer->setRenderState(RS_CLIPPLANEENABLE,
+                             renderer->getRenderState(RS_CLIPPLANEENABLE) & ~uint32_t(CLIP_PLANE_BIT));
     renderer->setTexture(0, texture.get());
     renderer->setRenderState(RS_LIGHTING, 0);
     renderer->setRenderState(RS_ALPHABLENDENABLE, 1);

@@ -2,6 +2,7 @@
 #include "platform/win/MessageQueue.h"
 #include "scene/RM_Object.h"
 #include "tests/effects/SolidBoxes.h"
+#include "tests/effects/WorldCamera.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>
@@ -114,15 +115,7 @@ protected:
         return shadow;
     }
     // A camera somewhere else than the light, and a frustum of its own.
-    void placeCamera()
-    {
-        Frustum f(-1.0f, -0.75f, 1.0f, 0.75f, 1.0f, 2000.0f, false);
-        f.setUseAspect(false);
-        renderer->setFrustum(f);
-        Matrix camera;
-        camera.lookAt(Vector(-240.0f, 0.0f, 0.0f), Vector(-100.0f, 0.0f, 0.0f), Vector(0.0f, 1.0f, 0.0f));
-        renderer->setViewTransform(camera);
-    }
+    void placeCamera() { placeWorldCamera(*renderer, Vector(-240.0f, 0.0f, 0.0f), Vector(-100.0f, 0.0f, 0.0f), 2000.0f); }
     // The wrapper of the frame's buffers that the depth step keeps.
     void nameKeptTarget(int from)
     {
@@ -361,9 +354,7 @@ TEST_F(Effect37Test, ABoxInFrontOfTheLightLeavesAnUnlitPatchOnTheWall)
     owner->objects->add(Vector(-100.0f, 0.0f, 0.0f), Vector(1.0f, 80.0f, 80.0f), Color(0.3f, 0.3f, 0.3f, 1.0f));
     mainPart->add(owner.get());
 
-    renderer->beginScene();
-    placeCamera();
-    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
+    startWorldFrame(*renderer, Vector(-240.0f, 0.0f, 0.0f), Vector(-100.0f, 0.0f, 0.0f), 2000.0f);
     renderFrame();
     const std::vector<uint32_t> picture = endFrame();
 

@@ -1,5 +1,6 @@
 #include "core/MathHelpers.h"
 #include "effects/Effect39.h"
+#include "tests/effects/WorldCamera.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>
@@ -34,12 +35,8 @@ protected:
     std::vector<uint32_t> pictureFromAbove(Effect39& sheet, float above, const Color& background)
     {
         renderer->beginScene();
-        Frustum f(-1.0f, -0.75f, 1.0f, 0.75f, 1.0f, 5000.0f, false);
-        f.setUseAspect(false);
-        renderer->setFrustum(f);
-        Matrix camera;
-        camera.lookAt(Vector(0.0f, 100.0f + above, 0.0f), Vector(0.0f, 100.0f, 0.0f), Vector(0.0f, 0.0f, 1.0f));
-        renderer->setViewTransform(camera);
+        placeWorldCamera(*renderer, Vector(0.0f, 100.0f + above, 0.0f), Vector(0.0f, 100.0f, 0.0f), 5000.0f,
+                         Vector(0.0f, 0.0f, 1.0f));
         renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, background, 0, 1.0f);
         sheet.render(nullptr, PASS_FRAME);
         return endFrame();

@@ -1,4 +1,5 @@
 #include "effects/Effect40.h"
+#include "tests/effects/WorldCamera.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>
@@ -208,14 +209,7 @@ TEST_F(Effect40Test, TheClothShowsItsTextureInFrontOfTheCamera)
     writeJpeg("tunnel", 16, 16, 0xFFD04020u);
     SmartPtr<Effect40> cloth = makeCloth();
     cloth->update(1.0 / 60.0);
-    renderer->beginScene();
-    Frustum f(-1.0f, -0.75f, 1.0f, 0.75f, 1.0f, 2000.0f, false);
-    f.setUseAspect(false);
-    renderer->setFrustum(f);
-    Matrix camera;
-    camera.lookAt(Vector(0.0f, 0.0f, -1000.0f), Vector(0.0f, 0.0f, 0.0f), Vector(0.0f, 1.0f, 0.0f));
-    renderer->setViewTransform(camera);
-    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
+    startWorldFrame(*renderer, Vector(0.0f, 0.0f, -1000.0f), Vector(0.0f, 0.0f, 0.0f), 2000.0f);
     cloth->render(nullptr, PASS_FRAME);
     const std::vector<uint32_t> picture = endFrame();
     // The grid spans -250..225 at 1000 units: a quarter of the width about the centre.

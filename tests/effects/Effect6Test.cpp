@@ -1,5 +1,6 @@
 #include "effects/Effect6.h"
 #include "tests/effects/SolidBoxes.h"
+#include "tests/effects/WorldCamera.h"
 #include "platform/win/MessageQueue.h"
 #include "tests/support/EffectFixture.h"
 
@@ -223,14 +224,7 @@ TEST_F(Effect6Test, TheReflectionShowsTintedBelowTheMirrorLineAndNothingBehindLe
 
     // 90 degrees across the width, from (0, -50, -300) along +z: a world point (x, y, 0) lands
     // at column 64 (1 + x / 300), row 48 (1 - (y + 50) / 225).
-    renderer->beginScene();
-    Frustum f(-1.0f, -0.75f, 1.0f, 0.75f, 1.0f, 2000.0f, false);
-    f.setUseAspect(false);
-    renderer->setFrustum(f);
-    Matrix camera;
-    camera.lookAt(Vector(0.0f, -50.0f, -300.0f), Vector(0.0f, -50.0f, 0.0f), Vector(0.0f, 1.0f, 0.0f));
-    renderer->setViewTransform(camera);
-    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
+    startWorldFrame(*renderer, Vector(0.0f, -50.0f, -300.0f), Vector(0.0f, -50.0f, 0.0f), 2000.0f);
     renderFrame();
     const std::vector<uint32_t> picture = endFrame();
 
