@@ -341,16 +341,18 @@ TEST_F(Effect37Test, TheMarkerIsDrawnAfterTheShadowedPassAndFollowsTheEffectsTim
     renderer->endScene();
 }
 
-// The light at (-250, 0, 0) looks along +x; a small box 5 units in front of it throws its
-// shadow onto a grey wall 150 units from it. The wall gains its colour again where the light
-// reaches it and stays at its own colour in the shadow.
+// The light at (-250, 0, 0) looks along +x; a small box 5 units in front of it (behind the
+// camera) throws its shadow onto a grey wall 150 units from it. The wall gains its colour
+// again where the light reaches it and stays at its own colour in the shadow. Only what lies
+// within the depth target's cleared depth of 0.975 (about 10 units from the light) is
+// written into it; the reference carries a bias of 400000 / (2^24 - 1).
 TEST_F(Effect37Test, ABoxInFrontOfTheLightLeavesAnUnlitPatchOnTheWall)
 {
     SmartPtr<Effect37> shadow = makeShadow();
     platform::resetMessageQueue();
     SmartPtr<ShadowOwner> owner = new ShadowOwner(shadow.get());
     owner->objects = new SolidBoxes(renderer, PASS_FRAME | PASS_SHADOW);
-    owner->objects->add(Vector(-245.0f, 0.0f, 0.0f), Vector(0.1f, 1.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 1.0f));
+    owner->objects->add(Vector(-245.0f, 0.0f, 0.0f), Vector(0.1f, 1.0f, 1.0f), Color(0.5f, 0.5f, 0.5f, 1.0f));
     owner->objects->add(Vector(-100.0f, 0.0f, 0.0f), Vector(1.0f, 80.0f, 80.0f), Color(0.3f, 0.3f, 0.3f, 1.0f));
     mainPart->add(owner.get());
 
