@@ -1,6 +1,8 @@
 #include "effects/Effect6.h"
 
 #include "core/Debug.h"
+#include "effects/ClipPlanes.h"
+#include "effects/MeshQuad.h"
 #include "render/MainPart.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
@@ -21,29 +23,16 @@ void Effect6::init(Vector p1, Vector p2, Vector p3, Matrix squareTransform)
     mesh = new Mesh();
     mesh->setMaterialCount(1);
     mesh->setTextureSetCount(1);
-    mesh->addTriangles(2, false);
-    mesh->addVertices(4, false);
-    mesh->addColors(1, false);
-    TextureTriangleSet& uvTriangles = *mesh->getTextureTriangleSet(0);
-    TextureVertexSet& uv = *mesh->getTextureVertexSet(0);
-    uvTriangles.addTriangles(2, false);
-    uv.addVertices(4, false, 2);
-
+    // The square in the local x-z plane, the whole picture once over it.
+    MeshQuad square;
     const float s = halfSize;
-    mesh->getVertex(0).set(-s, 0.0f, s);
-    mesh->getVertex(1).set(s, 0.0f, s);
-    mesh->getVertex(2).set(s, 0.0f, -s);
-    mesh->getVertex(3).set(-s, 0.0f, -s);
-    mesh->getTriangle(0).setVertices(0, 1, 2).setMaterial(0).setColors(0, 0, 0);
-    mesh->getTriangle(1).setVertices(2, 3, 0).setMaterial(0).setColors(0, 0, 0);
-    uv.getVertex(0).set(0.0f, 0.0f);
-    uv.getVertex(1).set(1.0f, 0.0f);
-    uv.getVertex(2).set(1.0f, 1.0f);
-    uv.getVertex(3).set(0.0f, 1.0f);
-    uvTriangles.getTriangle(0).set(0, 1, 2);
-    uvTriangles.getTriangle(1).set(2, 3, 0);
-    mesh->getColor(0).set(0.6f, 0.6f, 1.0f, 1.0f);
-
+    square.corners[0].set(-s, 0.0f, s);
+    square.corners[1].set(s, 0.0f, s);
+    square.corners[2].set(s, 0.0f, -s);
+    square.corners[3].set(-s, 0.0f, -s);
+    square.colour.set(0.6f, 0.6f, 1.0f, 1.0f);
+    square.appendTo(*mesh);
+    mesh->resetBases();
     mesh->createMeshDisplay(renderer, false);
     texture = RM_Texture::global().getTexture("mirror_gloss_white1");
 }
@@ -54,11 +43,11 @@ void Effect6::setClipPlane(Object*, int pass)
         return;
     if (seesReflection(pass)) {
         renderer->setClipPlane(0, frontPlane);
-        renderer->setRenderState(RS_CLIPPLANEENABLE, renderer->getRenderState(RS_CLIPPLANEENABLE) | CLIP_PLANE_BIT);
+        ClipPlanes::enable(renderer, CLIP_PLANE_BIT);
     }
     if (pass & PASS_MIRROR) {
         renderer->setClipPlane(0, backPlane);
-        renderer->setRenderState(RS_CLIPPLANEENABLE, renderer->getRenderState(RS_CLIPPLANEENABLE) | CLIP_PLANE_BIT);
+        ClipPlanes::enable(renderer, CLIP_PLANE_BIT);
     }
 }
 
@@ -80,8 +69,7 @@ void Effect6::renderMirror(Object*, int pass)
     }
     if (pass != PASS_FRAME && pass != PASS_GLOW && pass != PASS_LAYER)
         return;
-    renderer->setRenderState(RS_CLIPPLANEENABLE,
-                             renderer->getRenderState(RS_CLIPPLANEENABLE) & ~uint32_t(CLIP_PLANE_BIT));
+    ClipPlanes::disable(renderer, CLIP_PLANE_BIT);
     renderer->setTexture(0, texture.get());
     renderer->setRenderState(RS_LIGHTING, 0);
     renderer->setRenderState(RS_ALPHABLENDENABLE, 1);
