@@ -3,8 +3,8 @@
 #include "render/CubeTexture.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
+#include "tests/effects/SceneEffectFixture.h"
 #include "tests/effects/SpyQueries.h"
-#include "tests/support/EffectFixture.h"
 #include "tests/support/ScreenProjection.h"
 
 #include <cmath>
@@ -57,31 +57,15 @@ DEF Square Transform {
 )";
 }
 
-class Effect12Test : public EffectFixture {
+class Effect12Test : public SceneEffectFixture {
 protected:
     void SetUp() override
     {
-        EffectFixture::SetUp();
-        config("texturePath \"\"\nvrmlPath \"\"\nobjectPath \"\"\n");
-        previousObjects = RM_Object::setGlobal(&objects);
-        objects.setRenderer(renderer);
+        SceneEffectFixture::SetUp();
         writeJpeg("tronic", 64, 64, 0xFFC0C0C0u);
         writeText("box.wrl", boxScene());
         writeText("kaleidoscope.wrl", boxScene());
         writeText("square.wrl", squareScene());
-    }
-    void TearDown() override
-    {
-        RM_Object::setGlobal(previousObjects);
-        platform::resetMessageQueue();
-        EffectFixture::TearDown();
-    }
-    void writeText(const std::string& name, const std::string& text)
-    {
-        std::FILE* f = std::fopen((dir.path() + name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
     }
     SmartPtr<Effect12> make(const char* name)
     {
@@ -103,9 +87,6 @@ protected:
         middle.transformPoint(Effect12::mirroredPlacement(e.placement, i) * e.turn);
         return screen::project(*renderer, middle, width, height);
     }
-
-    RM_Object objects;
-    RM_Object* previousObjects = nullptr;
 };
 
 bool close(const Matrix& a, const Matrix& b, float tolerance = 1e-5f)

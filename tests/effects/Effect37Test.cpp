@@ -1,12 +1,11 @@
 #include "effects/Effect37.h"
 #include "platform/win/MessageQueue.h"
 #include "scene/RM_Object.h"
+#include "tests/effects/SceneEffectFixture.h"
 #include "tests/effects/SolidBoxes.h"
 #include "tests/effects/WorldCamera.h"
-#include "tests/support/EffectFixture.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -84,28 +83,9 @@ public:
     int renders = 0;
 };
 
-class Effect37Test : public EffectFixture {
+class Effect37Test : public SceneEffectFixture {
 protected:
-    void SetUp() override
-    {
-        EffectFixture::SetUp();
-        config("texturePath \"\"\nvrmlPath \"\"\nobjectPath \"\"\n");
-        previousObjects = RM_Object::setGlobal(&objects);
-        objects.setRenderer(renderer);
-    }
-    void TearDown() override
-    {
-        RM_Object::setGlobal(previousObjects);
-        platform::resetMessageQueue();
-        EffectFixture::TearDown();
-    }
-    void writeMarker()
-    {
-        std::FILE* f = std::fopen((dir.path() + "light_marker.wrl").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs(kMarkerScene, f);
-        std::fclose(f);
-    }
+    void writeMarker() { writeText("light_marker.wrl", kMarkerScene); }
     SmartPtr<Effect37> makeShadow()
     {
         SmartPtr<Effect37> shadow = new Effect37(renderer);
@@ -115,7 +95,19 @@ protected:
         return shadow;
     }
     // A camera somewhere else than the light, and a frustum of its own.
-    void placeCamera() { placeWorldCamera(*renderer, Vector(-240.0f, 0.0f, 0.0f), Vector(-100.0f, 0.0f, 0.0f), 2000.0f); }
+    // A scene of one meddler, begun with the camera placed.
+    SmartPtr<Meddler> startWithMeddler()
+    {
+        SmartPtr<Meddler> meddler = new Meddler(renderer);
+        mainPart->add(meddler.get());
+        renderer->beginScene();
+        placeCamera();
+        return meddler;
+    }
+    void placeCamera()
+    {
+        placeWorldCamera(*renderer, Vector(-240.0f, 0.0f, 0.0f), Vector(-100.0f, 0.0f, 0.0f), 2000.0f);
+    }
     // The wrapper of the frame's buffers that the depth step keeps.
     void nameKeptTarget(int from)
     {
@@ -128,9 +120,6 @@ protected:
         return a.left == b.left && a.right == b.right && a.bottom == b.bottom && a.top == b.top && a.near == b.near &&
                a.far == b.far && a.orthographic == b.orthographic && a.useAspect == b.useAspect;
     }
-
-    RM_Object objects;
-    RM_Object* previousObjects = nullptr;
 };
 
 } // namespace
@@ -212,10 +201,7 @@ TEST_F(Effect37Test, OnlyPassOneWhileRunning)
 TEST_F(Effect37Test, TheDepthStepDrawsFromTheLightWithColourWritesLockedOff)
 {
     SmartPtr<Effect37> shadow = makeShadow();
-    SmartPtr<Meddler> meddler = new Meddler(renderer);
-    mainPart->add(meddler.get());
-    renderer->beginScene();
-    placeCamera();
+    SmartPtr<Meddler> meddler = startWithMeddler();
     const Matrix camera = renderer->getViewTransform();
     const Frustum frustum = renderer->getFrustum();
     renderer->setRenderState(RS_COLORWRITEENABLE, 0x7);
@@ -251,10 +237,7 @@ TEST_F(Effect37Test, TheShadowedStepLocksEightStatesAroundTheReRender)
 {
     writeMarker();
     SmartPtr<Effect37> shadow = makeShadow();
-    SmartPtr<Meddler> meddler = new Meddler(renderer);
-    mainPart->add(meddler.get());
-    renderer->beginScene();
-    placeCamera();
+    SmartPtr<Meddler> meddler = startWithMeddler();
     const Matrix camera = renderer->getViewTransform();
     const int from = spy->mark();
     shadow->renderShadowed(nullptr, PASS_FRAME);
