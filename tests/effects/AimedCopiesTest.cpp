@@ -5,7 +5,7 @@
 #include "platform/win/MessageQueue.h"
 #include "scene/Mesh.h"
 #include "scene/RM_Object.h"
-#include "tests/support/EffectFixture.h"
+#include "tests/effects/SceneEffectFixture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -65,30 +65,18 @@ public:
 int hookCalls = 0;
 void countCall() { ++hookCalls; }
 
-class AimedCopiesTest : public EffectFixture {
+class AimedCopiesTest : public SceneEffectFixture {
 protected:
     void SetUp() override
     {
-        EffectFixture::SetUp();
-        config("texturePath \"\"\nvrmlPath \"\"\nobjectPath \"\"\n");
-        previousObjects = RM_Object::setGlobal(&objects);
-        objects.setRenderer(renderer);
+        SceneEffectFixture::SetUp();
         previousHook = setFileOpenHook(countCall);
         hookCalls = 0;
     }
     void TearDown() override
     {
         setFileOpenHook(previousHook);
-        RM_Object::setGlobal(previousObjects);
-        platform::resetMessageQueue();
-        EffectFixture::TearDown();
-    }
-    void writeText(const std::string& name, const char* text)
-    {
-        std::FILE* f = std::fopen((dir.path() + name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs(text, f);
-        std::fclose(f);
+        SceneEffectFixture::TearDown();
     }
     void writeScenes()
     {
@@ -105,8 +93,6 @@ protected:
         EXPECT_NEAR(a.z, b.z, tolerance) << what;
     }
 
-    RM_Object objects;
-    RM_Object* previousObjects = nullptr;
     FileOpenHook previousHook = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "scene/RM_Object.h"
 #include "tests/effects/CubeMapEffectFixture.h"
 #include "tests/effects/DrawStates.h"
+#include "tests/effects/SceneEffectFixture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -38,21 +39,12 @@ DEF Group01 Transform {
 }
 )";
 
-class Effect30Test : public CubeMapEffectFixture {
+class Effect30Test : public WithSceneFiles<CubeMapEffectFixture> {
 protected:
     void SetUp() override
     {
-        CubeMapEffectFixture::SetUp();
-        config("texturePath \"\"\nvrmlPath \"\"\nobjectPath \"\"\n");
-        previousObjects = RM_Object::setGlobal(&objects);
-        objects.setRenderer(renderer);
+        WithSceneFiles::SetUp();
         writeJpeg("fur_alpha", 16, 16, 0xFFFFFFFFu);
-    }
-    void TearDown() override
-    {
-        RM_Object::setGlobal(previousObjects);
-        platform::resetMessageQueue();
-        CubeMapEffectFixture::TearDown();
     }
 
     // A scene of unit boxes (half size 1, normals along the diagonals): node 0 at the origin,
@@ -88,16 +80,6 @@ protected:
         fur->buildShells();
         return fur;
     }
-    void writeText(const std::string& name, const std::string& text)
-    {
-        std::FILE* f = std::fopen((dir.path() + name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-
-    RM_Object objects;
-    RM_Object* previousObjects = nullptr;
 };
 
 } // namespace
