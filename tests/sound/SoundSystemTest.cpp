@@ -95,15 +95,20 @@ TEST_F(SoundSystemTest, PositionFollowsPlaybackAcrossWraps)
     EXPECT_LE(double(first), secondsSince(start) * rate + 1);
 
     std::int64_t previous = 0;
-    std::int64_t largestStep = 0;
+    double previousTime = 0;
+    double largestJump = 0;
     std::int64_t atOneSecond = -1;
     double oneSecondElapsed = 0;
     while (secondsSince(start) < 2.3) {
         platform::sleepMs(5);
         const std::int64_t position = sound->getPosition();
+        const double now = secondsSince(start);
         ASSERT_GE(position, previous) << "the position never runs backwards";
-        largestStep = std::max(largestStep, position - previous);
+        // A step beyond the time that passed between two reads is a jump; a reader held up by
+        // a loaded machine sees a long step, but no jump.
+        largestJump = std::max(largestJump, double(position - previous) - (now - previousTime) * rate);
         previous = position;
+        previousTime = now;
         if (atOneSecond < 0 && secondsSince(start) >= 1.0) {
             atOneSecond = position;
             oneSecondElapsed = secondsSince(start);
@@ -119,7 +124,7 @@ TEST_F(SoundSystemTest, PositionFollowsPlaybackAcrossWraps)
     EXPECT_NEAR(double(final), elapsed * rate, 0.15 * rate);
     EXPECT_GT(final, 2 * rate) << "two wraps of the one-second buffer were counted";
     // No jump at the wraps: every step is what a few sampling intervals can explain.
-    EXPECT_LT(largestStep, rate / 4);
+    EXPECT_LT(largestJump, rate / 4.0);
 }
 
 TEST_F(SoundSystemTest, PauseAndResumeContinueAtTheSameFrame)
