@@ -21,6 +21,7 @@
 #include "platform/win/VirtualKeys.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
+#include "scene/Shadow.h"
 
 using namespace platform;
 
@@ -47,6 +48,8 @@ Application::~Application()
     LoadingScreen::discard();
     delete mainPart;
     mainPart = nullptr;
+    // The shadows' meshes hold device buffers: they go before the device does.
+    setGlobalShadow(SmartPtr<ShadowCasterRecorder>());
     delete renderer;
     renderer = nullptr;
     delete midi;
@@ -199,8 +202,7 @@ void Application::init(const WindowSettings& settings)
     if (startUpFailed())
         return;
 
-    if (demoConfig.getBool("stencilShadows"))
-        debugLine("Application::init", "stencil shadows are not available in this build");
+    createShadows();
 
     renderer->setFrustum(Frustum(-0.15f, -0.15f, 0.15f, 0.15f, 0.25f, 5500.0f, false));
     ::Matrix camera;
@@ -225,6 +227,21 @@ void Application::init(const WindowSettings& settings)
         return;
     startTime = getTime();
     soundSystem.play();
+}
+
+void Application::createShadows()
+{
+    if (!demoConfig.getBool("stencilShadows")) {
+        setGlobalShadow(SmartPtr<ShadowCasterRecorder>());
+        return;
+    }
+    // Without a stencil buffer every pixel would pass the darkening's stencil test.
+    if (!renderer->getWindowDesc().stencil) {
+        debugLine("Application::init", "stencilShadows needs the stencil buffer (isStencil) - shadows off");
+        setGlobalShadow(SmartPtr<ShadowCasterRecorder>());
+        return;
+    }
+    setGlobalShadow(SmartPtr<ShadowCasterRecorder>(new Shadow(renderer)));
 }
 
 void Application::waitForSyncSignal()
@@ -361,6 +378,8 @@ void Application::render()
         const float blue = randomUnit() * 0.6f;
         renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(red, 0.0f, blue, 1.0f), 0, 1.0f);
     }
+    if (Shadow* shadow = Shadow::getGlobal())
+        shadow->render();
     renderer->endScene();
     renderer->present();
 }

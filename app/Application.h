@@ -22,7 +22,7 @@ public:
     using MainPartFactory = MainPart* (*)(Renderer* renderer);
 
     Application();
-    // Deletes the main part, then the Renderer, then the MIDI object.
+    // Deletes the main part, then the stencil shadows, the Renderer, then the MIDI object.
     ~Application() override;
 
     // Opens window and device, then init. A fatal error on the way skips every later step
@@ -84,6 +84,9 @@ private:
     bool prepareRenderOutFrame();
     void writeFrameFile();
     void waitForSyncSignal();
+    // The program's stencil shadows when stencilShadows is set and the back buffer has a
+    // stencil; else the global shadow pointer is emptied.
+    void createShadows();
     // A fatal error was reported (the quit is posted or already taken): start-up stops.
     static bool startUpFailed();
 

@@ -1,6 +1,6 @@
 #include "effects/GlowBase.h"
 
-#include "effects/SceneCapture.h"
+#include "scene/SceneCapture.h"
 #include "render/EngineContext.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"

@@ -2,8 +2,8 @@
 
 #include "core/SmartPtr.h"
 #include "effects/PostEffect.h"
-#include "effects/ScreenPass.h"
-#include "effects/ScreenQuad.h"
+#include "scene/ScreenPass.h"
+#include "scene/ScreenQuad.h"
 
 class RenderTarget;
 class RenderTexture;

@@ -1039,6 +1039,34 @@ RendererRequest createdRequest(RendererRequest::Created what, const void* resour
 
 } // namespace
 
+uint32_t Renderer::createPixelShader(const uint32_t* tokens)
+{
+    uint32_t handle = 0;
+    if (!device || !tokens || platform::failed(device->createPixelShader(tokens, &handle)))
+        return 0;
+    return handle;
+}
+
+void Renderer::setPixelShader(uint32_t handle)
+{
+    notify(RendererRequest::PIXEL_SHADER, 0, handle);
+    if (device)
+        device->setPixelShader(handle);
+}
+
+void Renderer::setPixelShaderConstant(int reg, const float* values, int count)
+{
+    notify(RendererRequest::PIXEL_SHADER_CONSTANT, reg, uint32_t(count));
+    if (device && values && reg >= 0 && count > 0)
+        device->setPixelShaderConstant(uint32_t(reg), values, uint32_t(count));
+}
+
+void Renderer::deletePixelShader(uint32_t handle)
+{
+    if (device && handle != 0)
+        device->deletePixelShader(handle);
+}
+
 SmartPtr<VertexBuffer> Renderer::createVertexBuffer()
 {
     SmartPtr<VertexBuffer> buffer = new VertexBuffer(this);

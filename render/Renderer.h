@@ -138,6 +138,14 @@ public:
     int getRenderTargetCount() const { return renderTargets.getSize(); }
     RenderTarget* getRenderTargetAt(int i) const { return renderTargets[i]; }
 
+    // The pixel-shader program of the image process (see platform/gfx/ShaderTokens.h for
+    // the token stream): a handle, or 0 when the device refuses the program. Handle 0 given
+    // to setPixelShader goes back to the stage cascade.
+    uint32_t createPixelShader(const uint32_t* tokens);
+    void setPixelShader(uint32_t handle);
+    void setPixelShaderConstant(int reg, const float* values, int count);
+    void deletePixelShader(uint32_t handle);
+
     // Factories.
     SmartPtr<VertexBuffer> createVertexBuffer();
     SmartPtr<IndexBuffer> createIndexBuffer();

@@ -37,6 +37,8 @@ struct RendererRequest {
         DRAW_DEFERRED,
         LIGHT,                // index: the light slot; value 1 taken (switched on), 0 freed
         LIGHTS,               // value 1 enableLights, 0 disableLights
+        PIXEL_SHADER,         // value: the handle set (0: none)
+        PIXEL_SHADER_CONSTANT, // index: the first register; value: the register count
         KIND_COUNT
     };
     enum Created {

@@ -117,6 +117,8 @@ public:
     bool areWingedEdgesStale() const { return wingedEdgesStale; }
     void setWingedEdgesStale() { wingedEdgesStale = true; }
     const BoundingBox& getBoundingBox() const { return boundingBox; }
+    // Meshes built by hand (shadow volumes) keep their own extent.
+    void setBoundingBox(const BoundingBox& box) { boundingBox = box; }
 
     // --- Device form ---
     // Welds the corners of each material into device vertices and cuts batches below the

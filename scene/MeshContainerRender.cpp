@@ -8,20 +8,7 @@
 #include "scene/Mesh.h"
 #include "scene/SceneAnimation.h"
 #include "scene/ShadowCasterRecorder.h"
-
-namespace {
-
-// World matrix 0 exactly as it was: setting it multiplies by the global object transform,
-// which the saved matrix holds already.
-void restoreObjectTransform(Renderer& renderer, const Matrix& saved)
-{
-    const Matrix global = renderer.getGlobalObjectTransform();
-    renderer.setGlobalObjectTransform(Matrix());
-    renderer.setObjectTransform(saved, 0);
-    renderer.setGlobalObjectTransform(global);
-}
-
-} // namespace
+#include "scene/WorldMatrix.h"
 
 void MeshContainer::render(Matrix sceneMatrix)
 {
@@ -46,5 +33,6 @@ void MeshContainer::render(Matrix sceneMatrix)
         if (shadow)
             shadow->addCaster(mesh, shadowLightPosition, shadowExtrusionLength);
     }
-    restoreObjectTransform(*renderer, saved);
+    // World matrix 0 exactly as it was.
+    WorldMatrix::setExact(*renderer, saved);
 }

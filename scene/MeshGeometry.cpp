@@ -12,14 +12,6 @@
 
 namespace {
 
-bool cornersInRange(const Triangle& t, int count)
-{
-    for (std::int32_t v : t.vertices)
-        if (v < 0 || v >= count)
-            return false;
-    return true;
-}
-
 // How often a and b occur among u's corners (each corner compared with both).
 int matchCount(const Triangle& u, std::int32_t a, std::int32_t b)
 {
@@ -53,7 +45,7 @@ void Mesh::generateFaceNormals()
         return;
     const int vertexCount = vertices.getSize();
     for (Triangle& t : triangles) {
-        if (!cornersInRange(t, vertexCount)) {
+        if (!t.cornersWithin(vertexCount)) {
             t.faceNormal.set(0.0f, 1.0f, 0.0f);
             continue;
         }

@@ -39,6 +39,14 @@ public:
     // Local indices written through the build interface become absolute: the mesh's vertex,
     // normal and colour marks are added.
     Triangle& addBaseOffsets(const Mesh& mesh);
+    // Whether all three corners name one of `count` vertices (indices come from files too).
+    bool cornersWithin(int count) const
+    {
+        for (std::int32_t v : vertices)
+            if (v < 0 || v >= count)
+                return false;
+        return true;
+    }
 
     // Record: vertices, normals, colours, material, neighbours (13 int32, 52 bytes); the face
     // normal is derived and not stored.

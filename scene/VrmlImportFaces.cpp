@@ -1,6 +1,7 @@
-// The face set builder: a Shape's IndexedFaceSet appended to its Transform's mesh. Every
-// face takes four index entries, three corners and a separator, stored in reverse order.
-// A face whose indices lie outside what they index is left out, so the mesh never holds an
+// The face set builder: a Shape's IndexedFaceSet appended to its Transform's mesh. Faces
+// end at each -1 of coordIndex; a face of n corners becomes the fan of n - 2 triangles,
+// each with its corners stored in reverse order. A face with fewer than three corners, or
+// with an index outside what it indexes, is left out whole, so the mesh never holds an
 // index beyond its arrays.
 
 #include "scene/VrmlImport.h"
@@ -12,6 +13,7 @@
 #include "scene/VrmlConversion.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -67,13 +69,52 @@ bool indexAt(const VrmlArray* list, int i, int limit, int& out)
     return true;
 }
 
-// The three entries of face i of a list indexed per corner (reversed), or its one entry
+// One face of coordIndex: where its corners start in the index lists, how many there are,
+// and its number among the faces (per-face normal and colour lists are indexed by it).
+struct Polygon {
+    int first = 0;
+    int corners = 0;
+    int number = 0;
+};
+
+// The faces of coordIndex, each ended by a -1; the last one may go without. The lists of
+// texture, normal and colour indices run parallel to it, entry for entry.
+std::vector<Polygon> polygonsOf(const VrmlArray* coordIndex)
+{
+    std::vector<Polygon> out;
+    Polygon current;
+    const int count = coordIndex->getCount();
+    for (int i = 0; i < count; ++i) {
+        std::int32_t value = 0;
+        if (coordIndex->getElement(i).getInt(value) && value == -1) {
+            out.push_back(current);
+            current = Polygon{i + 1, 0, current.number + 1};
+        } else {
+            ++current.corners;
+        }
+    }
+    if (current.corners > 0)
+        out.push_back(current);
+    return out;
+}
+
+// A polygon of n corners is the fan of n - 2 triangles (0, k, k + 1), each stored reversed.
+int fanTriangles(const Polygon& p) { return p.corners >= 3 ? p.corners - 2 : 0; }
+
+// The entries of fan triangle k of a polygon, in stored (reversed) order.
+void fanEntries(const Polygon& p, int k, int entries[3])
+{
+    entries[0] = p.first + k + 2;
+    entries[1] = p.first + k + 1;
+    entries[2] = p.first;
+}
+
+// The three entries of a triangle from a list indexed per corner, or the face's one entry
 // repeated when indexed per face.
-bool cornersAt(const VrmlArray* list, int face, bool perCorner, int limit, int out[3])
+bool cornersAt(const VrmlArray* list, const int entries[3], int face, bool perCorner, int limit, int out[3])
 {
     for (int k = 0; k < 3; ++k) {
-        const int entry = perCorner ? 4 * face + 2 - k : face;
-        if (!indexAt(list, entry, limit, out[k]))
+        if (!indexAt(list, perCorner ? entries[k] : face, limit, out[k]))
             return false;
     }
     return true;
@@ -86,30 +127,43 @@ struct Corners {
     int colors[3];
 };
 
-// The corners of face i, or false when an index is missing or out of range. Without an index
-// list of their own, normals and colours follow the positions; texture coordinates follow
-// them too when the face set has texture points but no texCoordIndex, and the one texture
-// vertex of a face set without texture points otherwise.
-bool faceCorners(const FaceSet& set, int face, Corners& out)
+// The corners of fan triangle k of a polygon, or false when an index is missing or out of
+// range. Without an index list of their own, normals and colours follow the positions;
+// texture coordinates follow them too when the face set has texture points but no
+// texCoordIndex, and the one texture vertex of a face set without texture points otherwise.
+bool triangleCorners(const FaceSet& set, const Polygon& p, int k, Corners& out)
 {
-    if (!cornersAt(set.coordIndex, face, true, set.vertexLimit, out.vertices))
+    int entries[3];
+    fanEntries(p, k, entries);
+    if (!cornersAt(set.coordIndex, entries, p.number, true, set.vertexLimit, out.vertices))
         return false;
-    for (int k = 0; k < 3; ++k)
-        out.normals[k] = out.colors[k] = out.vertices[k];
+    for (int c = 0; c < 3; ++c)
+        out.normals[c] = out.colors[c] = out.vertices[c];
     if (set.texCoordIndex) {
-        if (!cornersAt(set.texCoordIndex, face, true, set.textureLimit, out.texture))
+        if (!cornersAt(set.texCoordIndex, entries, p.number, true, set.textureLimit, out.texture))
             return false;
     } else if (set.hasTexturePoints) {
-        for (int k = 0; k < 3; ++k) {
-            if (out.vertices[k] >= set.textureLimit)
+        for (int c = 0; c < 3; ++c) {
+            if (out.vertices[c] >= set.textureLimit)
                 return false;
-            out.texture[k] = out.vertices[k];
+            out.texture[c] = out.vertices[c];
         }
     }
-    if (set.normalIndex && !cornersAt(set.normalIndex, face, set.normalPerVertex, set.normalLimit, out.normals))
+    if (set.normalIndex &&
+        !cornersAt(set.normalIndex, entries, p.number, set.normalPerVertex, set.normalLimit, out.normals))
         return false;
-    if (set.colorIndex && !cornersAt(set.colorIndex, face, set.colorPerVertex, set.colorLimit, out.colors))
+    if (set.colorIndex && !cornersAt(set.colorIndex, entries, p.number, set.colorPerVertex, set.colorLimit, out.colors))
         return false;
+    return true;
+}
+
+// A face is taken whole or not at all.
+bool polygonUsable(const FaceSet& set, const Polygon& p)
+{
+    Corners corners;
+    for (int k = 0; k < fanTriangles(p); ++k)
+        if (!triangleCorners(set, p, k, corners))
+            return false;
     return true;
 }
 
@@ -188,30 +242,42 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
     set.normalLimit = mesh->getNormalCount() - mesh->getNormalBase();
     set.colorLimit = mesh->getColorCount() - mesh->getColorBase();
 
-    const int faces = set.coordIndex->getCount() / 4;
-    int usable = 0;
-    Corners corners;
-    for (int i = 0; i < faces; ++i)
-        usable += faceCorners(set, i, corners) ? 1 : 0;
-    if (usable < faces)
+    const std::vector<Polygon> polygons = polygonsOf(set.coordIndex);
+    int usable = 0, outside = 0, small = 0;
+    for (const Polygon& p : polygons) {
+        if (fanTriangles(p) == 0)
+            ++small;
+        else if (!polygonUsable(set, p))
+            ++outside;
+        else
+            usable += fanTriangles(p);
+    }
+    if (small > 0)
         debugLine("VrmlImport::buildIndexedFaceSet",
-                  String("faces with indices outside their lists left out:(") + (faces - usable) + ") " + entry.name);
+                  String("faces with fewer than three corners left out:(") + small + ") " + entry.name);
+    if (outside > 0)
+        debugLine("VrmlImport::buildIndexedFaceSet",
+                  String("faces with indices outside their lists left out:(") + outside + ") " + entry.name);
 
     mesh->addTriangles(usable, true);
     textureTriangles->addTriangles(usable, true);
     int t = 0;
-    for (int i = 0; i < faces; ++i) {
-        if (!faceCorners(set, i, corners))
+    Corners corners;
+    for (const Polygon& p : polygons) {
+        if (fanTriangles(p) == 0 || !polygonUsable(set, p))
             continue;
-        mesh->getTriangle(t)
-            .setVertices(corners.vertices[0], corners.vertices[1], corners.vertices[2])
-            .setNormals(corners.normals[0], corners.normals[1], corners.normals[2])
-            .setColors(corners.colors[0], corners.colors[1], corners.colors[2])
-            .setMaterial(materialIndex)
-            .addBaseOffsets(*mesh);
-        textureTriangles->getTriangle(t)
-            .set(corners.texture[0], corners.texture[1], corners.texture[2])
-            .addBaseOffset(*mesh, 0);
-        ++t;
+        for (int k = 0; k < fanTriangles(p); ++k) {
+            triangleCorners(set, p, k, corners);
+            mesh->getTriangle(t)
+                .setVertices(corners.vertices[0], corners.vertices[1], corners.vertices[2])
+                .setNormals(corners.normals[0], corners.normals[1], corners.normals[2])
+                .setColors(corners.colors[0], corners.colors[1], corners.colors[2])
+                .setMaterial(materialIndex)
+                .addBaseOffsets(*mesh);
+            textureTriangles->getTriangle(t)
+                .set(corners.texture[0], corners.texture[1], corners.texture[2])
+                .addBaseOffset(*mesh, 0);
+            ++t;
+        }
     }
 }

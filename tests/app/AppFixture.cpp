@@ -179,6 +179,7 @@ void AppFixture::start(int width, int height, bool fullScreen)
     settings.width = width;
     settings.height = height;
     settings.fullScreen = fullScreen;
+    settings.stencil = stencil;
     settings.title = "test";
     settings.backBufferFormat.set32Bit(false);
     app->createWindow(settings);

@@ -79,6 +79,8 @@ protected:
     void pushMouseButton(int button, bool down, int x, int y);
 
     Application* app = nullptr;
+    // The stencil choice of the setup dialog, for the next start.
+    bool stencil = false;
     TempDirectory temp;
     DebugCapture debug;
 };

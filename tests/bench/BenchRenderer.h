@@ -10,9 +10,9 @@
 namespace bench {
 
 inline bool createRendererOrSkip(HeadlessRenderer& device, benchmark::State& state, int width = 320,
-                                 int height = 240)
+                                 int height = 240, bool stencil = false)
 {
-    if (device.create(width, height))
+    if (device.create(width, height, stencil))
         return true;
     state.SkipWithError("no OpenGL context");
     return false;

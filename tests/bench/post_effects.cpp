@@ -7,8 +7,8 @@
 
 #include "effects/Glow.h"
 #include "effects/RadialBlur.h"
-#include "effects/ScreenPass.h"
-#include "effects/ScreenQuad.h"
+#include "scene/ScreenPass.h"
+#include "scene/ScreenQuad.h"
 #include "platform/gfx/Device.h"
 #include "render/EngineContext.h"
 #include "render/MainPart.h"

@@ -1,9 +1,10 @@
 // Fuzzes the mesh record reader: any bytes as a stored mesh, imported, then put through what
-// a loaded mesh meets next (normals, bounding box, winged edges, welding into device batches)
-// and written back. Nothing may be read outside the arrays, whatever the indices say.
+// a loaded mesh meets next (normals, bounding box, winged edges, a shadow volume, welding into
+// device batches) and written back. Nothing may be read outside the arrays, whatever the indices say.
 #include "core/wFile.h"
 #include "scene/Mesh.h"
 #include "scene/MeshWelder.h"
+#include "scene/ShadowVolume.h"
 #include "tests/fuzz/FuzzSetup.h"
 
 #include <cstdlib>
@@ -37,8 +38,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     mesh.generateNormals();
     mesh.generateBoundingBox(Matrix());
-    if (mesh.getTriangleCount() <= kMaxTrianglesForEdges)
+    if (mesh.getTriangleCount() <= kMaxTrianglesForEdges) {
         mesh.generateShadowInformation();
+        // A shadow volume from the stored neighbours, whatever they name.
+        Mesh volume;
+        ShadowVolume builder;
+        ShadowVolume::reset(volume);
+        ShadowVolume::Light light;
+        light.vector.set(1.0f, 2.0f, 3.0f);
+        light.extrusion = 10.0f;
+        builder.build(mesh, light, Matrix(), volume);
+        light.directional = true;
+        builder.build(mesh, light, Matrix(), volume);
+        for (const Triangle& t : volume.triangles)
+            if (!t.cornersWithin(volume.getVertexCount()))
+                std::abort();
+    }
     // The smallest limits, so that batches are cut too.
     MeshWelder welder(mesh, 0, 0);
     welder.weld(checkBatch);

@@ -95,16 +95,21 @@ TEST_F(VrmlBuildTest, NestedTransformsNameTheirParent)
     EXPECT_EQ(scene->getOneMeshParentName(2), "Arm");
 }
 
-TEST_F(VrmlBuildTest, FacesTakeFourEntriesAndStoreTheirCornersReversed)
+TEST_F(VrmlBuildTest, FacesEndAtEachSeparatorAndStoreTheirCornersReversed)
 {
     const struct {
         const char* coordIndex;
         Faces faces;
     } cases[] = {
         {"0 1 2 -1 2 3 0 -1", {{2, 1, 0}, {0, 3, 2}}},
-        // A quad: its fourth corner is taken as the separator, the -1 is left over.
-        {"0 1 2 3 -1", {{2, 1, 0}}},
-        {"0 1 2", {}},
+        // A quad is the fan (0 1 2) (0 2 3).
+        {"0 1 2 3 -1", {{2, 1, 0}, {3, 2, 0}}},
+        // The triangle after a quad is read whole.
+        {"0 1 2 3 -1 1 2 3 -1", {{2, 1, 0}, {3, 2, 0}, {3, 2, 1}}},
+        {"0 1 2 -1 0 1 2 3 -1 1 2 3 -1", {{2, 1, 0}, {2, 1, 0}, {3, 2, 0}, {3, 2, 1}}},
+        // The last face may go without its -1.
+        {"0 1 2", {{2, 1, 0}}},
+        {"3 2 1 -1 0 1 2", {{1, 2, 3}, {2, 1, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.coordIndex);
@@ -119,6 +124,62 @@ TEST_F(VrmlBuildTest, FacesTakeFourEntriesAndStoreTheirCornersReversed)
             EXPECT_EQ(mesh.getTextureTriangleSet(0)->getCount(), int(c.faces.size()));
         }
     }
+}
+
+// Faces of fewer than three corners are left out, with one line for the face set; the faces
+// around them keep their own corners and per-face entries.
+TEST_F(VrmlBuildTest, FacesOfFewerThanThreeCornersAreLeftOutWithOneLine)
+{
+    SmartPtr<MeshContainer> scene = build(faceSet(std::string(kFourPoints) +
+                                                  "color Color { color [ 1 0 0, 0 1 0, 0 0 1 ] } colorPerVertex FALSE "
+                                                  "coordIndex [ 0 1 -1 0 1 2 -1 -1 3 -1 1 2 3 -1 ] colorIndex [ 0 1 0 0 2 ]"));
+    Mesh& mesh = meshOf(scene);
+    EXPECT_EQ(corners(mesh), (Faces{{2, 1, 0}, {3, 2, 1}}));
+    EXPECT_EQ(mesh.getTextureTriangleSet(0)->getCount(), 2);
+    // Per-face colours count every face, short ones included.
+    EXPECT_EQ(mesh.triangles[0].colors[0], 1);
+    EXPECT_EQ(mesh.triangles[1].colors[0], 2);
+    int lines = 0;
+    for (const std::string& line : capture.lines())
+        lines += line.find("fewer than three corners left out:(3) F") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1);
+}
+
+// Every list indexed per corner runs alongside coordIndex: a quad's fan takes its texture,
+// normal and colour entries from the same places as its corners; lists indexed per face give
+// both triangles of the quad the face's one entry.
+TEST_F(VrmlBuildTest, PolygonFansTakeTheirOtherIndicesFromTheSamePlaces)
+{
+    SmartPtr<MeshContainer> scene =
+        build(faceSet(std::string(kFourPoints) +
+                      "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }\n"
+                      "normal Normal { vector [ 0 0 1, 0 1 0, 1 0 0, 0 0 -1 ] } normalPerVertex TRUE\n"
+                      "color Color { color [ 1 0 0, 0 1 0, 0 0 1 ] } colorPerVertex FALSE\n"
+                      "coordIndex [ 0 1 2 3 -1, 1 2 3 -1 ] texCoordIndex [ 3 2 1 0 -1, 0 1 2 -1 ]\n"
+                      "normalIndex [ 0 1 2 3 -1, 3 3 3 -1 ] colorIndex [ 2 1 ]"));
+    Mesh& mesh = meshOf(scene);
+    ASSERT_EQ(mesh.getTriangleCount(), 3);
+    const TextureTriangleSet& texture = *mesh.getTextureTriangleSet(0);
+    ASSERT_EQ(texture.getCount(), 3);
+    const std::array<int, 3> expectTexture[] = {{1, 2, 3}, {0, 1, 3}, {2, 1, 0}};
+    const std::array<int, 3> expectNormals[] = {{2, 1, 0}, {3, 2, 0}, {3, 3, 3}};
+    const int expectColour[] = {2, 2, 1};
+    for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE(t);
+        const TextureTriangle& tt = texture.triangles[t];
+        EXPECT_EQ((std::array<int, 3>{tt.indices[0], tt.indices[1], tt.indices[2]}), expectTexture[t]);
+        const Triangle& tri = mesh.triangles[t];
+        EXPECT_EQ((std::array<int, 3>{tri.normals[0], tri.normals[1], tri.normals[2]}), expectNormals[t]);
+        EXPECT_EQ((std::array<int, 3>{tri.colors[0], tri.colors[1], tri.colors[2]}),
+                  (std::array<int, 3>{expectColour[t], expectColour[t], expectColour[t]}));
+    }
+}
+
+// One bad corner leaves out the whole polygon, never a part of its fan.
+TEST_F(VrmlBuildTest, APolygonWithAnIndexOutsideItsListIsLeftOutWhole)
+{
+    SmartPtr<MeshContainer> scene = build(faceSet(std::string(kFourPoints) + "coordIndex [ 0 1 2 3 9 -1, 0 1 2 -1 ]"));
+    EXPECT_EQ(corners(meshOf(scene)), (Faces{{2, 1, 0}}));
 }
 
 TEST_F(VrmlBuildTest, TexturePointsFlipVAndTexCoordIndexIsReversed)

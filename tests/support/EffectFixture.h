@@ -28,12 +28,13 @@ protected:
         SceneFixture::TearDown();
     }
 
-    // A renderer with a frame of another size (64 x 48 otherwise), before anything is built.
-    void useFrame(int w, int h)
+    // A renderer with a frame of another size (64 x 48 otherwise), optionally with a stencil
+    // buffer, before anything is built.
+    void useFrame(int w, int h, bool stencil = false)
     {
         detach();
         textures.clear();
-        ASSERT_TRUE(createRenderer(w, h));
+        ASSERT_TRUE(createRenderer(w, h, stencil));
         textures.setContext(renderer);
         attach();
     }

@@ -2,8 +2,8 @@
 
 #include "core/Color.h"
 #include "core/SmartPtr.h"
-#include "effects/ScreenPass.h"
-#include "effects/ScreenQuad.h"
+#include "scene/ScreenPass.h"
+#include "scene/ScreenQuad.h"
 #include "render/MainPart.h"
 #include "render/RenderPass.h"
 

@@ -13,7 +13,7 @@ HeadlessRenderer::~HeadlessRenderer()
     Renderer::setGlobalDirect3D(nullptr);
 }
 
-bool HeadlessRenderer::create(int width, int height)
+bool HeadlessRenderer::create(int width, int height, bool stencil)
 {
     platform::Gfx* gfx = platform::Gfx::create();
     if (!gfx)
@@ -22,7 +22,7 @@ bool HeadlessRenderer::create(int width, int height)
     renderer = new Renderer();
     TextureFormat format;
     format.set32Bit(false);
-    if (!renderer->init(nullptr, width, height, false, false, false, format, 0, 0, 0))
+    if (!renderer->init(nullptr, width, height, false, stencil, false, format, 0, 0, 0))
         return false;
     renderer->setViewPort(ViewPort(0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f));
     return true;

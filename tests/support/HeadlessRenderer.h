@@ -12,7 +12,7 @@ public:
     HeadlessRenderer& operator=(const HeadlessRenderer&) = delete;
 
     // False when there is no GL context or the device could not be made.
-    bool create(int width, int height);
+    bool create(int width, int height, bool stencil = false);
     Renderer* get() const { return renderer; }
 
 private:

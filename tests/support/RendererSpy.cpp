@@ -246,6 +246,12 @@ std::string RendererSpy::describe(const Call& call) const
     case R::LIGHTS:
         text = call.value ? "enableLights" : "disableLights";
         break;
+    case R::PIXEL_SHADER:
+        text = "pixelShader " + std::to_string(call.value);
+        break;
+    case R::PIXEL_SHADER_CONSTANT:
+        text = "pixelShaderConstant " + std::to_string(call.index) + " " + std::to_string(call.value);
+        break;
     case R::KIND_COUNT:
         text = "?";
         break;

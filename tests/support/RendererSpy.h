@@ -78,7 +78,8 @@ public:
     // "setTexture 0 source", "getTarget #1", "setTarget #1", "beginScene", "endScene",
     // "clear 3", "world 0", "view", "frustum", "textureTransform 1", "clipPlane 0",
     // "lock ZWRITEENABLE" / "unlock TEXTURE", "deferMode 0", "mirror 1", "create renderTarget #2",
-    // "draw" / "draw deferred", "drawLines", "drawDeferred", "light 0 on", "disableLights";
+    // "draw" / "draw deferred", "drawLines", "drawDeferred", "light 0 on", "disableLights",
+    // "pixelShader 1", "pixelShaderConstant 0 1" (first register, count);
     // " refused" is appended when a lock ignored the request. Notes are their own text.
     std::string describe(const Call& call) const;
     // Descriptions of the calls of the given kinds and the notes; every call when kinds is empty.

@@ -9,6 +9,7 @@
 #include "tools/datagen/TexturePictures.h"
 #include "tools/datagen/PerformanceScript.h"
 #include "tools/datagen/ReRenderAssets.h"
+#include "tools/datagen/PresentFont.h"
 #include "tools/datagen/ReflectionPictures.h"
 #include "tools/datagen/PostWaterAssets.h"
 #include "tools/datagen/SampleScene.h"
@@ -52,6 +53,9 @@ const AssetEntry table[] = {
     // A small animated scene showing what the scene writer produces, and its texture.
     {"textures", "samplechecker", "jpg", writeTexturePicture, SampleChecker, "checker texture of the sample scene"},
     {"vrml", "samplecube", "wrl", writeSampleScene, 0, "sample scene: cubes, a ball, lights, a timer"},
+
+    // The 3D font of the presentation modes: a glyph node per character, pixel blocks.
+    {"vrml", "presentFont", "wrl", writePresentFont, 0, "3D font: the pixel font's glyphs as blocks"},
 
     // Cube-mapped meshes: the spiral tubes' cube and sphere map, the torus ring's stripes and
     // highlight picture, the spike star's two cubes; and the pictures of the cube sets.

@@ -1,4 +1,4 @@
-#include "effects/SceneCapture.h"
+#include "scene/SceneCapture.h"
 
 #include "render/MainPart.h"
 #include "render/RenderTarget.h"

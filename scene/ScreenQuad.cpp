@@ -1,4 +1,4 @@
-#include "effects/ScreenQuad.h"
+#include "scene/ScreenQuad.h"
 
 #include "render/Renderer.h"
 
@@ -11,7 +11,7 @@ float ScreenQuad::cornerX(int k) { return k >= 0 && k < CORNERS ? kCornerX[k] : 
 
 float ScreenQuad::cornerY(int k) { return k >= 0 && k < CORNERS ? kCornerY[k] : 0.0f; }
 
-void ScreenQuad::build(Renderer* newRenderer, int textureSets, bool newDynamic)
+void ScreenQuad::build(Renderer* newRenderer, int textureSets, bool newDynamic, const Color& color)
 {
     renderer = newRenderer;
     dynamic = newDynamic;
@@ -20,7 +20,7 @@ void ScreenQuad::build(Renderer* newRenderer, int textureSets, bool newDynamic)
     resetCorners();
     mesh->setMaterialCount(1);
     mesh->addColors(1, true);
-    mesh->getColor(0).set(1.0f, 1.0f, 1.0f, 1.0f);
+    mesh->getColor(0).set(color);
     mesh->addTriangles(2, true);
     mesh->getTriangle(0).setVertices(0, 1, 2).setColors(0, 0, 0).setMaterial(0);
     mesh->getTriangle(1).setVertices(2, 3, 0).setColors(0, 0, 0).setMaterial(0);

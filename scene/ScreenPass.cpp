@@ -1,4 +1,4 @@
-#include "effects/ScreenPass.h"
+#include "scene/ScreenPass.h"
 
 #include "render/Renderer.h"
 

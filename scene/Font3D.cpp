@@ -1,0 +1,63 @@
+#include "scene/Font3D.h"
+
+#include "core/Matrix.h"
+#include "render/Renderer.h"
+#include "scene/Mesh.h"
+#include "scene/MeshContainer.h"
+#include "scene/OneMesh.h"
+#include "scene/RM_Object.h"
+#include "scene/WorldMatrix.h"
+
+namespace {
+
+struct NamedGlyph {
+    char c;
+    const char* name;
+};
+
+const NamedGlyph kSigns[] = {{'(', "_AUF"},   {')', "_ZU"},
+                             {',', "_COMMA"}, {'.', "_POINT"},
+                             {'?', "_FRAGEZEICHEN"}, {'!', "_AUSRUFEZEICHEN"},
+                             {'+', "_PLUS"},  {'-', "_MINUS"}};
+
+} // namespace
+
+Font3D::Font3D(Renderer* owner) : renderer(owner) {}
+
+Font3D::~Font3D() = default;
+
+String Font3D::glyphName(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return String(c);
+    if (c >= '0' && c <= '9')
+        return String("_") + c;
+    for (const NamedGlyph& sign : kSigns)
+        if (sign.c == c)
+            return String(sign.name);
+    return String("");
+}
+
+void Font3D::load(const String& name)
+{
+    font = RM_Object::global().getObject(name);
+    if (font)
+        font->link();
+}
+
+void Font3D::render(char c)
+{
+    if (c == ' ' || !font || !renderer)
+        return;
+    const String name = glyphName(c);
+    const SmartPtr<Mesh> mesh = font->getMeshByName(name);
+    if (!mesh)
+        return;
+    const SmartPtr<OneMesh> node = font->getOneMeshByName(name);
+    Matrix glyph = node ? node->getWorldMatrix() : Matrix();
+    glyph.setTranslation(0.0f, 0.0f, 0.0f);
+    const Matrix saved = renderer->getObjectTransform(0);
+    WorldMatrix::setExact(*renderer, saved * glyph);
+    mesh->renderMeshDisplay();
+    WorldMatrix::setExact(*renderer, saved);
+}

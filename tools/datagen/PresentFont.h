@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct AssetEntry;
+class AssetWriter;
+
+// The 3D font of the presentation modes ("presentFont"): one Transform per glyph, named as
+// the font looks glyphs up ("A" to "Z", "_0" to "_9", "_AUF", "_ZU", "_COMMA", "_POINT",
+// "_FRAGEZEICHEN", "_AUSRUFEZEICHEN", "_PLUS", "_MINUS"), each made of the built-in 5 x 7
+// pixel font's lit pixels as blocks: one block per horizontal run of a row, one file unit
+// per pixel, one unit deep. A glyph's cell spans x 0..5 and y 0..7 (its baseline at y 0)
+// and z -0.5..0.5 around its node; the nodes stand in a row, glyph i at x = 6 (i + 1), so that
+// every glyph node lies away from the origin. The material glows on its own (emissive).
+struct PresentGlyph {
+    char character;
+    const char* name;
+};
+const std::vector<PresentGlyph>& presentGlyphs();
+
+// Pixel size in file units, and the cell's depth.
+constexpr float presentPixel = 1.0f;
+constexpr float presentDepth = 1.0f;
+constexpr float presentSpacing = 6.0f;
+
+std::string presentFontText();
+
+bool writePresentFont(const AssetEntry& entry, AssetWriter& out);
