@@ -3,6 +3,7 @@
 #include "render/CubeTexture.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
+#include "tests/effects/Approx.h"
 #include "tests/effects/SceneEffectFixture.h"
 #include "tests/effects/SpyQueries.h"
 #include "tests/support/ScreenProjection.h"
@@ -91,11 +92,7 @@ protected:
 
 bool close(const Matrix& a, const Matrix& b, float tolerance = 1e-5f)
 {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (std::fabs(a.m[r][c] - b.m[r][c]) > tolerance)
-                return false;
-    return true;
+    return approx::near(a, b, tolerance);
 }
 
 } // namespace
