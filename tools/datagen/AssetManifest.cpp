@@ -16,6 +16,7 @@
 #include "tools/datagen/SongSynth.h"
 #include "tools/datagen/BenchEffectAssets.h"
 #include "tools/datagen/SurfaceStrandAssets.h"
+#include "tools/datagen/TrailLatticePictures.h"
 
 namespace {
 
@@ -142,6 +143,10 @@ const AssetEntry table[] = {
     {"textures", "portraitB", "jpg", writeBenchEffectPicture, PortraitB, "homing plane picture: letter B, 5:3"},
     {"textures", "portraitC", "jpg", writeBenchEffectPicture, PortraitC, "homing plane picture: letter C, 5:3"},
     {"vrml", "envitest1", "wrl", writeFurScene, 0, "fur scene: a ball and a box with normals in a group node"},
+
+    // The drifting plane lattice's pattern and the pointer trail's picture.
+    {"textures", "pattern_alpha", "jpg", writeTrailLatticePicture, PatternAlpha, "plane lattice: bright lines and dots on black, tileable"},
+    {"textures", "pointers", "jpg", writeTrailLatticePicture, Pointers, "pointer trail: chevron between edge stripes, tiles in v"},
 };
 
 } // namespace
