@@ -26,6 +26,8 @@ void Effect35::initScene(const SmartPtr<MeshContainer>& loaded)
     objects.setSize(0);
     if (!scene)
         return;
+    // The scene's lights shine only while the effect draws.
+    scene->setLights(false);
     for (int i = 0; i < scene->getOneMeshCount(); ++i) {
         SmartPtr<OneMesh> node = scene->getOneMesh(i);
         if (node && node->getMesh() && node->getMesh()->getTriangleCount() > 0)

@@ -9,11 +9,11 @@
 
 class MeshContainer;
 
-// A loaded scene drawn lit, with a glowing line trail dragged after every vertex of every
-// object that has triangles (one Effect35Object per such object). Drawn while running in
-// passes 1, 16 and any pass with the glow bit (4): the scene in all of them, the trails in 1
-// and 16 only; the trails move once per pass-1 render. A scene that could not be loaded
-// draws nothing.
+// A loaded scene drawn lit (its lights on only while it draws), with a glowing line trail
+// dragged after every vertex of every object that has triangles (one Effect35Object per such
+// object). Drawn while running in passes 1, 16 and any pass with the glow bit (4): the scene in
+// all of them, the trails in 1 and 16 only; the trails move once per pass-1 render. A scene
+// that could not be loaded draws nothing.
 class Effect35 : public Effect {
 public:
     explicit Effect35(Renderer* renderer);

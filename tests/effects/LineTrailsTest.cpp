@@ -442,6 +442,7 @@ TEST_F(LineTrailsTest, LineStatesAndSceneLights)
     SmartPtr<Effect35> e = new Effect35(renderer);
     e->init("tri");
     ASSERT_EQ(e->scene->getOneLightCount(), 1);
+    EXPECT_FALSE(e->scene->getOneLight(0)->isOn());
     renderer->beginScene();
     const int from = spy->mark();
     e->render(nullptr, PASS_FRAME);
