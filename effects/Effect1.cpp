@@ -1,6 +1,8 @@
 #include "effects/Effect1.h"
 
 #include "core/MathHelpers.h"
+#include "effects/EffectStates.h"
+#include "effects/OneColourMesh.h"
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
@@ -32,11 +34,8 @@ void Effect1::init()
 
 void Effect1::buildPlanes()
 {
-    mesh = new Mesh();
-    mesh->setMaterialCount(1);
+    mesh = OneColourMesh::create(0.08f, 0.08f, 0.08f);
     mesh->setTextureSetCount(1);
-    mesh->addColors(1, false);
-    mesh->getColor(0).set(0.08f, 0.08f, 0.08f, 1.0f);
     mesh->addVertices(4 * planeCount, false);
     mesh->addTriangles(2 * planeCount, false);
     TextureVertexSet& uv = *mesh->getTextureVertexSet(0);
@@ -105,16 +104,10 @@ void Effect1::render(EngineObject*, int pass)
     renderer->setTextureState(0, TSS_ADDRESSU, TADDRESS_WRAP);
     renderer->setTextureState(0, TSS_ADDRESSV, TADDRESS_WRAP);
     renderer->setRenderState(RS_LIGHTING, 0);
-    renderer->setRenderState(RS_ALPHABLENDENABLE, 1);
-    renderer->setRenderState(RS_SRCBLEND, BLEND_ONE);
-    renderer->setRenderState(RS_DESTBLEND, BLEND_ONE);
-    renderer->setRenderState(RS_ZWRITEENABLE, 0);
-    renderer->setDeferMode(0);
+    EffectStates::additive(renderer);
     for (int i = 0; i < kDraws; ++i) {
         renderer->setObjectTransform(drawMatrix(i, p), 0);
         mesh->renderMeshDisplay();
     }
-    renderer->setRenderState(RS_ZWRITEENABLE, 1);
-    renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
-    renderer->setDeferMode(1);
+    EffectStates::putBack(renderer, false);
 }

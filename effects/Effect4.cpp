@@ -3,6 +3,7 @@
 // Sections: construction and init; the path; update; the tube; the head; render.
 
 #include "core/MathHelpers.h"
+#include "effects/OneColourMesh.h"
 #include "effects/TubeGrid.h"
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
@@ -33,13 +34,9 @@ Effect4::~Effect4() = default;
 
 SmartPtr<Mesh> Effect4::newMesh()
 {
-    SmartPtr<Mesh> mesh = new Mesh();
-    mesh->setMaterialCount(1);
+    SmartPtr<Mesh> mesh = OneColourMesh::create(1.0f, 1.0f, 1.0f);
     mesh->getMaterial(0).lighting = true;
-    mesh->getMaterial(0).twoSided = true;
     mesh->setTextureSetCount(1);
-    mesh->addColors(1, false);
-    mesh->getColor(0).set(1.0f, 1.0f, 1.0f, 1.0f);
     return mesh;
 }
 

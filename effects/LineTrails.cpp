@@ -2,6 +2,7 @@
 
 #include "core/Color.h"
 #include "core/MathHelpers.h"
+#include "effects/EffectStates.h"
 #include "render/IndexBuffer.h"
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
@@ -128,9 +129,7 @@ void LineTrails::beginLines(Renderer* renderer, const Matrix& transform)
 
 void LineTrails::endLines(Renderer* renderer)
 {
-    renderer->setRenderState(RS_ZWRITEENABLE, 1);
-    renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
-    renderer->setDeferMode(1);
+    EffectStates::putBack(renderer, false);
 }
 
 LineTrails::LineTrails(Renderer* owner, int links, float stiffnessValue, float length, ColourFactor factor)

@@ -52,7 +52,7 @@ public:
     // World matrix 0 = transform; lights off, unlit, untextured, added onto the picture
     // (ONE, INVSRCCOLOR), drawn at once, no depth writes.
     static void beginLines(Renderer* renderer, const Matrix& transform);
-    // Depth writes and blending back to the defaults, defer mode 1.
+    // Depth writes, blending and defer mode back to what every effect leaves.
     static void endLines(Renderer* renderer);
 
     LineTrails(Renderer* renderer, int linkCount, float stiffness, float linkLength, ColourFactor factor);
