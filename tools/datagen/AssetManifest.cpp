@@ -10,6 +10,7 @@
 #include "tools/datagen/PerformanceScript.h"
 #include "tools/datagen/ReRenderAssets.h"
 #include "tools/datagen/PresentFont.h"
+#include "tools/datagen/ProductionPictures.h"
 #include "tools/datagen/ReflectionPictures.h"
 #include "tools/datagen/PostWaterAssets.h"
 #include "tools/datagen/SampleScene.h"
@@ -147,6 +148,11 @@ const AssetEntry table[] = {
     // The drifting plane lattice's pattern and the pointer trail's picture.
     {"textures", "pattern_alpha", "jpg", writeTrailLatticePicture, PatternAlpha, "plane lattice: bright lines and dots on black, tileable"},
     {"textures", "pointers", "jpg", writeTrailLatticePicture, Pointers, "pointer trail: chevron between edge stripes, tiles in v"},
+
+    // The production's own layers: the logo, the end screen and the tile of the full-screen fade.
+    {"textures", "quillnestvelumet256px", "jpg", writeProductionPicture, LogoPicture, "logo: QUILLNEST in the pixel font on black"},
+    {"textures", "EndScreen", "jpg", writeProductionPicture, EndScreenPicture, "end screen: magenta with END"},
+    {"textures", "FADEGLOW", "jpg", writeProductionPicture, FadeGlowPicture, "fade tile: soft light with a dark rim, 64 x 64"},
 };
 
 } // namespace

@@ -1,0 +1,90 @@
+#include "tools/datagen/ProductionPictures.h"
+
+#include "core/Image.h"
+#include "tools/datagen/AssetManifest.h"
+#include "tools/datagen/AssetWriter.h"
+#include "tools/datagen/PicturePainter.h"
+#include "tools/datagen/PixelFont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int jpegQuality = 92;
+
+// A word in the pixel font at dot pixels a dot, centred, one dot between letters; each
+// letter's colour from colourOf(letter index).
+template <class ColourOf>
+void drawWord(PicturePainter& paint, const char* word, int side, int dot, ColourOf colourOf)
+{
+    const int letters = int(std::strlen(word));
+    const int width = (letters * (PixelFont::width + 1) - 1) * dot;
+    const int left = (side - width) / 2;
+    const int top = (side - PixelFont::tallHeight * dot) / 2;
+    for (int i = 0; i < letters; ++i)
+        for (int y = 0; y < PixelFont::tallHeight; ++y)
+            for (int x = 0; x < PixelFont::width; ++x)
+                if (PixelFont::tallPixel(word[i], x, y))
+                    paint.fillRect(left + (i * (PixelFont::width + 1) + x) * dot, top + y * dot, dot, dot, colourOf(i));
+}
+
+void drawLogo(Image& image)
+{
+    constexpr int side = ProductionPictureLayout::side;
+    image.allocate(side, side);
+    PicturePainter paint(image);
+    paint.fill(PicturePainter::rgb(0, 0, 0));
+    const char* const word = "QUILLNEST";
+    const int last = int(std::strlen(word)) - 1;
+    drawWord(paint, word, side, ProductionPictureLayout::logoDot, [&](int i) {
+        return PicturePainter::mix(PicturePainter::rgb(255, 210, 90), PicturePainter::rgb(255, 120, 60), double(i) / last);
+    });
+}
+
+void drawEndScreen(Image& image)
+{
+    constexpr int side = ProductionPictureLayout::side;
+    image.allocate(side, side);
+    PicturePainter paint(image);
+    paint.fill(ProductionPictureLayout::endScreenColour);
+    drawWord(paint, "END", side, ProductionPictureLayout::endDot, [](int) { return PicturePainter::rgb(30, 0, 40); });
+}
+
+void drawFadeGlow(Image& image)
+{
+    constexpr int side = ProductionPictureLayout::fadeGlowSide;
+    image.allocate(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            // Distance to the nearer edge as the square rim sees it: 0 at the rim, 1 in the middle.
+            const double dx = std::fabs((x + 0.5) / side * 2.0 - 1.0);
+            const double dy = std::fabs((y + 0.5) / side * 2.0 - 1.0);
+            const double inside = 1.0 - std::max(dx, dy);
+            const double soft = std::sin(std::min(1.0, inside * 2.5) * M_PI / 2.0);
+            const int level = int(std::lround(30.0 + (160.0 - 30.0) * soft));
+            image.getPixels()[y * side + x] = PicturePainter::rgb(level, level, level);
+        }
+}
+
+} // namespace
+
+bool writeProductionPicture(const AssetEntry& entry, AssetWriter& out)
+{
+    Image image;
+    switch (entry.variant) {
+    case LogoPicture:
+        drawLogo(image);
+        break;
+    case EndScreenPicture:
+        drawEndScreen(image);
+        break;
+    case FadeGlowPicture:
+        drawFadeGlow(image);
+        break;
+    default:
+        return false;
+    }
+    return out.writePicture(image, jpegQuality);
+}
