@@ -38,12 +38,12 @@ void ScreenQuad::build(Renderer* newRenderer, int textureSets, bool newDynamic, 
 
 int ScreenQuad::getTextureSetCount() const { return mesh ? mesh->getTextureSetCount() : 0; }
 
-void ScreenQuad::resetCorners()
+void ScreenQuad::resetCorners(float half)
 {
     if (!mesh)
         return;
     for (int k = 0; k < CORNERS; ++k)
-        mesh->getVertex(k).set(kCornerX[k], kCornerY[k], 0.0f);
+        mesh->getVertex(k).set(2.0f * half * kCornerX[k], 2.0f * half * kCornerY[k], 0.0f);
 }
 
 TextureVertex* ScreenQuad::corner(int set, int k) const

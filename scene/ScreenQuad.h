@@ -25,8 +25,8 @@ public:
     static float cornerY(int corner);
     int getTextureSetCount() const;
 
-    // The vertices back to the corners at +-0.5.
-    void resetCorners();
+    // The vertices to the corners at +-half (+-0.5, the whole target, by default).
+    void resetCorners(float half = 0.5f);
     // Texture set `set` shows the window u0..u1 x v0..v1: the corners get (u0, v0), (u1, v0),
     // (u1, v1), (u0, v1). Sets the quad does not have are left alone.
     void setWindow(int set, float u0, float v0, float u1, float v1);
