@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "render/MainPart.h"
+#include "tests/support/AppHarness.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TempDirectory.h"
 
@@ -59,32 +60,12 @@ public:
     static bool escapeOnFirstUpdate;
 };
 
-// A headless Application on the offscreen GL context with the configuration given as text.
-class AppFixture : public ::testing::Test {
+// The frame tests' fixture: the harness with TestMainPart registered as mode 1.
+class AppFixture : public ::testing::Test, public AppHarness {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Loads the configuration (on top of the fixture's base keys, which it overrides).
-    void configure(const std::string& text);
-    // createWindow with a windowed 64 x 48 mode by default.
-    void start(int width = 64, int height = 48, bool fullScreen = false);
-    // Ends the running application and readies a new start in the same test.
-    void finish();
-    // Main-loop passes as the entry point runs them; stops when the loop would end.
-    int run(int passes);
-    // Pushes an SDL event into the queue the window layer pumps.
-    void pushKey(int sdlKey, int scancode, bool down);
-    void pushMouseMotion(int x, int y);
-    void pushMouseButton(int button, bool down, int x, int y);
-
-    Application* app = nullptr;
-    // The stencil choice of the setup dialog, for the next start.
-    bool stencil = false;
     TempDirectory temp;
     DebugCapture debug;
 };
-
-// Pixels of a JPEG file as 0xAARRGGBB, rows top-down (empty when it cannot be read).
-std::vector<std::uint32_t> decodeJpeg(const std::string& path, int& width, int& height);
-::testing::AssertionResult colourNear(std::uint32_t actual, std::uint32_t expected, int tolerance);
