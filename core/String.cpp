@@ -361,14 +361,13 @@ float String::getFloat() const
         int exponent = 0;
         for (; data[i] >= '0' && data[i] <= '9'; ++i)
             exponent = exponent < 100 ? exponent * 10 + (data[i] - '0') : exponent;
-        std::uint32_t power = 1;
+        // The power in double: exact up to 1e22, and the float result rounded once, so large
+        // exponents give large numbers (or infinity) instead of a wrapped integer's value.
+        double power = 1.0;
         for (int e = 0; e < exponent; ++e)
-            power *= 10u;
-        float factor = static_cast<float>(static_cast<std::int32_t>(power));
-        if (negativeExponent)
-            value = value / factor;
-        else
-            value = value * factor;
+            power *= 10.0;
+        value = static_cast<float>(negativeExponent ? static_cast<double>(value) / power
+                                                    : static_cast<double>(value) * power);
     }
     return negative ? -value : value;
 }

@@ -41,6 +41,8 @@ TEST(StringTest, Parsers)
     } floats[] = {
         {"1.5e2", 150.0f}, {"1.5E2", 1.5f}, {"-.25", -0.25f}, {"2.5e-1", 0.25f}, {"+3", 3.0f},
         {" 3", 0.0f},      {"abc", 0.0f},   {"", 0.0f},       {"12.5x", 12.5f},
+        // Exponents past the 32-bit powers of ten.
+        {"1e10", 1e10f},   {"2.5e12", 2.5e12f}, {"3e-12", 3e-12f}, {"0e50", 0.0f},
     };
     for (const FloatCase& c : floats)
         EXPECT_FLOAT_EQ(String(c.text).getFloat(), c.expected) << c.text;
