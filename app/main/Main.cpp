@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/WinMain.h"
+#include "production/Cube.h"
 
 #include <string>
 
@@ -10,7 +11,7 @@ namespace {
 // through static objects: a static library's unreferenced objects never reach the program.
 void registerModes()
 {
-    // No mode is built yet.
+    Application::registerMode(1, &Cube::create);
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#include "production/Layer.h"
+
+Layer::Layer(MainPart* owner) : Part(owner) {}
+
+Layer::~Layer() = default;
+
+void Layer::setActive(bool on) { active = on; }
+
+bool Layer::reachesThreshold(float v)
+{
+    return double(v) >= double(1e-7f);
+}
+
+float Layer::smoothed(float shown, float target)
+{
+    return shown + (target - shown) * 0.5f;
+}
+
+void Layer::setValueSwitched(float v)
+{
+    setActive(reachesThreshold(v));
+    value = v;
+}

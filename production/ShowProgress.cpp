@@ -1,0 +1,3 @@
+#include "production/ShowProgress.h"
+
+ShowProgress showProgress;

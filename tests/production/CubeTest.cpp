@@ -1,0 +1,386 @@
+#include "tests/production/CubeFixture.h"
+
+#include "core/IniFile.h"
+#include "render/EngineContext.h"
+#include "render/RenderTarget.h"
+#include "tests/support/AppHarness.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Seq = std::vector<std::string>;
+
+class CubeTest : public CubeFixture {};
+
+} // namespace
+
+// The held notes choose the section: every section note is tested in a fixed order and the
+// last held one wins; with none held the section stays.
+TEST_F(CubeTest, HeldNotesChooseTheSection)
+{
+    makeCube();
+    struct Case {
+        std::vector<int> held;
+        int section;
+    };
+    const Case steps[] = {
+        {{}, 0},            // nothing ever played: Part1
+        {{0, 1}, 7},        // Part8: note 1 is tested after note 0
+        {{4, 5}, 3},        // Part4
+        {{5, 7}, 4},        // Part5
+        {{9}, 5},           // Part6
+        {{}, 5},            // all released: Part6 stays
+        {{2}, 1},           {{11}, 6}, {{3}, 8}, {{6}, 9}, {{8}, 10}, {{10}, 11},
+        {{12, 14, 23}, 11}, // notes outside the table choose nothing
+    };
+    for (const Case& c : steps) {
+        releaseAll();
+        for (int n : c.held)
+            cube->setNote(n, 64);
+        const int from = spy->mark();
+        frame();
+        EXPECT_EQ(cube->getCurrentPart(), c.section) << c.held.size();
+        EXPECT_EQ(clears(from), std::vector<int>{c.section}) << "the stand-in's colour";
+    }
+}
+
+// Every render runs the choice, whatever the pass.
+TEST_F(CubeTest, OtherPassesChooseTooAndAreHandedOn)
+{
+    makeCube();
+    hold({7});
+    const int from = spy->mark();
+    frame(PASS_GLOW);
+    EXPECT_EQ(cube->getCurrentPart(), 4);
+    EXPECT_EQ(clears(from), std::vector<int>{4});
+    EXPECT_EQ(traceOf("Part5"), (Seq{"Part5 render 4"}));
+}
+
+// Faders 10 to 17 set the layers' values, read back from the layers.
+TEST_F(CubeTest, FadersSetTheLayerValues)
+{
+    makeCube();
+    struct Case {
+        int fader;
+        float value;
+        Cube::LayerSlot slot;
+        float layerValue;
+    };
+    for (const Case c : {Case{10, 0.0f, Cube::LAYER1, 2.0f}, Case{10, 1.0f, Cube::LAYER1, 0.0f},
+                         Case{10, 0.25f, Cube::LAYER1, 1.5f}, Case{11, 0.5f, Cube::LAYER2, 0.5f},
+                         Case{12, 0.25f, Cube::LAYER3, 0.25f}, Case{13, 0.75f, Cube::LAYER4, 0.75f},
+                         Case{14, 1.0f, Cube::LAYER5, 1.0f}, Case{15, 0.125f, Cube::LAYER6, 0.125f},
+                         Case{16, 0.5f, Cube::LAYERS1, 0.5f}, Case{16, 0.5f, Cube::LAYERS2, 0.5f},
+                         Case{17, 1.0f, Cube::LOGO, 2.0f}, Case{17, 0.25f, Cube::LOGO, 0.5f}}) {
+        faders.fill(255, 0.0f);
+        faders.set(c.fader, c.value);
+        frame();
+        EXPECT_EQ(cube->getLayer(c.slot)->getValue(), c.layerValue) << c.fader << " at " << c.value;
+    }
+    // Layer1 is off at 2, the others off at 0 (the lyric layers are on at any value).
+    faders.fill(255, 0.0f);
+    frame();
+    for (Cube::LayerSlot slot : {Cube::LAYER1, Cube::LAYER3, Cube::LAYER4, Cube::LAYER5, Cube::LAYER6, Cube::LOGO,
+                                 Cube::END_SCREEN})
+        EXPECT_FALSE(cube->getLayer(slot)->isActive()) << slot;
+    EXPECT_TRUE(cube->getLayer(Cube::LAYERS1)->isActive());
+    EXPECT_TRUE(cube->getLayer(Cube::LAYER2)->isActive()) << "its value never switches it";
+}
+
+// Note 5 let go after Part4 was drawn: the end screen gets 2.0 from that frame on, whatever
+// follows.
+TEST_F(CubeTest, TheEndScreenComesOnceNote5IsLetGoAfterPart4AndStays)
+{
+    makeCube();
+    Layer* endScreen = cube->getLayer(Cube::END_SCREEN);
+    hold({5});
+    frame();
+    EXPECT_TRUE(showProgress.part4Shown);
+    EXPECT_EQ(endScreen->getValue(), 0.0f);
+    releaseAll();
+    frame();
+    EXPECT_TRUE(showProgress.endScreenOn);
+    EXPECT_EQ(endScreen->getValue(), 2.0f);
+    for (std::vector<int> held : {std::vector<int>{0}, std::vector<int>{5}, std::vector<int>{}, std::vector<int>{7, 5}}) {
+        releaseAll();
+        for (int n : held)
+            cube->setNote(n, 90);
+        frame();
+        EXPECT_EQ(endScreen->getValue(), 2.0f) << held.size();
+    }
+}
+
+// Note 5 pressed and let go while a later-tested section note is held: Part4 is never drawn,
+// so nothing ends.
+TEST_F(CubeTest, Note5WithoutPart4DrawnDoesNotEndTheShow)
+{
+    makeCube();
+    hold({7});
+    frame();
+    hold({5});
+    frame();
+    EXPECT_EQ(cube->getCurrentPart(), 4);
+    cube->setNote(5, 0);
+    frame();
+    frame();
+    EXPECT_FALSE(showProgress.part4Shown);
+    EXPECT_FALSE(showProgress.endScreenOn);
+    EXPECT_EQ(cube->getLayer(Cube::END_SCREEN)->getValue(), 0.0f);
+}
+
+// With waitForFader the frames are the clear colour alone (no section, no layer) until fader
+// 13 first rises above 1e-7; bringing it back to 0 brings no wait back.
+TEST_F(CubeTest, WaitForFaderHoldsTheFrameUntilFader13Moves)
+{
+    makeCube("waitForFader true");
+    EXPECT_TRUE(cube->isWaitingForFader());
+    faders.fill(255, 0.0f);
+    for (float f13 : {0.0f, 1e-8f}) {
+        faders.set(13, f13);
+        trace.clear();
+        const int from = spy->mark();
+        frame();
+        EXPECT_EQ(clears(from), std::vector<int>{-1}) << f13;
+        EXPECT_TRUE(spy->find(RendererRequest::DRAW_TRIANGLES, from).empty());
+        EXPECT_TRUE(traceOf("").empty()) << "no section, no layer";
+        EXPECT_FALSE(showProgress.faderMoved);
+    }
+    faders.set(13, 0.01f);
+    frame();
+    EXPECT_TRUE(showProgress.faderMoved);
+    faders.set(13, 0.0f);
+    trace.clear();
+    const int from = spy->mark();
+    frame();
+    EXPECT_EQ(clears(from), std::vector<int>{0});
+    EXPECT_EQ(traceOf("Layer1"), (Seq{"Layer1 render 1"}));
+}
+
+TEST_F(CubeTest, WithoutTheKeyThereIsNoWait)
+{
+    makeCube();
+    EXPECT_FALSE(cube->isWaitingForFader());
+    const int from = spy->mark();
+    frame();
+    EXPECT_EQ(clears(from), std::vector<int>{0});
+}
+
+// While Layer4 fades, the frame's pass only clears where the section would be drawn; the
+// section is drawn in the layer's own pass 16, and the other layers in both.
+TEST_F(CubeTest, WhileTheFadeRunsTheSectionIsDrawnOnlyForItsPass)
+{
+    makeCube();
+    faders.fill(255, 0.0f);
+    faders.set(13, 0.5f);
+    hold({2});
+    const int from = spy->mark();
+    frame();
+    EXPECT_TRUE(cube->getLayer(Cube::LAYER4)->isActive());
+    EXPECT_EQ(traceOf("Part2"), (Seq{"Part2 render 16"}));
+    // Layer1 draws before Layer4, which then asks for its own pass.
+    EXPECT_EQ(traceOf("Layer1"), (Seq{"Layer1 render 1", "Layer1 render 16"}));
+    EXPECT_EQ(traceOf("Layer5"), (Seq{"Layer5 render 16", "Layer5 render 1"}));
+    const std::vector<int> cleared = clears(from);
+    ASSERT_FALSE(cleared.empty());
+    EXPECT_EQ(cleared.front(), -1) << "the frame's pass clears instead of the section";
+    EXPECT_EQ(std::count(cleared.begin(), cleared.end(), 1), 1);
+}
+
+// Note 23 shows the names page last, over everything, in the frame's pass only.
+TEST_F(CubeTest, Note23DrawsTheNamesPageLastInTheFramePassOnly)
+{
+    makeCube();
+    frame();
+    EXPECT_TRUE(traceOf("LayerText").empty());
+    hold({23});
+    trace.clear();
+    frame();
+    EXPECT_EQ(traceOf(""), (Seq{"Part1 render 1", "Layer1 render 1", "Layer2 render 1", "Layer3 render 1", "Layer5 render 1",
+                          "Layer6 render 1", "Layers0 render 1", "Layers1 render 1", "LayerText render 1"}))
+        << "Layer4 and the bitmaps are real layers and report nothing";
+    for (int pass : {PASS_WATER, PASS_GLOW, PASS_MIRROR, PASS_LAYER, PASS_SHADOW}) {
+        trace.clear();
+        frame(pass);
+        EXPECT_TRUE(traceOf("LayerText").empty()) << pass;
+    }
+}
+
+// Init makes every section and layer in order, each initialised at once and the layers set
+// active; then the glow; the configuration's waitForFader; Part1 shown.
+TEST_F(CubeTest, InitMakesEverythingInOrder)
+{
+    config(bundled);
+    cube = new Cube(renderer);
+    EXPECT_EQ(MainPart::getCurrent(), cube.get());
+    trace.clear();
+    cube->init();
+    Seq expected;
+    for (int i = 0; i < StandInSection::SECTION_COUNT; ++i)
+        expected.push_back(std::string(StandInSection::nameOf(i)) + " init 0");
+    for (const char* layer : {"Layer1", "Layer2", "Layer3", "Layer5", "Layer6", "Layers0", "Layers1", "LayerText"}) {
+        expected.push_back(std::string(layer) + " init 0");
+        expected.push_back(std::string(layer) + " setActive 1");
+    }
+    EXPECT_EQ(trace, expected);
+    for (Cube::LayerSlot slot : {Cube::LAYER4, Cube::LOGO, Cube::END_SCREEN})
+        EXPECT_TRUE(cube->getLayer(slot)->isActive()) << slot;
+    auto* logo = static_cast<LayerBitmap*>(cube->getLayer(Cube::LOGO));
+    auto* endScreen = static_cast<LayerBitmap*>(cube->getLayer(Cube::END_SCREEN));
+    EXPECT_TRUE(logo->isBlended());
+    EXPECT_FALSE(endScreen->isBlended());
+    ASSERT_NE(cube->getGlowEffect(), nullptr);
+    EXPECT_EQ(cube->getGlowEffect()->getSourceTarget()->getWidth(), 128);
+    EXPECT_EQ(cube->getCurrentPart(), 0);
+    EXPECT_NE(LoadingScreen::current(), nullptr) << "the loading screen is up until precache";
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+// The precache draws every object once (update 0, then render for the frame) with the loading
+// bar moved after each, four sections by their own precache, the names page between the two
+// lyric layers; then a clear, and the loading screen goes.
+TEST_F(CubeTest, PrecacheDrawsEverythingOnceInItsOrder)
+{
+    config(bundled);
+    cube = new Cube(renderer);
+    cube->init();
+    cube->setGlow(true);
+    trace.clear();
+    const int from = spy->mark();
+    cube->precache();
+    Seq expected;
+    for (int i = 0; i < StandInSection::SECTION_COUNT; ++i) {
+        const std::string name = StandInSection::nameOf(i);
+        if (i == 2 || i == 8 || i == 9 || i == 10)
+            expected.push_back(name + " precache 0");
+        expected.push_back(name + " update 0");
+        expected.push_back(name + " render 1");
+    }
+    for (const char* layer : {"Layer1", "Layer2", "Layer3", "Layer5", "Layer6", "Layers0", "LayerText", "Layers1"}) {
+        expected.push_back(std::string(layer) + " update 0");
+        expected.push_back(std::string(layer) + " render 1");
+    }
+    // Layer4 is on after init: its precache draw asks for the production in pass 16.
+    Seq got;
+    for (const std::string& line : trace)
+        if (line.find(" 16") == std::string::npos && line.find(" setActive ") == std::string::npos)
+            got.push_back(line);
+    EXPECT_EQ(got, expected);
+    const std::vector<std::string> shape = spy->targetSequence(from);
+    ASSERT_GE(shape.size(), 2u);
+    EXPECT_EQ(shape.front(), "beginScene");
+    EXPECT_EQ(shape[shape.size() - 2], "clear 3");
+    EXPECT_EQ(shape.back(), "endScene");
+    EXPECT_EQ(LoadingScreen::current(), nullptr);
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+// Update hands the same step to the sections, then the layers: the lyric layers before the
+// names page, the bitmaps last.
+TEST_F(CubeTest, UpdateOrder)
+{
+    makeCube();
+    cube->update(0.04);
+    Seq expected;
+    for (int i = 0; i < StandInSection::SECTION_COUNT; ++i)
+        expected.push_back(std::string(StandInSection::nameOf(i)) + " update 0");
+    for (const char* layer : {"Layer1", "Layer2", "Layer3", "Layer5", "Layer6", "Layers0", "Layers1", "LayerText"})
+        expected.push_back(std::string(layer) + " update 0");
+    EXPECT_EQ(traceOf("", "update"), expected);
+    for (int i = 0; i < StandInSection::SECTION_COUNT; ++i)
+        EXPECT_EQ(static_cast<StandInSection*>(cube->getSection(i))->getTime(), 0.04) << i;
+}
+
+// The glow goes to sections 2 to 8 and 12; off lets it go and hands them null.
+TEST_F(CubeTest, SetGlowHandsTheGlowToItsSections)
+{
+    for (bool on : {true, false}) {
+        makeCube("", on);
+        EXPECT_EQ(cube->isGlowOn(), on);
+        EXPECT_EQ(cube->getGlowEffect() != nullptr, on);
+        for (int i = 0; i < StandInSection::SECTION_COUNT; ++i) {
+            const auto* section = static_cast<StandInSection*>(cube->getSection(i));
+            const bool takes = (i >= 1 && i <= 7) || i == 11;
+            EXPECT_EQ(section->hasGlow(), on && takes) << i;
+            EXPECT_EQ(section->getGlow(), on && takes ? cube->getGlowEffect() : nullptr) << i;
+        }
+        cube.release();
+    }
+}
+
+// Notes outside 0..49 read 0 and are not stored; faders outside the array read 0.0;
+// setFader grows the array; the float value is 0.0 (no pulse).
+TEST_F(CubeTest, InputSlotsStayInsideTheirArrays)
+{
+    makeCube();
+    for (int i : {-1, 50, 1000, -100000}) {
+        cube->setNote(i, 77);
+        EXPECT_EQ(cube->getNote(i), 0) << i;
+    }
+    cube->setNote(49, 5);
+    EXPECT_EQ(cube->getNote(49), 5);
+    EXPECT_EQ(cube->getNote(48), 0);
+    faders.empty();
+    for (int i : {-1, 0, 13, 254, 255})
+        EXPECT_EQ(cube->getFader(i), 0.0f) << i;
+    cube->setFader(20, 0.5f);
+    EXPECT_EQ(faders.size(), 21);
+    EXPECT_EQ(cube->getFader(20), 0.5f);
+    EXPECT_EQ(cube->getFader(21), 0.0f);
+    EXPECT_EQ(cube->getFloatValue(), 0.0f);
+    cube->setCurrentNote(61);
+    EXPECT_EQ(cube->getCurrentNote(), 61);
+    EXPECT_EQ(cube->getRenderer(), renderer);
+    EXPECT_EQ(cube->getSection(12), nullptr);
+    EXPECT_EQ(cube->getSection(-1), nullptr);
+}
+
+TEST_F(CubeTest, MouseSlotsKeepThePointerAndButtons)
+{
+    makeCube();
+    cube->onMouseMove(0.25f, 0.75f);
+    cube->onLeftButton(false);
+    cube->onRightButton(false);
+    cube->onMiddleButton(false);
+    cube->onMouseMove(0.5f, 0.125f);
+    EXPECT_TRUE(cube->getPointer().left);
+    EXPECT_TRUE(cube->getPointer().middle);
+    cube->onLeftButton(true);
+    cube->onRightButton(true);
+    cube->onMiddleButton(true);
+    const Cube::Pointer& p = cube->getPointer();
+    EXPECT_EQ(p.x, 0.5f);
+    EXPECT_EQ(p.y, 0.125f);
+    EXPECT_FALSE(p.left || p.middle || p.right);
+    EXPECT_EQ(p.leftPressX, 0.25f);
+    EXPECT_EQ(p.leftPressY, 0.75f);
+    EXPECT_EQ(p.leftReleaseX, 0.5f);
+    EXPECT_EQ(p.rightPressY, 0.75f);
+    EXPECT_EQ(p.rightReleaseY, 0.125f);
+}
+
+// "screenShot.jpg" in the current directory: the frame scaled to 512 x 512.
+TEST_F(CubeTest, ScreenShotWritesTheFrameAt512)
+{
+    makeCube();
+    hold({4});
+    frame();
+    TempDirectory here;
+    char* kept = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(here.path().c_str()), 0);
+    cube->screenShot();
+    ASSERT_EQ(chdir(kept), 0);
+    free(kept);
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> shot = decodeJpeg(here.file("screenShot.jpg"), w, h);
+    ASSERT_EQ(w, 512);
+    ASSERT_EQ(h, 512);
+    const Color c = StandInSection::colourOf(2);
+    const std::uint32_t expected = 0xFF000000u | std::uint32_t(c.r * 255.0f + 0.5f) << 16 |
+                                   std::uint32_t(c.g * 255.0f + 0.5f) << 8 | std::uint32_t(c.b * 255.0f + 0.5f);
+    for (int at : {0, 512 * 256 + 256, 512 * 512 - 1})
+        EXPECT_TRUE(colourNear(shot[std::size_t(at)], expected, 12)) << at;
+}
