@@ -193,6 +193,11 @@ void Application::init(const WindowSettings& settings)
     readRenderOutSettings();
     if (startUpFailed())
         return;
+    // Rendering out, the clock is the frame count over the rate from the first pass on: the
+    // replay polled before the first frame must not read the live clock (seconds since the
+    // counter's origin when there is no sound).
+    if (renderOut)
+        setFixedTime(0.0);
 
     mainPart->init();
     if (startUpFailed())

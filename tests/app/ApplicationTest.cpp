@@ -1,6 +1,8 @@
 #include "tests/app/AppFixture.h"
 
 #include "app/DemoClock.h"
+#include "app/DemoFile.h"
+#include "core/wFile.h"
 #include "render/EngineContext.h"
 #include "app/Midi.h"
 #include "app/ProgramState.h"
@@ -73,6 +75,33 @@ TEST_F(AppFixture, RenderOutStepsTheClockByTheFrameRateAndWritesNumberedPictures
         for (int x : {18, 24, 29})
             EXPECT_TRUE(colourNear(pixels[std::size_t(y * width + x)], TestMainPart::rightColour, 12)) << x << "," << y;
     }
+}
+
+// Rendering out, the clock reads 0 from the start, before the first frame pins it: the MIDI
+// replay polled ahead of that frame does not take the live clock (with no sound, the seconds
+// since the counter's origin) and so skip the performance's beginning.
+TEST_F(AppFixture, RenderOutPinsTheClockBeforeTheFirstFrame)
+{
+    DemoFile demo;
+    demo.addMessage(DemoFileMessage(DemoFileMessage::Controller, 7, 127.0f, 0.1f));
+    {
+        wFile file;
+        file.open((temp.path() + "take.dmo").c_str(), true);
+        demo.serialize(&file);
+        file.close();
+    }
+    configure(prefixConfig(temp, 25, 32, 24) + "demoPath \"" + temp.path() + "\"\ndemoFileName \"take\"\n");
+    engineContext.getFaders().setSize(0);
+    start(64, 48);
+    ASSERT_NE(TestMainPart::last, nullptr);
+    EXPECT_TRUE(isTimeFixed());
+    EXPECT_EQ(peekTime(), 0.0);
+    // Each pass polls at the time the frame before it pinned: 0, 0, 0.04, 0.08, 0.12.
+    run(4);
+    EXPECT_EQ(TestMainPart::last->getFader(7), 0.0f) << "0.08 s: not yet";
+    run(1);
+    EXPECT_EQ(TestMainPart::last->getFader(7), 1.0f) << "0.12 s";
+    engineContext.getFaders().setSize(0);
 }
 
 struct RenderOutRow {
