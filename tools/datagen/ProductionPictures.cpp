@@ -19,15 +19,13 @@ constexpr int jpegQuality = 92;
 template <class ColourOf>
 void drawWord(PicturePainter& paint, const char* word, int side, int dot, ColourOf colourOf)
 {
-    const int letters = int(std::strlen(word));
-    const int width = (letters * (PixelFont::width + 1) - 1) * dot;
-    const int left = (side - width) / 2;
-    const int top = (side - PixelFont::tallHeight * dot) / 2;
-    for (int i = 0; i < letters; ++i)
+    const WordLayout at = wordLayout(word, side, dot);
+    for (int i = 0; word[i]; ++i)
         for (int y = 0; y < PixelFont::tallHeight; ++y)
             for (int x = 0; x < PixelFont::width; ++x)
                 if (PixelFont::tallPixel(word[i], x, y))
-                    paint.fillRect(left + (i * (PixelFont::width + 1) + x) * dot, top + y * dot, dot, dot, colourOf(i));
+                    paint.fillRect(at.left + (i * (PixelFont::width + 1) + x) * dot, at.top + y * dot, dot, dot,
+                                   colourOf(i));
 }
 
 void drawLogo(Image& image)
@@ -69,6 +67,13 @@ void drawFadeGlow(Image& image)
 }
 
 } // namespace
+
+WordLayout wordLayout(const char* word, int side, int dot)
+{
+    const int letters = int(std::strlen(word));
+    const int width = (letters * (PixelFont::width + 1) - 1) * dot;
+    return WordLayout{(side - width) / 2, (side - PixelFont::tallHeight * dot) / 2, dot};
+}
 
 bool writeProductionPicture(const AssetEntry& entry, AssetWriter& out)
 {

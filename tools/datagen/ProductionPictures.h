@@ -27,4 +27,12 @@ struct ProductionPictureLayout {
     static constexpr int fadeGlowSide = 64;
 };
 
+// Where a word of the pixel font stands, centred in a square picture at dot pixels a dot,
+// one dot between letters: letter i's glyph pixel (x, y) is the dot x square at
+// (left + (i x (PixelFont::width + 1) + x) x dot, top + y x dot).
+struct WordLayout {
+    int left, top, dot;
+};
+WordLayout wordLayout(const char* word, int side, int dot);
+
 bool writeProductionPicture(const AssetEntry& entry, AssetWriter& out);

@@ -1,0 +1,202 @@
+// The production played by the application frame in the test's process, on the data set the
+// build wrote: rendered out at 160 x 120 from a performance recorded for the test.
+#include "app/DemoFile.h"
+#include "core/FileIO.h"
+#include "core/wFile.h"
+#include "production/Cube.h"
+#include "production/ShowProgress.h"
+#include "production/StandInSection.h"
+#include "render/EngineContext.h"
+#include "scene/RM_Texture.h"
+#include "tests/support/AppHarness.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/PixelRegion.h"
+#include "tests/support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+// Ten frames a second through 7.5 s of music: every cue of the performance, few files.
+constexpr int kRate = 10;
+constexpr int kFrames = 75;
+
+class ProductionRunTest : public ::testing::Test, public AppHarness {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(setUpProgram());
+        Application::registerMode(1, &Cube::create);
+        savedBase = baseDirectory;
+        baseDirectory = DATAGEN_TREE;
+        bundled = readWholeFile(DATAGEN_CONFIG);
+        ASSERT_FALSE(bundled.empty());
+        // A texture manager of the test's own, emptied before each run's device goes.
+        previousTextures = RM_Texture::setGlobal(&textures);
+        freshRun();
+    }
+    void TearDown() override
+    {
+        textures.clear();
+        tearDownProgram();
+        Application::registerMode(1, nullptr);
+        RM_Texture::setGlobal(previousTextures);
+        baseDirectory = savedBase;
+        freshRun();
+    }
+    // What a new process starts with: the run's flags false, no faders.
+    static void freshRun()
+    {
+        showProgress = ShowProgress();
+        engineContext.getFaders().setSize(0);
+    }
+    void endRun()
+    {
+        textures.clear();
+        finish();
+        freshRun();
+    }
+
+    // The performance the test plays, in seconds: keys and controllers as MIDI numbers.
+    void writePerformance(const std::string& name)
+    {
+        DemoFile demo;
+        auto cc = [&](float t, int controller, int value) {
+            demo.addMessage(DemoFileMessage(DemoFileMessage::Controller, controller, float(value), t));
+        };
+        auto key = [&](float t, int midiKey, int velocity) {
+            demo.addMessage(DemoFileMessage(DemoFileMessage::Note, midiKey, float(velocity), t));
+        };
+        cc(0.5f, 13, 64); // the start signal, a short lift of the fade
+        cc(0.6f, 13, 0);
+        key(1.0f, 59, 100); // note 11: Part7
+        key(2.0f, 59, 0);
+        key(2.0f, 49, 100); // note 1: Part8
+        key(2.9f, 49, 0);
+        cc(4.0f, 13, 127); // the fade at 1: only the clear colour
+        cc(4.5f, 13, 0);
+        key(5.0f, 53, 100); // note 5: Part4
+        key(6.0f, 53, 0);   // let go: the end screen
+        key(7.0f, 48, 100); // note 0: Part1, under the end screen
+        wFile file;
+        file.open((temp.path() + name + ".dmo").c_str(), true);
+        demo.serialize(&file);
+        file.close();
+    }
+
+    // Starts the production rendering out into folder/ with these keys over the bundled ones.
+    void startRun(const std::string& folder, const std::string& keys)
+    {
+        const std::string text = "renderOut true\nframeRate " + std::to_string(kRate) + "\nrenderOutX " +
+                                 std::to_string(kWidth) + "\nrenderOutY " + std::to_string(kHeight) + "\njpegPrefix \"" +
+                                 temp.file(folder + "/frame") + "\"\ndemoPath \"" + temp.path() + "\"\nmusicFileName \"none\"\n" + keys;
+        configure(text + "\n" + bundled);
+        start(kWidth, kHeight);
+        ASSERT_NE(app->getMainPart(), nullptr);
+        ASSERT_TRUE(app->isRenderingOut());
+    }
+    // The frame written at music time t (frame n shows (n - 1) / rate seconds).
+    std::vector<std::uint32_t> frameAt(const std::string& folder, double t)
+    {
+        const int n = int(std::lround(t * kRate)) + 1;
+        char name[32];
+        std::snprintf(name, sizeof name, "frame%05d.jpg", n);
+        int w = 0, h = 0;
+        std::vector<std::uint32_t> pixels = decodeJpeg(temp.path() + folder + "/" + name, w, h);
+        EXPECT_EQ(w, kWidth) << name;
+        EXPECT_EQ(h, kHeight) << name;
+        return pixels;
+    }
+    static ::testing::AssertionResult looksLike(const std::vector<std::uint32_t>& frame, const Color& c,
+                                                bool topOnly = false, double tolerance = 6.0)
+    {
+        if (frame.size() != std::size_t(kWidth * kHeight))
+            return ::testing::AssertionFailure() << "no frame";
+        const pixels::Rect whole{0, 0, kWidth, topOnly ? kHeight / 4 : kHeight};
+        return pixels::meanNear(frame, kWidth, whole, c.r * 255.0, c.g * 255.0, c.b * 255.0, tolerance);
+    }
+
+    TempDirectory temp;
+    DebugCapture debug;
+    RM_Texture textures;
+    RM_Texture* previousTextures = nullptr;
+    String savedBase;
+    std::string bundled;
+};
+
+const Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
+const Color kMagenta(1.0f, 0.0f, 1.0f, 1.0f);
+
+} // namespace
+
+// Black until the start signal, then the sections the notes choose, black under the full
+// fade, and the end screen from note 5's release on, also over a later section note.
+TEST_F(ProductionRunTest, PlaysTheRecordedPerformanceFrameByFrame)
+{
+    writePerformance("test");
+    startRun("frames", "waitForFader true\ndemoFileName \"test\"");
+    EXPECT_EQ(run(kFrames), kFrames);
+    endRun();
+    struct Expect {
+        double t;
+        Color colour;
+        bool topOnly;
+        double tolerance;
+        const char* what;
+    };
+    for (const Expect& e : {Expect{0.0, kBlack, false, 2, "waiting for fader 13"},
+                            Expect{0.5, kBlack, false, 2, "waiting for fader 13"},
+                            Expect{0.8, StandInSection::colourOf(0), false, 6, "Part1 after the start signal"},
+                            Expect{1.5, StandInSection::colourOf(6), false, 6, "key 59: Part7"},
+                            Expect{2.5, StandInSection::colourOf(7), false, 6, "key 49: Part8"},
+                            Expect{3.5, StandInSection::colourOf(7), false, 6, "let go: Part8 stays"},
+                            Expect{4.2, kBlack, false, 2, "fader 13 at 1: only the clear colour"},
+                            Expect{4.8, StandInSection::colourOf(7), false, 6, "fader 13 back at 0"},
+                            Expect{5.5, StandInSection::colourOf(3), false, 6, "key 53: Part4"},
+                            Expect{6.3, kMagenta, true, 40, "note 5 let go: the end screen fades in"},
+                            Expect{6.8, kMagenta, true, 12, "the end screen"},
+                            Expect{7.4, kMagenta, true, 12, "key 48: Part1 under the end screen"}})
+        EXPECT_TRUE(looksLike(frameAt("frames", e.t), e.colour, e.topOnly, e.tolerance)) << e.what << " at " << e.t;
+    EXPECT_FALSE(temp.exists("frames/frame" + std::to_string(kFrames + 1) + ".jpg"));
+    EXPECT_TRUE(debug.boxes().empty()) << debug.boxes().front().text;
+}
+
+// The same performance rendered out twice gives the same files.
+TEST_F(ProductionRunTest, ASecondRunWritesTheSameFiles)
+{
+    writePerformance("test");
+    for (const char* folder : {"first", "second"}) {
+        startRun(folder, "waitForFader true\ndemoFileName \"test\"");
+        EXPECT_EQ(run(kFrames), kFrames);
+        endRun();
+    }
+    for (int n = 1; n <= kFrames; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame%05d.jpg", n);
+        ASSERT_TRUE(temp.exists(std::string("first/") + name)) << name;
+        ASSERT_EQ(temp.read(std::string("first/") + name), temp.read(std::string("second/") + name)) << name;
+    }
+}
+
+// No demo file and no port: nothing feeds the inputs; Part1 shows without any layer.
+TEST_F(ProductionRunTest, WithoutAnyPerformancePart1ShowsAlone)
+{
+    startRun("alone", "demoFileName \"missing\"");
+    EXPECT_EQ(run(5), 5);
+    auto* cube = static_cast<Cube*>(app->getMainPart());
+    EXPECT_EQ(cube->getCurrentPart(), 0);
+    // The layers that any value switches on stay as init left them.
+    for (Cube::LayerSlot slot : {Cube::LAYER1, Cube::LAYER3, Cube::LAYER4, Cube::LAYER5, Cube::LAYER6, Cube::LOGO,
+                                 Cube::END_SCREEN})
+        EXPECT_FALSE(cube->getLayer(slot)->isActive()) << slot;
+    endRun();
+    for (double t : {0.0, 0.4})
+        EXPECT_TRUE(looksLike(frameAt("alone", t), StandInSection::colourOf(0))) << t;
+    EXPECT_TRUE(debug.boxes().empty()) << debug.boxes().front().text;
+}
