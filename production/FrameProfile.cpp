@@ -12,6 +12,7 @@ struct SlotTotal {
 constexpr int maxDepth = 64;
 
 bool enabled = false;
+void (*boundaryHook)() = nullptr;
 SlotTotal totals[FrameProfile::SLOT_COUNT];
 FrameProfile::Slot openSlots[maxDepth];
 int depth = 0;
@@ -25,6 +26,8 @@ const char* const slotNames[FrameProfile::SLOT_COUNT] = {
 // The time since the last mark goes to the innermost open slot.
 void chargeInnermost()
 {
+    if (boundaryHook)
+        boundaryHook();
     const auto now = std::chrono::steady_clock::now();
     if (depth > 0)
         totals[openSlots[depth - 1]].seconds += std::chrono::duration<double>(now - lastMark).count();
@@ -36,6 +39,8 @@ void chargeInnermost()
 void FrameProfile::enable(bool on) { enabled = on; }
 
 bool FrameProfile::isEnabled() { return enabled; }
+
+void FrameProfile::setBoundaryHook(void (*hook)()) { boundaryHook = hook; }
 
 void FrameProfile::reset()
 {

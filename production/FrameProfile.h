@@ -28,6 +28,9 @@ public:
 
     static void enable(bool on);
     static bool isEnabled();
+    // Called at every slot boundary before the clock is read, while enabled: a benchmark hands
+    // in a wait for the graphics device, so that the work a slot queued is charged to it.
+    static void setBoundaryHook(void (*hook)());
     // Every slot back to no time and no calls.
     static void reset();
     static double seconds(Slot slot);
