@@ -15,6 +15,7 @@
 #include "scene/OneCamera.h"
 #include "scene/OneMesh.h"
 #include "scene/OneOmni.h"
+#include "scene/SkyBox.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>
@@ -329,6 +330,55 @@ TEST_F(ModeServicesTest, Effect20FogIsBlackInTheGlowPass)
             if (s.first == RS_FOGCOLOR)
                 colour = s.second;
         EXPECT_EQ(colour, pass == PASS_GLOW ? 0u : 0xFFFF7F00u) << pass;
+        renderer->endScene();
+    }
+}
+
+// Every pass with bit 4 only clears; otherwise bit 32 leaves the target alone; passes with bit
+// 1, 2 or 16 clear and then draw the cube (the depth test ALWAYS with bit 1 or 2); the others
+// (the mirror) draw it without clearing.
+TEST_F(ModeServicesTest, SkyBoxPasses)
+{
+    config("texturePath \"\"");
+    writeJpeg("sky", 8, 8, 0xFF3060A0u);
+    SmartPtr<SkyBox> sky = new SkyBox(renderer);
+    sky->create("sky");
+    struct Case {
+        int pass;
+        Seq shape;
+        std::uint32_t zfunc; // at the draw; 0 when nothing is drawn
+    };
+    const Seq clearOnly{"clear 3"}, clearAndDraw{"clear 3", "draw"}, drawOnly{"draw"}, nothing{};
+    for (const Case& c : {Case{PASS_GLOW, clearOnly, 0}, Case{PASS_GLOW | PASS_FRAME, clearOnly, 0},
+                          Case{PASS_GLOW | PASS_LAYER, clearOnly, 0}, Case{PASS_GLOW | PASS_SHADOW, clearOnly, 0},
+                          Case{PASS_FRAME, clearAndDraw, CMP_ALWAYS}, Case{PASS_WATER, clearAndDraw, CMP_ALWAYS},
+                          Case{PASS_LAYER, clearAndDraw, CMP_LESSEQUAL},
+                          Case{PASS_LAYER | PASS_FRAME, clearAndDraw, CMP_ALWAYS},
+                          Case{PASS_MIRROR, drawOnly, CMP_LESSEQUAL}, Case{PASS_SHADOW, nothing, 0},
+                          Case{PASS_SHADOW | PASS_FRAME, nothing, 0}}) {
+        renderer->beginScene();
+        renderer->setFrustum(Frustum(-0.15f, -0.15f, 0.15f, 0.15f, 0.25f, 5500.0f, false));
+        const int from = spy->mark();
+        sky->render(nullptr, c.pass);
+        // The cube draws one batch per side: consecutive draws count as one step.
+        Seq shape;
+        for (const std::string& step : spy->targetSequence(from))
+            if (shape.empty() || step != "draw" || shape.back() != "draw")
+                shape.push_back(step);
+        EXPECT_EQ(shape, c.shape) << c.pass;
+        std::uint32_t zfunc = 0;
+        for (const RendererSpy::Call& call : spy->between(from)) {
+            if (call.isNote)
+                continue;
+            if (call.kind == RendererRequest::DRAW_TRIANGLES)
+                break;
+            if (call.kind == RendererRequest::RENDER_STATE && call.index == RS_ZFUNC)
+                zfunc = call.value;
+        }
+        if (c.zfunc != 0) {
+            EXPECT_EQ(zfunc == 0 ? std::uint32_t(CMP_LESSEQUAL) : zfunc, c.zfunc) << c.pass;
+        }
+        EXPECT_EQ(spy->pendingRenderState(RS_ZFUNC), std::uint32_t(CMP_LESSEQUAL)) << c.pass;
         renderer->endScene();
     }
 }
