@@ -158,6 +158,9 @@ void Cube::setGlow(bool on)
     glowOn = on;
     if (!on)
         glow.release();
+    // Before init there are no sections to hand it to.
+    if (!part1)
+        return;
     part2->setGlow(glow);
     part3->setGlow(glow);
     part4->setGlow(glow);
@@ -176,6 +179,8 @@ void Cube::drawOnce(EngineObject& object)
 
 void Cube::precache()
 {
+    if (!part1)
+        return;
     renderer->beginScene();
     // Every object drawn once, the loading bar moved on after each; four sections precache
     // themselves.
@@ -210,6 +215,8 @@ void Cube::precache()
 
 void Cube::update(double dt)
 {
+    if (!part1)
+        return;
     for (int i = 0; i < SECTION_COUNT; ++i)
         sections[i]->update(dt);
     // The lyric layers before the names page.

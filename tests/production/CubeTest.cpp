@@ -384,3 +384,18 @@ TEST_F(CubeTest, ScreenShotWritesTheFrameAt512)
     for (int at : {0, 512 * 256 + 256, 512 * 512 - 1})
         EXPECT_TRUE(colourNear(shot[std::size_t(at)], expected, 12)) << at;
 }
+
+// Before init there is nothing to update, draw or hand the glow to.
+TEST_F(CubeTest, BeforeInitTheFrameCallsDoNothing)
+{
+    cube = new Cube(renderer);
+    const int from = spy->mark();
+    cube->update(0.04);
+    cube->setGlow(true);
+    frame();
+    cube->precache();
+    EXPECT_TRUE(spy->find(RendererRequest::CLEAR, from).empty());
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(cube->getSection(0), nullptr);
+    EXPECT_EQ(cube->getLayer(Cube::LOGO), nullptr);
+}
