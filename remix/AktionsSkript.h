@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/Array.h"
+#include "core/Object.h"
+#include "core/String.h"
+#include "remix/ASCommand.h"
+#include "remix/ASDefaultCommandIDMap.h"
+#include "remix/ASParameter.h"
+#include "remix/RemixCommandTable.h"
+
+class Parser;
+
+// The remix mode's action script: the text file "remix.txt" (category "misc") read into timed
+// commands, each bound by its name to a row of the command table.
+//
+// One command is `start duration name ( parameters )`, or `= name ( parameters )` for an
+// immediate one (start and duration -2). Parameters are separated by blanks or commas: true,
+// TRUE, True, false, FALSE and False are switches, a token starting with '&' is a string
+// (stored with its '&'), anything else a number. '#' starts a comment to the line's end.
+// Commands stay in file order; nothing sorts them.
+//
+// The script owns every command's parameter array; copies of the commands share them and
+// must not outlive the next read or clear.
+class AktionsSkript : public Object {
+public:
+    // table: the rows names are bound to (the remix table; tests bind to tables of their own).
+    explicit AktionsSkript(const RemixCommandEntry* table = remixCommandTable);
+    ~AktionsSkript() override;
+    AktionsSkript(const AktionsSkript&) = delete;
+    AktionsSkript& operator=(const AktionsSkript&) = delete;
+
+    // Clears the script, then reads "remix.txt" and binds it. A missing file is reported as
+    // fatal and leaves the script empty.
+    void read();
+    // The same over text in memory.
+    void readText(const char* bytes, int size);
+    // Parses one command at position and appends it; a missing "(" is reported and the
+    // command kept.
+    void readNextCommand(Parser& parser, int& position);
+    // Numbers the commands and copies each name's handlers from the table; a name without a
+    // row gets none and is written to the debug output.
+    void bindCommands();
+    // Frees every command's parameters, then the commands.
+    void clear();
+    void debugOutSkript();
+
+    // A copy of parameter i; past the count a fatal report and the default parameter (type
+    // none, "none", -1, false).
+    static ASParameter getParameter(const ASCommand& command, int i);
+    // The number of parameter i; another type is a fatal report (and -1 for a string or switch).
+    static float getParameterFloat(const ASCommand& command, int i);
+    // The text of parameter i without its first character (the '&'); another type is a fatal
+    // report.
+    static String getParameterString(const ASCommand& command, int i);
+
+    int getCommandCount() const { return commands.getSize(); }
+    ASCommand& getCommand(int i) { return commands[i]; }
+    const ASCommand& getCommand(int i) const { return commands[i]; }
+    const RemixCommandEntry* getCommandTable() const { return table; }
+
+    Array<ASCommand> commands;
+    Array<ASDefaultCommandIDMap> idMap;
+
+private:
+    // Every command of the loaded parser, then the binding.
+    void parseAll(Parser& parser);
+
+    const RemixCommandEntry* table;
+};

@@ -1,0 +1,3 @@
+#include "remix/RemixEnglish.h"
+
+RemixEnglish::~RemixEnglish() = default;

@@ -1,0 +1,7 @@
+#include "remix/RemixImageContainer.h"
+
+RemixImageContainer::~RemixImageContainer()
+{
+    trackedObject.release();
+    images.clear();
+}

@@ -1,0 +1,3 @@
+#include "remix/RemixScene.h"
+
+RemixScene::~RemixScene() = default;

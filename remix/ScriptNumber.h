@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+// How script numbers become integers.
+struct ScriptNumber {
+    // v + 0.5 truncated toward zero (so -0.7 gives 0 and 2.5 gives 3); beyond the int range
+    // the nearest end of it, and a NaN 0, so that no script number converts out of range.
+    static int rounded(float v);
+    // Seconds as music frames (44,100 a second), truncated toward zero; saturating like
+    // rounded.
+    static std::int64_t frames(float seconds);
+};
