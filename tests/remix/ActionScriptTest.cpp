@@ -1,0 +1,271 @@
+#include "core/FileIO.h"
+#include "core/IniFile.h"
+#include "core/SmartPtr.h"
+#include "platform/win/MessageQueue.h"
+#include "remix/AktionsSkript.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kParseError = "AktionsSkript::readNextCommand - error";
+const char* const kUndefined = "AktionsSkript::getParameter - parameter not defined";
+
+class ActionScript : public ::testing::Test {
+protected:
+    void TearDown() override { platform::resetMessageQueue(); }
+
+    void read(const std::string& text) { script->readText(text.data(), int(text.size())); }
+    const ASCommand& command(int i) const { return script->getCommand(i); }
+
+    DebugCapture capture;
+    SmartPtr<AktionsSkript> script = new AktionsSkript();
+};
+
+// One parameter as read: its type and the value of that type.
+struct Param {
+    int type;
+    std::string text;
+    float value;
+    bool flag;
+};
+Param f(float v) { return {ASParameter::TYPE_FLOAT, "none", v, false}; }
+Param s(const char* text) { return {ASParameter::TYPE_STRING, text, -1.0f, false}; }
+Param b(bool v) { return {ASParameter::TYPE_BOOL, "none", -1.0f, v}; }
+
+struct ParseCase {
+    const char* text;
+    float start;
+    float duration;
+    bool immediate;
+    const char* name;
+    std::vector<Param> params;
+};
+
+} // namespace
+
+TEST_F(ActionScript, OneCommandIsReadAsWritten)
+{
+    const ParseCase cases[] = {
+        {"12.5 4.0 animateFov ( 45 , 60 )", 12.5f, 4.0f, false, "animateFov", {f(45), f(60)}},
+        {"= loadScene ( 3 , &intro )", -2.0f, -2.0f, true, "loadScene", {f(3), s("&intro")}},
+        {"1 2 a (1,2,3)", 1, 2, false, "a", {f(1), f(2), f(3)}},
+        {"1 2 a (1 2 3)", 1, 2, false, "a", {f(1), f(2), f(3)}},
+        {"1 2 a ( , )", 1, 2, false, "a", {}},
+        {"1 2 a ()", 1, 2, false, "a", {}},
+        {"1 2 a ( true TRUE True false FALSE False )", 1, 2, false, "a",
+         {b(true), b(true), b(true), b(false), b(false), b(false)}},
+        {"1 2 a ( tRue fAlse yes )", 1, 2, false, "a", {f(0), f(0), f(0)}},
+        {"1 2 a ( & &x_y )", 1, 2, false, "a", {s("&"), s("&x_y")}},
+        {"-1.5e1 .25 a ( -3 +2.5 7x 1e2 )", -15.0f, 0.25f, false, "a", {f(-3), f(2.5f), f(7), f(100)}},
+        {"x y a ( 1 )", 0, 0, false, "a", {f(1)}},
+        {"0 0 a ( 1 # a comment ( , )\n 2 )", 0, 0, false, "a", {f(1), f(2)}},
+        {"0\t0\r\na\n(\n1\n)", 0, 0, false, "a", {f(1)}},
+    };
+    for (const ParseCase& c : cases) {
+        read(c.text);
+        ASSERT_EQ(script->getCommandCount(), 1) << c.text;
+        const ASCommand& cmd = command(0);
+        EXPECT_EQ(cmd.start, c.start) << c.text;
+        EXPECT_EQ(cmd.duration, c.duration) << c.text;
+        EXPECT_EQ(cmd.immediate, c.immediate) << c.text;
+        EXPECT_STREQ(cmd.name.getCString(), c.name) << c.text;
+        EXPECT_EQ(cmd.position, 0) << c.text;
+        ASSERT_EQ(cmd.getParameterCount(), int(c.params.size())) << c.text;
+        for (int i = 0; i < cmd.getParameterCount(); ++i) {
+            const ASParameter p = AktionsSkript::getParameter(cmd, i);
+            EXPECT_EQ(p.type, c.params[i].type) << c.text << " #" << i;
+            EXPECT_STREQ(p.text.getCString(), c.params[i].text.c_str()) << c.text << " #" << i;
+            EXPECT_EQ(p.value, c.params[i].value) << c.text << " #" << i;
+            EXPECT_EQ(p.flag, c.params[i].flag) << c.text << " #" << i;
+        }
+    }
+    EXPECT_FALSE(capture.contains(kParseError));
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+TEST_F(ActionScript, CommandsStayInFileOrderWithTheirPositions)
+{
+    read("10 1 b ( )\n= c ( )\n5 1 a ( )");
+    ASSERT_EQ(script->getCommandCount(), 3);
+    const char* names[] = {"b", "c", "a"};
+    const float starts[] = {10.0f, -2.0f, 5.0f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(command(i).name.getCString(), names[i]);
+        EXPECT_EQ(command(i).start, starts[i]);
+        EXPECT_EQ(command(i).position, i);
+        EXPECT_EQ(command(i).nameIndex, i);
+    }
+    EXPECT_EQ(script->idMap.getSize(), 3);
+}
+
+TEST_F(ActionScript, MissingOpeningBracketIsReportedAndTheCommandKept)
+{
+    read("1 2 setKey 3 )\n4 5 setKey ( 6 )");
+    ASSERT_EQ(script->getCommandCount(), 2);
+    EXPECT_EQ(capture.count(kParseError), 1);
+    EXPECT_TRUE(capture.contains("AktionsSkript::debugOutSkript - processing"));
+    // The token read in place of "(" is dropped.
+    EXPECT_EQ(command(0).getParameterCount(), 0);
+    EXPECT_STREQ(command(1).name.getCString(), "setKey");
+    EXPECT_EQ(AktionsSkript::getParameterFloat(command(1), 0), 6.0f);
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+// Nearly every script ends in a line break: that gives one more, empty command.
+TEST_F(ActionScript, TrailingBlanksOrCommentGiveOneMoreEmptyCommand)
+{
+    for (const char* tail : {"\n", "   ", "\n# the end\n"}) {
+        capture.clear();
+        read(std::string("1 2 setKey ( 0 )") + tail);
+        ASSERT_EQ(script->getCommandCount(), 2) << tail;
+        const ASCommand& extra = command(1);
+        EXPECT_EQ(extra.start, 0.0f);
+        EXPECT_EQ(extra.duration, 0.0f);
+        EXPECT_TRUE(extra.name.isEmpty());
+        EXPECT_EQ(extra.getParameterCount(), 0);
+        EXPECT_EQ(extra.onStart, nullptr);
+        EXPECT_EQ(extra.onUpdate, nullptr);
+        EXPECT_EQ(capture.count(kParseError), 1);
+        // The unknown empty name is an empty debug line.
+        EXPECT_EQ(capture.count(""), 1);
+    }
+}
+
+TEST_F(ActionScript, NamesBindToTheirRowsAndUnknownNamesAreReported)
+{
+    read("0 1 setKey ( 0 )\n0 1 setKey ( 1 )\n0 1 faderTo ( 1 , 0 , 1 )\n0 1 faderTp ( 1 , 0 , 1 )\n"
+         "0 1 loadScene ( 0 , &a )\n0 1 SetKey ( 0 )\n0 1 animateFogNearFar ( 1 2 3 4 )");
+    ASSERT_EQ(script->getCommandCount(), 7);
+    const RemixCommandEntry& setKey = remixCommandTable[0];
+    for (int i : {0, 1}) {
+        EXPECT_EQ(command(i).onStart, setKey.onStart);
+        EXPECT_EQ(command(i).onUpdate, setKey.onUpdate);
+        EXPECT_EQ(command(i).onEnd, setKey.onEnd);
+        EXPECT_EQ(command(i).onFrame, setKey.onFrame);
+    }
+    EXPECT_NE(command(3).onStart, nullptr);
+    EXPECT_EQ(command(3).onUpdate, remixCommandTable[1].onUpdate);
+    EXPECT_EQ(command(6).onUpdate, remixCommandTable[23].onUpdate);
+    for (int i : {2, 4, 5}) {
+        EXPECT_EQ(command(i).onStart, nullptr) << i;
+        EXPECT_EQ(command(i).onUpdate, nullptr) << i;
+        EXPECT_EQ(command(i).onEnd, nullptr) << i;
+        EXPECT_EQ(command(i).onFrame, nullptr) << i;
+    }
+    // The other names, the loader words and names in another case are reported.
+    EXPECT_EQ(capture.count("faderTo"), 1);
+    EXPECT_EQ(capture.count("loadScene"), 1);
+    EXPECT_EQ(capture.count("SetKey"), 1);
+    EXPECT_FALSE(capture.contains("setKey"));
+    EXPECT_FALSE(capture.contains("faderTp"));
+}
+
+TEST_F(ActionScript, AccessorsReturnValuesAndReportWrongTypes)
+{
+    read("0 1 a ( 2.5 &name true & )");
+    const ASCommand& cmd = command(0);
+    EXPECT_EQ(AktionsSkript::getParameterFloat(cmd, 0), 2.5f);
+    EXPECT_STREQ(AktionsSkript::getParameterString(cmd, 1).getCString(), "name");
+    EXPECT_STREQ(AktionsSkript::getParameterString(cmd, 3).getCString(), "");
+    EXPECT_TRUE(capture.boxes().empty());
+
+    struct Wrong {
+        bool asFloat;
+        int index;
+        const char* report;
+        float value;
+        const char* text;
+    } wrong[] = {
+        {true, 1, "AktionsSkript::getParameterFloat - float expected", -1.0f, nullptr},
+        {true, 2, "AktionsSkript::getParameterFloat - float expected", -1.0f, nullptr},
+        {false, 0, "AktionsSkript::getParameterString - String expected", 0.0f, "one"},
+        {false, 2, "AktionsSkript::getParameterString - String expected", 0.0f, "one"},
+    };
+    for (const Wrong& w : wrong) {
+        capture.clear();
+        platform::resetMessageQueue();
+        if (w.asFloat)
+            EXPECT_EQ(AktionsSkript::getParameterFloat(cmd, w.index), w.value);
+        else
+            EXPECT_STREQ(AktionsSkript::getParameterString(cmd, w.index).getCString(), w.text);
+        ASSERT_EQ(capture.boxes().size(), 1u) << w.index;
+        EXPECT_EQ(capture.boxes()[0].text, w.report);
+        EXPECT_EQ(capture.boxes()[0].caption, w.report);
+    }
+}
+
+// Past the count: the report, then the default parameter; nothing is read outside the array.
+TEST_F(ActionScript, IndexPastTheCountReportsAndGivesTheDefault)
+{
+    read("0 1 a ( 1 2 )\n0 1 b ( )");
+    for (const ASCommand* cmd : {&command(0), &command(1)}) {
+        for (int index : {2, 3, 100, -1}) {
+            capture.clear();
+            const ASParameter p = AktionsSkript::getParameter(*cmd, index);
+            EXPECT_EQ(p.type, ASParameter::TYPE_NONE);
+            EXPECT_STREQ(p.text.getCString(), "none");
+            EXPECT_EQ(p.value, -1.0f);
+            EXPECT_FALSE(p.flag);
+            ASSERT_EQ(capture.boxes().size(), 1u);
+            EXPECT_EQ(capture.boxes()[0].text, kUndefined);
+        }
+    }
+    capture.clear();
+    EXPECT_EQ(AktionsSkript::getParameterFloat(command(1), 0), -1.0f);
+    EXPECT_TRUE(capture.contains(kUndefined));
+    EXPECT_TRUE(capture.contains("AktionsSkript::getParameterFloat - float expected"));
+}
+
+TEST_F(ActionScript, CopiesShareTheParametersAndTheScriptFreesThem)
+{
+    read("0 1 a ( 1 2 )");
+    ASCommand copy = command(0);
+    EXPECT_EQ(copy.params, command(0).params);
+    EXPECT_EQ(copy.onUpdate, command(0).onUpdate);
+    ASCommand assigned;
+    assigned = copy;
+    EXPECT_EQ(assigned.params, copy.params);
+    EXPECT_EQ(assigned.start, 0.0f);
+    {
+        ASCommand gone = copy;
+    }
+    // A copy going leaves the shared parameters alone.
+    EXPECT_EQ(AktionsSkript::getParameterFloat(command(0), 1), 2.0f);
+    script->clear();
+    EXPECT_EQ(script->getCommandCount(), 0);
+}
+
+TEST_F(ActionScript, ReadsRemixTxtFromTheMiscFolderAndReportsAMissingOne)
+{
+    TempDirectory dir;
+    const String savedBase = baseDirectory;
+    baseDirectory = dir.path().c_str();
+    const std::string config = "miscPath \"misc/\"\n";
+    demoConfig.clear();
+    demoConfig.parseText(config.data(), int(config.size()));
+
+    read("0 1 a ( )");
+    script->read();
+    EXPECT_EQ(script->getCommandCount(), 0);
+    const std::string missing = "TimingScriptFile::read - file not found:" + dir.path() + "misc/remix.txt";
+    ASSERT_EQ(capture.boxes().size(), 1u);
+    EXPECT_EQ(capture.boxes()[0].text, missing);
+    EXPECT_EQ(capture.boxes()[0].caption, missing);
+
+    dir.write("misc/remix.txt", "1 2 setKey ( 3 )\n= seed ( 4 )");
+    capture.clear();
+    script->read();
+    ASSERT_EQ(script->getCommandCount(), 2);
+    EXPECT_EQ(AktionsSkript::getParameterFloat(command(1), 0), 4.0f);
+    EXPECT_TRUE(capture.boxes().empty());
+
+    demoConfig.clear();
+    baseDirectory = savedBase;
+}
