@@ -39,6 +39,11 @@ Remix::Remix(Renderer* renderer) : renderer(renderer)
         engineContext.setFader(i, 0.0f);
 }
 
+MainPart* Remix::create(Renderer* renderer)
+{
+    return new Remix(renderer);
+}
+
 Remix::~Remix()
 {
     // The command handlers must never reach a remix that is gone.

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/WinMain.h"
 #include "production/Cube.h"
+#include "remix/Remix.h"
 
 #include <string>
 
@@ -12,6 +13,7 @@ namespace {
 void registerModes()
 {
     Application::registerMode(1, &Cube::create);
+    Application::registerMode(8, &Remix::create);
 }
 
 } // namespace
