@@ -18,6 +18,7 @@
 #include "tools/datagen/BenchEffectAssets.h"
 #include "tools/datagen/SurfaceStrandAssets.h"
 #include "tools/datagen/TrailLatticePictures.h"
+#include "tools/datagen/RemixAssets.h"
 
 namespace {
 
@@ -153,6 +154,15 @@ const AssetEntry table[] = {
     {"textures", "quillnestvelumet256px", "jpg", writeProductionPicture, LogoPicture, "logo: QUILLNEST in the pixel font on black"},
     {"textures", "EndScreen", "jpg", writeProductionPicture, EndScreenPicture, "end screen: magenta with END"},
     {"textures", "FADEGLOW", "jpg", writeProductionPicture, FadeGlowPicture, "fade tile: soft light with a dark rim, 64 x 64"},
+
+    // The remix mode: its script, its two scenes and the pictures of its image layers.
+    {"misc", "remix", "txt", writeRemixScript, 0, "remix script: loader words, a few commands, the end"},
+    {"vrml", "fxStage", "wrl", writeRemixScene, RemixStage, "remix stage: spinning red box, emitter ball, camera"},
+    {"vrml", "fxProp", "wrl", writeRemixScene, RemixProp, "remix prop: pyramid, point light, spot light"},
+    {"textures", "solidRed", "jpg", writeRemixPicture, RemixSolidRed, "pure red, 64 x 64"},
+    {"textures", "solidGreen", "jpg", writeRemixPicture, RemixSolidGreen, "pure green, 64 x 64"},
+    {"textures", "title_de", "jpg", writeRemixPicture, RemixTitle, "title word in white on deep blue, 256 x 128"},
+    {"textures", "checker", "jpg", writeRemixPicture, RemixChecker, "grey checker of 32-pixel squares, 256 x 256"},
 };
 
 } // namespace

@@ -5,19 +5,11 @@
 
 namespace {
 
-// A unit cube: eight corners, two triangles per side wound counter-clockwise seen from
-// outside, each side mapping the whole texture.
+// A unit cube, its corners named for the scene's routes.
 VrmlMeshDesc cubeMesh()
 {
-    VrmlMeshDesc mesh;
+    VrmlMeshDesc mesh = VrmlMeshDesc::texturedBox(1.0f);
     mesh.coordName = "CubeCoord";
-    mesh.points = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
-    const int sides[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {1, 5, 6, 2}, {4, 0, 3, 7}, {3, 2, 6, 7}, {4, 5, 1, 0}};
-    mesh.texPoints = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const auto& side : sides) {
-        mesh.triangles.insert(mesh.triangles.end(), {side[0], side[1], side[2], side[2], side[3], side[0]});
-        mesh.texTriangles.insert(mesh.texTriangles.end(), {0, 1, 2, 2, 3, 0});
-    }
     return mesh;
 }
 

@@ -306,3 +306,17 @@ void VrmlWriter::orientationInterpolator(const std::string& defName, const std::
     field("keyValue", values);
     endNode();
 }
+
+VrmlMeshDesc VrmlMeshDesc::texturedBox(float half)
+{
+    const float h = half;
+    VrmlMeshDesc mesh;
+    mesh.points = {{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}};
+    const int sides[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {1, 5, 6, 2}, {4, 0, 3, 7}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+    mesh.texPoints = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& side : sides) {
+        mesh.triangles.insert(mesh.triangles.end(), {side[0], side[1], side[2], side[2], side[3], side[0]});
+        mesh.texTriangles.insert(mesh.texTriangles.end(), {0, 1, 2, 2, 3, 0});
+    }
+    return mesh;
+}

@@ -37,6 +37,10 @@ struct VrmlMeshDesc {
     // DEF names of the coordinate and texture coordinate nodes (none when empty).
     std::string coordName;
     std::string texCoordName;
+
+    // A box of corners at +-half: two triangles per side wound counter-clockwise seen from
+    // outside, each side mapping the whole texture.
+    static VrmlMeshDesc texturedBox(float half);
 };
 
 struct VrmlViewpointDesc {

@@ -1,0 +1,214 @@
+#include "tools/datagen/RemixAssets.h"
+
+#include "core/Image.h"
+#include "tools/datagen/AssetManifest.h"
+#include "tools/datagen/AssetWriter.h"
+#include "tools/datagen/PicturePainter.h"
+#include "tools/datagen/PixelFont.h"
+#include "tools/datagen/VrmlWriter.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int jpegQuality = 95;
+
+void drawTitle(Image& image)
+{
+    image.allocate(RemixTitleLayout::width, RemixTitleLayout::height);
+    PicturePainter paint(image);
+    paint.fill(RemixTitleLayout::field);
+    const char* word = RemixTitleLayout::word;
+    const int letters = int(std::strlen(word));
+    const int s = RemixTitleLayout::scale;
+    const int advance = (PixelFont::width + 1) * s;
+    const int left = (RemixTitleLayout::width - (letters * advance - s)) / 2;
+    const int top = (RemixTitleLayout::height - PixelFont::tallHeight * s) / 2;
+    for (int i = 0; i < letters; ++i)
+        for (int y = 0; y < PixelFont::tallHeight; ++y)
+            for (int x = 0; x < PixelFont::width; ++x)
+                if (PixelFont::tallPixel(word[i], x, y))
+                    paint.fillRect(left + i * advance + x * s, top + y * s, s, s, PicturePainter::rgb(255, 255, 255));
+}
+
+// A square pyramid standing on the origin.
+VrmlMeshDesc pyramidMesh(float half, float height)
+{
+    VrmlMeshDesc mesh;
+    mesh.points = {{-half, 0, half}, {half, 0, half}, {half, 0, -half}, {-half, 0, -half}, {0, height, 0}};
+    mesh.triangles = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4, 0, 3, 2, 2, 1, 0};
+    return mesh;
+}
+
+void shape(VrmlWriter& vrml, const VrmlMaterialDesc& paint, const char* texture, const VrmlMeshDesc* mesh, float sphere)
+{
+    vrml.beginNode("Shape");
+    vrml.beginNodeField("appearance", "Appearance");
+    vrml.material(paint);
+    if (texture)
+        vrml.imageTexture(texture);
+    vrml.endNode();
+    if (mesh)
+        vrml.indexedFaceSet(*mesh);
+    else
+        vrml.sphere(sphere);
+    vrml.endNode();
+}
+
+} // namespace
+
+// File units are a tenth of an engine unit.
+
+std::string remixStageSceneText()
+{
+    VrmlWriter vrml;
+    vrml.comment("Stand-in remix stage: a spinning box, a bobbing emitter ball, a camera.");
+
+    VrmlViewpointDesc camera;
+    camera.position = {0.0f, 60.0f, 300.0f};
+    camera.orientation = {1.0f, 0.0f, 0.0f, -0.2f};
+    camera.fieldOfView = 0.8f;
+    camera.description = "Camera01";
+    vrml.viewpoint(camera, "Camera01");
+
+    VrmlDirectionalLightDesc sun;
+    sun.direction = {-0.3f, -0.8f, -0.5f};
+    vrml.directionalLight(sun, "Sun01");
+
+    VrmlMaterialDesc white;
+    white.diffuseColor = {1.0f, 1.0f, 1.0f};
+    const VrmlMeshDesc box = VrmlMeshDesc::texturedBox(30.0f);
+    vrml.beginNode("Transform", "Box01");
+    vrml.field("translation", VrmlVec3{0.0f, 0.0f, 0.0f});
+    vrml.beginChildren();
+    shape(vrml, white, "solidRed.jpg", &box, 0.0f);
+    vrml.endChildren();
+    vrml.endNode();
+
+    VrmlMaterialDesc glow;
+    glow.diffuseColor = {0.9f, 0.8f, 0.3f};
+    glow.emissiveColor = {0.4f, 0.3f, 0.1f};
+    vrml.beginNode("Transform", "Emitter01");
+    vrml.field("translation", VrmlVec3{0.0f, 60.0f, 0.0f});
+    vrml.beginChildren();
+    shape(vrml, glow, nullptr, nullptr, 5.0f);
+    vrml.endChildren();
+    vrml.endNode();
+
+    vrml.timeSensor("Clock01", 4.0f, true);
+    vrml.orientationInterpolator("Spin01", {0.0f, 0.5f, 1.0f},
+                                 {{0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 3.141593f}, {0.0f, 1.0f, 0.0f, 6.283185f}});
+    vrml.positionInterpolator("Bob01", {0.0f, 0.5f, 1.0f}, {{0.0f, 60.0f, 0.0f}, {0.0f, 80.0f, 0.0f}, {0.0f, 60.0f, 0.0f}});
+    vrml.route("Clock01.fraction_changed", "Spin01.set_fraction");
+    vrml.route("Spin01.value_changed", "Box01.set_rotation");
+    vrml.route("Clock01.fraction_changed", "Bob01.set_fraction");
+    vrml.route("Bob01.value_changed", "Emitter01.set_translation");
+    return vrml.text();
+}
+
+std::string remixPropSceneText()
+{
+    VrmlWriter vrml;
+    vrml.comment("Stand-in remix prop: a pyramid under a point light and a spot light.");
+
+    VrmlPointLightDesc omni;
+    omni.color = {1.0f, 0.9f, 0.7f};
+    omni.location = {0.0f, 150.0f, 100.0f};
+    omni.radius = 1000.0f;
+    vrml.pointLight(omni, "Omni01");
+
+    vrml.beginNode("SpotLight", "Spot01");
+    vrml.field("intensity", 1.0f);
+    vrml.field("color", VrmlVec3{0.6f, 0.7f, 1.0f});
+    vrml.field("location", VrmlVec3{0.0f, 300.0f, 0.0f});
+    vrml.field("direction", VrmlVec3{0.0f, -1.0f, 0.0f});
+    vrml.field("cutOffAngle", 0.6f);
+    vrml.field("beamWidth", 0.4f);
+    vrml.field("on", true);
+    vrml.field("radius", 1000.0f);
+    vrml.endNode();
+
+    VrmlMaterialDesc stone;
+    stone.diffuseColor = {0.7f, 0.7f, 0.75f};
+    stone.specularColor = {0.3f, 0.3f, 0.3f};
+    const VrmlMeshDesc pyramid = pyramidMesh(40.0f, 60.0f);
+    vrml.beginNode("Transform", "Prop01");
+    vrml.field("translation", VrmlVec3{0.0f, -30.0f, 0.0f});
+    vrml.beginChildren();
+    shape(vrml, stone, nullptr, &pyramid, 0.0f);
+    vrml.endChildren();
+    vrml.endNode();
+    return vrml.text();
+}
+
+std::string remixScriptText()
+{
+    return "# Stand-in remix script: two scenes and two image layers against the music.\n"
+           "# Loader words first (immediate), then the commands in ascending start times.\n"
+           "= deutsch ( &title_en &title_de )\n"
+           "= seed ( 7 )\n"
+           "= loadScene ( 0 , &fxStage )\n"
+           "= loadScene ( 1 , &fxProp )\n"
+           "= loadImages ( 0 , &title_en , &checker )\n"
+           "= loadImages ( 1 , &solidRed , &solidGreen )\n"
+           "= setNextMarker ( 0.0 )\n"
+           "= setNextMarker ( 16.0 )\n"
+           "= setNextMarker ( 32.0 )\n"
+           "0.0 32.0 displayScene ( 0 )\n"
+           "0.0 8.0 ISetEnabled ( 0 )\n"
+           "0.0 4.0 IAnimateTransparency ( 0 , 0.0 , 1.0 )\n"
+           "2.0 6.0 animateFov ( 45 , 60 )\n"
+           "4.0 4.0 faderTo ( 11 , 0.0 , 1.0 )\n"
+           "8.0 8.0 ISetImageNr ( 0 , 1 )\n"
+           "16.0 16.0 displayScene ( 1 )\n"
+           "16.0 8.0 ISetEnabled ( 1 )\n"
+           "20.0 4.0 ISetImageNr ( 1 , 1 )\n"
+           "24.0 8.0 enableGlow ( 0 )\n"
+           "24.0 8.0 setParticleEmitter ( 0 , &Emitter01 )\n"
+           "28.0 4.0 animateLightIntensity ( 1 , &Omni01 , 1.0 , 0.2 )\n"
+           "32.0 140.0 displayScene ( 0 )\n"
+           "172.0 0.0 end ( )\n";
+}
+
+bool writeRemixPicture(const AssetEntry& entry, AssetWriter& out)
+{
+    Image image;
+    PicturePainter paint(image);
+    switch (entry.variant) {
+    case RemixSolidRed:
+        image.allocate(64, 64);
+        paint.fill(PicturePainter::rgb(255, 0, 0));
+        break;
+    case RemixSolidGreen:
+        image.allocate(64, 64);
+        paint.fill(PicturePainter::rgb(0, 255, 0));
+        break;
+    case RemixTitle:
+        drawTitle(image);
+        break;
+    case RemixChecker:
+        image.allocate(256, 256);
+        paint.checker(32, PicturePainter::rgb(200, 200, 200), PicturePainter::rgb(60, 60, 60));
+        break;
+    default:
+        return false;
+    }
+    return out.writePicture(image, jpegQuality);
+}
+
+bool writeRemixScene(const AssetEntry& entry, AssetWriter& out)
+{
+    switch (entry.variant) {
+    case RemixStage:
+        return out.writeText(remixStageSceneText());
+    case RemixProp:
+        return out.writeText(remixPropSceneText());
+    default:
+        return false;
+    }
+}
+
+bool writeRemixScript(const AssetEntry&, AssetWriter& out)
+{
+    return out.writeText(remixScriptText());
+}
