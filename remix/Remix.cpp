@@ -158,6 +158,10 @@ void Remix::createGlows()
     glowDistorter = new GlowDistorter(renderer);
     glowDistorter->setTargets(renderTargets[3], renderTargets[4]);
     glowDistorter->init(500, "copper");
+
+    shaderIpp = new ShaderIpp(renderer);
+    shaderIpp->setTarget(renderTargets[4]);
+    shaderIpp->init();
 }
 
 void Remix::createEffects()
@@ -251,7 +255,7 @@ void Remix::loadScript()
 
 void Remix::loadSceneWord(const ASCommand& command)
 {
-    const int n = ScriptNumber::rounded(AktionsSkript::getParameterFloat(command, 0));
+    const int n = ScriptNumber::nearest(AktionsSkript::getParameterFloat(command, 0));
     const String name = AktionsSkript::getParameterString(command, 1);
     if (n < 0 || n >= SLOT_NUMBER_LIMIT) {
         refuse("scene number out of range: ", command.name, n);
@@ -275,7 +279,7 @@ void Remix::loadSceneWord(const ASCommand& command)
 
 void Remix::loadImagesWord(const ASCommand& command)
 {
-    const int n = ScriptNumber::rounded(AktionsSkript::getParameterFloat(command, 0));
+    const int n = ScriptNumber::nearest(AktionsSkript::getParameterFloat(command, 0));
     if (n < 0 || n >= SLOT_NUMBER_LIMIT) {
         refuse("layer number out of range: ", command.name, n);
         return;
@@ -315,7 +319,7 @@ void Remix::setNextMarkerWord(const ASCommand& command)
 
 void Remix::setMarkerWord(const ASCommand& command)
 {
-    const int i = ScriptNumber::rounded(AktionsSkript::getParameterFloat(command, 0));
+    const int i = ScriptNumber::nearest(AktionsSkript::getParameterFloat(command, 0));
     const float t = AktionsSkript::getParameterFloat(command, 1);
     if (i < 0 || i >= MARKER_COUNT) {
         refuse("marker index out of range: ", command.name, i);

@@ -38,6 +38,7 @@
 #include "render/MainPart.h"
 #include "render/RenderTarget.h"
 #include "scene/Mesh.h"
+#include "scene/ShaderIpp.h"
 
 #include <cstdint>
 
@@ -190,6 +191,8 @@ public:
 
     // -- drawing objects
     SmartPtr<RemixLayers> layers;
+    // The frame post-process, drawing through the frame target.
+    SmartPtr<ShaderIpp> shaderIpp;
     SmartPtr<Effect48> particles;
     // 256 x 256, 256 x 256, 256 x 256, 512 x 512, 1024 x 512; the last is the frame target.
     SmartPtr<RenderTarget> renderTargets[RENDER_TARGET_COUNT];

@@ -27,6 +27,11 @@ int ScriptNumber::rounded(float v)
     return truncated<int>(double(v + 0.5f));
 }
 
+int ScriptNumber::nearest(float v)
+{
+    return truncated<int>(std::floor(double(v + 0.5f)));
+}
+
 std::int64_t ScriptNumber::frames(float seconds)
 {
     return truncated<std::int64_t>(double(seconds) * 44100.0);
