@@ -1,0 +1,149 @@
+#include "tests/datagen/DataSetFixture.h"
+
+#include "core/Image.h"
+#include "remix/AktionsSkript.h"
+#include "scene/MeshContainer.h"
+#include "scene/OneLight.h"
+#include "scene/VrmlImport.h"
+#include "tools/datagen/RemixAssets.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+int channel(std::uint32_t pixel, int shift)
+{
+    return int((pixel >> shift) & 0xFF);
+}
+
+SmartPtr<MeshContainer> builtScene(const char* name)
+{
+    VrmlImport reader(nullptr);
+    reader.loadVrml(name);
+    SmartPtr<MeshContainer> scene(reader.createMeshContainer());
+    scene->link();
+    return scene;
+}
+
+} // namespace
+
+class RemixAssets : public DataSetFixture {};
+
+// The script as the remix reads it: loader words naming files of the data set, every other
+// command a name the dispatch runs, starts ascending, the end last.
+TEST_F(RemixAssets, TheScriptLoadsWhatTheDataSetHoldsAndEndsInOrder)
+{
+    SmartPtr<AktionsSkript> script = new AktionsSkript();
+    script->read();
+    ASSERT_TRUE(capture.boxes().empty());
+    // The file ends in a line break: one more, empty command (the "(" error is its only one).
+    ASSERT_GT(script->getCommandCount(), 2);
+    EXPECT_EQ(capture.count("AktionsSkript::readNextCommand - error"), 1);
+    const int count = script->getCommandCount() - 1;
+    EXPECT_TRUE(script->getCommand(count).name.isEmpty());
+    EXPECT_STREQ(script->getCommand(count - 1).name.getCString(), "end");
+
+    const std::set<std::string> loaderWords = {"deutsch", "seed", "loadScene", "loadImages", "setNextMarker"};
+    std::set<std::string> pairsFrom;
+    float previousStart = -1000.0f;
+    for (int i = 0; i < count; ++i) {
+        const ASCommand& c = script->getCommand(i);
+        const std::string name = c.name.getCString();
+        EXPECT_GE(c.start, previousStart) << i << " " << name;
+        previousStart = c.start;
+        if (loaderWords.count(name)) {
+            EXPECT_TRUE(c.immediate) << name;
+        } else {
+            EXPECT_TRUE(findCommandRow(remixCommandTable, name.c_str()) || findAliasRow(remixCommandTable, name.c_str()))
+                << name;
+        }
+        if (name == "deutsch")
+            pairsFrom.insert(AktionsSkript::getParameterString(c, 0).getCString());
+        if (name == "loadScene") {
+            const std::string scene = AktionsSkript::getParameterString(c, 1).getCString();
+            EXPECT_NE(AssetManifest::find("vrml", scene, "wrl"), nullptr) << scene;
+        }
+        if (name == "loadImages") {
+            for (int k = 1; k < c.getParameterCount(); ++k) {
+                const std::string image = AktionsSkript::getParameterString(c, k).getCString();
+                EXPECT_TRUE(pairsFrom.count(image) || AssetManifest::find("textures", image, "jpg")) << image;
+            }
+        }
+    }
+    EXPECT_TRUE(pairsFrom.count("title_en"));
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+TEST_F(RemixAssets, TheStageHasItsRedBoxTurningItsEmitterAndItsCamera)
+{
+    SmartPtr<MeshContainer> stage = builtScene("fxStage");
+    ASSERT_TRUE(capture.boxes().empty());
+    SmartPtr<OneMesh> box = stage->getOneMeshByName("Box01");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->getMesh());
+    EXPECT_EQ(box->getMesh()->getTriangleCount(), 12);
+    ASSERT_GT(box->getMesh()->getMaterial(0).textureNames.getSize(), 0);
+    // The reader keeps the texture's name without its extension.
+    EXPECT_STREQ(box->getMesh()->getMaterial(0).textureNames[0].toLower().getCString(), "solidred");
+    EXPECT_TRUE(stage->getOneMeshByName("Emitter01"));
+    EXPECT_TRUE(stage->getOneCameraByName("Camera01"));
+
+    // A quarter turn of its four-second clock apart, the box stands turned.
+    stage->startTimers(0.0);
+    stage->update(0.0);
+    const Matrix at0 = box->getWorldMatrix();
+    stage->update(1.0);
+    const Matrix at1 = box->getWorldMatrix();
+    EXPECT_GT(std::abs(at0.m[0][0] - at1.m[0][0]) + std::abs(at0.m[0][2] - at1.m[0][2]), 0.5f);
+}
+
+TEST_F(RemixAssets, ThePropHasItsPyramidAndBothLights)
+{
+    SmartPtr<MeshContainer> prop = builtScene("fxProp");
+    ASSERT_TRUE(capture.boxes().empty());
+    SmartPtr<OneMesh> pyramid = prop->getOneMeshByName("Prop01");
+    ASSERT_TRUE(pyramid);
+    ASSERT_TRUE(pyramid->getMesh());
+    EXPECT_EQ(pyramid->getMesh()->getTriangleCount(), 6);
+    ASSERT_TRUE(prop->getOneLightByName("Omni01"));
+    ASSERT_TRUE(prop->getOneLightByName("Spot01"));
+    EXPECT_EQ(prop->getOneLightByName("Omni01")->getType(), OneLight::TYPE_OMNI);
+    EXPECT_EQ(prop->getOneLightByName("Spot01")->getType(), OneLight::TYPE_SPOT);
+}
+
+TEST_F(RemixAssets, ThePicturesOfTheImageLayers)
+{
+    const struct {
+        const char* name;
+        std::uint32_t colour;
+    } solids[] = {{"solidRed", 0xFFFF0000u}, {"solidGreen", 0xFF00FF00u}};
+    for (const auto& solid : solids) {
+        SmartPtr<Image> picture = loadImage(solid.name, nullptr);
+        ASSERT_EQ(picture->getWidth(), 64) << solid.name;
+        for (int i : {0, 31 * 64 + 31, 64 * 64 - 1})
+            for (int shift : {16, 8, 0})
+                EXPECT_NEAR(channel(picture->getPixels()[i], shift), channel(solid.colour, shift), 6) << solid.name;
+    }
+
+    SmartPtr<Image> checker = loadImage("checker", nullptr);
+    ASSERT_EQ(checker->getWidth(), 256);
+    const std::uint32_t* p = checker->getPixels();
+    EXPECT_NEAR(channel(p[16 * 256 + 16], 8), 200, 8);
+    EXPECT_NEAR(channel(p[16 * 256 + 48], 8), 60, 8);
+    EXPECT_NEAR(channel(p[48 * 256 + 48], 8), 200, 8);
+
+    SmartPtr<Image> title = loadImage("title_de", nullptr);
+    ASSERT_EQ(title->getWidth(), RemixTitleLayout::width);
+    ASSERT_EQ(title->getHeight(), RemixTitleLayout::height);
+    const std::uint32_t* t = title->getPixels();
+    int white = 0;
+    for (int i = 0; i < title->getWidth() * title->getHeight(); ++i)
+        white += channel(t[i], 0) > 230 && channel(t[i], 16) > 230;
+    // Five letters of 5 x 7 font pixels, 8 x 8 each: a good part of 35 x 5 x 64 pixels.
+    EXPECT_GT(white, 2000);
+    EXPECT_LT(white, 35 * 5 * 64);
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(channel(t[2 * RemixTitleLayout::width + 2], shift), channel(RemixTitleLayout::field, shift), 8);
+    EXPECT_TRUE(capture.boxes().empty());
+}
