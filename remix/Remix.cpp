@@ -101,6 +101,9 @@ void Remix::init()
     layers = new RemixLayers(this);
     layers->init();
     layers->setActive(false);
+    fadeLayer = new Layer4(this);
+    fadeLayer->init();
+    fadeLayer->setActive(false);
 
     fader = new RemixFader(renderer);
     fader->init();

@@ -27,6 +27,7 @@
 #include "effects/GlowDistorter.h"
 #include "effects/GlowMotionBlur.h"
 #include "effects/GlowRadial.h"
+#include "production/Layer4.h"
 #include "remix/AktionsSkript.h"
 #include "remix/RemixEnglish.h"
 #include "remix/RemixFader.h"
@@ -191,6 +192,8 @@ public:
 
     // -- drawing objects
     SmartPtr<RemixLayers> layers;
+    // The full-screen fade the sphere-fade commands drive.
+    SmartPtr<Layer4> fadeLayer;
     // The frame post-process, drawing through the frame target.
     SmartPtr<ShaderIpp> shaderIpp;
     SmartPtr<Effect48> particles;

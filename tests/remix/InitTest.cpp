@@ -104,6 +104,10 @@ TEST_F(RemixInit, RoutersLayersFaderQuadAndMarkers)
     ASSERT_NE(r.layers, nullptr);
     EXPECT_FALSE(r.layers->isActive());
     EXPECT_EQ(r.layers->getOwner(), &r);
+    ASSERT_NE(r.fadeLayer, nullptr);
+    EXPECT_FALSE(r.fadeLayer->isActive());
+    EXPECT_EQ(r.fadeLayer->getOwner(), &r);
+    EXPECT_NE(r.fadeLayer->getSceneTarget(), nullptr);
     ASSERT_NE(r.fader, nullptr);
     EXPECT_TRUE(r.fader->isRunning());
     ASSERT_NE(r.quadMesh, nullptr);
