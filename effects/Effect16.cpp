@@ -1,5 +1,6 @@
 #include "effects/Effect16.h"
 
+#include "effects/EffectStates.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
@@ -66,10 +67,6 @@ void Effect16::render(EngineObject*, int pass)
             holder->mesh->renderMeshDisplay();
         }
     }
-    renderer->setRenderState(RS_CULLMODE, CULL_CCW);
-    renderer->setRenderState(RS_BLENDOP, BLENDOP_ADD);
-    renderer->setRenderState(RS_ZWRITEENABLE, 1);
-    renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
-    renderer->setDeferMode(1);
+    EffectStates::putBack(renderer, true);
     screen.restoreFrustum();
 }

@@ -2,6 +2,7 @@
 
 #include "core/MathHelpers.h"
 #include "core/Vector.h"
+#include "effects/EffectStates.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
@@ -138,12 +139,7 @@ void Effect21::render(EngineObject*, int pass)
         rebuild();
         mesh->updateMeshDisplay(true, true, true, true);
     }
-    renderer->setRenderState(RS_ALPHABLENDENABLE, 1);
-    renderer->setRenderState(RS_SRCBLEND, BLEND_ONE);
-    renderer->setRenderState(RS_DESTBLEND, BLEND_ONE);
-    renderer->setRenderState(RS_BLENDOP, BLENDOP_ADD);
-    renderer->setRenderState(RS_ZWRITEENABLE, 0);
-    renderer->setDeferMode(0);
+    EffectStates::additive(renderer);
     renderer->setRenderState(RS_CULLMODE, CULL_NONE);
     for (int a = -TILES_OUT; a <= TILES_OUT; ++a) {
         for (int b = -TILES_OUT; b <= TILES_OUT; ++b) {
@@ -153,9 +149,5 @@ void Effect21::render(EngineObject*, int pass)
             mesh->renderMeshDisplay();
         }
     }
-    renderer->setRenderState(RS_CULLMODE, CULL_CCW);
-    renderer->setRenderState(RS_BLENDOP, BLENDOP_ADD);
-    renderer->setRenderState(RS_ZWRITEENABLE, 1);
-    renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
-    renderer->setDeferMode(1);
+    EffectStates::putBack(renderer, true);
 }

@@ -1,6 +1,7 @@
 #include "effects/Effect24.h"
 
 #include "core/MathHelpers.h"
+#include "effects/EffectStates.h"
 #include "effects/MeshBox.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
@@ -75,20 +76,11 @@ void Effect24::render(EngineObject*, int pass)
         return;
 
     renderer->setTexture(0, secondCubeMap.get());
-    renderer->setRenderState(RS_ALPHABLENDENABLE, 1);
-    renderer->setRenderState(RS_SRCBLEND, BLEND_ONE);
-    renderer->setRenderState(RS_DESTBLEND, BLEND_ONE);
-    renderer->setRenderState(RS_BLENDOP, BLENDOP_ADD);
-    renderer->setRenderState(RS_ZWRITEENABLE, 0);
-    renderer->setDeferMode(0);
+    EffectStates::additive(renderer);
     Matrix scale;
     scale.scaleGlobal(secondPassScale(time));
     renderer->setObjectTransform(scale, 0);
     mesh->renderMeshDisplay();
 
-    renderer->setRenderState(RS_CULLMODE, CULL_CCW);
-    renderer->setRenderState(RS_BLENDOP, BLENDOP_ADD);
-    renderer->setRenderState(RS_ZWRITEENABLE, 1);
-    renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
-    renderer->setDeferMode(1);
+    EffectStates::putBack(renderer, true);
 }

@@ -4,6 +4,7 @@
 #include "core/Image.h"
 #include "core/MathHelpers.h"
 #include "core/MetaballTables.h"
+#include "effects/EffectStates.h"
 #include "render/Dot3Texture.h"
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
@@ -186,8 +187,5 @@ void Effect9::render(EngineObject*, int pass)
     renderer->setTexture(0, bumpMap.get());
     mesh->renderMeshDisplay();
 
-    renderer->setRenderState(RS_BLENDOP, BLENDOP_ADD);
-    renderer->setRenderState(RS_ZWRITEENABLE, 1);
-    renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
-    renderer->setDeferMode(1);
+    EffectStates::putBack(renderer, false);
 }
