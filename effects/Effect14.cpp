@@ -2,6 +2,7 @@
 
 #include "core/MathHelpers.h"
 #include "core/Matrix.h"
+#include "effects/GridMesh.h"
 #include "effects/PictureCubeMap.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
@@ -67,16 +68,7 @@ void Effect14::init(const Vector& where)
     mesh->addVertices(vertexCount, false);
     mesh->addNormals(vertexCount, false);
     mesh->addColors(vertexCount, false);
-    for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < columns; ++i) {
-            const int c00 = j * (columns + 1) + i;
-            const int c10 = c00 + 1;
-            const int c01 = c00 + columns + 1;
-            const int c11 = c01 + 1;
-            const int k = j * columns + i;
-            mesh->getTriangle(2 * k).setVertices(c00, c10, c11).normalsFromVertices().colorsFromVertices().setMaterial(0);
-            mesh->getTriangle(2 * k + 1).setVertices(c11, c01, c00).normalsFromVertices().colorsFromVertices().setMaterial(0);
-        }
+    GridMesh::writeTriangles(*mesh, columns, rows, true, true, nullptr);
 
     environment = PictureCubeMap::make(renderer, "FARBVERL2");
 

@@ -4,6 +4,7 @@
 #include "core/Image.h"
 #include "core/MathHelpers.h"
 #include "core/String.h"
+#include "effects/GridMesh.h"
 #include "effects/SceneCapture.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
@@ -61,28 +62,9 @@ void Effect17::init()
             mesh->getTextureVertexSet(1)->getVertex(k).set(bumpRepeat * u, bumpRepeat * -v);
             mesh->getTextureVertexSet(2)->getVertex(k).set(u, -v);
         }
-    for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < columns; ++i) {
-            const int c00 = j * (columns + 1) + i;
-            const int c10 = c00 + 1;
-            const int c01 = c00 + columns + 1;
-            const int c11 = c01 + 1;
-            const int k = j * columns + i;
-            mesh->getTriangle(2 * k)
-                .setVertices(c00, c10, c11)
-                .normalsFromVertices()
-                .setColors(0, 0, 0)
-                .setMaterial(0);
-            mesh->getTriangle(2 * k + 1)
-                .setVertices(c11, c01, c00)
-                .normalsFromVertices()
-                .setColors(0, 0, 0)
-                .setMaterial(0);
-            for (int set = 0; set < 3; ++set) {
-                mesh->getTextureTriangleSet(set)->getTriangle(2 * k).set(c00, c10, c11);
-                mesh->getTextureTriangleSet(set)->getTriangle(2 * k + 1).set(c11, c01, c00);
-            }
-        }
+    GridMesh::writeTriangles(*mesh, columns, rows, false, true, nullptr);
+    for (int set = 0; set < 3; ++set)
+        GridMesh::writeTextureTriangles(*mesh->getTextureTriangleSet(set), columns, rows);
     mesh->generateNormals();
     mesh->createMeshDisplay(renderer, true);
 

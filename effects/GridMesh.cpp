@@ -47,27 +47,43 @@ SmartPtr<Mesh> GridMesh::build(const GridDesc& desc)
     return mesh;
 }
 
-void GridMesh::writeTriangles(Mesh& mesh, int columns, int rows, bool colourPerVertex, bool normals,
-                              TextureTriangleSet* uvTriangles)
+namespace {
+
+// Calls f(triangle, a, b, c) for every triangle of a grid of columns x rows cells, in index
+// order, with its corners.
+template <typename F>
+void forEachGridTriangle(int columns, int rows, F f)
 {
     const int below = columns + 1;
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
             const int k = below * i + j;
             const int c = columns * i + j;
-            const int corners[2][3] = {{k, k + 1, k + below + 1}, {k + below + 1, k + below, k}};
-            for (int t = 0; t < 2; ++t) {
-                const int* v = corners[t];
-                Triangle& triangle = mesh.getTriangle(2 * c + t).setVertices(v[0], v[1], v[2]).setMaterial(0);
-                if (colourPerVertex)
-                    triangle.colorsFromVertices();
-                else
-                    triangle.setColors(0, 0, 0);
-                if (normals)
-                    triangle.normalsFromVertices();
-                if (uvTriangles)
-                    uvTriangles->getTriangle(2 * c + t).set(v[0], v[1], v[2]);
-            }
+            f(2 * c, k, k + 1, k + below + 1);
+            f(2 * c + 1, k + below + 1, k + below, k);
         }
     }
+}
+
+} // namespace
+
+void GridMesh::writeTriangles(Mesh& mesh, int columns, int rows, bool colourPerVertex, bool normals,
+                              TextureTriangleSet* uvTriangles)
+{
+    forEachGridTriangle(columns, rows, [&](int t, int a, int b, int c) {
+        Triangle& triangle = mesh.getTriangle(t).setVertices(a, b, c).setMaterial(0);
+        if (colourPerVertex)
+            triangle.colorsFromVertices();
+        else
+            triangle.setColors(0, 0, 0);
+        if (normals)
+            triangle.normalsFromVertices();
+    });
+    if (uvTriangles)
+        writeTextureTriangles(*uvTriangles, columns, rows);
+}
+
+void GridMesh::writeTextureTriangles(TextureTriangleSet& uvTriangles, int columns, int rows)
+{
+    forEachGridTriangle(columns, rows, [&](int t, int a, int b, int c) { uvTriangles.getTriangle(t).set(a, b, c); });
 }

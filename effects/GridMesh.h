@@ -43,6 +43,8 @@ public:
     // and the texture triangles alike when a set is given.
     static void writeTriangles(Mesh& mesh, int columns, int rows, bool colourPerVertex, bool normals,
                                TextureTriangleSet* uvTriangles);
+    // The texture triangles alone, of such a grid (they exist already): the triangles' corners.
+    static void writeTextureTriangles(TextureTriangleSet& uvTriangles, int columns, int rows);
 
     static int vertexIndex(const GridDesc& desc, int row, int column) { return (desc.columns + 1) * row + column; }
     static int vertexCount(const GridDesc& desc) { return (desc.columns + 1) * (desc.rows + 1); }
