@@ -25,6 +25,10 @@ float lcgRandomUnit();
 void setLcgRandomState(std::int32_t state);
 std::int32_t getLcgRandomState();
 
+// Pi and a whole turn, as the nearest floats.
+constexpr float MATH_PI = 3.1415927f;
+constexpr float MATH_TWO_PI = 6.2831855f;
+
 float mathSin(float x);
 float mathCos(float x);
 float mathTan(float x);

@@ -8,11 +8,6 @@
 #include "scene/Mesh.h"
 #include "scene/RM_Texture.h"
 
-namespace {
-// 2 pi as the tube's angle step takes it.
-constexpr float kTurn = 6.2831855f;
-} // namespace
-
 Effect10::Effect10(Renderer* owner) : Effect(owner) {}
 
 Effect10::~Effect10() = default;
@@ -35,7 +30,7 @@ void Effect10::init()
 
 Vector Effect10::tubeVertex(int ring, int side) const
 {
-    const float a = kTurn * float(side) / float(sides);
+    const float a = MATH_TWO_PI * float(side) / float(sides);
     return Vector(mathSin(a) * radius, mathCos(a) * radius, float(ring) * length / float(rings) - length * 0.5f);
 }
 

@@ -12,13 +12,11 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-
 // The plane is built in its local x-y plane; this lays it flat (local y becomes world -z).
 Matrix flatten()
 {
     Matrix r;
-    r.rotationX(-kPi / 2.0f);
+    r.rotationX(-MATH_PI / 2.0f);
     return r;
 }
 
@@ -99,8 +97,8 @@ void Effect17::bumpMatrixAt(float t, float amount, float entries[4])
 {
     entries[0] = mathSin(2.0f * t) * amount;
     entries[1] = mathCos(2.0f * t) * amount;
-    entries[2] = mathSin(2.0f * t + kPi / 8.0f) * amount;
-    entries[3] = mathCos(2.0f * t + kPi / 8.0f) * amount;
+    entries[2] = mathSin(2.0f * t + MATH_PI / 8.0f) * amount;
+    entries[3] = mathCos(2.0f * t + MATH_PI / 8.0f) * amount;
 }
 
 float Effect17::heightAt(double t) { return -50.0f * mathSin(float(t)) - 150.0f; }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
 constexpr int kBranches = 10;
 constexpr float kSmallestRadius = 0.2f;
 // Only branches of this scale or more fork.
@@ -102,7 +101,7 @@ Matrix Effect18::ringMatrix(const Vector& a, const Vector& b)
 
 Vector Effect18::ringOffset(const Matrix& ring, float radius, int j) const
 {
-    const float angle = float(j) / float(sides) * kTwoPi;
+    const float angle = float(j) / float(sides) * MATH_TWO_PI;
     Vector offset(mathSin(angle) * radius, mathCos(angle) * radius, 0.0f);
     return offset.transformDirection(ring);
 }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 // The three copies are turned by these about y.
 constexpr float kThirdTurn = 2.0944f;
 constexpr float kTwoThirdsTurn = 4.1888f;
@@ -18,7 +17,7 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 float spreadAngle(float centreDegrees)
 {
     const float r = randomUnit();
-    return ((r - 0.5f) * 13.0f * 2.0f + centreDegrees) / 360.0f * kTwoPi;
+    return ((r - 0.5f) * 13.0f * 2.0f + centreDegrees) / 360.0f * MATH_TWO_PI;
 }
 
 } // namespace
@@ -165,7 +164,7 @@ void Effect29::addCone(const Matrix& orientation, const Vector& end, float radiu
 
     const Vector start = orientation.getTranslation();
     for (int k = 0; k < n; ++k) {
-        const float phi = kTwoPi * float(k) / float(n);
+        const float phi = MATH_TWO_PI * float(k) / float(n);
         Vector d(mathSin(phi) * radius, 0.0f, mathCos(phi) * radius);
         d.transformDirection(orientation);
         mesh->getVertex(k) = start;

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kTextureSize = 256;
 constexpr int kCentre = 128;
-constexpr float kTwoPi = 6.2831853f;
 // Seconds by which each copy lags the one before.
 constexpr float kDelay = 0.06f;
 
@@ -110,9 +109,9 @@ Matrix Effect31::copyPose(float t, int copy)
     if (own < 0.0f)
         own = 0.0f;
     Matrix y, x, z;
-    y.rotationY(kTwoPi * own / 6.33f);
-    x.rotationX(kTwoPi * own / 3.22f);
-    z.rotationZ(kTwoPi * own / 4.33f);
+    y.rotationY(MATH_TWO_PI * own / 6.33f);
+    x.rotationX(MATH_TWO_PI * own / 3.22f);
+    z.rotationZ(MATH_TWO_PI * own / 4.33f);
     return y * x * z;
 }
 

@@ -8,7 +8,6 @@
 namespace {
 // How fast the tubes scroll down, units per second.
 constexpr float kFallSpeed = 250.0f;
-constexpr float kTwoPi = 6.2831855f;
 } // namespace
 
 void Effect33MainSpline::setResolution(int newSegments, int newSides)
@@ -76,7 +75,7 @@ void Effect33MainSpline::build(Renderer* newRenderer)
         const Vector p = getPoint(float(k) / float(segments + 1));
         const float scale = (k == 0 || k == segments) ? 0.0f : 1.0f;
         for (int j = 0; j < sides; ++j) {
-            const float angle = float(j) / float(sides) * kTwoPi;
+            const float angle = float(j) / float(sides) * MATH_TWO_PI;
             mesh->getVertex(k * sides + j).set(p.x + mathSin(angle) * tubeRadius * scale, p.y,
                                                p.z + mathCos(angle) * tubeRadius * scale);
         }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr float kRadius = 500.0f;
 
 // mathSin(x) and mathCos(x) from one sine-and-cosine of x: the engine's cosine is the sine of
@@ -40,7 +39,7 @@ Effect36Object::~Effect36Object() = default;
 
 float Effect36Object::colourFactor(int k, int n)
 {
-    return 0.5f + 0.5f * mathSin((1.0f - float(k) / float(n)) * kPi);
+    return 0.5f + 0.5f * mathSin((1.0f - float(k) / float(n)) * MATH_PI);
 }
 
 Vector Effect36Object::headPosition(int index, float time)
@@ -54,8 +53,8 @@ Vector Effect36Object::headPosition(int index, float time)
     const SinCos b = sinCos(a.s + q); // u1, u4
     const SinCos c = sinCos(a.c + r); // u3, u2
     const float u1 = b.s, u2 = c.c, u3 = c.s, u4 = b.c;
-    const float angleX = kPi * (0.3f * u3 + u1);
-    const float angleY = kPi * (0.3f * u4 + u2);
+    const float angleX = MATH_PI * (0.3f * u3 + u1);
+    const float angleY = MATH_PI * (0.3f * u4 + u2);
     // (0, 0, 1) about x: (0, -sin ax, cos ax); that about y: x' = z sin ay, z' = z cos ay.
     const SinCos x = sinCos(angleX), y = sinCos(angleY);
     const float sx = x.s, cx = x.c, sy = y.s, cy = y.c;

@@ -5,13 +5,6 @@
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 
-namespace {
-
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
-
-} // namespace
-
 Effect8::Effect8(Renderer* owner) : Effect(owner) {}
 
 Effect8::~Effect8() = default;
@@ -37,7 +30,7 @@ Vector Effect8::sphereCentre(int i) const
 {
     const float t = float(time);
     const float fi = float(i);
-    const float k = fi / 5.0f + kTwoPi;
+    const float k = fi / 5.0f + MATH_TWO_PI;
     return Vector(550.0f * mathSin(k * (77.0f * fi + t) / 100.0f),
                   200.0f * mathCos((55.0f * fi + t) * k / 100.0f) + 200.0f,
                   550.0f * mathCos((33.0f * fi + t) * (k + 1.0f) / 100.0f));
@@ -83,8 +76,8 @@ void Effect8::buildSpheres()
             }
         for (int ring = 0; ring <= r; ++ring)
             for (int s = 0; s < r; ++s) {
-                const float phi = kPi * float(ring) / float(r);
-                const float lambda = kTwoPi * float(s) / float(r);
+                const float phi = MATH_PI * float(ring) / float(r);
+                const float lambda = MATH_TWO_PI * float(s) / float(r);
                 const Vector u(mathSin(lambda) * mathSin(phi), mathCos(phi), mathCos(lambda) * mathSin(phi));
                 Vector p = centres[b] + u * radius;
                 for (int j = 0; j < n; ++j)
