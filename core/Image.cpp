@@ -261,6 +261,29 @@ bool clipRange(int offset, long long n, int size, long long& first, long long& l
     return first < last;
 }
 
+// A copy of a source picture scaled to w x h and placed at (x, y): its size, the 16.16 source
+// step per target pixel, and the visible columns [i0, i1) and rows [j0, j1) counted from (x, y).
+struct ScaledCopy {
+    int w = 0;
+    int h = 0;
+    long long stepX = 0;
+    long long stepY = 0;
+    long long i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+};
+
+// w or h -1 means the target's width or height. False when nothing of the copy is visible.
+bool placeScaledCopy(int targetWidth, int targetHeight, int sourceWidth, int sourceHeight, int x, int y, int w, int h,
+                     ScaledCopy& copy)
+{
+    copy.w = w == -1 ? targetWidth : w;
+    copy.h = h == -1 ? targetHeight : h;
+    if (copy.w <= 0 || copy.h <= 0)
+        return false;
+    copy.stepX = (static_cast<long long>(sourceWidth) << 16) / copy.w;
+    copy.stepY = (static_cast<long long>(sourceHeight) << 16) / copy.h;
+    return clipRange(x, copy.w, targetWidth, copy.i0, copy.i1) && clipRange(y, copy.h, targetHeight, copy.j0, copy.j1);
+}
+
 } // namespace
 
 Image::~Image()
@@ -379,53 +402,37 @@ void Image::blit(const Image& source, int x, int y)
 
 void Image::blitScaled(const Image& source, int x, int y, int w, int h)
 {
-    if (w == -1)
-        w = width;
-    if (h == -1)
-        h = height;
-    if (isEmpty() || source.isEmpty() || w <= 0 || h <= 0)
+    ScaledCopy copy;
+    if (isEmpty() || source.isEmpty() || !placeScaledCopy(width, height, source.width, source.height, x, y, w, h, copy))
         return;
-    if (w == source.width && h == source.height) {
+    if (copy.w == source.width && copy.h == source.height) {
         blit(source, x, y);
         return;
     }
-    const long long stepX = (static_cast<long long>(source.width) << 16) / w;
-    const long long stepY = (static_cast<long long>(source.height) << 16) / h;
-    long long i0, i1, j0, j1;
-    if (!clipRange(x, w, width, i0, i1) || !clipRange(y, h, height, j0, j1))
-        return;
-    for (long long j = j0; j < j1; ++j) {
-        const std::uint32_t* from = source.pixels + ((j * stepY) >> 16) * source.width;
+    for (long long j = copy.j0; j < copy.j1; ++j) {
+        const std::uint32_t* from = source.pixels + ((j * copy.stepY) >> 16) * source.width;
         std::uint32_t* to = pixels + (y + j) * width;
-        long long accX = i0 * stepX;
-        for (long long i = i0; i < i1; ++i, accX += stepX)
+        long long accX = copy.i0 * copy.stepX;
+        for (long long i = copy.i0; i < copy.i1; ++i, accX += copy.stepX)
             to[x + i] = from[accX >> 16];
     }
 }
 
 void Image::blitBilinear(const Image& source, int x, int y, int w, int h)
 {
-    if (w == -1)
-        w = width;
-    if (h == -1)
-        h = height;
-    if (isEmpty() || source.isEmpty() || w <= 0 || h <= 0)
+    ScaledCopy copy;
+    if (isEmpty() || source.isEmpty() || !placeScaledCopy(width, height, source.width, source.height, x, y, w, h, copy))
         return;
-    const long long stepX = (static_cast<long long>(source.width) << 16) / w;
-    const long long stepY = (static_cast<long long>(source.height) << 16) / h;
-    long long i0, i1, j0, j1;
-    if (!clipRange(x, w, width, i0, i1) || !clipRange(y, h, height, j0, j1))
-        return;
-    for (long long j = j0; j < j1; ++j) {
-        const long long accY = j * stepY;
+    for (long long j = copy.j0; j < copy.j1; ++j) {
+        const long long accY = j * copy.stepY;
         const long long y0 = accY >> 16;
         const long long y1 = std::min<long long>(y0 + 1, source.height - 1);
         const int fy = static_cast<int>(accY & 0xFFFF);
         const std::uint32_t* row0 = source.pixels + y0 * source.width;
         const std::uint32_t* row1 = source.pixels + y1 * source.width;
         std::uint32_t* to = pixels + (y + j) * width;
-        long long accX = i0 * stepX;
-        for (long long i = i0; i < i1; ++i, accX += stepX) {
+        long long accX = copy.i0 * copy.stepX;
+        for (long long i = copy.i0; i < copy.i1; ++i, accX += copy.stepX) {
             const long long x0 = accX >> 16;
             const long long x1 = std::min<long long>(x0 + 1, source.width - 1);
             const int fx = static_cast<int>(accX & 0xFFFF);
