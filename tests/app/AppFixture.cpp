@@ -10,6 +10,7 @@
 #include "platform/gfx/Gfx.h"
 #include "platform/win/MessageQueue.h"
 #include "render/Renderer.h"
+#include "tests/support/SdlInput.h"
 
 #include <SDL.h>
 
@@ -66,14 +67,8 @@ void TestMainPart::update(double dt)
     steps.push_back(dt);
     clock.push_back(peekTime());
     if (escapeOnFirstUpdate && steps.size() == 1) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        if (programState.application)
-            event.key.windowID = SDL_GetWindowID(platform::sdlWindowOf(programState.application->getWindow()));
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = SDLK_ESCAPE;
-        event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-        SDL_PushEvent(&event);
+        const Uint32 window = programState.application ? sdlInput::windowId(programState.application->getWindow()) : 0;
+        sdlInput::key(window, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/win/Window.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
+#include "tests/support/SdlInput.h"
 
 #include <SDL.h>
 
@@ -500,9 +501,7 @@ TEST_F(AppFixture, ASignalEndsTheWaitForAFirstNoteThatNeverComes)
     // Nobody plays; SIGTERM comes, as SDL hands it on.
     std::thread signal([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        sdlInput::quit();
     });
     const auto before = std::chrono::steady_clock::now();
     start();

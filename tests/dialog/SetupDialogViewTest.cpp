@@ -2,6 +2,7 @@
 #include "core/IniFile.h"
 #include "platform/win/Dialog.h"
 #include "tests/support/DebugCapture.h"
+#include "tests/support/SdlInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -34,25 +35,6 @@ public:
     }
     bool checkDeviceMultiSampleType(int, Format, bool, int) override { return false; }
 };
-
-void pushMouse(Uint32 windowId, Uint32 type, int x, int y)
-{
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.windowID = windowId;
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        e.button.windowID = windowId;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-    }
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-}
 
 } // namespace
 
@@ -88,11 +70,11 @@ TEST(SetupDialogView, ClicksOnTheViewReachTheModelAndEscapeCancels)
     // Press and release on the "FullScreen" box: one frame sees the press, the next the release.
     const int x = dialogUnitsToPixelsX(6) + 5;
     const int y = dialogUnitsToPixelsY(13) + 5;
-    pushMouse(id, SDL_MOUSEMOTION, x, y);
+    ASSERT_TRUE(sdlInput::motion(id, x, y));
     dialog.pass();
-    pushMouse(id, SDL_MOUSEBUTTONDOWN, x, y);
+    ASSERT_TRUE(sdlInput::button(id, SDL_BUTTON_LEFT, true, x, y));
     dialog.pass();
-    pushMouse(id, SDL_MOUSEBUTTONUP, x, y);
+    ASSERT_TRUE(sdlInput::button(id, SDL_BUTTON_LEFT, false, x, y));
     dialog.pass();
     dialog.pass();
     const DialogModel* model = dialogModel(dialog.handle());
@@ -103,13 +85,7 @@ TEST(SetupDialogView, ClicksOnTheViewReachTheModelAndEscapeCancels)
     EXPECT_FALSE(model->isChecked(SetupDialog::IdTarget16Bit));
 
     // Escape typed into the dialog's window cancels it.
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = id;
-    key.key.state = SDL_PRESSED;
-    key.key.keysym.sym = SDLK_ESCAPE;
-    key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    ASSERT_TRUE(sdlInput::key(id, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true));
     dialog.pass();
     EXPECT_TRUE(dialog.choices().cancelled);
     EXPECT_FALSE(dialog.choices().running);

@@ -8,6 +8,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "render/Renderer.h"
+#include "tests/support/SdlInput.h"
 
 #include <SDL.h>
 
@@ -91,35 +92,17 @@ int AppHarness::run(int passes)
 
 void AppHarness::pushKey(int sdlKey, int scancode, bool down)
 {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.windowID = SDL_GetWindowID(platform::sdlWindowOf(app->getWindow()));
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = sdlKey;
-    event.key.keysym.scancode = SDL_Scancode(scancode);
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    ASSERT_TRUE(sdlInput::key(sdlInput::windowId(app->getWindow()), sdlKey, SDL_Scancode(scancode), down));
 }
 
 void AppHarness::pushMouseMotion(int x, int y)
 {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = SDL_GetWindowID(platform::sdlWindowOf(app->getWindow()));
-    event.motion.x = x;
-    event.motion.y = y;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    ASSERT_TRUE(sdlInput::motion(sdlInput::windowId(app->getWindow()), x, y));
 }
 
 void AppHarness::pushMouseButton(int button, bool down, int x, int y)
 {
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = SDL_GetWindowID(platform::sdlWindowOf(app->getWindow()));
-    event.button.button = Uint8(button);
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.x = x;
-    event.button.y = y;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    ASSERT_TRUE(sdlInput::button(sdlInput::windowId(app->getWindow()), Uint8(button), down, x, y));
 }
 
 std::vector<std::uint32_t> decodeJpeg(const std::string& path, int& width, int& height)

@@ -1,5 +1,6 @@
 #include "platform/win/Dialog.h"
 #include "platform/win/MessageQueue.h"
+#include "tests/support/SdlInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ protected:
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(hasDialogView(dialog));
         showWindow(dialog, SW_SHOW);
-        id = SDL_GetWindowID(sdlWindowOf(dialog));
+        id = sdlInput::windowId(dialog);
         pass();
     }
     void TearDown() override
@@ -61,38 +62,9 @@ protected:
             dispatchMessage(msg);
         }
     }
-    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
-    void move(int x, int y)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = id;
-        e.motion.x = x;
-        e.motion.y = y;
-        push(e);
-    }
-    void button(bool down, int x, int y)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = id;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        push(e);
-    }
-    void key(SDL_Scancode scancode, SDL_Keycode sym, bool down)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = id;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        push(e);
-    }
+    void move(int x, int y) { ASSERT_TRUE(sdlInput::motion(id, x, y)); }
+    void button(bool down, int x, int y) { ASSERT_TRUE(sdlInput::button(id, SDL_BUTTON_LEFT, down, x, y)); }
+    void key(SDL_Scancode scancode, SDL_Keycode sym, bool down) { ASSERT_TRUE(sdlInput::key(id, sym, scancode, down)); }
     void tap(SDL_Scancode scancode, SDL_Keycode sym)
     {
         key(scancode, sym, true);

@@ -2,6 +2,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
+#include "tests/support/SdlInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -53,37 +54,8 @@ void watch(Seen& seen, std::function<void(HWND box)> act)
 void pushClick(HWND box, int id)
 {
     const DialogControl& c = dialogModel(box)->find(id)->layout;
-    SDL_Event e{};
-    const int x = dialogUnitsToPixelsX(c.x + c.width / 2);
-    const int y = dialogUnitsToPixelsY(c.y + c.height / 2);
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = SDL_GetWindowID(sdlWindowOf(box));
-    e.motion.x = x;
-    e.motion.y = y;
-    SDL_PushEvent(&e);
-    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-        SDL_Event b{};
-        b.type = type;
-        b.button.windowID = SDL_GetWindowID(sdlWindowOf(box));
-        b.button.button = SDL_BUTTON_LEFT;
-        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        b.button.clicks = 1;
-        b.button.x = x;
-        b.button.y = y;
-        SDL_PushEvent(&b);
-    }
-}
-
-void pushKey(SDL_Keycode sym, SDL_Scancode scancode)
-{
-    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = sym;
-        e.key.keysym.scancode = scancode;
-        SDL_PushEvent(&e);
-    }
+    sdlInput::click(sdlInput::windowId(box), dialogUnitsToPixelsX(c.x + c.width / 2),
+                    dialogUnitsToPixelsY(c.y + c.height / 2));
 }
 
 } // namespace
@@ -120,7 +92,7 @@ TEST_F(MessageBoxWindow, EnterIsOkAndEscapeIsCancel)
     for (const Case& c : cases) {
         Seen seen;
         // The keys come without a window: they go to the box, which has the focus.
-        watch(seen, [&c](HWND) { pushKey(c.sym, c.scancode); });
+        watch(seen, [&c](HWND) { sdlInput::tap(0, c.sym, c.scancode); });
         EXPECT_EQ(showMessageBoxWindow("Go on?", "Question", c.type), c.answer) << c.sym;
         EXPECT_GE(seen.paints, 1);
     }
@@ -130,11 +102,7 @@ TEST_F(MessageBoxWindow, TheSystemAskingToEndClosesTheBoxAndNoLaterBoxWaits)
 {
     // What SDL makes of SIGINT or SIGTERM.
     Seen seen;
-    watch(seen, [](HWND) {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    });
+    watch(seen, [](HWND) { sdlInput::quit(); });
     EXPECT_EQ(showMessageBoxWindow("Couldn't create Direct3D-Device", "Couldn't create Direct3D-Device", MB_OK), IDOK);
     EXPECT_GE(seen.paints, 1) << "the box was drawn, then closed";
     EXPECT_FALSE(isWindow(seen.box));

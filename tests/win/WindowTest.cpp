@@ -1,5 +1,6 @@
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
+#include "tests/support/SdlInput.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -89,30 +90,16 @@ protected:
         return out;
     }
 
-    Uint32 windowId() const { return SDL_GetWindowID(sdlWindowOf(hwnd)); }
+    Uint32 windowId() const { return sdlInput::windowId(hwnd); }
 
     void pushKey(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE, Uint8 repeat = 0)
     {
-        SDL_Event e{};
-        e.type = type;
-        e.key.windowID = windowId();
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.repeat = repeat;
-        e.key.keysym.sym = sym;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.mod = mod;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        ASSERT_TRUE(sdlInput::key(windowId(), sym, scancode, type == SDL_KEYDOWN, mod, repeat));
     }
 
     void pushWindowEvent(Uint8 event, Sint32 data1 = 0, Sint32 data2 = 0)
     {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = windowId();
-        e.window.event = event;
-        e.window.data1 = data1;
-        e.window.data2 = data2;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        ASSERT_TRUE(sdlInput::windowEvent(windowId(), event, data1, data2));
     }
 
     HWND hwnd = nullptr;
@@ -264,12 +251,7 @@ TEST_F(WindowTest, AltCombinationsAndF10AreSystemKeys)
 TEST_F(WindowTest, MouseGivesClientPositionsAndButtons)
 {
     shownAndQuiet();
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.windowID = windowId();
-    motion.motion.x = 320;
-    motion.motion.y = 50;
-    SDL_PushEvent(&motion);
+    sdlInput::motion(windowId(), 320, 50);
     struct Button {
         Uint8 button;
         unsigned down, up;
@@ -278,16 +260,8 @@ TEST_F(WindowTest, MouseGivesClientPositionsAndButtons)
                               {SDL_BUTTON_MIDDLE, WM_MBUTTONDOWN, WM_MBUTTONUP},
                               {SDL_BUTTON_RIGHT, WM_RBUTTONDOWN, WM_RBUTTONUP}};
     for (const Button& b : buttons) {
-        for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.windowID = windowId();
-            e.button.button = b.button;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = 7;
-            e.button.y = 9;
-            SDL_PushEvent(&e);
-        }
+        for (bool down : {true, false})
+            sdlInput::button(windowId(), b.button, down, 7, 9);
     }
     drain();
 
@@ -452,16 +426,13 @@ TEST_F(WindowTest, CursorFollowsTheSetCursorAnswer)
         result = 1;
         return true;
     };
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.windowID = windowId();
-    SDL_PushEvent(&motion);
+    sdlInput::motion(windowId(), 0, 0);
     drain();
     EXPECT_FALSE(isCursorShown());
 
     // Windowed, the default brings the arrow back.
     g_override = nullptr;
-    SDL_PushEvent(&motion);
+    sdlInput::motion(windowId(), 0, 0);
     drain();
     EXPECT_TRUE(isCursorShown());
 }
