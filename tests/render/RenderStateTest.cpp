@@ -1,7 +1,7 @@
 #include "core/MathHelpers.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/DeviceCallCounter.h"
-#include "tests/support/RenderFixture.h"
+#include "tests/support/QuadFixture.h"
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/GfxProfile.h"
@@ -12,23 +12,8 @@ using platform::TextureStageStateType;
 
 namespace {
 
-class RenderStateTest : public RenderFixture {
+class RenderStateTest : public QuadFixture {
 protected:
-    void SetUp() override
-    {
-        RenderFixture::SetUp();
-        renderer->beginScene();
-        orthoCamera();
-        quad = makeQuad(-0.1f, -0.1f, 0.1f, 0.1f, 50.0f, 0xFF808080);
-        indices = quadIndices();
-    }
-    void TearDown() override
-    {
-        quad.release();
-        indices.release();
-        RenderFixture::TearDown();
-    }
-    void drawQuad() { renderer->drawIndexedTriangles(quad, indices, 0, -1); }
     uint32_t deviceState(RenderStateType type)
     {
         uint32_t v = 0;
@@ -41,9 +26,6 @@ protected:
         RendererTestAccess::device(renderer)->getTextureStageState(uint32_t(stage), type, &v);
         return v;
     }
-
-    SmartPtr<VertexBuffer> quad;
-    SmartPtr<IndexBuffer> indices;
 };
 
 TEST_F(RenderStateTest, MirrorSwapsRequestedCullModes)

@@ -1,7 +1,7 @@
 #include "render/DirectionalLight.h"
 #include "render/RenderTarget.h"
 #include "render/Texture.h"
-#include "tests/support/RenderFixture.h"
+#include "tests/support/QuadFixture.h"
 #include "tests/support/RendererSpy.h"
 
 #include <functional>
@@ -10,26 +10,7 @@
 
 namespace {
 
-class RendererObserverTest : public RenderFixture {
-protected:
-    void SetUp() override
-    {
-        RenderFixture::SetUp();
-        renderer->beginScene();
-        orthoCamera();
-        quad = makeQuad(-0.1f, -0.1f, 0.1f, 0.1f, 50.0f, 0xFF808080);
-        indices = quadIndices();
-    }
-    void TearDown() override
-    {
-        quad.release();
-        indices.release();
-        RenderFixture::TearDown();
-    }
-
-    SmartPtr<VertexBuffer> quad;
-    SmartPtr<IndexBuffer> indices;
-};
+using RendererObserverTest = QuadFixture;
 
 } // namespace
 
