@@ -42,6 +42,19 @@ protected:
         device->setTextureStageState(stage, TextureStageStateType::MagFilter, FilterPoint);
         device->setTextureStageState(stage, TextureStageStateType::MipFilter, FilterNone);
     }
+    // A 4 x 4 texture of texel(x, y) set on stage 0, point sampled: where a coordinate lands
+    // shows. The caller releases it.
+    Texture* texelGrid()
+    {
+        std::vector<uint32_t> pixels;
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x)
+                pixels.push_back(texel(x, y));
+        Texture* t = makeTexture(4, 4, Format::A8R8G8B8, pixels);
+        device->setTexture(0, t);
+        point(0);
+        return t;
+    }
 };
 
 } // namespace
@@ -49,13 +62,7 @@ protected:
 // The sphere map: camera-space normal through (0.5, -0.5) scale and (0.5, 0.5) offset.
 TEST_F(TexgenTest, SphereMapFromCameraSpaceNormals)
 {
-    std::vector<uint32_t> pixels;
-    for (uint32_t y = 0; y < 4; ++y)
-        for (uint32_t x = 0; x < 4; ++x)
-            pixels.push_back(texel(x, y));
-    Texture* t = makeTexture(4, 4, Format::A8R8G8B8, pixels);
-    device->setTexture(0, t);
-    point(0);
+    Texture* t = texelGrid();
     device->setTextureStageState(0, TextureStageStateType::TexCoordIndex, TciCameraSpaceNormal);
     device->setTextureStageState(0, TextureStageStateType::TextureTransformFlags, TtffCount2);
     Matrix s = Matrix::identity();
@@ -136,13 +143,7 @@ TEST_F(TexgenTest, CubeFacesAndOrientation)
 // the screen where its texels would be (the mirror-water set-up).
 TEST_F(TexgenTest, ProjectedCoordinatesFromCameraSpacePosition)
 {
-    std::vector<uint32_t> pixels;
-    for (uint32_t y = 0; y < 4; ++y)
-        for (uint32_t x = 0; x < 4; ++x)
-            pixels.push_back(texel(x, y));
-    Texture* t = makeTexture(4, 4, Format::A8R8G8B8, pixels);
-    device->setTexture(0, t);
-    point(0);
+    Texture* t = texelGrid();
     Matrix proj{};
     const float zn = 1, zf = 10;
     proj.m[0][0] = 1;
