@@ -145,12 +145,7 @@ void writeSolid(VrmlWriter& vrml, const Solid& solid)
     paint.shininess = 0.3f;
     vrml.beginNode("Transform", solid.name);
     vrml.beginChildren();
-    vrml.beginNode("Shape");
-    vrml.beginNodeField("appearance", "Appearance");
-    vrml.material(paint);
-    vrml.endNode();
-    vrml.indexedFaceSet(solid.mesh);
-    vrml.endNode();
+    vrml.shape(paint, solid.mesh);
     vrml.endChildren();
     vrml.endNode();
 }

@@ -77,22 +77,6 @@ VrmlMeshDesc boxMesh(float half)
     return mesh;
 }
 
-void shape(VrmlWriter& vrml, const std::string& name, const VrmlVec3& translation, const VrmlMaterialDesc& paint,
-           const VrmlMeshDesc& mesh)
-{
-    vrml.beginNode("Transform", name);
-    vrml.field("translation", translation);
-    vrml.beginChildren();
-    vrml.beginNode("Shape");
-    vrml.beginNodeField("appearance", "Appearance");
-    vrml.material(paint);
-    vrml.endNode();
-    vrml.indexedFaceSet(mesh, name + "-FACES");
-    vrml.endNode();
-    vrml.endChildren();
-    vrml.endNode();
-}
-
 } // namespace
 
 std::string furSceneText()
@@ -118,8 +102,8 @@ std::string furSceneText()
     vrml.beginNode("Transform", "Group01");
     vrml.field("translation", VrmlVec3{0.0f, 0.0f, 0.0f});
     vrml.beginChildren();
-    shape(vrml, "Ball01", {-250.0f, 0.0f, 0.0f}, ballPaint, ballMesh(300.0f, 16, 10));
-    shape(vrml, "Box01", {400.0f, 0.0f, 0.0f}, boxPaint, boxMesh(150.0f));
+    vrml.placedShape("Ball01", {-250.0f, 0.0f, 0.0f}, ballPaint, ballMesh(300.0f, 16, 10));
+    vrml.placedShape("Box01", {400.0f, 0.0f, 0.0f}, boxPaint, boxMesh(150.0f));
     vrml.endChildren();
     vrml.endNode();
     return vrml.text();

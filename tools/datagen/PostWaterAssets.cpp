@@ -63,17 +63,7 @@ std::string oneObjectScene(const std::string& comment, const std::string& name, 
 {
     VrmlWriter vrml;
     vrml.comment(comment);
-    vrml.beginNode("Transform", name);
-    vrml.field("translation", VrmlVec3{0.0f, 0.0f, 0.0f});
-    vrml.beginChildren();
-    vrml.beginNode("Shape");
-    vrml.beginNodeField("appearance", "Appearance");
-    vrml.material(paint);
-    vrml.endNode();
-    vrml.indexedFaceSet(mesh, name + "-FACES");
-    vrml.endNode();
-    vrml.endChildren();
-    vrml.endNode();
+    vrml.placedShape(name, {0.0f, 0.0f, 0.0f}, paint, mesh);
     return vrml.text();
 }
 

@@ -86,17 +86,6 @@ VrmlMeshDesc lampPost(float w, float y0, float y1)
     return mesh;
 }
 
-void shape(VrmlWriter& vrml, const VrmlMaterialDesc& paint, const std::string& paintName, const VrmlMeshDesc& mesh,
-           const std::string& meshName)
-{
-    vrml.beginNode("Shape");
-    vrml.beginNodeField("appearance", "Appearance");
-    vrml.material(paint, paintName);
-    vrml.endNode();
-    vrml.indexedFaceSet(mesh, meshName);
-    vrml.endNode();
-}
-
 } // namespace
 
 bool writeReRenderPicture(const AssetEntry& entry, AssetWriter& out)
@@ -125,8 +114,8 @@ std::string lightMarkerSceneText()
     // In file units (a tenth of an engine unit): a lamp about 80 engine units tall.
     vrml.beginNode("Transform", "Lamp");
     vrml.beginChildren();
-    shape(vrml, glass, "LampGlass", lampBody(260.0f, 200.0f, 200.0f), "LampBody");
-    shape(vrml, metal, "LampMetal", lampPost(40.0f, -600.0f, 0.0f), "LampPost");
+    vrml.shape(glass, lampBody(260.0f, 200.0f, 200.0f), "LampGlass", "LampBody");
+    vrml.shape(metal, lampPost(40.0f, -600.0f, 0.0f), "LampMetal", "LampPost");
     vrml.endChildren();
     vrml.endNode();
 

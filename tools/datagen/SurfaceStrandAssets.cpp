@@ -118,12 +118,7 @@ std::string flagSceneText()
     vrml.beginNode("Transform", "FlagPole");
     vrml.field("translation", VrmlVec3{0.0f, 0.0f, 0.0f});
     vrml.beginChildren();
-    vrml.beginNode("Shape");
-    vrml.beginNodeField("appearance", "Appearance");
-    vrml.material(wood, "PoleWood");
-    vrml.endNode();
-    vrml.indexedFaceSet(boxMesh({-60.0f, 0.0f, -60.0f}, {60.0f, 6000.0f, 60.0f}), "PoleMesh");
-    vrml.endNode();
+    vrml.shape(wood, boxMesh({-60.0f, 0.0f, -60.0f}, {60.0f, 6000.0f, 60.0f}), "PoleWood", "PoleMesh");
     marker(vrml, "flag1Point0", {0.0f, 5600.0f, 0.0f});
     marker(vrml, "flag1Point1", {0.0f, 4200.0f, 0.0f});
     marker(vrml, "flag2Point0", {0.0f, 3300.0f, 0.0f});

@@ -242,6 +242,28 @@ void VrmlWriter::indexedFaceSet(const VrmlMeshDesc& mesh, const std::string& def
     endNode();
 }
 
+void VrmlWriter::shape(const VrmlMaterialDesc& paint, const VrmlMeshDesc& mesh, const std::string& paintName,
+                       const std::string& meshName)
+{
+    beginNode("Shape");
+    beginNodeField("appearance", "Appearance");
+    material(paint, paintName);
+    endNode();
+    indexedFaceSet(mesh, meshName);
+    endNode();
+}
+
+void VrmlWriter::placedShape(const std::string& name, const VrmlVec3& translation, const VrmlMaterialDesc& paint,
+                             const VrmlMeshDesc& mesh)
+{
+    beginNode("Transform", name);
+    field("translation", translation);
+    beginChildren();
+    shape(paint, mesh, "", name + "-FACES");
+    endChildren();
+    endNode();
+}
+
 void VrmlWriter::sphere(float radius)
 {
     beginNodeField("geometry", "Sphere");

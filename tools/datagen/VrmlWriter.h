@@ -113,6 +113,14 @@ public:
     void imageTexture(const std::string& url);
     // "geometry [DEF name ]IndexedFaceSet { ... }", inside a Shape.
     void indexedFaceSet(const VrmlMeshDesc& mesh, const std::string& defName = "");
+    // "Shape { appearance Appearance { material ... } geometry IndexedFaceSet { ... } }", the
+    // material and the face set DEF-named when names are given.
+    void shape(const VrmlMaterialDesc& paint, const VrmlMeshDesc& mesh, const std::string& paintName = "",
+               const std::string& meshName = "");
+    // "DEF name Transform { translation t children [ Shape ] }": one shape as above, its face
+    // set named name + "-FACES".
+    void placedShape(const std::string& name, const VrmlVec3& translation, const VrmlMaterialDesc& paint,
+                     const VrmlMeshDesc& mesh);
     // "geometry Sphere { radius r }": the reader takes a sphere only right after "geometry".
     void sphere(float radius);
     void viewpoint(const VrmlViewpointDesc& desc, const std::string& defName);
