@@ -1,3 +1,8 @@
+// Sections (each behind a ruled heading): life, modes and start-up state; Start-up (window,
+// renderer, main part, render-out, shadows, the wait for the first note); Loop and frame
+// (messages, idle, frame, frame files, update, render); Input (activity, size, keys, mouse,
+// the window procedure).
+
 #include "app/Application.h"
 
 #include "app/DemoClock.h"

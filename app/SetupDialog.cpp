@@ -1,3 +1,7 @@
+// Sections: the dialog's layout; life, running and creation; the presets read from the
+// configuration and ticked in the dialog; the lists (adapters, sound, resolutions,
+// antialiasing); a pass of the dialog and the chosen values; the dialog procedure.
+
 #include "app/SetupDialog.h"
 
 #include "core/Debug.h"

@@ -1,3 +1,7 @@
+// Sections: libjpeg glue (errors, the file source, decoding and encoding); pixel and copy
+// helpers; storage and the pixel limit; JPEG files; copies (as they are, scaled, bilinear);
+// grey and alpha; clones and halving; loadImage.
+
 #include "core/Image.h"
 
 #include "core/Debug.h"

@@ -1,3 +1,6 @@
+// Sections: construction (text, numbers); assignment and appending; comparison; searching and
+// editing; path parts (base name, extension, path); reading numbers and flags; the record.
+
 #include "core/String.h"
 
 #include "core/Debug.h"

@@ -1,3 +1,8 @@
+// Sections (each behind a ruled heading): helpers and the observer; Creation; Frame (scenes,
+// clear, present, lost device, reset, full screen); States (pending values, the mirror, the
+// frame defaults); Transforms; Textures and targets (with pixel shaders and the resource
+// factories); Drawing (indexed, deferred and sorted, lines, state blocks); Lights and material.
+
 #include "render/Renderer.h"
 
 #include "core/Debug.h"

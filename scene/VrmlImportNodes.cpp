@@ -1,6 +1,9 @@
 // The file and the parse loop, the node readers with the readers each node offers its tokens
 // to, ROUTE statements and USE references. A node's name is the token before its type word
 // (the DEF name when there is one); unknown words are passed over one token at a time.
+//
+// Sections: the file and the parse loop; sections and the body loop; what each level offers
+// its tokens to; node readers (ROUTE last); USE references.
 
 #include "scene/VrmlImport.h"
 

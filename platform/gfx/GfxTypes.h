@@ -9,6 +9,11 @@
 //   address mode: engine value + 1;  blend operation, filter, stage argument, fog mode and the
 //   colour-write bits: the same number;  texture-coordinate index: (generation << 16) | set;
 //   texture-transform flags: count (value & 7) plus TtffProjected when value & 8.
+//
+// Sections: results; formats, pools and creation flags; vertex format bits (fvf::); render and
+// stage state names; state values (comparison, blend, stencil, cull, fog, addressing, stage
+// operations and arguments); transform slots, cube faces and capability bits; the plain
+// structs (matrix, light, material, caps, present parameters, descriptions); format helpers.
 
 #include <cstdint>
 

@@ -1,3 +1,10 @@
+// Windows of our own over SDL windows, with the calls a window procedure program expects.
+//
+// Sections: the registry of live windows and the cursor; windowing (adoption, lookup, video
+// start, foreground and focus); classes and creation; show, paint and text; rectangles and
+// placement; window longs and focus; full screen; the cursor; messages and the default
+// procedure; user data and SDL lookups; the call-procedure hook.
+
 #include "platform/win/Window.h"
 
 #include "platform/os/DebugOutput.h"
