@@ -19,7 +19,7 @@ public:
     bool getAdapterIdentifier(int, std::string& description, std::string& driver) override
     {
         description = "GL";
-        driver = "llvmpipe";
+        driver = "testdrv";
         return true;
     }
     int getAdapterModeCount(int) override { return 1; }

@@ -8,7 +8,8 @@
 
 namespace {
 
-// The fonts keep their original names; the 5-pixel ones are called "32x32" all the same.
+// The fonts keep the names the overlay text asks for; the 5-pixel ones are called "32x32" all
+// the same.
 const FontDesc fonts[] = {
     {"FONT1", 32, 32, 512, 256, 4, 2, 2, true, false, 0xFFFFFFFFu, 0xFFFFE0A0u},
     {"FONT2", 32, 32, 512, 256, 4, 2, 2, true, true, 0xFFE0FFFFu, 0xFF80D0FFu},
