@@ -71,6 +71,18 @@ protected:
         for (int n = 0; n < Cube::NOTE_COUNT; ++n)
             cube->setNote(n, 0);
     }
+    // Whether section i is still a stand-in (the real ones report no trace and clear with
+    // colours of their own).
+    bool standIn(int i) const { return dynamic_cast<StandInSection*>(cube->getSection(i)) != nullptr; }
+    // The trace lines "PartN <call> <value>" of the stand-in sections, in section order.
+    std::vector<std::string> standInLines(const std::string& call, int value = 0) const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < StandInSection::SECTION_COUNT; ++i)
+            if (standIn(i))
+                out.push_back(std::string(StandInSection::nameOf(i)) + " " + call + " " + std::to_string(value));
+        return out;
+    }
     // The sections (by index) and the plain clears (-1) the renders since `from` cleared with.
     std::vector<int> clears(int from) const
     {

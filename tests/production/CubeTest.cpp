@@ -1,12 +1,15 @@
 #include "tests/production/CubeFixture.h"
 
+#include "core/Frustum.h"
 #include "core/IniFile.h"
+#include "production/FrameProfile.h"
 #include "render/EngineContext.h"
 #include "render/RenderTarget.h"
 #include "tests/support/AppHarness.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,28 @@ namespace {
 using Seq = std::vector<std::string>;
 
 class CubeTest : public CubeFixture {};
+
+// The clock of a section (-1 for one this table does not know).
+double sectionTime(Part* section)
+{
+    if (auto* s = dynamic_cast<StandInSection*>(section))
+        return s->getTime();
+    if (auto* s = dynamic_cast<Part1*>(section))
+        return s->getTime();
+    if (auto* s = dynamic_cast<Part2*>(section))
+        return s->getTime();
+    if (auto* s = dynamic_cast<Part3*>(section))
+        return s->getTime();
+    if (auto* s = dynamic_cast<Part4*>(section))
+        return s->getTime();
+    if (auto* s = dynamic_cast<Part5*>(section))
+        return s->getTime();
+    if (auto* s = dynamic_cast<Part6*>(section))
+        return s->getTime();
+    if (auto* s = dynamic_cast<Part12*>(section))
+        return s->getTime();
+    return -1.0;
+}
 
 } // namespace
 
@@ -44,7 +69,14 @@ TEST_F(CubeTest, HeldNotesChooseTheSection)
         const int from = spy->mark();
         frame();
         EXPECT_EQ(cube->getCurrentPart(), c.section) << c.held.size();
-        EXPECT_EQ(clears(from), std::vector<int>{c.section}) << "the stand-in's colour";
+        const std::vector<int> cleared = clears(from);
+        if (standIn(c.section)) {
+            EXPECT_EQ(cleared, std::vector<int>{c.section}) << "the stand-in's colour";
+        } else {
+            // A real section: no stand-in drew, the section did.
+            EXPECT_EQ(std::count_if(cleared.begin(), cleared.end(), [](int i) { return i >= 0; }), 0) << c.section;
+            EXPECT_GT(spy->count(RendererRequest::DRAW_TRIANGLES, from), 0) << c.section;
+        }
     }
 }
 
@@ -53,11 +85,16 @@ TEST_F(CubeTest, OtherPassesChooseTooAndAreHandedOn)
 {
     makeCube();
     hold({7});
-    const int from = spy->mark();
+    int from = spy->mark();
     frame(PASS_GLOW);
     EXPECT_EQ(cube->getCurrentPart(), 4);
-    EXPECT_EQ(clears(from), std::vector<int>{4});
-    EXPECT_EQ(traceOf("Part5"), (Seq{"Part5 render 4"}));
+    // Part5 clears to opaque black in the glow's pass, and not at all in the water's.
+    const std::vector<RendererSpy::Call> cleared = spy->find(RendererRequest::CLEAR, from);
+    ASSERT_EQ(cleared.size(), 1u);
+    EXPECT_EQ(cleared[0].color.a, 1.0f);
+    from = spy->mark();
+    frame(PASS_WATER);
+    EXPECT_EQ(spy->count(RendererRequest::CLEAR, from), 0);
 }
 
 // Faders 10 to 17 set the layers' values, read back from the layers.
@@ -156,7 +193,7 @@ TEST_F(CubeTest, WaitForFaderHoldsTheFrameUntilFader13Moves)
     trace.clear();
     const int from = spy->mark();
     frame();
-    EXPECT_EQ(clears(from), std::vector<int>{0});
+    EXPECT_GT(spy->count(RendererRequest::DRAW_TRIANGLES, from), 0) << "Part1 draws";
     EXPECT_EQ(traceOf("Layer1"), (Seq{"Layer1 render 1"}));
 }
 
@@ -166,7 +203,7 @@ TEST_F(CubeTest, WithoutTheKeyThereIsNoWait)
     EXPECT_FALSE(cube->isWaitingForFader());
     const int from = spy->mark();
     frame();
-    EXPECT_EQ(clears(from), std::vector<int>{0});
+    EXPECT_GT(spy->count(RendererRequest::DRAW_TRIANGLES, from), 0) << "Part1 draws";
 }
 
 // While Layer4 fades, the frame's pass only clears where the section would be drawn; the
@@ -178,16 +215,19 @@ TEST_F(CubeTest, WhileTheFadeRunsTheSectionIsDrawnOnlyForItsPass)
     faders.set(13, 0.5f);
     hold({2});
     const int from = spy->mark();
+    FrameProfile::enable(true);
+    FrameProfile::reset();
     frame();
+    FrameProfile::enable(false);
     EXPECT_TRUE(cube->getLayer(Cube::LAYER4)->isActive());
-    EXPECT_EQ(traceOf("Part2"), (Seq{"Part2 render 16"}));
+    EXPECT_EQ(FrameProfile::calls(FrameProfile::SECTION), 1) << "Part2 in pass 16 only";
+    EXPECT_EQ(FrameProfile::calls(FrameProfile::RERENDER), 1);
     // Layer1 draws before Layer4, which then asks for its own pass.
     EXPECT_EQ(traceOf("Layer1"), (Seq{"Layer1 render 1", "Layer1 render 16"}));
     EXPECT_EQ(traceOf("Layer5"), (Seq{"Layer5 render 16", "Layer5 render 1"}));
     const std::vector<int> cleared = clears(from);
     ASSERT_FALSE(cleared.empty());
     EXPECT_EQ(cleared.front(), -1) << "the frame's pass clears instead of the section";
-    EXPECT_EQ(std::count(cleared.begin(), cleared.end(), 1), 1);
 }
 
 // Note 23 shows the names page last, over everything, in the frame's pass only.
@@ -199,7 +239,15 @@ TEST_F(CubeTest, Note23DrawsTheNamesPageLastInTheFramePassOnly)
     hold({23});
     trace.clear();
     frame();
-    EXPECT_EQ(traceOf(""), (Seq{"Part1 render 1", "Layer1 render 1", "Layer2 render 1", "Layer3 render 1", "Layer5 render 1",
+    Seq part1Line;
+    if (standIn(0))
+        part1Line.push_back("Part1 render 1");
+    EXPECT_EQ(traceOf("Part1"), part1Line);
+    Seq layersDrawn;
+    for (const std::string& line : traceOf(""))
+        if (line.compare(0, 4, "Part") != 0)
+            layersDrawn.push_back(line);
+    EXPECT_EQ(layersDrawn, (Seq{"Layer1 render 1", "Layer2 render 1", "Layer3 render 1", "Layer5 render 1",
                           "Layer6 render 1", "Layers0 render 1", "Layers1 render 1", "LayerText render 1"}))
         << "Layer4 and the bitmaps are real layers and report nothing";
     for (int pass : {PASS_WATER, PASS_GLOW, PASS_MIRROR, PASS_LAYER, PASS_SHADOW}) {
@@ -218,9 +266,7 @@ TEST_F(CubeTest, InitMakesEverythingInOrder)
     EXPECT_EQ(MainPart::getCurrent(), cube.get());
     trace.clear();
     cube->init();
-    Seq expected;
-    for (int i = 0; i < StandInSection::SECTION_COUNT; ++i)
-        expected.push_back(std::string(StandInSection::nameOf(i)) + " init 0");
+    Seq expected = standInLines("init");
     for (const char* layer : {"Layer1", "Layer2", "Layer3", "Layer5", "Layer6", "Layers0", "Layers1", "LayerText"}) {
         expected.push_back(std::string(layer) + " init 0");
         expected.push_back(std::string(layer) + " setActive 1");
@@ -253,6 +299,8 @@ TEST_F(CubeTest, PrecacheDrawsEverythingOnceInItsOrder)
     cube->precache();
     Seq expected;
     for (int i = 0; i < StandInSection::SECTION_COUNT; ++i) {
+        if (!standIn(i))
+            continue;
         const std::string name = StandInSection::nameOf(i);
         if (i == 2 || i == 8 || i == 9 || i == 10)
             expected.push_back(name + " precache 0");
@@ -263,10 +311,14 @@ TEST_F(CubeTest, PrecacheDrawsEverythingOnceInItsOrder)
         expected.push_back(std::string(layer) + " update 0");
         expected.push_back(std::string(layer) + " render 1");
     }
-    // Layer4 is on after init: its precache draw asks for the production in pass 16.
+    // Layer4 is on after init: its precache draw asks for the production in pass 16; the
+    // glow of the sections that draw it asks for pass 4.
     Seq got;
+    const auto endsWith = [](const std::string& line, const std::string& end) {
+        return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+    };
     for (const std::string& line : trace)
-        if (line.find(" 16") == std::string::npos && line.find(" setActive ") == std::string::npos)
+        if (!endsWith(line, " 16") && !endsWith(line, " render 4") && line.find(" setActive ") == std::string::npos)
             got.push_back(line);
     EXPECT_EQ(got, expected);
     const std::vector<std::string> shape = spy->targetSequence(from);
@@ -284,14 +336,12 @@ TEST_F(CubeTest, UpdateOrder)
 {
     makeCube();
     cube->update(0.04);
-    Seq expected;
-    for (int i = 0; i < StandInSection::SECTION_COUNT; ++i)
-        expected.push_back(std::string(StandInSection::nameOf(i)) + " update 0");
+    Seq expected = standInLines("update");
     for (const char* layer : {"Layer1", "Layer2", "Layer3", "Layer5", "Layer6", "Layers0", "Layers1", "LayerText"})
         expected.push_back(std::string(layer) + " update 0");
     EXPECT_EQ(traceOf("", "update"), expected);
     for (int i = 0; i < StandInSection::SECTION_COUNT; ++i)
-        EXPECT_EQ(static_cast<StandInSection*>(cube->getSection(i))->getTime(), 0.04) << i;
+        EXPECT_EQ(sectionTime(cube->getSection(i)), 0.04) << i;
 }
 
 // The glow goes to sections 2 to 8 and 12; off lets it go and hands them null.
@@ -302,10 +352,18 @@ TEST_F(CubeTest, SetGlowHandsTheGlowToItsSections)
         EXPECT_EQ(cube->isGlowOn(), on);
         EXPECT_EQ(cube->getGlowEffect() != nullptr, on);
         for (int i = 0; i < StandInSection::SECTION_COUNT; ++i) {
-            const auto* section = static_cast<StandInSection*>(cube->getSection(i));
             const bool takes = (i >= 1 && i <= 7) || i == 11;
-            EXPECT_EQ(section->hasGlow(), on && takes) << i;
-            EXPECT_EQ(section->getGlow(), on && takes ? cube->getGlowEffect() : nullptr) << i;
+            Part* section = cube->getSection(i);
+            if (const auto* standInSection = dynamic_cast<StandInSection*>(section)) {
+                EXPECT_EQ(standInSection->hasGlow(), on && takes) << i;
+                EXPECT_EQ(standInSection->getGlow(), on && takes ? cube->getGlowEffect() : nullptr) << i;
+            } else if (const auto* glowSection = dynamic_cast<GlowSection*>(section)) {
+                EXPECT_TRUE(takes) << i;
+                EXPECT_EQ(glowSection->hasGlow(), on) << i;
+                EXPECT_EQ(glowSection->getGlow(), on ? cube->getGlowEffect() : nullptr) << i;
+            } else {
+                EXPECT_FALSE(takes) << i;
+            }
         }
         cube.release();
     }
@@ -366,8 +424,9 @@ TEST_F(CubeTest, MouseSlotsKeepThePointerAndButtons)
 TEST_F(CubeTest, ScreenShotWritesTheFrameAt512)
 {
     makeCube();
-    hold({4});
+    hold({5});
     frame();
+    const std::vector<std::uint32_t> shown = readBack();
     TempDirectory here;
     char* kept = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(here.path().c_str()), 0);
@@ -378,11 +437,11 @@ TEST_F(CubeTest, ScreenShotWritesTheFrameAt512)
     const std::vector<std::uint32_t> shot = decodeJpeg(here.file("screenShot.jpg"), w, h);
     ASSERT_EQ(w, 512);
     ASSERT_EQ(h, 512);
-    const Color c = StandInSection::colourOf(2);
-    const std::uint32_t expected = 0xFF000000u | std::uint32_t(c.r * 255.0f + 0.5f) << 16 |
-                                   std::uint32_t(c.g * 255.0f + 0.5f) << 8 | std::uint32_t(c.b * 255.0f + 0.5f);
-    for (int at : {0, 512 * 256 + 256, 512 * 512 - 1})
-        EXPECT_TRUE(colourNear(shot[std::size_t(at)], expected, 12)) << at;
+    // Part4's fog colour in the corners, as the frame shows them.
+    ASSERT_EQ(shown.size(), std::size_t(width * height));
+    EXPECT_TRUE(colourNear(shown[0], 0xFF4C8099u, 3));
+    EXPECT_TRUE(colourNear(shot[0], 0xFF000000u | shown[0], 12));
+    EXPECT_TRUE(colourNear(shot[512 * 512 - 1], 0xFF000000u | shown[std::size_t(width * height - 1)], 12));
 }
 
 // Before init there is nothing to update, draw or hand the glow to.
@@ -398,4 +457,28 @@ TEST_F(CubeTest, BeforeInitTheFrameCallsDoNothing)
     EXPECT_TRUE(trace.empty());
     EXPECT_EQ(cube->getSection(0), nullptr);
     EXPECT_EQ(cube->getLayer(Cube::LOGO), nullptr);
+}
+
+// Each section built so far shows a picture of its own, not a plain clear: the notes of
+// Part1 to Part6 and Part12, under the application's projection.
+TEST_F(CubeTest, TheSectionNotesShowPictures)
+{
+    makeCube();
+    renderer->setFrustum(Frustum(-0.15f, -0.15f, 0.15f, 0.15f, 0.25f, 5500.0f, false));
+    // Part4's note last: letting it go brings the end screen.
+    for (int note : {0, 2, 4, 7, 9, 10, 5}) {
+        releaseAll();
+        hold({note});
+        cube->update(0.5);
+        frame();
+        const std::vector<std::uint32_t> shown = readBack();
+        int darkest = 3 * 255, brightest = 0;
+        for (std::uint32_t p : shown) {
+            const int level = int((p >> 16) & 255) + int((p >> 8) & 255) + int(p & 255);
+            darkest = std::min(darkest, level);
+            brightest = std::max(brightest, level);
+        }
+        // Part3's additive tunnel under the glow comes near white, yet not flat.
+        EXPECT_GT(brightest - darkest, 12) << "note " << note;
+    }
 }

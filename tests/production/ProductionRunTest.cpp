@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -113,6 +114,21 @@ protected:
         EXPECT_EQ(h, kHeight) << name;
         return pixels;
     }
+    // A picture, not a plain clear: its levels spread.
+    static ::testing::AssertionResult showsAPicture(const std::vector<std::uint32_t>& frame)
+    {
+        if (frame.size() != std::size_t(kWidth * kHeight))
+            return ::testing::AssertionFailure() << "no frame";
+        int darkest = 3 * 255, brightest = 0;
+        for (std::uint32_t p : frame) {
+            const int level = int((p >> 16) & 255) + int((p >> 8) & 255) + int(p & 255);
+            darkest = std::min(darkest, level);
+            brightest = std::max(brightest, level);
+        }
+        if (brightest - darkest > 60)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "levels " << darkest << " to " << brightest;
+    }
     static ::testing::AssertionResult looksLike(const std::vector<std::uint32_t>& frame, const Color& c,
                                                 bool topOnly = false, double tolerance = 6.0)
     {
@@ -132,6 +148,7 @@ protected:
 
 const Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
 const Color kMagenta(1.0f, 0.0f, 1.0f, 1.0f);
+const Color kFog(0.3f, 0.5f, 0.6f, 1.0f);
 
 } // namespace
 
@@ -152,17 +169,18 @@ TEST_F(ProductionRunTest, PlaysTheRecordedPerformanceFrameByFrame)
     };
     for (const Expect& e : {Expect{0.0, kBlack, false, 2, "waiting for fader 13"},
                             Expect{0.5, kBlack, false, 2, "waiting for fader 13"},
-                            Expect{0.8, StandInSection::colourOf(0), false, 6, "Part1 after the start signal"},
                             Expect{1.5, StandInSection::colourOf(6), false, 6, "key 59: Part7"},
                             Expect{2.5, StandInSection::colourOf(7), false, 6, "key 49: Part8"},
                             Expect{3.5, StandInSection::colourOf(7), false, 6, "let go: Part8 stays"},
                             Expect{4.2, kBlack, false, 2, "fader 13 at 1: only the clear colour"},
                             Expect{4.8, StandInSection::colourOf(7), false, 6, "fader 13 back at 0"},
-                            Expect{5.5, StandInSection::colourOf(3), false, 6, "key 53: Part4"},
+                            Expect{5.5, kFog, true, 12, "key 53: Part4 in its fog"},
                             Expect{6.3, kMagenta, true, 40, "note 5 let go: the end screen fades in"},
                             Expect{6.8, kMagenta, true, 12, "the end screen"},
                             Expect{7.4, kMagenta, true, 12, "key 48: Part1 under the end screen"}})
         EXPECT_TRUE(looksLike(frameAt("frames", e.t), e.colour, e.topOnly, e.tolerance)) << e.what << " at " << e.t;
+    EXPECT_TRUE(showsAPicture(frameAt("frames", 0.8))) << "Part1 after the start signal";
+    EXPECT_TRUE(showsAPicture(frameAt("frames", 5.5))) << "Part4's arch";
     EXPECT_FALSE(temp.exists("frames/frame" + std::to_string(kFrames + 1) + ".jpg"));
     EXPECT_TRUE(debug.boxes().empty()) << debug.boxes().front().text;
 }
@@ -197,6 +215,6 @@ TEST_F(ProductionRunTest, WithoutAnyPerformancePart1ShowsAlone)
         EXPECT_FALSE(cube->getLayer(slot)->isActive()) << slot;
     endRun();
     for (double t : {0.0, 0.4})
-        EXPECT_TRUE(looksLike(frameAt("alone", t), StandInSection::colourOf(0))) << t;
+        EXPECT_TRUE(showsAPicture(frameAt("alone", t))) << t;
     EXPECT_TRUE(debug.boxes().empty()) << debug.boxes().front().text;
 }

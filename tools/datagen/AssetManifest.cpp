@@ -14,6 +14,7 @@
 #include "tools/datagen/ReflectionPictures.h"
 #include "tools/datagen/PostWaterAssets.h"
 #include "tools/datagen/SampleScene.h"
+#include "tools/datagen/SectionAssets.h"
 #include "tools/datagen/SongSynth.h"
 #include "tools/datagen/BenchEffectAssets.h"
 #include "tools/datagen/SurfaceStrandAssets.h"
@@ -109,7 +110,7 @@ const AssetEntry table[] = {
     {"textures", "sv1_spheres_BA", "jpg", writeSphereCubeFace, 5, "cube map sv1_spheres, back face"},
     {"vrml", "kaleidoscope", "wrl", writeKaleidoscopeScene, 0, "kaleidoscope scene: coloured solids, a point light"},
     {"vrml", "objectAsset2", "wrl", writeObjectAsset2Scene, 0, "object scene: a lumpy ball, a point light"},
-    {"textures", "QV-LOGO1U", "jpg", writeLetterU, 0, "letter U, grey on black, 32 x 32"},
+    {"textures", "QV-LOGO1U", "jpg", writeLogoLetter, 'U', "letter U, grey on black, 32 x 32"},
 
     // The remix's strip distorter, water surface and aimed copies.
     {"textures", "copper", "jpg", writePostWaterPicture, CopperBands, "colour bands the strip distorter samples per row"},
@@ -163,6 +164,25 @@ const AssetEntry table[] = {
     {"textures", "solidGreen", "jpg", writeRemixPicture, RemixSolidGreen, "pure green, 64 x 64"},
     {"textures", "title_de", "jpg", writeRemixPicture, RemixTitle, "title word in white on deep blue, 256 x 128"},
     {"textures", "checker", "jpg", writeRemixPicture, RemixChecker, "grey checker of 32-pixel squares, 256 x 256"},
+
+    // The production's first sections: the logo letters' alpha and colour pictures (the U's
+    // alpha stands with the bench's assets above) and the arch scene.
+    {"textures", "QV-LOGO1Q", "jpg", writeLogoLetter, 'Q', "logo letter Q, grey on black, 32 x 32"},
+    {"textures", "QV-LOGO1I", "jpg", writeLogoLetter, 'I', "logo letter I, grey on black, 32 x 32"},
+    {"textures", "QV-LOGO1L", "jpg", writeLogoLetter, 'L', "logo letter L, grey on black, 32 x 32"},
+    {"textures", "QV-LOGO1N", "jpg", writeLogoLetter, 'N', "logo letter N, grey on black, 32 x 32"},
+    {"textures", "QV-LOGO1E", "jpg", writeLogoLetter, 'E', "logo letter E, grey on black, 32 x 32"},
+    {"textures", "QV-LOGO1S", "jpg", writeLogoLetter, 'S', "logo letter S, grey on black, 32 x 32"},
+    {"textures", "QV-LOGO1T", "jpg", writeLogoLetter, 'T', "logo letter T, grey on black, 32 x 32"},
+    {"textures", "QV-LOGO1QC", "jpg", writeLogoLetterColour, 0, "colour of logo letter Q: a diagonal ramp"},
+    {"textures", "QV-LOGO1UC", "jpg", writeLogoLetterColour, 1, "colour of logo letter U: a diagonal ramp"},
+    {"textures", "QV-LOGO1IC", "jpg", writeLogoLetterColour, 2, "colour of logo letter I: a diagonal ramp"},
+    {"textures", "QV-LOGO1LC", "jpg", writeLogoLetterColour, 3, "colour of logo letter L: a diagonal ramp"},
+    {"textures", "QV-LOGO1NC", "jpg", writeLogoLetterColour, 5, "colour of logo letter N: a diagonal ramp"},
+    {"textures", "QV-LOGO1EC", "jpg", writeLogoLetterColour, 6, "colour of logo letter E: a diagonal ramp"},
+    {"textures", "QV-LOGO1SC", "jpg", writeLogoLetterColour, 7, "colour of logo letter S: a diagonal ramp"},
+    {"textures", "QV-LOGO1TC", "jpg", writeLogoLetterColour, 8, "colour of logo letter T: a diagonal ramp"},
+    {"vrml", "hakenbogen", "wrl", writeArchScene, 0, "arch of nine boxes swung by a timer, a camera"},
 };
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "tools/datagen/AssetManifest.h"
 #include "tools/datagen/AssetWriter.h"
 #include "tools/datagen/PicturePainter.h"
-#include "tools/datagen/PixelFont.h"
 #include "tools/datagen/VrmlWriter.h"
 
 #include <cmath>
@@ -220,21 +219,5 @@ bool writeSphereCubeFace(const AssetEntry& entry, AssetWriter& out)
         paint.verticalGradient(face.from, face.to);
     else
         paint.horizontalGradient(face.from, face.to);
-    return out.writePicture(image, jpegQuality);
-}
-
-bool writeLetterU(const AssetEntry&, AssetWriter& out)
-{
-    // The 5 x 7 glyph at four pixels a dot, centred.
-    constexpr int size = 32, dot = 4;
-    constexpr int left = (size - PixelFont::width * dot) / 2, top = (size - PixelFont::tallHeight * dot) / 2;
-    Image image;
-    image.allocate(size, size);
-    PicturePainter paint(image);
-    paint.fill(PicturePainter::rgb(0, 0, 0));
-    for (int y = 0; y < PixelFont::tallHeight; ++y)
-        for (int x = 0; x < PixelFont::width; ++x)
-            if (PixelFont::tallPixel('U', x, y))
-                paint.fillRect(left + x * dot, top + y * dot, dot, dot, PicturePainter::rgb(200, 200, 200));
     return out.writePicture(image, jpegQuality);
 }

@@ -11,8 +11,8 @@ class AssetWriter;
 //   the scene "kaleidoscope" (smooth coloured solids inside the first octant, 10 to 60 units
 //   out, and a point light),
 //   the scene "objectAsset2" (one lumpy ball of a few hundred vertices with normals in the
-//   first octant, and a point light),
-//   the picture "QV-LOGO1U" (the letter U of the data set's pixel font, grey on black, 32 x 32).
+//   first octant, and a point light).
+// (The relief's letter "QV-LOGO1U" is one of the logo letters of SectionAssets.h.)
 // Scenes are written in the file's space, ten times the engine's with z turned round, faces
 // wound counter-clockwise seen from outside.
 std::string kaleidoscopeSceneText();
@@ -21,4 +21,3 @@ std::string objectAsset2SceneText();
 bool writeSphereCubeFace(const AssetEntry& entry, AssetWriter& out);
 bool writeKaleidoscopeScene(const AssetEntry& entry, AssetWriter& out);
 bool writeObjectAsset2Scene(const AssetEntry& entry, AssetWriter& out);
-bool writeLetterU(const AssetEntry& entry, AssetWriter& out);

@@ -1,0 +1,88 @@
+#include "tests/datagen/DataSetFixture.h"
+
+#include "core/Image.h"
+#include "scene/MeshContainer.h"
+#include "scene/OneCamera.h"
+#include "scene/OneMesh.h"
+#include "scene/VrmlImport.h"
+#include "tools/datagen/PixelFont.h"
+#include "tools/datagen/SectionAssets.h"
+
+#include <cmath>
+
+namespace {
+
+class SectionAssets : public DataSetFixture {};
+
+int channel(std::uint32_t pixel, int shift)
+{
+    return int((pixel >> shift) & 0xFFu);
+}
+
+} // namespace
+
+// Each logo letter is its glyph of the pixel font, four pixels a dot, centred, grey on black:
+// the relief reads its alpha.
+TEST_F(SectionAssets, TheLogoLettersAreTheirGlyphs)
+{
+    for (char letter : {'Q', 'U', 'I', 'L', 'N', 'E', 'S', 'T'}) {
+        const String name = String("QV-LOGO1") + letter;
+        SmartPtr<Image> image = loadImage(name + "C", &name, 32, 32);
+        ASSERT_EQ(image->getWidth(), 32) << letter;
+        constexpr int dot = 4, left = (32 - PixelFont::width * dot) / 2, top = (32 - PixelFont::tallHeight * dot) / 2;
+        for (int y = 0; y < PixelFont::tallHeight; ++y)
+            for (int x = 0; x < PixelFont::width; ++x) {
+                const int a = int(image->getPixels()[(top + y * dot + 2) * 32 + left + x * dot + 2] >> 24);
+                EXPECT_EQ(a > 100, PixelFont::tallPixel(letter, x, y)) << letter << " " << x << "," << y;
+            }
+        EXPECT_LT(int(image->getPixels()[0] >> 24), 30) << letter;
+    }
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+// The colour pictures ramp from one end to the other along the diagonal, each letter its own.
+TEST_F(SectionAssets, TheLetterColoursAreRamps)
+{
+    const char* const letters = "QUILLNEST";
+    for (int place = 0; place < 9; ++place) {
+        if (place == 4)
+            continue; // the second L shares the first one's picture
+        SmartPtr<Image> image = loadImage(String("QV-LOGO1") + letters[place] + "C", nullptr);
+        ASSERT_EQ(image->getWidth(), 32);
+        const LetterRamp ramp = logoLetterRamp(place);
+        for (const auto& corner : {std::make_pair(0, ramp.from), std::make_pair(32 * 32 - 1, ramp.to)})
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(channel(image->getPixels()[corner.first], shift), channel(corner.second, shift), 12)
+                    << letters[place] << " " << corner.first;
+    }
+    EXPECT_NE(logoLetterRamp(0).from, logoLetterRamp(8).from);
+}
+
+// The arch: nine boxes below one swinging node, a camera, a looping timer that turns the arch.
+TEST_F(SectionAssets, TheArchSwingsOnItsTimer)
+{
+    VrmlImport reader(nullptr);
+    reader.loadVrml("hakenbogen");
+    SmartPtr<MeshContainer> scene(reader.createMeshContainer());
+    scene->link();
+    EXPECT_TRUE(capture.boxes().empty());
+    ASSERT_GE(scene->getOneMeshCount(), 9);
+    ASSERT_EQ(scene->getOneCameraCount(), 1);
+    ASSERT_EQ(scene->getOneTimerCount(), 1);
+    ASSERT_EQ(scene->getRotationInterPolatorCount(), 1);
+    SmartPtr<OneMesh> box = scene->getOneMeshByName("Box0");
+    ASSERT_TRUE(box);
+    scene->startTimers(0.0);
+    scene->update(0.0);
+    const Vector rest = box->getWorldMatrix().getTranslation();
+    scene->update(1.5);
+    const Vector swung = box->getWorldMatrix().getTranslation();
+    EXPECT_GT(std::fabs(rest.z - swung.z), 0.5f) << "a quarter cycle turns the arch";
+    scene->update(6.0);
+    const Vector back = box->getWorldMatrix().getTranslation();
+    EXPECT_NEAR(back.z, rest.z, 1e-3f);
+    // The camera stands in front of the arch, within the fog's reach (16 engine units).
+    const Vector eye = scene->getOneCamera(0)->getMatrix().getTranslation();
+    EXPECT_GT(eye.length(), 4.0f);
+    EXPECT_LT(eye.length(), 12.0f);
+}

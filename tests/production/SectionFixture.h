@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/FileIO.h"
+#include "core/Frustum.h"
+#include "effects/Glow.h"
+#include "render/MainPart.h"
+#include "scene/RM_Object.h"
+#include "tests/support/EffectFixture.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+// A main part that owns sections for a test: the notes and the float value are the test's
+// to set; renders asked of it (the glow's source pass) are handed on to what it holds.
+class NoteOwner : public FakeMainPart {
+public:
+    using FakeMainPart::FakeMainPart;
+    enum { NOTE_COUNT = 50 };
+
+    int getNote(int index) override { return index >= 0 && index < NOTE_COUNT ? notes[index] : 0; }
+    float getFloatValue() override { return floatValue; }
+
+    int notes[NOTE_COUNT] = {};
+    float floatValue = 0.0f;
+};
+
+// The effect fixture on the data set the build wrote (the bundled configuration's folders
+// under the build tree), with a NoteOwner as the sections' owner and the running main part,
+// the application's default projection, and a frame of 96 x 72.
+class SectionFixture : public EffectFixture {
+protected:
+    void SetUp() override
+    {
+        EffectFixture::SetUp();
+        useFrame(96, 72);
+        baseDirectory = DATAGEN_TREE;
+        const std::string bundled = readWholeFile(DATAGEN_CONFIG);
+        ASSERT_FALSE(bundled.empty()) << DATAGEN_CONFIG;
+        config(bundled);
+        RM_Object::global().setRenderer(renderer);
+        owner = std::make_unique<NoteOwner>(renderer, spy.get());
+        renderer->setFrustum(Frustum(-0.15f, -0.15f, 0.15f, 0.15f, 0.25f, 5500.0f, false));
+    }
+    void TearDown() override
+    {
+        owner.reset();
+        EffectFixture::TearDown();
+    }
+
+    // A section made on the owner and initialised, held by the owner too (so the glow's
+    // source pass reaches it).
+    template <class Section>
+    SmartPtr<Section> make()
+    {
+        SmartPtr<Section> section = new Section(owner.get());
+        section->init();
+        owner->add(section.get());
+        return section;
+    }
+    SmartPtr<Glow> makeGlow()
+    {
+        SmartPtr<Glow> glow = new Glow(renderer);
+        glow->init(10, 0.05f);
+        return glow;
+    }
+
+    void hold(int note) { owner->notes[note] = 100; }
+    void release(int note) { owner->notes[note] = 0; }
+
+    // One render of the section in a scene of its own.
+    void draw(EngineObject& section, int pass = PASS_FRAME)
+    {
+        renderer->beginScene();
+        section.render(nullptr, pass);
+        renderer->endScene();
+    }
+    // The picture of one pass-1 render.
+    std::vector<std::uint32_t> picture(EngineObject& section)
+    {
+        draw(section);
+        return readBack();
+    }
+
+    // The views the renders since `from` set.
+    std::vector<Matrix> views(int from) const
+    {
+        std::vector<Matrix> out;
+        for (const RendererSpy::Call& call : spy->find(RendererRequest::VIEW_TRANSFORM, from))
+            out.push_back(call.matrix);
+        return out;
+    }
+    // The colours of the clears since `from`.
+    std::vector<Color> clearColours(int from) const
+    {
+        std::vector<Color> out;
+        for (const RendererSpy::Call& call : spy->find(RendererRequest::CLEAR, from))
+            out.push_back(call.color);
+        return out;
+    }
+    // Whether fog was switched on since `from`.
+    bool fogOn(int from) const
+    {
+        for (const auto& state : spy->renderStates(from))
+            if (state.first == RS_FOGENABLE && state.second != 0)
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<NoteOwner> owner;
+};
+
+// Near enough for a camera position computed in single precision.
+inline ::testing::AssertionResult sameVector(const Vector& a, const Vector& b, float tolerance = 1e-2f)
+{
+    if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") against (" << b.x << ", "
+                                         << b.y << ", " << b.z << ")";
+}
+
+inline ::testing::AssertionResult sameMatrix(const Matrix& a, const Matrix& b, float tolerance = 1e-4f)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (std::fabs(a.m[r][c] - b.m[r][c]) > tolerance)
+                return ::testing::AssertionFailure() << "element " << r << "," << c << ": " << a.m[r][c] << " against "
+                                                     << b.m[r][c];
+    return ::testing::AssertionSuccess();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+struct AssetEntry;
+class AssetWriter;
+
+// The pictures and the scene the production's first sections load by name.
+
+// The logo letters "QV-LOGO1" + letter: the letter (the entry's variant, a character code)
+// of the pixel font, grey on black, 32 x 32, four pixels a dot, centred. The relief of boxes
+// takes its heights from it.
+bool writeLogoLetter(const AssetEntry& entry, AssetWriter& out);
+// The letters' colour pictures ("QV-LOGO1" + letter + "C"): a diagonal colour ramp, 32 x 32,
+// whose two ends turn with the letter's place in the word (the variant, 0 to 8).
+bool writeLogoLetterColour(const AssetEntry& entry, AssetWriter& out);
+// Where a letter's colour ramp starts and ends (0xAARRGGBB), for the checks.
+struct LetterRamp {
+    unsigned from, to;
+};
+LetterRamp logoLetterRamp(int place);
+
+// "hakenbogen": an arch of nine boxes on a half circle of radius 30 (file units) in the x-y
+// plane, swung about the vertical axis by a looping TimeSensor and an OrientationInterpolator,
+// lit by a directional light, seen from the Viewpoint "Camera01" at (0, 12, 70).
+bool writeArchScene(const AssetEntry& entry, AssetWriter& out);
