@@ -21,7 +21,6 @@ const Vector eyes[Part1::SHOT_COUNT] = {
 // The background's brightness below which its flash has died away.
 constexpr float kFlashFloor = 0.0001f;
 constexpr float kFlashDecay = 0.7f;
-constexpr float kPi = 3.14159265f;
 
 bool inStep(float g, std::initializer_list<int> steps)
 {
@@ -66,7 +65,7 @@ Part1::Pulse Part1::pulse(float f)
     if (!(f > 0.0f))
         return p;
     const float g = mathFmod(f, 16.0f);
-    const float beat = 1.15f + 0.15f * mathSin(kPi * mathFrac(g));
+    const float beat = 1.15f + 0.15f * mathSin(MATH_PI * mathFrac(g));
     if (inStep(g, {0, 2, 11}))
         p.p1 = beat;
     if (inStep(g, {4, 12}))

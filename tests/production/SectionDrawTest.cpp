@@ -438,3 +438,48 @@ TEST_F(SectionDrawTest, Part12SwitchesItsLightsOnInEveryRender)
         EXPECT_TRUE(sameColour(cleared[0], kBlack));
     }
 }
+
+// The clears by pass, seen on screen: the corners of the picture each section leaves in the
+// frame target after one render in that pass (the target painted red first, so a pass that
+// does not clear shows it). Part6's tunnel fills the screen: it and the metaballs are
+// stopped here, so its picture is the clear alone.
+TEST_F(SectionDrawTest, ClearsByPassOnScreen)
+{
+    auto part4 = make<Part4>();
+    auto part5 = make<Part5>();
+    auto part6 = make<Part6>();
+    ASSERT_NE(part4->getScene(), nullptr);
+    part4->update(0.5);
+    part5->update(0.5);
+    part6->update(0.5);
+    part6->getTunnel()->setRunning(false);
+    part6->getMetaballs()->setRunning(false);
+    struct Row {
+        const char* what;
+        Part* section;
+        int pass;
+        Color corner;
+    };
+    const Color red(1.0f, 0.0f, 0.0f, 1.0f);
+    const Row rows[] = {
+        {"Part4", part4.get(), PASS_FRAME, kFog},  {"Part4", part4.get(), PASS_LAYER, kFog},
+        {"Part4", part4.get(), PASS_GLOW, kBlack}, {"Part4", part4.get(), PASS_WATER, red},
+        {"Part5", part5.get(), PASS_FRAME, kBlack}, {"Part5", part5.get(), PASS_LAYER, kBlack},
+        {"Part5", part5.get(), PASS_GLOW, kBlack}, {"Part5", part5.get(), PASS_WATER, red},
+        {"Part5", part5.get(), PASS_MIRROR, red},  {"Part6", part6.get(), PASS_FRAME, kFog},
+        {"Part6", part6.get(), PASS_GLOW, kBlack}, {"Part6", part6.get(), PASS_LAYER, kBlack},
+    };
+    for (const Row& row : rows) {
+        clearTarget(renderer->getTarget().get(), red);
+        draw(*row.section, row.pass);
+        const std::vector<std::uint32_t> shown = readBack();
+        for (const pixels::Rect& corner : {pixels::fromFractions(0.0f, 0.0f, 0.1f, 0.1f, width, height),
+                                           pixels::fromFractions(0.9f, 0.9f, 1.0f, 1.0f, width, height)}) {
+            const pixels::Means m = pixels::mean(shown, width, corner);
+            EXPECT_TRUE(pixels::meanNear(shown, width, corner, row.corner.r * 255, row.corner.g * 255,
+                                         row.corner.b * 255, 4.0))
+                << row.what << " pass " << row.pass;
+            EXPECT_NEAR(m.a, 255.0, 1.0) << row.what << " pass " << row.pass << ": opaque";
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "tools/datagen/SectionAssets.h"
 
 #include "core/Image.h"
+#include "core/MathHelpers.h"
 #include "tools/datagen/AssetManifest.h"
 #include "tools/datagen/AssetWriter.h"
 #include "tools/datagen/PicturePainter.h"
@@ -79,11 +80,10 @@ bool writeArchScene(const AssetEntry&, AssetWriter& out)
 
     constexpr int boxes = 9;
     constexpr float radius = 30.0f;
-    constexpr float pi = 3.14159265f;
     vrml.beginNode("Transform", "Arch");
     vrml.beginChildren();
     for (int i = 0; i < boxes; ++i) {
-        const float a = pi * float(i) / float(boxes - 1);
+        const float a = MATH_PI * float(i) / float(boxes - 1);
         VrmlMaterialDesc paint;
         const float k = float(i) / float(boxes - 1);
         paint.diffuseColor = {0.9f - 0.5f * k, 0.4f + 0.3f * k, 0.2f + 0.7f * k};
