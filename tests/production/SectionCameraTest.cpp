@@ -10,6 +10,8 @@
 #include "tests/production/SectionFixture.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,27 +40,60 @@ protected:
 } // namespace
 
 // Holding the note steps once however many frames and passes see it; the count wraps after
-// the section's shots. Part12 steps on the release, the others on the press.
-TEST_F(SectionCameraTest, Note12StepsTheShotOncePerPressAndWraps)
+// the section's shots. Part12 steps on the release, the others on the press. One case per
+// section, each made by its row.
+namespace {
+
+struct ShotRow {
+    const char* name;
+    int presses;
+    std::vector<int> expected;
+};
+
+class SectionShotTest : public SectionCameraTest, public ::testing::WithParamInterface<ShotRow> {
+protected:
+    template <class Section>
+    std::vector<int> pressesOn(int count)
+    {
+        auto section = make<Section>();
+        return presses(*section, [&] { return section->getShot(); }, count);
+    }
+    std::vector<int> pressesOn(const std::string& name, int count)
+    {
+        if (name == "Part1")
+            return pressesOn<Part1>(count);
+        if (name == "Part2")
+            return pressesOn<Part2>(count);
+        if (name == "Part3")
+            return pressesOn<Part3>(count);
+        if (name == "Part5")
+            return pressesOn<Part5>(count);
+        if (name == "Part6")
+            return pressesOn<Part6>(count);
+        if (name == "Part12")
+            return pressesOn<Part12>(count);
+        ADD_FAILURE() << "no section " << name;
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_P(SectionShotTest, Note12StepsTheShotOncePerPressAndWraps)
 {
-    auto part1 = make<Part1>();
-    EXPECT_EQ(presses(*part1, [&] { return part1->getShot(); }, 5),
-              (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 0, 0}));
-    auto part2 = make<Part2>();
-    EXPECT_EQ(presses(*part2, [&] { return part2->getShot(); }, 5),
-              (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 0, 0}));
-    auto part3 = make<Part3>();
-    EXPECT_EQ(presses(*part3, [&] { return part3->getShot(); }, 5),
-              (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 0, 0}));
-    auto part5 = make<Part5>();
-    EXPECT_EQ(presses(*part5, [&] { return part5->getShot(); }, 5),
-              (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 0, 0}));
-    auto part6 = make<Part6>();
-    EXPECT_EQ(presses(*part6, [&] { return part6->getShot(); }, 4), (std::vector<int>{1, 1, 2, 2, 3, 3, 0, 0}));
-    auto part12 = make<Part12>();
-    EXPECT_EQ(presses(*part12, [&] { return part12->getShot(); }, 5),
-              (std::vector<int>{0, 1, 1, 2, 2, 3, 3, 4, 4, 0}));
+    EXPECT_EQ(pressesOn(GetParam().name, GetParam().presses), GetParam().expected);
 }
+
+namespace {
+const std::vector<int> onPress = {1, 1, 2, 2, 3, 3, 4, 4, 0, 0};
+
+INSTANTIATE_TEST_SUITE_P(Sections, SectionShotTest,
+                         ::testing::Values(ShotRow{"Part1", 5, onPress}, ShotRow{"Part2", 5, onPress},
+                                           ShotRow{"Part3", 5, onPress}, ShotRow{"Part5", 5, onPress},
+                                           ShotRow{"Part6", 4, {1, 1, 2, 2, 3, 3, 0, 0}},
+                                           ShotRow{"Part12", 5, {0, 1, 1, 2, 2, 3, 3, 4, 4, 0}}),
+                         [](const ::testing::TestParamInfo<ShotRow>& info) { return std::string(info.param.name); });
+} // namespace
 
 // The shot only moves while the section is drawn: a press between renders is not seen.
 TEST_F(SectionCameraTest, APressWhileTheSectionIsNotDrawnIsNotSeen)
