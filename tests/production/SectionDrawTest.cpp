@@ -483,3 +483,38 @@ TEST_F(SectionDrawTest, ClearsByPassOnScreen)
         }
     }
 }
+
+// On a data set without their files (the loaders have reported each) every section still
+// updates and draws through the passes without a fault.
+TEST_F(SectionDrawTest, SectionsWithoutTheirFilesStillRun)
+{
+    baseDirectory = dir.path().c_str();
+    auto part1 = make<Part1>();
+    auto part2 = make<Part2>();
+    auto part3 = make<Part3>();
+    auto part4 = make<Part4>();
+    auto part5 = make<Part5>();
+    auto part6 = make<Part6>();
+    auto part12 = make<Part12>();
+    EXPECT_FALSE(capture.boxes().empty()) << "the loaders' reports";
+    SmartPtr<Glow> glow = makeGlow();
+    const std::vector<GlowSection*> glowing = {part2.get(), part3.get(), part4.get(),
+                                               part5.get(), part6.get(), part12.get()};
+    for (GlowSection* section : glowing)
+        section->setGlow(glow);
+    for (int note : {12, 14, 15, 16})
+        hold(note);
+    const std::vector<Part*> all = {part1.get(), part2.get(), part3.get(), part4.get(),
+                                    part5.get(), part6.get(), part12.get()};
+    for (Part* section : all) {
+        section->update(0.04);
+        const int from = spy->mark();
+        for (int pass : {PASS_FRAME, PASS_WATER, PASS_GLOW, PASS_LAYER})
+            draw(*section, pass);
+        section->update(0.04);
+        EXPECT_FALSE(clearColours(from).empty());
+    }
+    renderer->beginScene();
+    part3->precache();
+    renderer->endScene();
+}
