@@ -307,19 +307,22 @@ TEST_F(RemixFrame, APlacementFollowsTheObjectOnScreen)
     Frustum frustum;
     frustum.setNearFar(1.0f, 100.0f);
     frustum.setFov(3.1415927f / 2.0f);
-    Matrix world;
-    world.setTranslation(0.0f, 0.0f, 10.0f);
-    float centre[4];
-    Remix::trackedPlacement(world, Vector(3.0f, 3.0f, 3.0f), Matrix(), frustum, 1.0f, centre);
-    EXPECT_NEAR(centre[0], 0.5f, 1e-5f);
-    EXPECT_NEAR(centre[1], 0.5f, 1e-5f);
-    EXPECT_FLOAT_EQ(centre[2], 2.0f);
-    world.setTranslation(5.0f, 5.0f, 10.0f);
-    float corner[4];
-    Remix::trackedPlacement(world, Vector(1.0f, 1.0f, 1.0f), Matrix(), frustum, 1.0f, corner);
-    EXPECT_NEAR(corner[0], 0.75f, 1e-4f);
-    EXPECT_NEAR(corner[1], 0.25f, 1e-4f);
-    EXPECT_EQ(corner[3], 0.0f);
+    struct Case {
+        float x, y, scale;
+        float screenX, screenY, size;
+    };
+    // A quarter-turn field of view: at distance 10, x = 5 lies halfway to the right edge.
+    const Case cases[] = {{0.0f, 0.0f, 3.0f, 0.5f, 0.5f, 2.0f}, {5.0f, 5.0f, 1.0f, 0.75f, 0.25f, 0.0f}};
+    for (const Case& c : cases) {
+        Matrix world;
+        world.setTranslation(c.x, c.y, 10.0f);
+        float placed[4];
+        Remix::trackedPlacement(world, Vector(c.scale, c.scale, c.scale), Matrix(), frustum, 1.0f, placed);
+        EXPECT_NEAR(placed[0], c.screenX, 1e-4f) << c.x;
+        EXPECT_NEAR(placed[1], c.screenY, 1e-4f) << c.x;
+        EXPECT_FLOAT_EQ(placed[2], c.size) << c.x;
+        EXPECT_FLOAT_EQ(placed[3], c.size) << c.x;
+    }
 }
 
 TEST_F(RemixFrame, IndicesNamingNothingSkipTheirStep)
