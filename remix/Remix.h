@@ -322,7 +322,7 @@ private:
     Frustum applySceneView(const RemixScene& scene);
     void drawScene(RemixScene& scene, EngineObject* requester, int pass);
     void drawSceneCopies(RemixScene& scene);
-    void drawObjectBlender();
+    void drawObjectBlender(EngineObject* requester, int pass);
     void drawScreenMultiply();
     void drawOverlay(EngineObject* requester, int pass);
     // Router i's matrix; false (with a debug line naming what asked) outside the routers.

@@ -116,10 +116,10 @@ void Remix::drawImageLayer(RemixImageContainer& layer, LayerDrawing how, EngineO
     const int n = layer.xBlurCount;
     if (full && n != 0) {
         const float spread = layer.xBlurMin + (layer.xBlurMax - layer.xBlurMin) * randomUnit();
-        const int count = n < 0 ? -n : n;
-        for (int i = -count; i < count; ++i) {
-            layers->alpha = xBlurAlpha(layer.alpha, i, count);
-            layers->x = layer.x + spread * float(i) / float(count) + layer.objectX;
+        // A negative count has no copies.
+        for (int i = -n; i < n; ++i) {
+            layers->alpha = xBlurAlpha(layer.alpha, i, n);
+            layers->x = layer.x + spread * float(i) / float(n) + layer.objectX;
             layers->y = layer.y + layer.objectY;
             layers->render(requester, pass);
         }

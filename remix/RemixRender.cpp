@@ -202,7 +202,7 @@ void Remix::drawPostGlow(EngineObject* requester, int pass)
         glowDistorter->render(requester, pass);
     }
     if (objectBlender)
-        drawObjectBlender();
+        drawObjectBlender(requester, pass);
     if (sphereFade > 0.0f && fadeLayer) {
         fadeLayer->setActive(true);
         fadeLayer->setValue(sphereFade);
@@ -219,10 +219,10 @@ void Remix::drawPostGlow(EngineObject* requester, int pass)
     drawImageLayers(true, false, FULL_JITTER, requester, pass);
 }
 
-void Remix::drawObjectBlender()
+void Remix::drawObjectBlender(EngineObject* requester, int pass)
 {
     renderer->clear(kClearTargetAndDepth, engineContext.clearColor, 0, 1.0f);
-    drawImageLayers(false, false, PLAIN_NO_ALPHA_TEST, nullptr, PASS_FRAME);
+    drawImageLayers(false, false, PLAIN_NO_ALPHA_TEST, requester, pass);
     renderer->clear(Renderer::CLEAR_ZBUFFER, engineContext.clearColor, 0, 1.0f);
     RemixScene* scene = getScene(objectBlenderScene);
     if (!scene || !scene->scene) {

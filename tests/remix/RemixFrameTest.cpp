@@ -267,6 +267,11 @@ TEST_F(RemixFrame, XBlurDrawsTwiceTheCountWithCosineWeights)
         EXPECT_NEAR(c.alpha, 0.8 * (0.5 * std::cos(i / 3.1416) + 0.51) / 4.0, 1e-5) << i;
         EXPECT_NEAR(c.x, 0.1 + 0.2 * i / 2.0, 1e-6) << i;
     }
+    // A negative count runs its copy loop zero times.
+    layer.xBlurCount = -2;
+    layers->copies.clear();
+    frame();
+    EXPECT_TRUE(layers->copies.empty());
 }
 
 TEST_F(RemixFrame, ScreenMultiplyPutsItsStatesBack)
