@@ -116,6 +116,9 @@ protected:
         auto fader = noted(new Noted<RemixFader>(renderer), "overBlend");
         fader->init();
         r.fader = fader;
+        auto dust = noted(new Noted<Effect47>(renderer), "heldEffect");
+        dust->init();
+        r.effect47 = dust;
         auto text = noted(new Noted<Effect13>(renderer), "overlay");
         text->init(true, 0);
         r.textEffect = text;
@@ -187,7 +190,7 @@ TEST_F(RemixFrame, DrawsItsStepsInOrder)
     r.screenMultiply = true;
     r.showInfo = true;
     const int from = frame();
-    const Steps expected = {"setTarget frame", "layer image0", "scene", "layer image1", "glow 1", "setTarget back",
+    const Steps expected = {"setTarget frame", "layer image0", "scene", "heldEffect 1", "layer image1", "glow 1", "setTarget back",
                             "layer image0", "scene", "sphereFade 1", "layer image1", "layer image2", "overBlend 1",
                             "renderState SRCBLEND=8", "overlay 1"};
     EXPECT_EQ(steps(from), expected);
@@ -200,10 +203,10 @@ TEST_F(RemixFrame, MotionBlurAndTheImageProcessFollowTheGlowStep)
     image(2).enabled = image(2).inFront = true;
     r.glowEnabled = true;
     r.glowType = 3;
-    EXPECT_EQ(steps(frame()), (Steps{"setTarget frame", "scene", "setTarget back", "motionBlur 1", "layer image2", "overlay 1"}));
+    EXPECT_EQ(steps(frame()), (Steps{"setTarget frame", "scene", "heldEffect 1", "setTarget back", "motionBlur 1", "layer image2", "overlay 1"}));
     r.glowType = 5;
     r.sphereFade = 0.2f;
-    EXPECT_EQ(steps(frame()), (Steps{"scene", "sphereFade 1", "shader 1", "layer image2", "overlay 1"}));
+    EXPECT_EQ(steps(frame()), (Steps{"scene", "heldEffect 1", "sphereFade 1", "shader 1", "layer image2", "overlay 1"}));
 }
 
 TEST_F(RemixFrame, OnlyTheNormalFrameSwitchesToTheFrameTarget)
@@ -217,8 +220,8 @@ TEST_F(RemixFrame, OnlyTheNormalFrameSwitchesToTheFrameTarget)
         EXPECT_EQ(spy->count(RendererRequest::SET_TARGET, from), 0) << pass;
     }
     // The overblend draws in the layer pass too, never in the glow pass.
-    EXPECT_EQ(steps(frame(PASS_LAYER)), (Steps{"scene", "overBlend 16"}));
-    EXPECT_EQ(steps(frame(PASS_GLOW)), (Steps{"scene", "overBlend 4"}));
+    EXPECT_EQ(steps(frame(PASS_LAYER)), (Steps{"scene", "heldEffect 16", "overBlend 16"}));
+    EXPECT_EQ(steps(frame(PASS_GLOW)), (Steps{"scene", "heldEffect 4", "overBlend 4"}));
 }
 
 TEST_F(RemixFrame, TimeEchoesAndInstancesDrawOnlyCopiesAfterTheStart)
