@@ -399,3 +399,27 @@ TEST_F(RemixFrame, PrecacheDrawsEveryPictureOnceAndLeavesEverythingStopped)
         EXPECT_FALSE(remix->getEffect(number)->running) << number;
     EXPECT_FALSE(remix->layers->isActive());
 }
+
+TEST_F(RemixFrame, TheGlowRadiusReachesTheBlurGlowsAfterTheyDrew)
+{
+    Remix& r = *remix;
+    r.glowEnabled = true;
+    const float spread = r.glow2->shift;
+    for (int type : {1, 2}) {
+        r.glowType = type;
+        GlowBase* chosen = type == 1 ? static_cast<GlowBase*>(r.glow2.get()) : r.glowRadial.get();
+        const float before = chosen->shift;
+        r.glowRadius = -1.0f;
+        frame();
+        EXPECT_EQ(chosen->shift, before) << type;
+        r.glowRadius = 0.0f;
+        frame();
+        EXPECT_EQ(chosen->shift, 0.0f) << type;
+    }
+    r.glowType = 0;
+    r.glowRadius = 0.5f;
+    const float plain = r.glow->shift;
+    frame();
+    EXPECT_EQ(r.glow->shift, plain);
+    EXPECT_NE(spread, 0.0f);
+}
