@@ -3,13 +3,16 @@
 // The remix mode: a production staged by a timed action script against the music.
 //
 // Sections of this header:
-//   1. the Remix main part: its slots, the loader, the dispatch, the effect switches
+//   1. the Remix main part: its slots, the loader, the dispatch, the effect switches, the
+//      frame's pieces (music, keys, overlay, copies of scenes and layers)
 //   2. its fields, in the order of their meaning: input, glows and script, scenes and layers,
 //      time, effect slots, drawing objects, the look, dispatch state, markers
 //   3. currentRemix, through which every command handler reaches it
 
 #include "core/Array.h"
 #include "core/Color.h"
+#include "core/Frustum.h"
+#include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "core/Vector.h"
@@ -34,6 +37,7 @@
 #include "remix/RemixImageContainer.h"
 #include "remix/RemixLayers.h"
 #include "remix/RemixMatrixRouter.h"
+#include "remix/RemixMusic.h"
 #include "remix/RemixScene.h"
 #include "render/AmbientLight.h"
 #include "render/MainPart.h"
@@ -60,6 +64,8 @@ public:
     static constexpr int SOUND_FRAME_RATE = 44100;
     // Marker slots never set.
     static constexpr std::int64_t UNSET_MARKER = -100;
+    // Frames a passed or chosen marker's "+" flashes for.
+    static constexpr std::int32_t MARKER_FLASH_FRAMES = 37;
 
     // Makes itself the current main part, hands the renderer to the resource managers and
     // zeroes faders 0 to 19.
@@ -115,6 +121,32 @@ public:
     Effect* getEffect(int number, int instance = 0) const;
     // How many slots a number has: 4 for number 4, 1 for the others the remix knows, 0 else.
     static int effectSlotCount(int number);
+
+    // -- the frame's pieces
+    // The music the keys and the clock move: the program's unless a test hands its own.
+    RemixMusic* music = &RemixMusic::program();
+    // Shift and the key edges belong to the one keyboard, not to a remix: back to released.
+    static void resetKeyState();
+    // One text of the overlay, in screen fractions from the top left.
+    struct OverlayText {
+        float x;
+        float y;
+        String text;
+        Color colour;
+        float size;
+    };
+    // The overlay of a normal frame in drawing order; counts the marker flashes down.
+    Array<OverlayText> overlayTexts(float framesPerSecond, int faces);
+    // "mm:ss;ff" of the time (25 frames a second), the frame rate and the faces.
+    static String infoLine(double time, float framesPerSecond, int faces);
+    // The times the trailing copies of a time-stretched scene are drawn at, earliest first;
+    // copies before the start are left out.
+    static Array<double> stretchTimes(double time, int copies, float amount);
+    // The alpha of x-blur copy i of 2n.
+    static float xBlurAlpha(float alpha, int i, int n);
+    // Where a followed object stands on screen: objectX, objectY, objectWidth, objectHeight.
+    static void trackedPlacement(const Matrix& world, const Vector& scale, const Matrix& camera,
+                                 const Frustum& frustum, float aspect, float out[4]);
 
     // The scene loaded under a number, or null.
     RemixScene* getScene(int number) const;
@@ -270,6 +302,31 @@ private:
     void drawInstancePoints();
     // Starts every command, last to first, at t (the reset of revision 1 and of the reload keys).
     void startAllCommands(float t);
+    // The keys' steps.
+    void restartScript(bool reload);
+    void nudgeMarker(bool later);
+    void jumpToMarker(bool forward);
+    void shuttle(int key, bool released);
+    // The frame's steps.
+    enum LayerDrawing { PLAIN, PLAIN_NO_ALPHA_TEST, FULL, FULL_JITTER };
+    void trackImageObjects();
+    void fogOff(EngineObject* requester, int pass);
+    void fogBack(bool wasOn, EngineObject* requester, int pass);
+    // The enabled layers on the given side of the scenes (in-front ones only before the glow
+    // when beforeGlowOnly).
+    void drawImageLayers(bool inFront, bool beforeGlowOnly, LayerDrawing how, EngineObject* requester, int pass);
+    void drawImageLayer(RemixImageContainer& layer, LayerDrawing how, EngineObject* requester, int pass);
+    void drawGlow(EngineObject* requester, int pass);
+    void drawPostGlow(EngineObject* requester, int pass);
+    // The view and field of view of a scene; returns the frustum to give back.
+    Frustum applySceneView(const RemixScene& scene);
+    void drawScene(RemixScene& scene, EngineObject* requester, int pass);
+    void drawSceneCopies(RemixScene& scene);
+    void drawObjectBlender(EngineObject* requester, int pass);
+    void drawScreenMultiply();
+    void drawOverlay(EngineObject* requester, int pass);
+    // Router i's matrix; false (with a debug line naming what asked) outside the routers.
+    bool routerMatrix(int router, const char* what, Matrix& out) const;
 
     // Not owned.
     Renderer* renderer;

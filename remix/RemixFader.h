@@ -21,16 +21,36 @@ struct LayerBall {
 // by the overblend amount.
 class RemixFader : public EngineObject {
 public:
+    enum { BALL_COUNT = 10 };
+
+    // One grid vertex as the balls leave it.
+    struct GridVertex {
+        float x, y;
+        float u, v;
+        float brightness;
+    };
+
     explicit RemixFader(Renderer* renderer);
     ~RemixFader() override;
 
+    // The grid and its display, ten zeroed balls, the clock at 0.
     void init();
+    // Passes exactly 1 or 16, while running. A mode other than 0 is a fatal error on every
+    // frame it is drawn in (the grid is drawn as it stood).
     void render(EngineObject* requester, int pass) override;
     // While running, time += dt.
     void update(double dt) override;
     void setRunning(bool value) { running = value; }
     bool isRunning() const { return running; }
     void setTexture(SmartPtr<RenderTarget> newTexture);
+
+    // The balls at the current time and amount, then every grid vertex's colour, position and
+    // texture coordinate from them.
+    void moveBalls();
+    // Ball i at time t (seconds) and amount.
+    static LayerBall ballAt(int i, double t, float amount);
+    // Vertex (c, r) of the grid pulled by the balls.
+    GridVertex pulledVertex(int c, int r) const;
 
     SmartPtr<Mesh> gridMesh;
     SmartPtr<RenderTarget> texture;
@@ -49,5 +69,6 @@ public:
     float amount = 0.0f;
     int mode = 0;
     Array<LayerBall> balls;
+    // Handed over by the remix; the picture does not use it.
     Color tint{0.0f, 0.0f, 0.0f, 1.0f};
 };
