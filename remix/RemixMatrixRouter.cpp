@@ -1,25 +1,43 @@
 #include "remix/RemixMatrixRouter.h"
 
+#include "core/Debug.h"
 #include "remix/Remix.h"
 #include "scene/OneCamera.h"
 #include "scene/OneMesh.h"
 
 RemixMatrixRouter::~RemixMatrixRouter() = default;
 
-Matrix RemixMatrixRouter::getMatrix() const
+Matrix RemixMatrixRouter::zeroMatrix()
 {
-    return resolve(owner ? owner->matrixRouters.getSize() : 0);
+    Matrix zero;
+    zero.scaleGlobal(0.0f);
+    return zero;
 }
 
-Matrix RemixMatrixRouter::resolve(int stepsLeft) const
+Matrix RemixMatrixRouter::getMatrix() const
 {
+    // S0 x (S1 x (S2 ...)) taken from the left: the product is the same.
     Matrix result = sourceMatrix();
-    if (addRouter != -1 && owner && stepsLeft > 0 && addRouter >= 0 && addRouter < owner->matrixRouters.getSize()) {
-        const RemixMatrixRouter* added = owner->matrixRouters[addRouter].get();
-        if (added)
-            result.multiplyInPlace(added->resolve(stepsLeft - 1));
+    const RemixMatrixRouter* at = this;
+    for (int followed = 0; const RemixMatrixRouter* next = at->added(); ++followed) {
+        if (followed == CHAIN_LIMIT) {
+            if (!chainReported)
+                debugLine("RemixMatrixRouter::getMatrix",
+                          String("added routers still follow after ") + int(CHAIN_LIMIT) + ", the chain is cut there");
+            chainReported = true;
+            break;
+        }
+        result.multiplyInPlace(next->sourceMatrix());
+        at = next;
     }
     return result;
+}
+
+const RemixMatrixRouter* RemixMatrixRouter::added() const
+{
+    if (addRouter == -1 || !owner || addRouter < 0 || addRouter >= owner->matrixRouters.getSize())
+        return nullptr;
+    return owner->matrixRouters[addRouter].get();
 }
 
 Matrix RemixMatrixRouter::sourceMatrix() const

@@ -18,11 +18,16 @@ public:
     RemixMatrixRouter() = default;
     ~RemixMatrixRouter() override;
 
-    // The source's matrix, times the added router's (the own transform first). A chain of
-    // added routers is followed for at most as many steps as the owner has routers, so a
-    // chain leading back to itself ends. A scene number without a scene, or a name the scene
-    // does not hold, gives the identity for that step.
+    enum { CHAIN_LIMIT = 10 };
+
+    // The source's matrix, times the added router's (the own transform first), and so on
+    // along the chain. At most CHAIN_LIMIT added routers are followed, so that a chain
+    // leading back to itself ends; such a chain is reported once. A scene number without a
+    // scene, or a name the scene does not hold (the look-up reports it), gives the identity
+    // for that router.
     Matrix getMatrix() const;
+    // What the router commands leave behind: all zero but element [3][3], which is 1.
+    static Matrix zeroMatrix();
 
     // A Source.
     std::int32_t source = OWN_MATRIX;
@@ -35,6 +40,10 @@ public:
     std::int32_t sceneNumber = 0;
 
 private:
-    Matrix resolve(int stepsLeft) const;
+    // This router's own part of the chain.
     Matrix sourceMatrix() const;
+    // The router addRouter names, or null when it names none.
+    const RemixMatrixRouter* added() const;
+
+    mutable bool chainReported = false;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Array.h"
+#include "core/String.h"
+
 class ASCommand;
 
 // The handlers behind the commands on scenes, cameras, the ten matrix routers, scene time,
@@ -73,6 +76,9 @@ void setLookAtPoint(ASCommand* command, float t);
 
 // "drawText"
 void drawText(ASCommand* command, float t);
+// Appends the lines of a text command to lines: byte 0xA7 ends a line, "_" is a blank; the
+// line after the last break is appended too, empty or not.
+void splitTextLines(const String& text, Array<String>& lines);
 
 // "clearOldScreen"
 void clearOldScreen(ASCommand* command, float t);

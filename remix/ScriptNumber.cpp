@@ -6,7 +6,7 @@
 namespace {
 
 template <class Int>
-Int truncated(double v)
+Int toInteger(double v)
 {
     if (std::isnan(v))
         return 0;
@@ -24,15 +24,20 @@ Int truncated(double v)
 
 int ScriptNumber::rounded(float v)
 {
-    return truncated<int>(double(v + 0.5f));
+    return toInteger<int>(double(v + 0.5f));
 }
 
 int ScriptNumber::nearest(float v)
 {
-    return truncated<int>(std::floor(double(v + 0.5f)));
+    return toInteger<int>(std::floor(double(v + 0.5f)));
+}
+
+int ScriptNumber::truncated(double v)
+{
+    return toInteger<int>(v);
 }
 
 std::int64_t ScriptNumber::frames(float seconds)
 {
-    return truncated<std::int64_t>(double(seconds) * 44100.0);
+    return toInteger<std::int64_t>(double(seconds) * 44100.0);
 }

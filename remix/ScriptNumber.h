@@ -11,6 +11,8 @@ struct ScriptNumber {
     // rounded from -0.5 on; below it negative, where rounded truncates toward 0 (-1 gives 0).
     // Slot numbers are checked with it, so that a written -1 is refused, not taken as 0.
     static int nearest(float v);
+    // v truncated toward zero, saturating like rounded (the handlers' int(...) of a sum).
+    static int truncated(double v);
     // Seconds as music frames (44,100 a second), truncated toward zero; saturating like
     // rounded.
     static std::int64_t frames(float seconds);

@@ -93,7 +93,7 @@ void ShaderIpp::createShaders()
         fatalError("couldnt create shaders");
 }
 
-void ShaderIpp::setTexture(RenderTexture* texture) { source = texture; }
+void ShaderIpp::setTexture(SmartPtr<Texture> texture) { source = texture; }
 
 void ShaderIpp::render(EngineObject*, int pass)
 {

@@ -8,7 +8,6 @@
 #include <vector>
 
 class RenderTarget;
-class RenderTexture;
 class Renderer;
 class Texture;
 
@@ -36,9 +35,10 @@ public:
     // The target the scene is drawn into; set before init to share an owner's target.
     void setTarget(const SmartPtr<RenderTarget>& newTarget) { target = newTarget; }
     RenderTarget* getTarget() const { return target.get(); }
-    // A source texture the owner hands over; kept, not drawn by the process.
-    void setTexture(RenderTexture* texture);
-    RenderTexture* getTexture() const { return source.get(); }
+    // A source texture the owner hands over (the remix's "setIPPTexture"); kept, not drawn
+    // by the process. The reference the argument held goes on return.
+    void setTexture(SmartPtr<Texture> texture);
+    Texture* getTexture() const { return source.get(); }
 
     void render(EngineObject* requester, int pass) override;
     void update(double) override {}
@@ -62,6 +62,6 @@ private:
     Renderer* renderer;
     std::uint32_t shader = 0;
     int mode = 0;
-    SmartPtr<RenderTexture> source;
+    SmartPtr<Texture> source;
     bool running = false;
 };

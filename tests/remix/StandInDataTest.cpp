@@ -1,64 +1,10 @@
-#include "app/DemoClock.h"
-#include "core/FileIO.h"
 #include "scene/MeshContainer.h"
 #include "scene/OneLight.h"
 #include "tests/remix/RecordingTable.h"
-#include "tests/remix/RemixFixture.h"
+#include "tests/remix/StandInFixture.h"
 
 #include <set>
 #include <string>
-
-namespace {
-
-// Mode 8 on the data set the build wrote, with the bundled configuration as the program reads
-// it beside itself (the keys given first win over it).
-class RemixOnStandInData : public RemixFixture {
-protected:
-    Remix& start(const std::string& keys, const RemixCommandEntry* table)
-    {
-        baseDirectory = builtTree().c_str();
-        const std::string bundled = readWholeFile(builtTree() + "demo.cfg");
-        EXPECT_FALSE(bundled.empty());
-        config(keys + "mode 8\ngenerateQVN false\n" + bundled);
-        remix = new Remix(renderer);
-        remix->commandTable = table;
-        remix->init();
-        remix->setGlow(true);
-        remix->precache();
-        return *remix;
-    }
-
-    // Frames at the pinned times, each updated and rendered as the application frame does;
-    // the rows the dispatch ran.
-    std::set<int> play(std::initializer_list<float> times)
-    {
-        std::set<int> rows;
-        for (float t : times) {
-            recording::calls().clear();
-            remix->time = t;
-            remix->update(0.0);
-            for (const recording::Call& c : recording::calls())
-                rows.insert(c.row);
-            renderer->beginScene();
-            remix->render(nullptr, 1);
-            renderer->endScene();
-        }
-        return rows;
-    }
-
-    void SetUp() override
-    {
-        RemixFixture::SetUp();
-        setFixedTime(0.0);
-    }
-    void TearDown() override
-    {
-        resetTime();
-        RemixFixture::TearDown();
-    }
-};
-
-} // namespace
 
 TEST_F(RemixOnStandInData, LoadsTheScenesAndImagesOfItsScript)
 {

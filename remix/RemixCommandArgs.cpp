@@ -1,0 +1,102 @@
+#include "remix/RemixCommandArgs.h"
+
+#include "core/Debug.h"
+#include "remix/AktionsSkript.h"
+#include "remix/Remix.h"
+#include "remix/ScriptNumber.h"
+
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+// Commands already reported, by script position and name.
+std::set<std::pair<int, std::string>>& reported()
+{
+    static std::set<std::pair<int, std::string>> commands;
+    return commands;
+}
+
+} // namespace
+
+RemixCommandArgs::RemixCommandArgs(const ASCommand* command) : command(command) {}
+
+Remix* RemixCommandArgs::remix() const
+{
+    return currentRemix;
+}
+
+float RemixCommandArgs::number(int i) const
+{
+    return AktionsSkript::getParameterFloat(*command, i);
+}
+
+int RemixCommandArgs::rounded(int i) const
+{
+    return ScriptNumber::rounded(number(i));
+}
+
+int RemixCommandArgs::truncated(int i) const
+{
+    return ScriptNumber::truncated(double(number(i)));
+}
+
+String RemixCommandArgs::text(int i) const
+{
+    return AktionsSkript::getParameterString(*command, i);
+}
+
+RemixScene* RemixCommandArgs::scene(int i) const
+{
+    const int n = rounded(i);
+    RemixScene* found = currentRemix ? currentRemix->getScene(n) : nullptr;
+    if (!found)
+        reportOnce(String("no scene ") + n);
+    return found;
+}
+
+RemixImageContainer* RemixCommandArgs::layer(int i) const
+{
+    const int n = rounded(i);
+    RemixImageContainer* found = currentRemix ? currentRemix->getImageContainer(n) : nullptr;
+    if (!found)
+        reportOnce(String("no image layer ") + n);
+    return found;
+}
+
+int RemixCommandArgs::routerNumber(int i) const
+{
+    const int n = rounded(i);
+    const int count = currentRemix ? currentRemix->matrixRouters.getSize() : 0;
+    if (n < 0 || n >= count || !currentRemix->matrixRouters[n]) {
+        reportOnce(String("no matrix router ") + n);
+        return -1;
+    }
+    return n;
+}
+
+RemixMatrixRouter* RemixCommandArgs::router(int i) const
+{
+    const int n = routerNumber(i);
+    return n < 0 ? nullptr : currentRemix->matrixRouters[n].get();
+}
+
+void RemixCommandArgs::reportOnce(const String& what) const
+{
+    if (!reported().insert({command->position, command->name.getCString()}).second)
+        return;
+    debugLine("Remix", command->name + ": " + what + ", skipped");
+}
+
+int RemixCommandArgs::alphaReferenceBetween(float from, float to, float t)
+{
+    const double a = double(from) * 255.0;
+    const double b = double(to) * 255.0;
+    return ScriptNumber::truncated(a + (b - a) * double(t));
+}
+
+void RemixCommandArgs::forgetReports()
+{
+    reported().clear();
+}

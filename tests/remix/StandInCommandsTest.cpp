@@ -1,0 +1,82 @@
+#include "scene/InternMaterial.h"
+#include "scene/InternMeshBuffer.h"
+#include "scene/InternTexture.h"
+#include "scene/MeshContainer.h"
+#include "scene/MeshDisplay.h"
+#include "scene/OneMesh.h"
+#include "tests/remix/StandInFixture.h"
+#include "tests/remix/StateText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+RenderTexture* firstTexture(const Mesh& mesh)
+{
+    for (const SmartPtr<InternMeshBuffer>& buffer : mesh.getMeshDisplay()->buffers)
+        if (buffer && buffer->material && buffer->material->textures.getSize() > 0)
+            return buffer->material->textures[0]->getRenderTexture();
+    return nullptr;
+}
+
+} // namespace
+
+// What the stand-in script sets along the music, in both dispatches: the scenes through the
+// stage's camera, the prop on the emitter, the layers placed, faded and tinted, the text.
+TEST_F(RemixOnStandInData, ItsCommandsStageScenesCamerasRoutersLayersAndText)
+{
+    for (int revision : {1, 2}) {
+        Remix& r = start("revision " + std::to_string(revision) + "\n", remixCommandTable);
+        MeshContainer* stage = r.getSceneContainer(0);
+        ASSERT_NE(stage, nullptr);
+        const SmartPtr<Mesh> box = stage->getOneMeshByName("Box01")->getMesh();
+        ASSERT_TRUE(box && box->getMeshDisplay());
+        RenderTexture* red = firstTexture(*box);
+
+        play({0.0f, 1.0f, 3.0f});
+        EXPECT_TRUE(r.scenes[0]->visible) << revision;
+        EXPECT_EQ(r.scenes[0]->camera, 1) << revision;
+        EXPECT_EQ(r.matrixRouters[1]->source, RemixMatrixRouter::SCENE_CAMERA) << revision;
+        const RemixImageContainer& title = *r.imageContainers[0];
+        EXPECT_TRUE(title.enabled && title.inFront) << revision;
+        EXPECT_NEAR(title.alpha, 0.75f, 1e-6f) << revision;
+        EXPECT_NEAR(title.x, 0.2f, 1e-6f) << revision;
+        EXPECT_EQ(title.width, 0.5f) << revision;
+        ASSERT_EQ(r.texts.getSize(), 2) << revision;
+        EXPECT_STREQ(r.texts[0].getCString(), "STAGE ONE");
+        EXPECT_STREQ(r.texts[1].getCString(), "LAYERS AND CAMERA");
+
+        // The box's picture changes once its reload is passed.
+        EXPECT_EQ(firstTexture(*box), red) << revision;
+        play({11.0f, 13.0f});
+        EXPECT_EQ(firstTexture(*box), InternTexture("solidGreen").getRenderTexture()) << revision;
+        EXPECT_EQ(r.scenes[0]->timeStretch, 1) << revision;
+
+        play({17.0f});
+        const RemixScene& prop = *r.scenes[1];
+        EXPECT_TRUE(prop.visible) << revision;
+        EXPECT_EQ(prop.camera, 1) << revision;
+        const Matrix emitter = stage->getOneMeshByName("Emitter01")->getWorldMatrix();
+        EXPECT_GT(emitter.getTranslation().y, 1.0f) << revision;
+        EXPECT_TRUE(prop.displayMatrix.equals(emitter)) << revision;
+        const RemixImageContainer& colours = *r.imageContainers[1];
+        EXPECT_TRUE(colours.enabled && colours.inFront) << revision;
+        EXPECT_EQ(colours.x, 0.7f) << revision;
+        EXPECT_EQ(stateText(colours.red, colours.green, colours.blue), "1 0.6 0.2") << revision;
+        EXPECT_TRUE(r.texts.getSize() == 0) << revision;
+
+        // After its commands: the prop hidden, its display matrix back, the router zeroed.
+        play({40.0f});
+        EXPECT_FALSE(prop.visible) << revision;
+        EXPECT_TRUE(prop.displayMatrix.equals(Matrix())) << revision;
+        EXPECT_TRUE(r.matrixRouters[2]->matrix.equals(RemixMatrixRouter::zeroMatrix())) << revision;
+        EXPECT_FALSE(colours.enabled) << revision;
+        EXPECT_EQ(stateText(colours.red, colours.green, colours.blue), "1 1 1") << revision;
+        EXPECT_TRUE(capture.boxes().empty()) << revision;
+
+        // The reload holds for the cached scene: put the picture back for the next run.
+        box->replaceTexture("solidRed", "solidRed");
+    }
+}
