@@ -7,6 +7,7 @@
 #include "core/Debug.h"
 #include "core/IniFile.h"
 #include "core/MathHelpers.h"
+#include "remix/RemixCommandArgs.h"
 #include "remix/ScriptNumber.h"
 #include "render/EngineContext.h"
 #include "render/Renderer.h"
@@ -224,6 +225,8 @@ void Remix::drawInstancePoints()
 
 void Remix::loadScript()
 {
+    // A script read anew numbers its commands anew: their misses are reported again.
+    RemixCommandArgs::forgetReports();
     markerCount = 0;
     scenes.clear();
     sceneNumbers.clear();

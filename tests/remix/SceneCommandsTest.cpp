@@ -281,6 +281,10 @@ TEST_F(SceneCommands, NumbersNamingNoSceneOrRouterAreSkippedWithOneLineEach)
     EXPECT_EQ(linesWith("animateTimeStretch: no scene 4"), 1);
     EXPECT_TRUE(sameMatrix(scene(0).displayMatrix, Matrix()));
     EXPECT_TRUE(capture.boxes().empty());
+    // A script loaded again reports its misses again.
+    remix->loadScript();
+    at(1.0f);
+    EXPECT_EQ(linesWith("displayScene: no scene 7"), 2);
 }
 
 TEST_F(SceneCommands, SetLookAtPointAimsBothEffectsAtTheRoutersTranslation)
