@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/Array.h"
-#include "core/Matrix.h"
 #include "core/Object.h"
 #include "core/SmartPtr.h"
 #include "render/Texture.h"
@@ -17,16 +16,6 @@ public:
     RemixImageContainer() = default;
     // Lets the followed object go first, then the pictures.
     ~RemixImageContainer() override;
-
-    // Where the followed object puts the layer, for the remix frame to call every normal
-    // frame: the object's origin through its world matrix and viewProjection (view times
-    // projection) gives objectX and objectY, and its mean scale the extra size. Without an
-    // object all four are 0.
-    void followObject(const Matrix& viewProjection);
-    // The same from the origin already projected (-1..1, y up) and the mean scale s: the
-    // screen position (0..1, y down) and s - 1 as extra width and height; below a mean scale
-    // of 1 the layer goes off screen (-1000) with no extra size.
-    void placeByObject(float projectedX, float projectedY, float meanScale);
 
     Array<SmartPtr<Texture>> images;
     // Index into images of the picture drawn.

@@ -134,39 +134,3 @@ TEST_F(ImageCommands, AnimateImageByObjectFollowsTheNodeInItsWindow)
     ASSERT_FALSE(capture.boxes().empty());
     EXPECT_NE(capture.boxes()[0].text.find("NoSuchNode not found"), std::string::npos);
 }
-
-TEST_F(ImageCommands, AFollowedObjectPlacesTheLayer)
-{
-    const struct {
-        float px, py, meanScale;
-        const char* placed; // objectX, objectY, objectWidth, objectHeight
-    } cases[] = {
-        {0.0f, 0.0f, 1.0f, "0.5 0.5 0 0"},
-        {1.0f, 1.0f, 1.5f, "1 0 0.5 0.5"},
-        {-1.0f, -0.5f, 3.0f, "0 0.75 2 2"},
-        // Below a mean scale of 1 the layer goes off screen.
-        {0.0f, 0.0f, 0.5f, "-1000 -1000 0 0"},
-    };
-    for (const auto& c : cases) {
-        RemixImageContainer layer;
-        layer.placeByObject(c.px, c.py, c.meanScale);
-        EXPECT_EQ(stateText(layer.objectX, layer.objectY, layer.objectWidth, layer.objectHeight), c.placed)
-            << c.px << " " << c.py << " " << c.meanScale;
-    }
-
-    // Through an object: its origin projected, its own scale's mean.
-    RemixImageContainer layer;
-    layer.objectX = layer.objectY = layer.objectWidth = layer.objectHeight = 7.0f;
-    layer.followObject(Matrix());
-    EXPECT_EQ(stateText(layer.objectX, layer.objectY, layer.objectWidth, layer.objectHeight), "0 0 0 0");
-    SmartPtr<OneMesh> object = new OneMesh();
-    object->setTranslation(Vector(0.5f, -0.5f, 0.0f));
-    object->setScale(Vector(0.25f, 0.5f, 0.75f));
-    layer.trackedObject = object;
-    layer.followObject(Matrix());
-    EXPECT_EQ(stateText(layer.objectX, layer.objectY), "-1000 -1000");
-    object->setScale(Vector(2.0f, 3.0f, 4.0f));
-    object->setDirty();
-    layer.followObject(Matrix());
-    EXPECT_EQ(stateText(layer.objectX, layer.objectY, layer.objectWidth, layer.objectHeight), "0.75 0.75 2 2");
-}
