@@ -82,32 +82,48 @@ TEST_F(RemixOnStandInData, ItsCommandsStageScenesCamerasRoutersLayersAndText)
     }
 }
 
-// The frame of a mode-8 run shows the layers where the commands put them: the title fading in
-// along the top, the colour layer in the bottom right, tinted red, then green once its index
-// moves on and half faded.
-TEST_F(RemixOnStandInData, ItsFramesShowTheLayersTheCommandsPlace)
+// The frames of a mode-8 run show what the commands set: the stage's box through the stage's
+// camera (red, green once its picture is reloaded), the prop riding above it on the emitter
+// while it is shown, the title fading in along the top and the colour layer in the bottom
+// right, tinted red, then green once its index moves on and half faded.
+TEST_F(RemixOnStandInData, ItsFramesShowTheScenesAndLayersTheCommandsPlace)
 {
     start("revision 2\n", remixCommandTable);
+    auto region = [&](float x0, float y0, float x1, float y1) { return pixels::fromFractions(x0, y0, x1, y1, width, height); };
+    const pixels::Rect titleBand = region(0.22f, 0.08f, 0.68f, 0.22f);
+    const pixels::Rect leftOfTitle = region(0.0f, 0.08f, 0.18f, 0.22f);
+    const pixels::Rect corner = region(0.72f, 0.72f, 0.88f, 0.88f);
+    const pixels::Rect boxTop = region(0.42f, 0.42f, 0.6f, 0.46f);
+    const pixels::Rect aboveBox = region(0.44f, 0.32f, 0.56f, 0.38f);
     auto frameAt = [&](float time) {
         play({time});
         return readBack();
     };
-    auto region = [&](float x0, float y0, float x1, float y1) { return pixels::fromFractions(x0, y0, x1, y1, width, height); };
-    const pixels::Rect titleBand = region(0.22f, 0.08f, 0.68f, 0.27f);
-    const pixels::Rect leftOfTitle = region(0.0f, 0.08f, 0.18f, 0.27f);
-    const pixels::Rect corner = region(0.72f, 0.72f, 0.88f, 0.88f);
 
     // 3 s: the title at x = 0.05 + 0.4 * 3 / 8 = 0.2, half a screen wide, three quarters opaque.
     std::vector<std::uint32_t> picture = frameAt(3.0f);
     EXPECT_GT(pixels::brightest(picture, width, titleBand), 100);
     EXPECT_EQ(pixels::brightest(picture, width, leftOfTitle), 0);
     EXPECT_EQ(pixels::brightest(picture, width, corner), 0);
-    // 17 s: the title is off; solidRed through the tint (1, 0.6, 0.2) at alpha 1 - 0.6 / 8.
+    pixels::Means box = pixels::mean(picture, width, boxTop);
+    EXPECT_GT(box.r, 60.0);
+    EXPECT_LT(box.g + box.b, 10.0);
+    EXPECT_EQ(pixels::brightest(picture, width, aboveBox), 0);
+    // 17 s: the title is off; solidRed through the tint (1, 0.6, 0.2) at alpha 1 - 0.6 / 8; the
+    // box green, the prop above it.
     picture = frameAt(17.0f);
     EXPECT_EQ(pixels::brightest(picture, width, titleBand), 0);
     EXPECT_TRUE(pixels::meanNear(picture, width, corner, 255.0 * 0.925, 0.0, 0.0, 4.0));
+    box = pixels::mean(picture, width, boxTop);
+    // The prop's lights reach the stage too: green well above the others.
+    EXPECT_GT(box.g, 60.0);
+    EXPECT_GT(box.g, 2.0 * (box.r + box.b));
+    EXPECT_GT(pixels::brightest(picture, width, aboveBox), 60);
     // 21 s: solidGreen through the same tint at alpha 1 - 0.6 * 5 / 8.
     picture = frameAt(21.0f);
     EXPECT_TRUE(pixels::meanNear(picture, width, corner, 0.0, 255.0 * 0.6 * 0.625, 0.0, 4.0));
+    // 40 s: the prop's command is over.
+    picture = frameAt(40.0f);
+    EXPECT_EQ(pixels::brightest(picture, width, aboveBox), 0);
     EXPECT_TRUE(capture.boxes().empty());
 }

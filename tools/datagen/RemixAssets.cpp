@@ -7,6 +7,7 @@
 #include "tools/datagen/PixelFont.h"
 #include "tools/datagen/VrmlWriter.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -31,12 +32,25 @@ void drawTitle(Image& image)
                     paint.fillRect(left + i * advance + x * s, top + y * s, s, s, PicturePainter::rgb(255, 255, 255));
 }
 
+// Normals pointing out from a centre through each point: the scene reader computes none, and
+// a mesh without them is drawn unlit (black).
+void outwardNormals(VrmlMeshDesc& mesh, const VrmlVec3& centre)
+{
+    mesh.normals.clear();
+    for (const VrmlVec3& p : mesh.points) {
+        const VrmlVec3 d{p.x - centre.x, p.y - centre.y, p.z - centre.z};
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        mesh.normals.push_back(length > 0.0f ? VrmlVec3{d.x / length, d.y / length, d.z / length} : VrmlVec3{0, 1, 0});
+    }
+}
+
 // A square pyramid standing on the origin.
 VrmlMeshDesc pyramidMesh(float half, float height)
 {
     VrmlMeshDesc mesh;
     mesh.points = {{-half, 0, half}, {half, 0, half}, {half, 0, -half}, {-half, 0, -half}, {0, height, 0}};
     mesh.triangles = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4, 0, 3, 2, 2, 1, 0};
+    outwardNormals(mesh, {0.0f, height * 0.25f, 0.0f});
     return mesh;
 }
 
@@ -77,7 +91,8 @@ std::string remixStageSceneText()
 
     VrmlMaterialDesc white;
     white.diffuseColor = {1.0f, 1.0f, 1.0f};
-    const VrmlMeshDesc box = VrmlMeshDesc::texturedBox(30.0f);
+    VrmlMeshDesc box = VrmlMeshDesc::texturedBox(30.0f);
+    outwardNormals(box, {0.0f, 0.0f, 0.0f});
     vrml.beginNode("Transform", "Box01");
     vrml.field("translation", VrmlVec3{0.0f, 0.0f, 0.0f});
     vrml.beginChildren();
