@@ -1,0 +1,48 @@
+#include "modes/Demo3.h"
+
+#include "app/LoadingScreen.h"
+#include "effects/Effect13.h"
+#include "modes/OverlayLines.h"
+#include "render/Renderer.h"
+
+Demo3::Demo3(Renderer* renderer) : ViewerMainPart(renderer) {}
+
+Demo3::~Demo3()
+{
+    text.release();
+}
+
+void Demo3::init()
+{
+    startLoadingScreen(renderer);
+    text = new Effect13(renderer);
+    text->init(true, 0);
+}
+
+void Demo3::precache()
+{
+    presentEmptyFrameAndEndLoading();
+}
+
+void Demo3::update(double dt)
+{
+    sceneTime += dt;
+}
+
+void Demo3::render(EngineObject* requester, int pass)
+{
+    if (pass & PASS_FRAME) {
+        camera.step(OrbitCamera::Scales::fromConfig());
+        renderer->setViewTransform(camera.view(camera.distance * kReach, Vector(0.0f, 0.0f, 0.0f)));
+    }
+
+    renderer->updateLights();
+    renderer->setDeferMode(1);
+    renderer->drawDeferred();
+
+    text->clearText();
+    OverlayLines::draw(*text, 0, OverlayLines::triangleCount());
+    OverlayLines::draw(*text, 1, OverlayLines::framesPerSecond());
+    OverlayLines::draw(*text, 2, String("Time:") + float(sceneTime));
+    text->render(requester, pass);
+}
