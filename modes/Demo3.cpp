@@ -2,6 +2,7 @@
 
 #include "app/LoadingScreen.h"
 #include "effects/Effect13.h"
+#include "effects/Effect40.h"
 #include "modes/OverlayLines.h"
 #include "render/Renderer.h"
 
@@ -9,6 +10,7 @@ Demo3::Demo3(Renderer* renderer) : ViewerMainPart(renderer) {}
 
 Demo3::~Demo3()
 {
+    tunnel.release();
     text.release();
 }
 
@@ -17,6 +19,8 @@ void Demo3::init()
     startLoadingScreen(renderer);
     text = new Effect13(renderer);
     text->init(true, 0);
+    tunnel = new Effect40(renderer);
+    tunnel->init();
 }
 
 void Demo3::precache()
@@ -27,6 +31,7 @@ void Demo3::precache()
 void Demo3::update(double dt)
 {
     sceneTime += dt;
+    tunnel->update(dt);
 }
 
 void Demo3::render(EngineObject* requester, int pass)
@@ -36,6 +41,8 @@ void Demo3::render(EngineObject* requester, int pass)
         renderer->setViewTransform(camera.view(camera.distance * kReach, Vector(0.0f, 0.0f, 0.0f)));
     }
 
+    tunnel->render(requester, pass);
+
     renderer->updateLights();
     renderer->setDeferMode(1);
     renderer->drawDeferred();
@@ -43,6 +50,11 @@ void Demo3::render(EngineObject* requester, int pass)
     text->clearText();
     OverlayLines::draw(*text, 0, OverlayLines::triangleCount());
     OverlayLines::draw(*text, 1, OverlayLines::framesPerSecond());
-    OverlayLines::draw(*text, 2, String("Time:") + float(sceneTime));
+    OverlayLines::draw(*text, 2, timeLine(sceneTime));
     text->render(requester, pass);
+}
+
+String Demo3::timeLine(double sceneTime)
+{
+    return String("Time:") + float(sceneTime);
 }

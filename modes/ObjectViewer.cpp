@@ -4,9 +4,13 @@
 #include "core/IniFile.h"
 #include "effects/Effect13.h"
 #include "effects/Effect20.h"
+#include "effects/Effect37.h"
 #include "effects/Effect38.h"
+#include "effects/Effect39.h"
+#include "effects/Effect6.h"
 #include "effects/Glow.h"
 #include "effects/RadialBlur.h"
+#include "modes/FloorMirror.h"
 #include "modes/OverlayLines.h"
 #include "modes/TimeKeys.h"
 #include "modes/ViewerLights.h"
@@ -22,9 +26,12 @@ ObjectViewer::ObjectViewer(Renderer* renderer) : ViewerMainPart(renderer) {}
 ObjectViewer::~ObjectViewer()
 {
     fog.release();
+    generatedTextures.release();
     water.release();
+    shadowMap.release();
     lights.clear();
     text.release();
+    mirror.release();
     scene.release();
     ambientLight.release();
     radialBlur.release();
@@ -47,10 +54,15 @@ void ObjectViewer::init()
 
     text = new Effect13(renderer);
     text->init(true, 0);
+    mirror = makeFloorMirror(renderer);
     ambientLight = ViewerLights::makeAmbientLight(renderer);
 
+    shadowMap = new Effect37(renderer);
+    shadowMap->init();
     water = new Effect38(renderer);
     water->init();
+    generatedTextures = new Effect39(renderer);
+    generatedTextures->init();
 
     fog = new Effect20(renderer);
     fog->init();
@@ -61,8 +73,9 @@ void ObjectViewer::init()
 void ObjectViewer::update(double dt)
 {
     sceneTime += dt;
-    if (water)
-        water->update(dt);
+    shadowMap->update(dt);
+    water->update(dt);
+    generatedTextures->update(dt);
 }
 
 void ObjectViewer::onKey(int virtualKey, bool released)

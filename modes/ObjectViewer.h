@@ -8,7 +8,10 @@ class AmbientLight;
 class DirectionalLight;
 class Effect13;
 class Effect20;
+class Effect37;
 class Effect38;
+class Effect39;
+class Effect6;
 class Glow;
 class MeshContainer;
 class RadialBlur;
@@ -16,8 +19,8 @@ class RadialBlur;
 // Mode 2: one scene, named by the configuration's loadedObject, played on the viewer's own
 // clock and looked at with the mouse camera (zoom, spin, orbit around the scene's bounding
 // box), in yellow fog from 0 to 6.1, with the glow when the setup chose it, the time keys
-// and two overlay lines. The radial blur and the water are built (the water updated) but
-// never drawn here.
+// and two overlay lines. The radial blur, the mirror, the shadow map, the water and the
+// cloud sheet are built (the last three updated) but never drawn here.
 //
 // A scene that failed to load leaves the mode drawing an empty fogged frame.
 class ObjectViewer : public ViewerMainPart {
@@ -44,8 +47,11 @@ private:
     SmartPtr<RadialBlur> radialBlur;
     SmartPtr<AmbientLight> ambientLight;
     SmartPtr<MeshContainer> scene;
+    SmartPtr<Effect6> mirror;
     SmartPtr<Effect13> text;
     Array<SmartPtr<DirectionalLight>> lights;
+    SmartPtr<Effect37> shadowMap;
     SmartPtr<Effect38> water;
+    SmartPtr<Effect39> generatedTextures;
     SmartPtr<Effect20> fog;
 };

@@ -11,6 +11,7 @@
 #include "effects/Effect14.h"
 #include "effects/Effect15.h"
 #include "effects/Effect16.h"
+#include "effects/Effect17.h"
 #include "effects/Effect18.h"
 #include "effects/Effect19.h"
 #include "effects/Effect2.h"
@@ -31,12 +32,15 @@
 #include "effects/Effect32.h"
 #include "effects/Effect33.h"
 #include "effects/Effect34.h"
+#include "effects/Effect37.h"
 #include "effects/Effect38.h"
 #include "effects/Effect5.h"
+#include "effects/Effect6.h"
 #include "effects/Effect7.h"
 #include "effects/Effect8.h"
 #include "effects/Effect9.h"
 #include "effects/Glow.h"
+#include "modes/FloorMirror.h"
 #include "modes/ViewerLights.h"
 #include "render/AmbientLight.h"
 #include "render/DirectionalLight.h"
@@ -71,6 +75,7 @@ TestMode::~TestMode()
     mainLight.release();
     lights.clear();
     effect38.release();
+    effect37.release();
     effect34.release();
     effect33.release();
     effect32.release();
@@ -89,6 +94,7 @@ TestMode::~TestMode()
     effect20.release();
     effect19.release();
     effect18.release();
+    effect17.release();
     effect16.release();
     effect15.release();
     effect14.release();
@@ -99,6 +105,7 @@ TestMode::~TestMode()
     effect9.release();
     effect8.release();
     effect7.release();
+    effect6.release();
     effect5.release();
     effect3.release();
     effect2.release();
@@ -121,6 +128,7 @@ void TestMode::init()
     effect3 = stopped<Effect3>(renderer);
     const String reliefAlpha("QV-LOGO1U");
     effect5 = stopped<Effect5>(renderer, loadImage("TUNNEL", &reliefAlpha, 32, 32));
+    effect6 = makeFloorMirror(renderer);
     effect7 = stopped<Effect7>(renderer);
     effect8 = stopped<Effect8>(renderer);
     effect9 = stopped<Effect9>(renderer);
@@ -131,6 +139,7 @@ void TestMode::init()
     effect14 = stopped<Effect14>(renderer, Vector(0.0f, -400.0f, 0.0f));
     effect15 = stopped<Effect15>(renderer, Vector(0.0f, -400.0f, 0.0f));
     effect16 = stopped<Effect16>(renderer);
+    effect17 = stopped<Effect17>(renderer);
     effect18 = stopped<Effect18>(renderer);
     effect19 = stopped<Effect19>(renderer);
     effect20 = stopped<Effect20>(renderer);
@@ -154,21 +163,22 @@ void TestMode::init()
         const float b = randomUnit() * 2.0f * kPi;
         effect34->setup(cubePosition(a, b), 20.0f);
     }
+    effect37 = stopped<Effect37>(renderer);
     effect38 = stopped<Effect38>(renderer);
 
     mainLight = new DirectionalLight(getRenderer());
     ambientLight = new AmbientLight(getRenderer(), Color(0.0f, 0.0f, 0.0f, 0.0f));
 
     // Member order: the order of update.
-    effects = {effect2.get(), effect3.get(), effect5.get(), effect7.get(), effect8.get(), effect9.get()};
+    effects = {effect2.get(), effect3.get(), effect5.get(), effect6.get(), effect7.get(), effect8.get(), effect9.get()};
     for (const SmartPtr<Effect10>& tunnel : effect10s)
         effects.push_back(tunnel.get());
     for (Effect* effect : std::initializer_list<Effect*>{
              effect11.get(), effect12.get(), effect13.get(), effect14.get(), effect15.get(), effect16.get(),
-             effect18.get(), effect19.get(), effect20.get(), effect21.get(), effect22.get(), effect23.get(),
+             effect17.get(), effect18.get(), effect19.get(), effect20.get(), effect21.get(), effect22.get(), effect23.get(),
              effect24.get(), effect25.get(), effect26.get(), effect26Object.get(), effect27.get(), effect28.get(),
              effect29.get(), effect30.get(), effect31.get(), effect32.get(), effect33.get(), effect34.get(),
-             effect38.get()})
+             effect37.get(), effect38.get()})
         effects.push_back(effect);
     bindKeys();
 
@@ -180,8 +190,10 @@ void TestMode::bindKeys()
 {
     using B = BenchKeyTable;
     keys.bindNothing('A', B::FIRST);
-    keys.bind('C', B::SHIFT, effect26Object.get());
+    keys.bind('A', B::SHIFT, effect25.get());
+    keys.bind('B', B::FIRST, effect6.get());
     keys.bind('B', B::SHIFT, effect26.get());
+    keys.bind('C', B::SHIFT, effect26Object.get());
     keys.bind('D', B::FIRST, effect2.get());
     keys.bind('D', B::SHIFT, effect27.get());
     keys.bind('E', B::FIRST, effect3.get());
@@ -201,10 +213,12 @@ void TestMode::bindKeys()
     keys.bind('L', B::FIRST, effect11.get());
     keys.bind('M', B::FIRST, effect12.get());
     keys.bind('N', B::FIRST, effect14.get());
+    keys.bind('N', B::SHIFT, effect37.get());
     keys.bind('O', B::FIRST, effect15.get());
     keys.bind('O', B::SHIFT, effect38.get());
     keys.bind('P', B::FIRST, effect16.get());
     keys.bind('P', B::SHIFT, [this](bool down) { glowOn = down; });
+    keys.bind('Q', B::FIRST, effect17.get());
     keys.bind('R', B::FIRST, effect18.get());
     keys.bind('S', B::FIRST, effect19.get());
     keys.bind('T', B::FIRST, effect20.get());
@@ -219,7 +233,6 @@ void TestMode::bindKeys()
     });
     // The background is cleared instead of the sky box while 'Z' is held.
     keys.bind('Z', B::FIRST, [this](bool down) { skyOn = !down; });
-    keys.bind('A', B::SHIFT, effect25.get());
 }
 
 void TestMode::update(double dt)

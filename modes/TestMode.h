@@ -19,6 +19,7 @@ class Effect;
 class Effect2;
 class Effect3;
 class Effect5;
+class Effect6;
 class Effect7;
 class Effect8;
 class Effect9;
@@ -29,6 +30,7 @@ class Effect13;
 class Effect14;
 class Effect15;
 class Effect16;
+class Effect17;
 class Effect18;
 class Effect19;
 class Effect20;
@@ -47,6 +49,7 @@ class Effect31;
 class Effect32;
 class Effect33;
 class Effect34;
+class Effect37;
 class Effect38;
 class Glow;
 
@@ -101,6 +104,7 @@ private:
     SmartPtr<Effect2> effect2;
     SmartPtr<Effect3> effect3;
     SmartPtr<Effect5> effect5;
+    SmartPtr<Effect6> effect6;
     SmartPtr<Effect7> effect7;
     SmartPtr<Effect8> effect8;
     SmartPtr<Effect9> effect9;
@@ -111,6 +115,7 @@ private:
     SmartPtr<Effect14> effect14;
     SmartPtr<Effect15> effect15;
     SmartPtr<Effect16> effect16;
+    SmartPtr<Effect17> effect17;
     SmartPtr<Effect18> effect18;
     SmartPtr<Effect19> effect19;
     SmartPtr<Effect20> effect20;
@@ -129,6 +134,7 @@ private:
     SmartPtr<Effect32> effect32;
     SmartPtr<Effect33> effect33;
     SmartPtr<Effect34> effect34;
+    SmartPtr<Effect37> effect37;
     SmartPtr<Effect38> effect38;
     Array<SmartPtr<DirectionalLight>> lights;
     SmartPtr<DirectionalLight> mainLight;

@@ -8,6 +8,7 @@
 #include "effects/Effect14.h"
 #include "effects/Effect15.h"
 #include "effects/Effect16.h"
+#include "effects/Effect17.h"
 #include "effects/Effect18.h"
 #include "effects/Effect19.h"
 #include "effects/Effect2.h"
@@ -28,8 +29,10 @@
 #include "effects/Effect32.h"
 #include "effects/Effect33.h"
 #include "effects/Effect34.h"
+#include "effects/Effect37.h"
 #include "effects/Effect38.h"
 #include "effects/Effect5.h"
+#include "effects/Effect6.h"
 #include "effects/Effect7.h"
 #include "effects/Effect8.h"
 #include "effects/Effect9.h"
@@ -47,6 +50,8 @@ void TestMode::render(EngineObject* requester, int pass)
         camera.step(OrbitCamera::Scales::fromConfig());
         getRenderer()->setViewTransform(camera.view(kReach * camera.distance, Vector(0.0f, 0.0f, 0.0f)));
     }
+    effect6->setClipPlane(requester, pass);
+    effect37->renderShadowed(requester, pass);
     // The fog's states hold for all that follows.
     effect20->render(requester, pass);
 
@@ -69,7 +74,7 @@ void TestMode::render(EngineObject* requester, int pass)
     effect11->render(requester, pass);
 
     for (Effect* effect : std::initializer_list<Effect*>{
-             effect12.get(), effect14.get(), effect15.get(), effect16.get(), effect18.get(), effect19.get(),
+             effect12.get(), effect14.get(), effect15.get(), effect16.get(), effect17.get(), effect18.get(), effect19.get(),
              effect21.get(), effect22.get(), effect23.get(), effect24.get(), effect25.get(), effect26.get(),
              effect26Object.get(), effect27.get(), effect28.get(), effect29.get(), effect31.get(), effect32.get(),
              effect33.get(), effect34.get()})
@@ -81,6 +86,9 @@ void TestMode::render(EngineObject* requester, int pass)
     renderer->setDeferMode(1);
     renderer->drawDeferred();
     effect30->render(requester, pass);
+
+    effect6->renderMirror(requester, pass);
+    effect37->renderDepth(requester, pass);
 
     if ((pass & PASS_FRAME) && glowOn)
         glow->render(requester, pass);

@@ -108,7 +108,7 @@ std::string viewerSceneText()
     vrml.pointLight(lamp, "Lamp01");
 
     const float h = L::boxHalf;
-    beginPlaced(vrml, "Box01", {-L::slide, 0.0f, 0.0f}, paint({1.0f, 0.45f, 0.1f}));
+    beginPlaced(vrml, "Box01", {0.0f, 0.0f, 0.0f}, paint({1.0f, 0.45f, 0.1f}));
     vrml.indexedFaceSet(vrmlBoxMesh({-h, -h, -h}, {h, h, h}), "Box01-FACES");
     endPlaced(vrml);
 
@@ -117,13 +117,14 @@ std::string viewerSceneText()
                         "Plate01-FACES");
     endPlaced(vrml);
 
-    beginPlaced(vrml, "Marker01", {18.0f, 6.0f, -18.0f}, paint({0.3f, 0.5f, 1.0f}));
-    vrml.sphere(L::markerRadius);
+    const float m = L::markerHalf;
+    beginPlaced(vrml, "Marker01", {0.0f, 10.0f, 30.0f}, paint({0.3f, 0.5f, 1.0f}));
+    vrml.indexedFaceSet(vrmlBoxMesh({-m, -m, -m}, {m, m, m}), "Marker01-FACES");
     endPlaced(vrml);
 
     vrml.timeSensor("Timer01", L::cycle, true);
-    vrml.positionInterpolator("Slide01", {0.0f, 0.5f, 1.0f},
-                              {{-L::slide, 0.0f, 0.0f}, {L::slide, 0.0f, 0.0f}, {-L::slide, 0.0f, 0.0f}});
+    vrml.positionInterpolator("Slide01", {0.0f, 0.25f, 0.5f, 0.75f, 1.0f},
+                              {{0.0f, 0.0f, 0.0f}, {L::slide, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {-L::slide, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}});
     vrml.route("Timer01.fraction_changed", "Slide01.set_fraction");
     vrml.route("Slide01.value_changed", "Box01.set_translation");
     return vrml.text();

@@ -29,10 +29,11 @@ struct SkyGradientLayout {
 bool writeViewerPicture(const AssetEntry& entry, AssetWriter& out);
 
 // "viewerScene", the scene the viewer opens (file units; the scene builder scales by 0.1):
-// an orange box of half-size 3 sliding along x from -6 to 6 and back every 4 seconds
-// (TimeSensor, PositionInterpolator, ROUTE), a grey ground plate under its path, a blue
-// marker ball far off in a corner that makes the scene's bounding radius about 2.1 after
-// scaling, the Viewpoint "Camera01" looking at the box from the front, and a point light.
+// an orange box of half-size 3 sliding along x from 0 to 6, back through 0 to -6 and home
+// every 8 seconds (TimeSensor, PositionInterpolator, ROUTE), a grey ground plate under its
+// path, a small blue marker cube high up far in front of it that makes the scene's bounding radius
+// about 2.1 after scaling, the Viewpoint "Camera01" looking at the box from the front, and a
+// point light.
 std::string viewerSceneText();
 bool writeViewerScene(const AssetEntry& entry, AssetWriter& out);
 
@@ -40,9 +41,9 @@ bool writeViewerScene(const AssetEntry& entry, AssetWriter& out);
 struct ViewerSceneLayout {
     static constexpr float boxHalf = 3.0f;
     static constexpr float slide = 6.0f;
-    static constexpr float cycle = 4.0f;
+    static constexpr float cycle = 8.0f;
     static constexpr float plateHalfX = 9.0f;
-    static constexpr float plateHalfZ = 4.0f;
+    static constexpr float plateHalfZ = 3.0f;
     static constexpr float plateY = -3.05f;
-    static constexpr float markerRadius = 1.0f;
+    static constexpr float markerHalf = 1.0f;
 };
