@@ -1,10 +1,12 @@
 #include "modes/Demo3.h"
 
 #include "app/LoadingScreen.h"
+#include "core/IniFile.h"
 #include "effects/Effect13.h"
 #include "effects/Effect40.h"
 #include "modes/OverlayLines.h"
 #include "render/Renderer.h"
+#include "scene/SkyBox.h"
 
 Demo3::Demo3(Renderer* renderer) : ViewerMainPart(renderer) {}
 
@@ -12,11 +14,14 @@ Demo3::~Demo3()
 {
     tunnel.release();
     text.release();
+    skyBox.release();
 }
 
 void Demo3::init()
 {
     startLoadingScreen(renderer);
+    skyBox = new SkyBox(renderer);
+    skyBox->create(demoConfig.getString("skyBoxFileName"));
     text = new Effect13(renderer);
     text->init(true, 0);
     tunnel = new Effect40(renderer);
@@ -41,6 +46,8 @@ void Demo3::render(EngineObject* requester, int pass)
         renderer->setViewTransform(camera.view(camera.distance * kReach, Vector(0.0f, 0.0f, 0.0f)));
     }
 
+    // The sky box does the clearing.
+    skyBox->render(requester, pass);
     tunnel->render(requester, pass);
 
     renderer->updateLights();

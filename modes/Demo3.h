@@ -5,6 +5,7 @@
 #include "modes/ViewerMainPart.h"
 
 class Effect13;
+class SkyBox;
 class Effect40;
 
 // Mode 7: the tunnel grid in front of the sky box, looked at with the mouse camera from
@@ -32,6 +33,7 @@ public:
     Effect40* getTunnel() const { return tunnel.get(); }
 
 private:
+    SmartPtr<SkyBox> skyBox;
     SmartPtr<Effect13> text;
     SmartPtr<Effect40> tunnel;
 };

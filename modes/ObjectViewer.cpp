@@ -20,6 +20,7 @@
 #include "scene/MeshContainer.h"
 #include "scene/OneCamera.h"
 #include "scene/RM_Object.h"
+#include "scene/SkyBox.h"
 
 ObjectViewer::ObjectViewer(Renderer* renderer) : ViewerMainPart(renderer) {}
 
@@ -36,10 +37,13 @@ ObjectViewer::~ObjectViewer()
     ambientLight.release();
     radialBlur.release();
     glow.release();
+    skyBox.release();
 }
 
 void ObjectViewer::init()
 {
+    skyBox = new SkyBox(renderer);
+    skyBox->create(demoConfig.getString("skyBoxFileName"));
     radialBlur = new RadialBlur(renderer);
     radialBlur->init(20);
     glow = new Glow(renderer);

@@ -15,11 +15,12 @@ class Effect6;
 class Glow;
 class MeshContainer;
 class RadialBlur;
+class SkyBox;
 
 // Mode 2: one scene, named by the configuration's loadedObject, played on the viewer's own
 // clock and looked at with the mouse camera (zoom, spin, orbit around the scene's bounding
 // box), in yellow fog from 0 to 6.1, with the glow when the setup chose it, the time keys
-// and two overlay lines. The radial blur, the mirror, the shadow map, the water and the
+// and two overlay lines. The sky box, the radial blur, the mirror, the shadow map, the water and the
 // cloud sheet are built (the last three updated) but never drawn here.
 //
 // A scene that failed to load leaves the mode drawing an empty fogged frame.
@@ -43,6 +44,7 @@ private:
     // The orbit view around the scene's bounding box (a unit radius at the origin without one).
     void placeCamera();
 
+    SmartPtr<SkyBox> skyBox;
     SmartPtr<Glow> glow;
     SmartPtr<RadialBlur> radialBlur;
     SmartPtr<AmbientLight> ambientLight;

@@ -5,6 +5,7 @@
 #include "core/Vector.h"
 #include "effects/Effect13.h"
 #include "render/Renderer.h"
+#include "scene/Shadow.h"
 
 void OverlayLines::draw(Effect13& text, int line, const String& content)
 {
@@ -29,6 +30,6 @@ String OverlayLines::cameraPosition(Renderer* renderer)
 
 String OverlayLines::shadowTriangleCount()
 {
-    // The stencil shadows are not part of this build yet.
-    return String("ShadowTriangleCount:") + 0;
+    const Shadow* shadow = Shadow::getGlobal();
+    return String("ShadowTriangleCount:") + (shadow ? shadow->getVolumeFaces() : 0);
 }

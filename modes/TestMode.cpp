@@ -44,6 +44,7 @@
 #include "modes/ViewerLights.h"
 #include "render/AmbientLight.h"
 #include "render/DirectionalLight.h"
+#include "scene/SkyBox.h"
 
 #include <cmath>
 #include <utility>
@@ -111,11 +112,14 @@ TestMode::~TestMode()
     effect2.release();
     ambientLight.release();
     glow.release();
+    skyBox.release();
 }
 
 void TestMode::init()
 {
     startLoadingScreen(renderer);
+    skyBox = new SkyBox(renderer);
+    skyBox->create(demoConfig.getString("skyBoxFileName"));
     glow = new Glow(renderer);
     glow->init(10, 0.05f);
     ViewerLights::addColouredLights(renderer, lights);

@@ -52,6 +52,7 @@ class Effect34;
 class Effect37;
 class Effect38;
 class Glow;
+class SkyBox;
 
 // Mode 5: one of every effect, all built and stopped but the overlay text; holding a letter
 // key runs and draws the effect of its row (Shift selects the second bank, see bindKeys).
@@ -99,6 +100,7 @@ private:
     void lightUp();
     void drawOverlay(EngineObject* requester, int pass);
 
+    SmartPtr<SkyBox> skyBox;
     SmartPtr<Glow> glow;
     SmartPtr<AmbientLight> ambientLight;
     SmartPtr<Effect2> effect2;

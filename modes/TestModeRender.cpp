@@ -41,6 +41,7 @@
 #include "render/AmbientLight.h"
 #include "render/DirectionalLight.h"
 #include "render/Renderer.h"
+#include "scene/SkyBox.h"
 
 #include <cmath>
 
@@ -55,7 +56,10 @@ void TestMode::render(EngineObject* requester, int pass)
     // The fog's states hold for all that follows.
     effect20->render(requester, pass);
 
-    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
+    if (skyOn)
+        skyBox->render(requester, pass);
+    else
+        renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
 
     effect2->render(requester, pass);
     lightUp();
