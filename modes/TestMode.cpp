@@ -142,7 +142,11 @@ void TestMode::init()
     effect12 = stopped<Effect12>(renderer, String(kObjectAsset));
     effect14 = stopped<Effect14>(renderer, Vector(0.0f, -400.0f, 0.0f));
     effect15 = stopped<Effect15>(renderer, Vector(0.0f, -400.0f, 0.0f));
+    // The spots show from a level of 0.3 .. 0.5 on: a level of 0.5 makes them appear when
+    // the key runs the effect (setLevel runs it, so it is stopped again).
     effect16 = stopped<Effect16>(renderer);
+    effect16->setLevel(0.5f);
+    effect16->setRunning(false);
     effect17 = stopped<Effect17>(renderer);
     effect18 = stopped<Effect18>(renderer);
     effect19 = stopped<Effect19>(renderer);
