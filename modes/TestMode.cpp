@@ -4,6 +4,7 @@
 #include "core/Image.h"
 #include "core/IniFile.h"
 #include "core/MathHelpers.h"
+#include "effects/Effect1.h"
 #include "effects/Effect10.h"
 #include "effects/Effect11.h"
 #include "effects/Effect12.h"
@@ -32,8 +33,11 @@
 #include "effects/Effect32.h"
 #include "effects/Effect33.h"
 #include "effects/Effect34.h"
+#include "effects/Effect35.h"
+#include "effects/Effect36.h"
 #include "effects/Effect37.h"
 #include "effects/Effect38.h"
+#include "effects/Effect4.h"
 #include "effects/Effect5.h"
 #include "effects/Effect6.h"
 #include "effects/Effect7.h"
@@ -77,6 +81,8 @@ TestMode::~TestMode()
     lights.clear();
     effect38.release();
     effect37.release();
+    effect36.release();
+    effect35.release();
     effect34.release();
     effect33.release();
     effect32.release();
@@ -108,8 +114,10 @@ TestMode::~TestMode()
     effect7.release();
     effect6.release();
     effect5.release();
+    effect4s.clear();
     effect3.release();
     effect2.release();
+    effect1.release();
     ambientLight.release();
     glow.release();
     skyBox.release();
@@ -128,8 +136,11 @@ void TestMode::init()
     effect13 = new Effect13(renderer);
     effect13->init(true, 0);
 
+    effect1 = stopped<Effect1>(renderer);
     effect2 = stopped<Effect2>(renderer, String("farbverl1"));
     effect3 = stopped<Effect3>(renderer);
+    for (int i = 0; i < kPointerCount; ++i)
+        effect4s.add(stopped<Effect4>(renderer, float(i) * 0.25f));
     const String reliefAlpha("QV-LOGO1U");
     effect5 = stopped<Effect5>(renderer, loadImage("TUNNEL", &reliefAlpha, 32, 32));
     effect6 = makeFloorMirror(renderer);
@@ -171,6 +182,8 @@ void TestMode::init()
         const float b = randomUnit() * 2.0f * kPi;
         effect34->setup(cubePosition(a, b), 20.0f);
     }
+    effect35 = stopped<Effect35>(renderer, String(kObjectAsset));
+    effect36 = stopped<Effect36>(renderer);
     effect37 = stopped<Effect37>(renderer);
     effect38 = stopped<Effect38>(renderer);
 
@@ -178,16 +191,18 @@ void TestMode::init()
     ambientLight = new AmbientLight(getRenderer(), Color(0.0f, 0.0f, 0.0f, 0.0f));
 
     // Member order: the order of update.
-    effects = {effect2.get(), effect3.get(), effect5.get(), effect6.get(), effect7.get(), effect8.get(), effect9.get()};
+    effects = {effect1.get(), effect2.get(), effect3.get()};
+    for (const SmartPtr<Effect4>& pointer : effect4s)
+        effects.push_back(pointer.get());
+    effects.insert(effects.end(), {effect5.get(), effect6.get(), effect7.get(), effect8.get(), effect9.get()});
     for (const SmartPtr<Effect10>& tunnel : effect10s)
         effects.push_back(tunnel.get());
-    for (Effect* effect : std::initializer_list<Effect*>{
-             effect11.get(), effect12.get(), effect13.get(), effect14.get(), effect15.get(), effect16.get(),
-             effect17.get(), effect18.get(), effect19.get(), effect20.get(), effect21.get(), effect22.get(), effect23.get(),
-             effect24.get(), effect25.get(), effect26.get(), effect26Object.get(), effect27.get(), effect28.get(),
-             effect29.get(), effect30.get(), effect31.get(), effect32.get(), effect33.get(), effect34.get(),
-             effect37.get(), effect38.get()})
-        effects.push_back(effect);
+    effects.insert(effects.end(),
+                   {effect11.get(), effect12.get(), effect13.get(), effect14.get(), effect15.get(), effect16.get(),
+                    effect17.get(), effect18.get(), effect19.get(), effect20.get(), effect21.get(), effect22.get(),
+                    effect23.get(), effect24.get(), effect25.get(), effect26.get(), effect26Object.get(),
+                    effect27.get(), effect28.get(), effect29.get(), effect30.get(), effect31.get(), effect32.get(),
+                    effect33.get(), effect34.get(), effect35.get(), effect36.get(), effect37.get(), effect38.get()});
     bindKeys();
 
     skyOn = true;
@@ -201,11 +216,14 @@ void TestMode::bindKeys()
     keys.bind('A', B::SHIFT, effect25.get());
     keys.bind('B', B::FIRST, effect6.get());
     keys.bind('B', B::SHIFT, effect26.get());
+    keys.bind('C', B::FIRST, effect1.get());
     keys.bind('C', B::SHIFT, effect26Object.get());
     keys.bind('D', B::FIRST, effect2.get());
     keys.bind('D', B::SHIFT, effect27.get());
     keys.bind('E', B::FIRST, effect3.get());
     keys.bind('E', B::SHIFT, effect28.get());
+    for (const SmartPtr<Effect4>& pointer : effect4s)
+        keys.bind('F', B::FIRST, pointer.get());
     keys.bind('F', B::SHIFT, effect29.get());
     keys.bind('G', B::FIRST, effect5.get());
     keys.bind('G', B::SHIFT, effect30.get());
@@ -219,7 +237,9 @@ void TestMode::bindKeys()
         keys.bind('K', B::FIRST, tunnel.get());
     keys.bind('K', B::SHIFT, effect34.get());
     keys.bind('L', B::FIRST, effect11.get());
+    keys.bind('L', B::SHIFT, effect35.get());
     keys.bind('M', B::FIRST, effect12.get());
+    keys.bind('M', B::SHIFT, effect36.get());
     keys.bind('N', B::FIRST, effect14.get());
     keys.bind('N', B::SHIFT, effect37.get());
     keys.bind('O', B::FIRST, effect15.get());
@@ -283,4 +303,15 @@ float TestMode::tunnelScroll(int i)
 Vector TestMode::cubePosition(float a, float b)
 {
     return Vector(500.0f * std::sin(a) * std::cos(b), 500.0f * std::cos(a) * std::cos(b), 500.0f * std::sin(b));
+}
+
+Matrix TestMode::flyingObjectTransform(float t)
+{
+    Matrix rx, ry, rz;
+    rx.rotationX(kPi * std::sin(kPi * t / 7.5f));
+    ry.rotationY(kPi * std::cos(2.0f * kPi * t / (3.21f * 7.5f)));
+    rz.rotationZ(2.0f * kPi * t / (5.67f * 4.5f));
+    const Matrix move(Vector(100.0f * std::sin(kPi * t / 14.0f), 100.0f * std::cos(kPi * t / 13.7f),
+                             100.0f * std::sin(kPi * t / 12.3f)));
+    return rx * ry * rz * move;
 }

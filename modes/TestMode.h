@@ -16,8 +16,10 @@
 class AmbientLight;
 class DirectionalLight;
 class Effect;
+class Effect1;
 class Effect2;
 class Effect3;
+class Effect4;
 class Effect5;
 class Effect6;
 class Effect7;
@@ -49,6 +51,8 @@ class Effect31;
 class Effect32;
 class Effect33;
 class Effect34;
+class Effect35;
+class Effect36;
 class Effect37;
 class Effect38;
 class Glow;
@@ -63,6 +67,7 @@ class TestMode : public ViewerMainPart {
 public:
     static constexpr int kShiftKey = 16;
     static constexpr int kCtrlKey = 17;
+    static constexpr int kPointerCount = 4;
     static constexpr int kTunnelCount = 10;
     static constexpr int kCubeCount = 600;
     // Camera units per unit of the camera's distance.
@@ -85,6 +90,10 @@ public:
     static float tunnelScroll(int i);
     // Cube k of the cube set on the sphere of radius 500, from its two angles.
     static Vector cubePosition(float a, float b);
+    // The flying object's placement: Rx x Ry x Rz x T, with Rx = rotationX(pi sin(pi t / 7.5)),
+    // Ry = rotationY(pi cos(2 pi t / (3.21 x 7.5))), Rz = rotationZ(2 pi t / (5.67 x 4.5)) and T
+    // the translation to (100 sin(pi t / 14), 100 cos(pi t / 13.7), 100 sin(pi t / 12.3)).
+    static Matrix flyingObjectTransform(float t);
 
     // Every effect in member order (the order update takes them in).
     const std::vector<Effect*>& getEffects() const { return effects; }
@@ -103,8 +112,10 @@ private:
     SmartPtr<SkyBox> skyBox;
     SmartPtr<Glow> glow;
     SmartPtr<AmbientLight> ambientLight;
+    SmartPtr<Effect1> effect1;
     SmartPtr<Effect2> effect2;
     SmartPtr<Effect3> effect3;
+    Array<SmartPtr<Effect4>> effect4s;
     SmartPtr<Effect5> effect5;
     SmartPtr<Effect6> effect6;
     SmartPtr<Effect7> effect7;
@@ -136,6 +147,8 @@ private:
     SmartPtr<Effect32> effect32;
     SmartPtr<Effect33> effect33;
     SmartPtr<Effect34> effect34;
+    SmartPtr<Effect35> effect35;
+    SmartPtr<Effect36> effect36;
     SmartPtr<Effect37> effect37;
     SmartPtr<Effect38> effect38;
     Array<SmartPtr<DirectionalLight>> lights;

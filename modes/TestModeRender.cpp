@@ -1,6 +1,7 @@
 #include "modes/TestMode.h"
 
 #include "core/Color.h"
+#include "effects/Effect1.h"
 #include "effects/Effect10.h"
 #include "effects/Effect11.h"
 #include "effects/Effect12.h"
@@ -29,8 +30,11 @@
 #include "effects/Effect32.h"
 #include "effects/Effect33.h"
 #include "effects/Effect34.h"
+#include "effects/Effect35.h"
+#include "effects/Effect36.h"
 #include "effects/Effect37.h"
 #include "effects/Effect38.h"
+#include "effects/Effect4.h"
 #include "effects/Effect5.h"
 #include "effects/Effect6.h"
 #include "effects/Effect7.h"
@@ -61,9 +65,12 @@ void TestMode::render(EngineObject* requester, int pass)
     else
         renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
 
+    effect1->render(requester, pass);
     effect2->render(requester, pass);
     lightUp();
     effect3->render(requester, pass);
+    for (const SmartPtr<Effect4>& pointer : effect4s)
+        pointer->render(requester, pass);
 
     renderer->enableLights();
     renderer->updateLights();
@@ -83,6 +90,9 @@ void TestMode::render(EngineObject* requester, int pass)
              effect26Object.get(), effect27.get(), effect28.get(), effect29.get(), effect31.get(), effect32.get(),
              effect33.get(), effect34.get()})
         effect->render(requester, pass);
+    effect35->setTransform(flyingObjectTransform(float(sceneTime)));
+    effect35->render(requester, pass);
+    effect36->render(requester, pass);
     effect38->render(requester, pass);
 
     // The transparent triangles gathered so far are drawn now, before the fur shells.

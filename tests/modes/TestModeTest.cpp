@@ -32,11 +32,13 @@ protected:
         return readBack();
     }
 
-    // The camera's turn about y and x and its distance (in units of 10).
+    // The camera's turn about y and x, its distance (in units of 10), and how long the key
+    // is held before the picture is taken (in steps of 0.04 s).
     struct View {
         float turnY = 0.0f;
         float turnX = 0.0f;
         float distance = 1.0f;
+        int steps = 1;
     };
     static void look(TestMode& mode, const View& view)
     {
@@ -95,7 +97,8 @@ TEST_F(TestModeTest, StartsWithEveryEffectStoppedOverTheSky)
 TEST_F(TestModeTest, EveryKeyShowsItsEffectWhileHeld)
 {
     // Rows whose effect lies outside the starting view (below, beside, or behind the camera
-    // until its first steps are taken), with the view that shows it.
+    // until its first steps are taken), or may not have shown yet after one step, with the
+    // view and the time that show it.
     const std::map<std::string, View> views = {
         {"Shift+B", {0.0f, 1.4f, 1.0f}}, // the flag hangs below its anchors at the origin
         {"Shift+C", {0.0f, 1.0f, 4.0f}}, // the flying flags' scene, from further off
@@ -104,6 +107,7 @@ TEST_F(TestModeTest, EveryKeyShowsItsEffectWhileHeld)
         {"J", {-1.57f, 0.0f, 1.0f}},      // the camera stands inside the metaballs' surface
         {"O", {0.0f, 0.6f, 1.0f}},        // the chrome surface at y = -400
         {"Shift+O", {0.0f, 0.6f, 1.0f}},  // the water plane at y = 0, seen from above
+        {"W", {0.0f, 0.0f, 1.0f, 25}},     // a bubble leaves one step in five, at random
     };
     TestMode* mode = bench();
     for (const BenchKeyTable::Binding& row : mode->getKeys().bindings()) {
@@ -114,7 +118,8 @@ TEST_F(TestModeTest, EveryKeyShowsItsEffectWhileHeld)
         const std::vector<std::uint32_t> baseline = frame();
 
         key(*mode, row.key, row.bank, true);
-        mode->update(0.04);
+        for (int step = 0; step < (view == views.end() ? 1 : view->second.steps); ++step)
+            mode->update(0.04);
         const std::vector<std::uint32_t> held = frame();
         const int changed = differing(baseline, held, belowOverlay(4));
         if (name == "A") {
@@ -272,4 +277,28 @@ TEST(TestModeMotion, CubesLieOnTheSphereOf500)
         EXPECT_NEAR(p.z, 500.0f * std::sin(a[1]), 1e-2f);
         EXPECT_NEAR(p.x, 500.0f * std::sin(a[0]) * std::cos(a[1]), 1e-2f);
     }
+}
+
+// The flying object's path: the turns first, the translation last (so it is the matrix's
+// translation row); at t = 0 it is turned half round about y and stands 100 up.
+TEST(TestModeMotion, FlyingObjectTurnsThenMoves)
+{
+    const float pi = 3.14159265f;
+    for (float t : {0.0f, 3.5f, 7.0f, 20.0f}) {
+        SCOPED_TRACE(t);
+        const Matrix m = TestMode::flyingObjectTransform(t);
+        EXPECT_NEAR(m.m[3][0], 100.0f * std::sin(pi * t / 14.0f), 1e-3f);
+        EXPECT_NEAR(m.m[3][1], 100.0f * std::cos(pi * t / 13.7f), 1e-3f);
+        EXPECT_NEAR(m.m[3][2], 100.0f * std::sin(pi * t / 12.3f), 1e-3f);
+        for (int r = 0; r < 3; ++r) {
+            const Vector row(m.m[r][0], m.m[r][1], m.m[r][2]);
+            EXPECT_NEAR(row.length(), 1.0f, 1e-5f);
+        }
+    }
+    const Matrix start = TestMode::flyingObjectTransform(0.0f);
+    Matrix halfRound;
+    halfRound.rotationY(pi);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(start.m[r][c], halfRound.m[r][c], 1e-5f);
 }
