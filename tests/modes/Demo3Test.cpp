@@ -1,4 +1,5 @@
 #include "tests/modes/ModeFixture.h"
+#include "tests/modes/MatrixCompare.h"
 
 #include "effects/Effect13.h"
 #include "effects/Effect40.h"
@@ -28,14 +29,6 @@ protected:
     }
 };
 
-bool sameMatrix(const Matrix& a, const Matrix& b, float tolerance)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (std::fabs(a.m[r][c] - b.m[r][c]) > tolerance)
-                return false;
-    return true;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "tests/modes/ExporterScene.h"
 #include "tests/modes/ModeFixture.h"
+#include "tests/modes/MatrixCompare.h"
 
 #include "core/Image.h"
 #include "effects/Effect20.h"
@@ -55,14 +56,6 @@ protected:
     }
 };
 
-bool sameMatrix(const Matrix& a, const Matrix& b, float tolerance = 1e-5f)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (std::fabs(a.m[r][c] - b.m[r][c]) > tolerance)
-                return false;
-    return true;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 #include "modes/OrbitCamera.h"
+#include "tests/modes/MatrixCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,6 @@ Vector place(const Matrix& m, const Vector& p)
     return v;
 }
 
-::testing::AssertionResult sameMatrix(const Matrix& a, const Matrix& b, float tolerance = 1e-5f)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (std::fabs(a.m[r][c] - b.m[r][c]) > tolerance)
-                return ::testing::AssertionFailure() << "m[" << r << "][" << c << "] " << a.m[r][c] << " vs " << b.m[r][c];
-    return ::testing::AssertionSuccess();
-}
 
 } // namespace
 
