@@ -85,10 +85,10 @@ void TestMode::render(EngineObject* requester, int pass)
     effect11->render(requester, pass);
 
     for (Effect* effect : std::initializer_list<Effect*>{
-             effect12.get(), effect14.get(), effect15.get(), effect16.get(), effect17.get(), effect18.get(), effect19.get(),
-             effect21.get(), effect22.get(), effect23.get(), effect24.get(), effect25.get(), effect26.get(),
-             effect26Object.get(), effect27.get(), effect28.get(), effect29.get(), effect31.get(), effect32.get(),
-             effect33.get(), effect34.get()})
+             effect12.get(), effect14.get(), effect15.get(), effect16.get(), effect17.get(), effect18.get(),
+             effect19.get(), effect21.get(), effect22.get(), effect23.get(), effect24.get(), effect25.get(),
+             effect26.get(), effect26Object.get(), effect27.get(), effect28.get(), effect29.get(), effect31.get(),
+             effect32.get(), effect33.get(), effect34.get()})
         effect->render(requester, pass);
     effect35->setTransform(flyingObjectTransform(float(sceneTime)));
     effect35->render(requester, pass);

@@ -1,8 +1,8 @@
 #include "modes/ViewerMainPart.h"
 
 #include "app/LoadingScreen.h"
+#include "app/ScreenShot.h"
 #include "core/Color.h"
-#include "modes/ScreenShot.h"
 #include "render/Renderer.h"
 #include "render/EngineContext.h"
 #include "scene/RM_Object.h"

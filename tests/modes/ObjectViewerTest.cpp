@@ -163,7 +163,8 @@ TEST_F(ObjectViewerTest, ExporterStyleSceneOpensAndAnimates)
     for (bool withViewpoint : {true, false}) {
         SCOPED_TRACE(withViewpoint ? "seen from its viewpoint" : "seen from the orbit");
         capture.clear();
-        ObjectViewer* v = viewer("useFirstFileCam true\n" + sceneFolderWith("exported", exporterSceneText(withViewpoint)));
+        const std::string keys = sceneFolderWith("exported", exporterSceneText(withViewpoint));
+        ObjectViewer* v = viewer("useFirstFileCam true\n" + keys);
         ASSERT_NE(v->getScene(), nullptr);
         EXPECT_EQ(v->getScene()->getOneMeshCount() > 0, true);
         EXPECT_EQ(v->getScene()->getOneCameraCount(), withViewpoint ? 1 : 0);

@@ -5,7 +5,6 @@
 #include "tools/datagen/AssetWriter.h"
 #include "tools/datagen/PicturePainter.h"
 #include "tools/datagen/PixelFont.h"
-#include "tools/datagen/VrmlBoxMesh.h"
 #include "tools/datagen/VrmlWriter.h"
 
 namespace {
@@ -109,22 +108,24 @@ std::string viewerSceneText()
 
     const float h = L::boxHalf;
     beginPlaced(vrml, "Box01", {0.0f, 0.0f, 0.0f}, paint({1.0f, 0.45f, 0.1f}));
-    vrml.indexedFaceSet(vrmlBoxMesh({-h, -h, -h}, {h, h, h}), "Box01-FACES");
+    vrml.indexedFaceSet(VrmlMeshDesc::box({-h, -h, -h}, {h, h, h}), "Box01-FACES");
     endPlaced(vrml);
 
     beginPlaced(vrml, "Plate01", {0.0f, L::plateY, 0.0f}, paint({0.45f, 0.5f, 0.45f}));
-    vrml.indexedFaceSet(vrmlBoxMesh({-L::plateHalfX, -0.25f, -L::plateHalfZ}, {L::plateHalfX, 0.0f, L::plateHalfZ}),
-                        "Plate01-FACES");
+    const VrmlMeshDesc plate =
+        VrmlMeshDesc::box({-L::plateHalfX, -0.25f, -L::plateHalfZ}, {L::plateHalfX, 0.0f, L::plateHalfZ});
+    vrml.indexedFaceSet(plate, "Plate01-FACES");
     endPlaced(vrml);
 
     const float m = L::markerHalf;
     beginPlaced(vrml, "Marker01", {0.0f, 10.0f, 30.0f}, paint({0.3f, 0.5f, 1.0f}));
-    vrml.indexedFaceSet(vrmlBoxMesh({-m, -m, -m}, {m, m, m}), "Marker01-FACES");
+    vrml.indexedFaceSet(VrmlMeshDesc::box({-m, -m, -m}, {m, m, m}), "Marker01-FACES");
     endPlaced(vrml);
 
     vrml.timeSensor("Timer01", L::cycle, true);
+    const VrmlVec3 home{0.0f, 0.0f, 0.0f};
     vrml.positionInterpolator("Slide01", {0.0f, 0.25f, 0.5f, 0.75f, 1.0f},
-                              {{0.0f, 0.0f, 0.0f}, {L::slide, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {-L::slide, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}});
+                              {home, {L::slide, 0.0f, 0.0f}, home, {-L::slide, 0.0f, 0.0f}, home});
     vrml.route("Timer01.fraction_changed", "Slide01.set_fraction");
     vrml.route("Slide01.value_changed", "Box01.set_translation");
     return vrml.text();
