@@ -1,5 +1,6 @@
 #include "tests/modes/ModeFixture.h"
 
+#include "core/MathHelpers.h"
 #include "effects/Effect.h"
 #include "effects/Effect13.h"
 #include "effects/Effect24.h"
@@ -283,7 +284,7 @@ TEST(TestModeMotion, CubesLieOnTheSphereOf500)
 // translation row); at t = 0 it is turned half round about y and stands 100 up.
 TEST(TestModeMotion, FlyingObjectTurnsThenMoves)
 {
-    const float pi = 3.14159265f;
+    const float pi = MATH_PI;
     for (float t : {0.0f, 3.5f, 7.0f, 20.0f}) {
         SCOPED_TRACE(t);
         const Matrix m = TestMode::flyingObjectTransform(t);

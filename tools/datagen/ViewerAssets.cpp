@@ -57,24 +57,6 @@ VrmlMaterialDesc paint(VrmlVec3 colour)
     return material;
 }
 
-void beginPlaced(VrmlWriter& vrml, const std::string& name, VrmlVec3 at, const VrmlMaterialDesc& material)
-{
-    vrml.beginNode("Transform", name);
-    vrml.field("translation", at);
-    vrml.beginChildren();
-    vrml.beginNode("Shape");
-    vrml.beginNodeField("appearance", "Appearance");
-    vrml.material(material);
-    vrml.endNode();
-}
-
-void endPlaced(VrmlWriter& vrml)
-{
-    vrml.endNode();
-    vrml.endChildren();
-    vrml.endNode();
-}
-
 } // namespace
 
 bool writeViewerPicture(const AssetEntry& entry, AssetWriter& out)
@@ -107,20 +89,12 @@ std::string viewerSceneText()
     vrml.pointLight(lamp, "Lamp01");
 
     const float h = L::boxHalf;
-    beginPlaced(vrml, "Box01", {0.0f, 0.0f, 0.0f}, paint({1.0f, 0.45f, 0.1f}));
-    vrml.indexedFaceSet(VrmlMeshDesc::box({-h, -h, -h}, {h, h, h}), "Box01-FACES");
-    endPlaced(vrml);
-
-    beginPlaced(vrml, "Plate01", {0.0f, L::plateY, 0.0f}, paint({0.45f, 0.5f, 0.45f}));
+    vrml.placedShape("Box01", {0.0f, 0.0f, 0.0f}, paint({1.0f, 0.45f, 0.1f}), VrmlMeshDesc::box({-h, -h, -h}, {h, h, h}));
     const VrmlMeshDesc plate =
         VrmlMeshDesc::box({-L::plateHalfX, -0.25f, -L::plateHalfZ}, {L::plateHalfX, 0.0f, L::plateHalfZ});
-    vrml.indexedFaceSet(plate, "Plate01-FACES");
-    endPlaced(vrml);
-
+    vrml.placedShape("Plate01", {0.0f, L::plateY, 0.0f}, paint({0.45f, 0.5f, 0.45f}), plate);
     const float m = L::markerHalf;
-    beginPlaced(vrml, "Marker01", {0.0f, 10.0f, 30.0f}, paint({0.3f, 0.5f, 1.0f}));
-    vrml.indexedFaceSet(VrmlMeshDesc::box({-m, -m, -m}, {m, m, m}), "Marker01-FACES");
-    endPlaced(vrml);
+    vrml.placedShape("Marker01", {0.0f, 10.0f, 30.0f}, paint({0.3f, 0.5f, 1.0f}), VrmlMeshDesc::box({-m, -m, -m}, {m, m, m}));
 
     vrml.timeSensor("Timer01", L::cycle, true);
     const VrmlVec3 home{0.0f, 0.0f, 0.0f};
