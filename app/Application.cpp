@@ -7,6 +7,7 @@
 
 #include "app/DemoClock.h"
 #include "app/LoadingScreen.h"
+#include "app/ScreenShot.h"
 #include "render/MainPart.h"
 #include "app/Midi.h"
 #include "app/MidiPort.h"
@@ -24,7 +25,6 @@
 #include "platform/os/Clock.h"
 #include "platform/os/SystemMemory.h"
 #include "platform/win/VirtualKeys.h"
-#include "render/RenderTarget.h"
 #include "render/Renderer.h"
 #include "scene/Shadow.h"
 
@@ -324,14 +324,8 @@ void Application::doFrame()
 
 void Application::writeFrameFile()
 {
-    Renderer* source = mainPart->getRenderer();
-    if (!source)
-        return;
-    SmartPtr<RenderTarget> target = source->getTarget();
-    if (!target)
-        return;
-    SmartPtr<Image> picture = target->getImage(0);
-    if (!picture || picture->isEmpty())
+    SmartPtr<Image> picture = readCurrentFrame(mainPart->getRenderer());
+    if (!picture)
         return;
     renderOutFrame.blitScaled(*picture, 0, 0, renderOutX, renderOutY);
     renderOutFrame.saveJPG(getFrameFileName(frameNumber), jpegQuality);

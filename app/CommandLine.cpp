@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "core/FileIO.h"
 #include "core/IniFile.h"
 #include "core/String.h"
 
@@ -21,6 +22,15 @@ void trim(std::string& text)
     while (last > first && isBlank(text[last - 1]))
         --last;
     text = text.substr(first, last - first);
+}
+
+// The key's text value, or "" when the configuration has none (read without a report).
+String textOf(const IniFile& config, const char* key)
+{
+    for (int i = 0; i < config.getEntryCount(); ++i)
+        if (config.getEntry(i).name == key)
+            return config.getEntry(i).type == IniFileEntry::TypeString ? config.getEntry(i).stringValue : String();
+    return String();
 }
 
 } // namespace
@@ -57,4 +67,18 @@ void applyCommandLine(const char* commandLine, IniFile& config)
         config.setString("objectPath", directory);
     else if (extension == "wrl")
         config.setString("vrmlPath", directory);
+}
+
+void applyCommandLineKeepingDataFolders(const char* commandLine, IniFile& config)
+{
+    static const char* const categories[][2] = {{"vrml", "vrmlPath"}, {"qvn", "objectPath"}};
+    String before[2];
+    for (int i = 0; i < 2; ++i) {
+        setFallbackDirectory(categories[i][0], String());
+        before[i] = textOf(config, categories[i][1]);
+    }
+    applyCommandLine(commandLine, config);
+    for (int i = 0; i < 2; ++i)
+        if (!(textOf(config, categories[i][1]) == before[i]))
+            setFallbackDirectory(categories[i][0], before[i]);
 }

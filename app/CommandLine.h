@@ -9,5 +9,11 @@ class String;
 // objectPath, a "wrl" file's vrmlPath. An empty command line changes nothing.
 void applyCommandLine(const char* commandLine, IniFile& config);
 
+// applyCommandLine for the program's start: a category it points elsewhere keeps the
+// directory configured before as its fallback in the file layer (setFallbackDirectory), so
+// the scenes of the data set that the modes load stay reachable. Fallbacks of an earlier run
+// are dropped first.
+void applyCommandLineKeepingDataFolders(const char* commandLine, IniFile& config);
+
 // The path the command line names: blanks around it and one pair of quotes removed.
 String commandLinePath(const char* commandLine);

@@ -62,7 +62,7 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     demoConfig.clear();
     loadDemoConfig();
     demoContainer.init(demoConfig.getString("containerFileName"), demoConfig.getBool("generateContainer"));
-    applyCommandLine(commandLine, demoConfig);
+    applyCommandLineKeepingDataFolders(commandLine, demoConfig);
 
     platform::Gfx* gfx = platform::Gfx::create();
     if (!gfx) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <limits.h>
+#include <map>
 #include <pwd.h>
 #include <string>
 #include <strings.h>
@@ -22,6 +23,9 @@ bool generateContainer = false;
 namespace {
 
 FileOpenHook fileOpenHook = nullptr;
+
+// Category (lower case) -> its fallback directory.
+std::map<std::string, std::string> fallbackDirectories;
 
 const char* categoryKey(const String& category)
 {
@@ -191,9 +195,27 @@ String makePath(const String& name, const String& extension, const String& categ
             directory = baseDirectory + directory;
     }
     String path = directory + name + "." + extension;
+    const auto fallback = fallbackDirectories.find(lowered.getCString());
+    if (fallback != fallbackDirectories.end() && !fileExists(path)) {
+        String other(fallback->second.c_str());
+        if (!isAbsolutePath(other.getCString()))
+            other = baseDirectory + other;
+        const String otherPath = other + name + "." + extension;
+        if (fileExists(otherPath))
+            path = otherPath;
+    }
     if (exists)
         *exists = fileExists(path);
     return path;
+}
+
+void setFallbackDirectory(const String& category, const String& directory)
+{
+    const std::string key = category.toLower().getCString();
+    if (directory.isEmpty())
+        fallbackDirectories.erase(key);
+    else
+        fallbackDirectories[key] = directory.getCString();
 }
 
 bool fileExists(const String& path)

@@ -30,6 +30,12 @@ String removeBuildTypeFolder(const String& directory);
 // directory without a separator; an unknown category is the base directory.
 String makePath(const String& name, const String& extension, const String& category, bool* exists = nullptr);
 
+// A second directory for a category, for files its configured directory lacks: makePath
+// gives the file there when only there it exists. Set when the command line points vrmlPath
+// or objectPath at a scene's own folder, so that the data set's scenes stay reachable. An
+// empty directory removes it; a relative one is below the base directory.
+void setFallbackDirectory(const String& category, const String& directory);
+
 // True when the file opens for reading on disk or the container holds it with data.
 bool fileExists(const String& path);
 

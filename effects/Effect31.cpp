@@ -119,6 +119,9 @@ void Effect31::render(EngineObject*, int pass)
 {
     if (!running || (pass != PASS_FRAME && pass != PASS_LAYER) || !plane)
         return;
+    // The planes have no normals: drawn unlit whatever the caller's lighting, which is put back.
+    const uint32_t lighting = renderer->getRenderState(RS_LIGHTING);
+    renderer->setRenderState(RS_LIGHTING, 0);
     renderer->setRenderState(RS_ALPHABLENDENABLE, 1);
     renderer->setRenderState(RS_SRCBLEND, BLEND_ONE);
     renderer->setRenderState(RS_DESTBLEND, BLEND_ONE);
@@ -135,4 +138,5 @@ void Effect31::render(EngineObject*, int pass)
     renderer->setRenderState(RS_ZWRITEENABLE, 1);
     renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
     renderer->setDeferMode(1);
+    renderer->setRenderState(RS_LIGHTING, lighting);
 }

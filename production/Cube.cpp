@@ -1,12 +1,11 @@
 #include "production/Cube.h"
 
 #include "app/LoadingScreen.h"
+#include "app/ScreenShot.h"
 #include "core/FileIO.h"
-#include "core/Image.h"
 #include "core/IniFile.h"
 #include "render/EngineContext.h"
 #include "render/RenderPass.h"
-#include "render/RenderTarget.h"
 #include "render/Renderer.h"
 #include "scene/RM_Object.h"
 
@@ -241,14 +240,5 @@ void Cube::clearFrame()
 
 void Cube::screenShot()
 {
-    SmartPtr<RenderTarget> target = renderer->getTarget();
-    if (!target)
-        return;
-    SmartPtr<Image> frame = target->getImage(0);
-    if (!frame || frame->isEmpty())
-        return;
-    SmartPtr<Image> shot = new Image();
-    shot->allocate(SCREENSHOT_SIZE, SCREENSHOT_SIZE);
-    shot->blitScaled(*frame, 0, 0, -1, -1);
-    shot->saveJPG("screenShot", SCREENSHOT_QUALITY);
+    saveScreenShot(renderer);
 }

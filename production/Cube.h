@@ -41,7 +41,7 @@
 // passes of their own.
 class Cube : public MainPart {
 public:
-    enum { NOTE_COUNT = 50, SECTION_COUNT = 12, SCREENSHOT_SIZE = 512, SCREENSHOT_QUALITY = 25 };
+    enum { NOTE_COUNT = 50, SECTION_COUNT = 12 };
     // The layers, in the order the frame draws them (then LAYER_TEXT, drawn last under its note).
     enum LayerSlot { LAYER1, LAYER2, LAYER3, LAYER4, LAYER5, LAYER6, LAYERS1, LAYERS2, LOGO, END_SCREEN, LAYER_TEXT, LAYER_COUNT };
 

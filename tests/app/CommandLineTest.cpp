@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
+#include "core/FileIO.h"
 #include "core/IniFile.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +78,42 @@ TEST(CommandLine, ConfiguredValuesAreReplaced)
     EXPECT_STREQ(config.getString("loadedObject").getCString(), "tower");
     EXPECT_STREQ(config.getString("objectPath").getCString(), "D:\\x\\");
     EXPECT_STREQ(config.getString("vrmlPath").getCString(), "vrml/");
+}
+
+// At start-up, a category the command line points at a scene's folder keeps the folder
+// configured before as the file layer's fallback: the data set's scenes stay reachable and
+// the named folder wins for a name both hold. A later start drops the fallbacks.
+TEST(CommandLine, DataFoldersStayReachableBehindTheScenesFolder)
+{
+    TempDirectory data;
+    TempDirectory scenes;
+    data.write("vrml/marker.wrl", "#VRML V2.0 utf8\n");
+    data.write("vrml/both.wrl", "#VRML V2.0 utf8\n");
+    scenes.write("both.wrl", "#VRML V2.0 utf8\n");
+    scenes.write("city.wrl", "#VRML V2.0 utf8\n");
+    const String savedBase = baseDirectory;
+    baseDirectory = data.path().c_str();
+    const std::string text = "vrmlPath \"vrml/\"\nobjectPath \"objects/\"\n";
+    demoConfig.clear();
+    demoConfig.parseText(text.c_str(), int(text.size()));
+
+    applyCommandLineKeepingDataFolders((scenes.path() + "city.wrl").c_str(), demoConfig);
+    bool exists = false;
+    EXPECT_EQ(std::string(makePath("city", "wrl", "vrml", &exists).getCString()), scenes.path() + "city.wrl");
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(std::string(makePath("marker", "wrl", "vrml", &exists).getCString()), data.path() + "vrml/marker.wrl");
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(std::string(makePath("both", "wrl", "vrml", &exists).getCString()), scenes.path() + "both.wrl");
+    // A name neither holds is asked of the named folder.
+    EXPECT_EQ(std::string(makePath("none", "wrl", "vrml", &exists).getCString()), scenes.path() + "none.wrl");
+    EXPECT_FALSE(exists);
+    // The cache folder was not redirected: no fallback there.
+    EXPECT_EQ(std::string(makePath("marker", "qvn", "qvn").getCString()), data.path() + "objects/marker.qvn");
+
+    applyCommandLineKeepingDataFolders("", demoConfig);
+    makePath("marker", "wrl", "vrml", &exists);
+    EXPECT_FALSE(exists);
+
+    demoConfig.clear();
+    baseDirectory = savedBase;
 }

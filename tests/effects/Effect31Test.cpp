@@ -189,10 +189,10 @@ TEST_F(Effect31Test, DrawsSixteenPlanesAdditivelyInTheFrameAndLayerPasses)
                                      calls.begin());
     EXPECT_EQ(spy->sequence(from, firstDraw, {RendererRequest::RENDER_STATE, RendererRequest::DEFER_MODE,
                                               RendererRequest::TEXTURE_STATE}),
-              (std::vector<std::string>{"renderState ALPHABLENDENABLE=1", "renderState SRCBLEND=1",
-                                        "renderState DESTBLEND=1", "renderState ZWRITEENABLE=0", "deferMode 0",
-                                        "textureState 0 ADDRESSU=0", "textureState 0 ADDRESSV=0",
-                                        "renderState CULLMODE=0"}));
+              (std::vector<std::string>{"renderState LIGHTING=0", "renderState ALPHABLENDENABLE=1",
+                                        "renderState SRCBLEND=1", "renderState DESTBLEND=1",
+                                        "renderState ZWRITEENABLE=0", "deferMode 0", "textureState 0 ADDRESSU=0",
+                                        "textureState 0 ADDRESSV=0", "renderState CULLMODE=0"}));
     for (const RendererSpy::Call& d : drawn)
         EXPECT_FALSE(d.deferred);
     EXPECT_TRUE(effectChecks::restored(renderer));
@@ -239,4 +239,24 @@ TEST_F(Effect31Test, AtRestTheRingsAddUpSeenFromAbove)
                                          expected, 6.0));
         }
     }
+}
+
+// The planes have no normals: under a caller's lighting (and no light on) they still add their
+// rings, and the caller's lighting is put back.
+TEST_F(Effect31Test, DrawsUnlitUnderTheCallersLighting)
+{
+    useFrame(64, 64);
+    SmartPtr<Effect31> e = make();
+    std::vector<uint32_t> pictures[2];
+    for (int lit = 0; lit < 2; ++lit) {
+        startFrame();
+        screen::orthoLookAt(*renderer, Vector(0.0f, 300.0f, 0.0f), Vector(0.0f, 0.0f, 1.0f), 250.0f * 2.003f);
+        renderer->disableLights();
+        renderer->setRenderState(RS_LIGHTING, uint32_t(lit));
+        e->render(nullptr, PASS_FRAME);
+        EXPECT_EQ(spy->pendingRenderState(RS_LIGHTING), uint32_t(lit));
+        pictures[lit] = endFrame();
+    }
+    EXPECT_GT(pixels::brightest(pictures[1], width, pixels::Rect{0, 0, 64, 64}), 100);
+    EXPECT_TRUE(pixels::same(pictures[0], pictures[1], width, height));
 }

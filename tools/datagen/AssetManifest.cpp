@@ -20,6 +20,7 @@
 #include "tools/datagen/SurfaceStrandAssets.h"
 #include "tools/datagen/TrailLatticePictures.h"
 #include "tools/datagen/RemixAssets.h"
+#include "tools/datagen/ViewerAssets.h"
 
 namespace {
 
@@ -183,6 +184,11 @@ const AssetEntry table[] = {
     {"textures", "QV-LOGO1SC", "jpg", writeLogoLetterColour, 7, "colour of logo letter S: a diagonal ramp"},
     {"textures", "QV-LOGO1TC", "jpg", writeLogoLetterColour, 8, "colour of logo letter T: a diagonal ramp"},
     {"vrml", "hakenbogen", "wrl", writeArchScene, 0, "arch of nine boxes swung by a timer, a camera"},
+
+    // The viewers' sky, the scene the viewer opens, and the test bench's title picture.
+    {"textures", "skyGradient", "jpg", writeViewerPicture, SkyGradient, "sky box picture: blue ramp with a light grid"},
+    {"vrml", "viewerScene", "wrl", writeViewerScene, 0, "viewer scene: a sliding box, a plate, a marker, Camera01, a light"},
+    {"textures", "QV-INTROSCREENC", "jpg", writeViewerPicture, IntroTitle, "title picture: DEMO in white on a red-violet ramp"},
 };
 
 } // namespace

@@ -64,19 +64,6 @@ void drawFlagStripes(Image& image)
         paint.fillRect(0, s * FlagStripeBands::stripeRows, kSide, FlagStripeBands::stripeRows, FlagStripeBands::colours[s]);
 }
 
-// A box from (x0, y0, z0) to (x1, y1, z1) in file units, two triangles a side wound
-// counter-clockwise seen from outside.
-VrmlMeshDesc boxMesh(VrmlVec3 lo, VrmlVec3 hi)
-{
-    VrmlMeshDesc mesh;
-    mesh.points = {{lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z},
-                   {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}};
-    const int sides[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {1, 5, 6, 2}, {4, 0, 3, 7}, {3, 2, 6, 7}, {4, 5, 1, 0}};
-    for (const auto& side : sides)
-        mesh.triangles.insert(mesh.triangles.end(), {side[0], side[1], side[2], side[2], side[3], side[0]});
-    return mesh;
-}
-
 void marker(VrmlWriter& vrml, const std::string& name, VrmlVec3 at)
 {
     vrml.beginNode("Transform", name);
@@ -118,7 +105,7 @@ std::string flagSceneText()
     vrml.beginNode("Transform", "FlagPole");
     vrml.field("translation", VrmlVec3{0.0f, 0.0f, 0.0f});
     vrml.beginChildren();
-    vrml.shape(wood, boxMesh({-60.0f, 0.0f, -60.0f}, {60.0f, 6000.0f, 60.0f}), "PoleWood", "PoleMesh");
+    vrml.shape(wood, VrmlMeshDesc::box({-60.0f, 0.0f, -60.0f}, {60.0f, 6000.0f, 60.0f}), "PoleWood", "PoleMesh");
     marker(vrml, "flag1Point0", {0.0f, 5600.0f, 0.0f});
     marker(vrml, "flag1Point1", {0.0f, 4200.0f, 0.0f});
     marker(vrml, "flag2Point0", {0.0f, 3300.0f, 0.0f});

@@ -38,8 +38,10 @@ struct VrmlMeshDesc {
     std::string coordName;
     std::string texCoordName;
 
-    // A box of corners at +-half: two triangles per side wound counter-clockwise seen from
-    // outside, each side mapping the whole texture.
+    // A box from lo to hi: eight corners, two triangles per side wound counter-clockwise seen
+    // from outside, no texture points or normals.
+    static VrmlMeshDesc box(VrmlVec3 lo, VrmlVec3 hi);
+    // A box of corners at +-half, each side mapping the whole texture.
     static VrmlMeshDesc texturedBox(float half);
 };
 

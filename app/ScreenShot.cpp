@@ -1,0 +1,36 @@
+#include "app/ScreenShot.h"
+
+#include "core/Image.h"
+#include "render/RenderTarget.h"
+#include "render/Renderer.h"
+
+namespace {
+
+constexpr int kSize = 512;
+constexpr int kQuality = 25;
+
+} // namespace
+
+SmartPtr<Image> readCurrentFrame(Renderer* renderer)
+{
+    if (!renderer)
+        return nullptr;
+    SmartPtr<RenderTarget> target = renderer->getTarget();
+    if (!target)
+        return nullptr;
+    SmartPtr<Image> picture = target->getImage(0);
+    if (!picture || picture->isEmpty())
+        return nullptr;
+    return picture;
+}
+
+void saveScreenShot(Renderer* renderer)
+{
+    SmartPtr<Image> source = readCurrentFrame(renderer);
+    if (!source)
+        return;
+    SmartPtr<Image> shot = new Image();
+    shot->allocate(kSize, kSize);
+    shot->blitScaled(*source, 0, 0, -1, -1);
+    shot->saveJPG("screenShot", kQuality);
+}

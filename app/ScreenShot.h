@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/SmartPtr.h"
+
+class Image;
+class Renderer;
+
+// The picture last drawn into the renderer's current target, or null when there is no target
+// or it cannot be read. Shared by the screenshot and the frame files of a render-out run.
+SmartPtr<Image> readCurrentFrame(Renderer* renderer);
+
+// Every mode's screenshot (the application asks for one on each 'A' press): the current
+// target scaled to 512 x 512 and saved as "screenShot.jpg" in the current directory at JPEG
+// quality 25, replacing the last one. Nothing when the target cannot be read.
+void saveScreenShot(Renderer* renderer);

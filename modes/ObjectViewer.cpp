@@ -1,0 +1,134 @@
+#include "modes/ObjectViewer.h"
+
+#include "core/Color.h"
+#include "core/IniFile.h"
+#include "effects/Effect13.h"
+#include "effects/Effect20.h"
+#include "effects/Effect37.h"
+#include "effects/Effect38.h"
+#include "effects/Effect39.h"
+#include "effects/Effect6.h"
+#include "effects/Glow.h"
+#include "effects/RadialBlur.h"
+#include "modes/FloorMirror.h"
+#include "modes/OverlayLines.h"
+#include "modes/TimeKeys.h"
+#include "modes/ViewerLights.h"
+#include "render/AmbientLight.h"
+#include "render/DirectionalLight.h"
+#include "render/Renderer.h"
+#include "scene/MeshContainer.h"
+#include "scene/OneCamera.h"
+#include "scene/RM_Object.h"
+#include "scene/SkyBox.h"
+
+ObjectViewer::ObjectViewer(Renderer* renderer) : ViewerMainPart(renderer) {}
+
+ObjectViewer::~ObjectViewer()
+{
+    fog.release();
+    generatedTextures.release();
+    water.release();
+    shadowMap.release();
+    lights.clear();
+    text.release();
+    mirror.release();
+    scene.release();
+    ambientLight.release();
+    radialBlur.release();
+    glow.release();
+    skyBox.release();
+}
+
+void ObjectViewer::init()
+{
+    skyBox = new SkyBox(renderer);
+    skyBox->create(demoConfig.getString("skyBoxFileName"));
+    radialBlur = new RadialBlur(renderer);
+    radialBlur->init(20);
+    glow = new Glow(renderer);
+    glow->init(10, 0.05f);
+
+    scene = RM_Object::global().getObject(demoConfig.getString("loadedObject"));
+    if (scene) {
+        scene->startTimers(sceneTime);
+        scene->setLights(true);
+    }
+    ViewerLights::addColouredLights(renderer, lights);
+
+    text = new Effect13(renderer);
+    text->init(true, 0);
+    mirror = makeFloorMirror(renderer);
+    ambientLight = ViewerLights::makeAmbientLight(renderer);
+
+    shadowMap = new Effect37(renderer);
+    shadowMap->init();
+    water = new Effect38(renderer);
+    water->init();
+    generatedTextures = new Effect39(renderer);
+    generatedTextures->init();
+
+    fog = new Effect20(renderer);
+    fog->init();
+    fog->setColor(Color(0.735f, 0.661f, 0.093f, 1.0f));
+    fog->setNearFar(0.0f, 6.1f);
+}
+
+void ObjectViewer::update(double dt)
+{
+    sceneTime += dt;
+    shadowMap->update(dt);
+    water->update(dt);
+    generatedTextures->update(dt);
+}
+
+void ObjectViewer::onKey(int virtualKey, bool released)
+{
+    TimeKeys::onKey(virtualKey, released, sceneTime, scene.get());
+}
+
+void ObjectViewer::placeCamera()
+{
+    camera.step(OrbitCamera::Scales::fromConfig());
+    float radius = 1.0f;
+    Vector centre(0.0f, 0.0f, 0.0f);
+    if (scene) {
+        radius = scene->getBoundingBox()->radius;
+        centre = scene->getBoundingBox()->center;
+    }
+    renderer->setViewTransform(camera.view(camera.distance * radius, centre));
+}
+
+void ObjectViewer::render(EngineObject* requester, int pass)
+{
+    fog->render(requester, pass);
+    if (pass & PASS_FRAME) {
+        placeCamera();
+        if (scene)
+            scene->update(sceneTime);
+    }
+    if (scene && demoConfig.getBool("useFirstFileCam")) {
+        SmartPtr<OneCamera> sceneCamera = scene->getOneCamera(0);
+        if (sceneCamera)
+            renderer->setViewTransform(sceneCamera->getMatrix());
+    }
+
+    const Color clearColour = pass == PASS_FRAME ? fog->getColor() : Color(0.0f, 0.0f, 0.0f, 0.0f);
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, clearColour, 0, 1.0f);
+    renderer->updateLights();
+
+    if (scene) {
+        renderer->setDeferMode(2);
+        scene->render(camera.spin());
+        renderer->setDeferMode(1);
+        renderer->drawDeferred();
+    }
+
+    if ((pass & PASS_FRAME) && glowOn)
+        glow->render(requester, pass);
+
+    text->clearText();
+    OverlayLines::draw(*text, 0, OverlayLines::triangleCount());
+    OverlayLines::draw(*text, 1, OverlayLines::framesPerSecond());
+    text->render(requester, pass);
+}

@@ -1,0 +1,144 @@
+#include "modes/TestMode.h"
+
+#include "core/Color.h"
+#include "effects/Effect1.h"
+#include "effects/Effect10.h"
+#include "effects/Effect11.h"
+#include "effects/Effect12.h"
+#include "effects/Effect13.h"
+#include "effects/Effect14.h"
+#include "effects/Effect15.h"
+#include "effects/Effect16.h"
+#include "effects/Effect17.h"
+#include "effects/Effect18.h"
+#include "effects/Effect19.h"
+#include "effects/Effect2.h"
+#include "effects/Effect20.h"
+#include "effects/Effect21.h"
+#include "effects/Effect22.h"
+#include "effects/Effect23.h"
+#include "effects/Effect24.h"
+#include "effects/Effect25.h"
+#include "effects/Effect26.h"
+#include "effects/Effect26Object.h"
+#include "effects/Effect27.h"
+#include "effects/Effect28.h"
+#include "effects/Effect29.h"
+#include "effects/Effect3.h"
+#include "effects/Effect30.h"
+#include "effects/Effect31.h"
+#include "effects/Effect32.h"
+#include "effects/Effect33.h"
+#include "effects/Effect34.h"
+#include "effects/Effect35.h"
+#include "effects/Effect36.h"
+#include "effects/Effect37.h"
+#include "effects/Effect38.h"
+#include "effects/Effect4.h"
+#include "effects/Effect5.h"
+#include "effects/Effect6.h"
+#include "effects/Effect7.h"
+#include "effects/Effect8.h"
+#include "effects/Effect9.h"
+#include "effects/Glow.h"
+#include "modes/OverlayLines.h"
+#include "render/AmbientLight.h"
+#include "render/DirectionalLight.h"
+#include "render/Renderer.h"
+#include "scene/SkyBox.h"
+
+#include <cmath>
+
+void TestMode::render(EngineObject* requester, int pass)
+{
+    if (pass & PASS_FRAME) {
+        camera.step(OrbitCamera::Scales::fromConfig());
+        getRenderer()->setViewTransform(camera.view(kReach * camera.distance, Vector(0.0f, 0.0f, 0.0f)));
+    }
+    effect6->setClipPlane(requester, pass);
+    effect37->renderShadowed(requester, pass);
+    // The fog's states hold for all that follows.
+    effect20->render(requester, pass);
+
+    if (skyOn)
+        skyBox->render(requester, pass);
+    else
+        renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
+
+    effect1->render(requester, pass);
+    effect2->render(requester, pass);
+    lightUp();
+    effect3->render(requester, pass);
+    for (const SmartPtr<Effect4>& pointer : effect4s)
+        pointer->render(requester, pass);
+
+    renderer->enableLights();
+    renderer->updateLights();
+    getRenderer()->setRenderState(RS_LIGHTING, 1);
+    effect5->render(requester, pass);
+    effect7->render(requester, pass);
+    effect8->render(requester, pass);
+    effect9->render(requester, pass);
+
+    renderTunnels(requester, pass);
+    effect11->setBlend(std::sin(float(sceneTime)) + 1.0f);
+    effect11->render(requester, pass);
+
+    for (Effect* effect : std::initializer_list<Effect*>{
+             effect12.get(), effect14.get(), effect15.get(), effect16.get(), effect17.get(), effect18.get(),
+             effect19.get(), effect21.get(), effect22.get(), effect23.get(), effect24.get(), effect25.get(),
+             effect26.get(), effect26Object.get(), effect27.get(), effect28.get(), effect29.get(), effect31.get(),
+             effect32.get(), effect33.get(), effect34.get()})
+        effect->render(requester, pass);
+    effect35->setTransform(flyingObjectTransform(float(sceneTime)));
+    effect35->render(requester, pass);
+    effect36->render(requester, pass);
+    effect38->render(requester, pass);
+
+    // The transparent triangles gathered so far are drawn now, before the fur shells.
+    renderer->setDeferMode(2);
+    renderer->setDeferMode(1);
+    renderer->drawDeferred();
+    effect30->render(requester, pass);
+
+    effect6->renderMirror(requester, pass);
+    effect37->renderDepth(requester, pass);
+
+    if ((pass & PASS_FRAME) && glowOn)
+        glow->render(requester, pass);
+    drawOverlay(requester, pass);
+}
+
+void TestMode::lightUp()
+{
+    getRenderer()->setRenderState(RS_LIGHTING, 1);
+    mainLight->setDiffuse(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    mainLight->setSpecular(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    mainLight->setIntensity(13.0f);
+    mainLight->setDirection(Vector(0.0f, 0.0f, 1.0f).getNormalized());
+    mainLight->setEnabled(true);
+    ambientLight->setColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    ambientLight->setEnabled(true);
+}
+
+void TestMode::renderTunnels(EngineObject* requester, int pass)
+{
+    const int n = effect10s.getSize();
+    const float t = float(sceneTime);
+    for (int i = 0; i < n; ++i) {
+        Effect10& tunnel = *effect10s[i];
+        tunnel.setMatrix(tunnelMatrix(i, n, t));
+        tunnel.setScroll(tunnelScroll(i));
+        tunnel.render(requester, pass);
+    }
+}
+
+void TestMode::drawOverlay(EngineObject* requester, int pass)
+{
+    effect13->clearText();
+    OverlayLines::draw(*effect13, 0, OverlayLines::triangleCount());
+    OverlayLines::draw(*effect13, 1, OverlayLines::framesPerSecond());
+    OverlayLines::draw(*effect13, 2, OverlayLines::cameraPosition(getRenderer()));
+    OverlayLines::draw(*effect13, 3, OverlayLines::shadowTriangleCount());
+    effect13->render(requester, pass);
+}

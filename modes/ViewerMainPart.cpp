@@ -1,0 +1,56 @@
+#include "modes/ViewerMainPart.h"
+
+#include "app/LoadingScreen.h"
+#include "app/ScreenShot.h"
+#include "core/Color.h"
+#include "render/Renderer.h"
+#include "render/EngineContext.h"
+#include "scene/RM_Object.h"
+
+ViewerMainPart::ViewerMainPart(Renderer* renderer) : renderer(renderer)
+{
+    setCurrent(this);
+    setResourceContext(renderer);
+}
+
+ViewerMainPart::~ViewerMainPart() = default;
+
+int ViewerMainPart::getNote(int index)
+{
+    if (index < 0 || index >= NOTE_COUNT)
+        return 0;
+    return notes[index];
+}
+
+float ViewerMainPart::getFader(int index)
+{
+    return engineContext.getFader(index);
+}
+
+void ViewerMainPart::screenShot()
+{
+    saveScreenShot(renderer);
+}
+
+void ViewerMainPart::onKey(int, bool) {}
+
+void ViewerMainPart::setFader(int index, float value)
+{
+    engineContext.setFader(index, value);
+}
+
+void ViewerMainPart::setNote(int index, int velocity)
+{
+    if (index < 0 || index >= NOTE_COUNT)
+        return;
+    notes[index] = velocity;
+}
+
+void ViewerMainPart::presentEmptyFrameAndEndLoading()
+{
+    renderer->beginScene();
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
+    renderer->endScene();
+    renderer->present();
+    endLoadingScreen();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "modes/OrbitCamera.h"
+#include "render/MainPart.h"
+
+class Renderer;
+
+// What the viewer modes (the scene viewer, the tunnel viewer, the test bench) share as main
+// parts: the query slots, the MIDI note and fader setters, the glow switch, the mouse camera
+// fed by the mouse slots, and the screenshot. Each mode adds its own init, update, render
+// and keys.
+//
+// The constructor makes the mode the current main part and hands the renderer to the
+// resource managers, as every mode's constructor does.
+class ViewerMainPart : public MainPart {
+public:
+    enum { NOTE_COUNT = 50 };
+
+    explicit ViewerMainPart(Renderer* renderer);
+    ~ViewerMainPart() override;
+
+    int getCurrentNote() override { return currentNote; }
+    // 0 outside the 50 notes.
+    int getNote(int index) override;
+    // The program's fader i (0.0 past the end of the array).
+    float getFader(int index) override;
+    float getFloatValue() override { return 0.0f; }
+    Renderer* getRenderer() override { return renderer; }
+    void screenShot() override;
+    // Ignored by default.
+    void onKey(int virtualKey, bool released) override;
+    void setFader(int index, float value) override;
+    void setCurrentNote(int key) override { currentNote = key; }
+    // Outside the 50 notes: ignored.
+    void setNote(int index, int velocity) override;
+    void onMouseMove(float x, float y) override { camera.onMouseMove(x, y); }
+    void onLeftButton(bool released) override { camera.onLeftButton(released); }
+    void onMiddleButton(bool released) override { camera.onMiddleButton(released); }
+    void onRightButton(bool released) override { camera.onRightButton(released); }
+    void setGlow(bool on) override { glowOn = on; }
+    void precache() override {}
+
+    bool isGlowOn() const { return glowOn; }
+    double getSceneTime() const { return sceneTime; }
+    OrbitCamera& getCamera() { return camera; }
+
+protected:
+    // The end of a mode's loading: one empty frame (cleared to (0, 0, 0, 0)) presented, then
+    // the loading screen let go.
+    void presentEmptyFrameAndEndLoading();
+
+    Renderer* renderer;
+    int currentNote = 0;
+    int notes[NOTE_COUNT] = {};
+    bool glowOn = false;
+    // The mode's own clock, seconds.
+    double sceneTime = 0.0;
+    OrbitCamera camera;
+};

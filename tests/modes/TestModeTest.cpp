@@ -1,0 +1,305 @@
+#include "tests/modes/ModeFixture.h"
+
+#include "core/MathHelpers.h"
+#include "effects/Effect.h"
+#include "effects/Effect13.h"
+#include "effects/Effect24.h"
+#include "modes/TestMode.h"
+#include "scene/SkyBox.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace {
+
+class TestModeTest : public ModeFixture {
+protected:
+    TestMode* bench()
+    {
+        configure("mouseScaleX 1.0\nmouseScaleY 1.0\nmouseScaleZ 1.0\nRGBDirLights false\n");
+        return start<TestMode>();
+    }
+
+    // What the bench shows with every effect stopped: the sky box alone under its camera.
+    std::vector<std::uint32_t> skyOnly(const Matrix& camera)
+    {
+        SmartPtr<SkyBox> sky = new SkyBox(renderer);
+        sky->create(demoConfig.getString("skyBoxFileName"));
+        renderer->beginScene();
+        renderer->setViewTransform(camera);
+        sky->render(nullptr, PASS_FRAME);
+        renderer->endScene();
+        return readBack();
+    }
+
+    // The camera's turn about y and x, its distance (in units of 10), and how long the key
+    // is held before the picture is taken (in steps of 0.04 s).
+    struct View {
+        float turnY = 0.0f;
+        float turnX = 0.0f;
+        float distance = 1.0f;
+        int steps = 1;
+    };
+    static void look(TestMode& mode, const View& view)
+    {
+        OrbitCamera& camera = mode.getCamera();
+        camera.orbitBaseY = view.turnY;
+        camera.orbitBaseX = view.turnX;
+        camera.orbitRefX = camera.mouseX;
+        camera.orbitRefY = camera.mouseY;
+        camera.distance = view.distance;
+    }
+
+    static std::string rowName(int key, BenchKeyTable::Bank bank)
+    {
+        return std::string(bank == BenchKeyTable::SHIFT ? "Shift+" : "") + char(key);
+    }
+
+    // Presses or releases a key as the window does, Shift around it for the Shift bank.
+    static void key(TestMode& mode, int letter, BenchKeyTable::Bank bank, bool down)
+    {
+        if (bank == BenchKeyTable::SHIFT)
+            mode.onKey(TestMode::kShiftKey, false);
+        mode.onKey(letter, !down);
+        if (bank == BenchKeyTable::SHIFT)
+            mode.onKey(TestMode::kShiftKey, true);
+    }
+};
+
+} // namespace
+
+// Right after init every effect is built and stopped but the overlay text, and the picture
+// is the sky alone outside the overlay's band.
+TEST_F(TestModeTest, StartsWithEveryEffectStoppedOverTheSky)
+{
+    TestMode* mode = bench();
+    ASSERT_GE(mode->getEffects().size(), 40u);
+    for (Effect* effect : mode->getEffects())
+        EXPECT_EQ(effect->running, effect == mode->getText());
+    EXPECT_TRUE(mode->isSkyOn());
+
+    const std::vector<std::uint32_t> picture = frame();
+    const std::vector<std::uint32_t> sky = skyOnly(renderer->getViewTransform());
+    EXPECT_EQ(differing(picture, sky, belowOverlay(4), 4), 0);
+
+    // A point at the origin lies 10 units straight ahead of the camera.
+    Matrix toEye = renderer->getViewTransform();
+    toEye.invert();
+    Vector origin(0.0f, 0.0f, 0.0f);
+    origin.transformPoint(toEye);
+    EXPECT_NEAR(origin.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(origin.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(origin.z, 10.0f, 1e-5f);
+}
+
+// Every row of the key table: held, its effect runs and changes the picture outside the
+// overlay's band; released, the picture is the sky again.
+TEST_F(TestModeTest, EveryKeyShowsItsEffectWhileHeld)
+{
+    // Rows whose effect lies outside the starting view (below, beside, or behind the camera
+    // until its first steps are taken), or may not have shown yet after one step, with the
+    // view and the time that show it.
+    const std::map<std::string, View> views = {
+        {"Shift+B", {0.0f, 1.4f, 1.0f}}, // the flag hangs below its anchors at the origin
+        {"Shift+C", {0.0f, 1.0f, 4.0f}}, // the flying flags' scene, from further off
+        {"Shift+D", {1.57f, 0.0f, 1.0f}}, // the cubes meet on the x axis
+        {"H", {0.0f, 1.4f, 1.0f}},        // the first homing plane comes from below
+        {"J", {-1.57f, 0.0f, 1.0f}},      // the camera stands inside the metaballs' surface
+        {"O", {0.0f, 0.6f, 1.0f}},        // the chrome surface at y = -400
+        {"Shift+O", {0.0f, 0.6f, 1.0f}},  // the water plane at y = 0, seen from above
+        {"W", {0.0f, 0.0f, 1.0f, 25}},     // a bubble leaves one step in five, at random
+    };
+    TestMode* mode = bench();
+    for (const BenchKeyTable::Binding& row : mode->getKeys().bindings()) {
+        const std::string name = rowName(row.key, row.bank);
+        SCOPED_TRACE(name);
+        const auto view = views.find(name);
+        look(*mode, view == views.end() ? View() : view->second);
+        const std::vector<std::uint32_t> baseline = frame();
+
+        key(*mode, row.key, row.bank, true);
+        for (int step = 0; step < (view == views.end() ? 1 : view->second.steps); ++step)
+            mode->update(0.04);
+        const std::vector<std::uint32_t> held = frame();
+        const int changed = differing(baseline, held, belowOverlay(4));
+        if (name == "A") {
+            EXPECT_EQ(changed, 0) << "'A' without Shift changes nothing";
+        } else if (name == "V") {
+            EXPECT_EQ(changed, 0);
+            EXPECT_GT(differing(baseline, held, pixels::Rect{0, 0, kWidth, kHeight}), 20) << "the overlay hides";
+        } else if (name == "Shift+P") {
+            EXPECT_TRUE(mode->isGlowOn());
+        } else {
+            EXPECT_GT(changed, 20);
+        }
+
+        key(*mode, row.key, row.bank, false);
+        mode->update(0.04);
+        EXPECT_EQ(differing(baseline, frame(), pixels::Rect{0, 0, kWidth, kHeight}, 4), 0) << "released";
+        EXPECT_FALSE(mode->isGlowOn());
+    }
+}
+
+// Holding 'K' runs all ten tunnels; releasing it stops them all.
+TEST_F(TestModeTest, KRunsAllTenTunnels)
+{
+    TestMode* mode = bench();
+    const std::vector<Effect*> tunnels = mode->getKeys().effectsOf('K', BenchKeyTable::FIRST);
+    ASSERT_EQ(tunnels.size(), size_t(TestMode::kTunnelCount));
+    mode->onKey('K', false);
+    for (Effect* tunnel : tunnels)
+        EXPECT_TRUE(tunnel->running);
+    mode->onKey('K', true);
+    for (Effect* tunnel : tunnels)
+        EXPECT_FALSE(tunnel->running);
+}
+
+// A release reaches the bank Shift selects at the moment of the release.
+TEST_F(TestModeTest, ReleaseActsOnTheBankOfItsMoment)
+{
+    TestMode* mode = bench();
+    Effect* flag = mode->getKeys().effectsOf('B', BenchKeyTable::SHIFT).at(0);
+    Effect* mirror = mode->getKeys().effectsOf('B', BenchKeyTable::FIRST).at(0);
+    mode->onKey(TestMode::kShiftKey, false);
+    mode->onKey('B', false);
+    mode->onKey(TestMode::kShiftKey, true);
+    mode->onKey('B', true);
+    EXPECT_TRUE(flag->running);
+    EXPECT_FALSE(mirror->running);
+    mode->onKey(TestMode::kShiftKey, false);
+    mode->onKey('B', false);
+    mode->onKey('B', true);
+    EXPECT_FALSE(flag->running);
+
+    // A row without a Shift entry acts the same with Shift held.
+    Effect* fog = mode->getKeys().effectsOf('T', BenchKeyTable::FIRST).at(0);
+    mode->onKey('T', false);
+    EXPECT_TRUE(fog->running);
+    mode->onKey(TestMode::kShiftKey, true);
+    mode->onKey('T', true);
+    EXPECT_FALSE(fog->running);
+}
+
+// 'Y' sets the spike star's second pass from Ctrl on the press and on the release.
+TEST_F(TestModeTest, YTakesTheSecondPassFromCtrl)
+{
+    TestMode* mode = bench();
+    Effect24* star = mode->getSpikeStar();
+    mode->onKey(TestMode::kCtrlKey, false);
+    mode->onKey('Y', false);
+    EXPECT_TRUE(star->running);
+    EXPECT_TRUE(star->secondPass);
+    mode->onKey('Y', true);
+    EXPECT_FALSE(star->running);
+    EXPECT_TRUE(star->secondPass);
+    mode->onKey(TestMode::kCtrlKey, true);
+    mode->onKey('Y', false);
+    EXPECT_FALSE(star->secondPass);
+    mode->onKey('Y', true);
+}
+
+// 'Z' clears to (0, 0, 0, 0) instead of the sky while held; Shift+'P' holds the glow on
+// whatever the setup chose, and the glow draws only in the frame's pass.
+TEST_F(TestModeTest, ZClearsAndShiftPGlows)
+{
+    TestMode* mode = bench();
+    mode->onKey('Z', false);
+    EXPECT_FALSE(mode->isSkyOn());
+    const std::vector<std::uint32_t> cleared = frame(PASS_FRAME, 0xFF808080u);
+    EXPECT_TRUE(pixels::meanNear(cleared, kWidth, belowOverlay(4), 0.0, 0.0, 0.0, 0.5));
+    mode->onKey('Z', true);
+    EXPECT_TRUE(mode->isSkyOn());
+
+    mode->setGlow(false);
+    mode->onKey(TestMode::kShiftKey, false);
+    mode->onKey('P', false);
+    EXPECT_TRUE(mode->isGlowOn());
+    int from = spy->mark();
+    frame();
+    const int glowFrame = spy->count(RendererRequest::SET_TARGET, from);
+    EXPECT_GT(glowFrame, 0);
+    from = spy->mark();
+    frame(PASS_GLOW);
+    EXPECT_EQ(spy->count(RendererRequest::SET_TARGET, from), 0);
+    mode->onKey('P', true);
+    EXPECT_FALSE(mode->isGlowOn());
+    mode->onKey(TestMode::kShiftKey, true);
+}
+
+// A stopped effect keeps its own time: it advances only while its key is held.
+TEST_F(TestModeTest, EffectsAdvanceOnlyWhileHeld)
+{
+    TestMode* mode = bench();
+    Effect* overlay = mode->getKeys().effectsOf('D', BenchKeyTable::FIRST).at(0);
+    mode->update(0.5);
+    EXPECT_EQ(overlay->time, 0.0);
+    mode->onKey('D', false);
+    mode->update(0.25);
+    mode->onKey('D', true);
+    mode->update(0.5);
+    EXPECT_DOUBLE_EQ(overlay->time, 0.25);
+    EXPECT_DOUBLE_EQ(mode->getSceneTime(), 1.25);
+}
+
+TEST(TestModeMotion, TunnelsScaleTurnAndScroll)
+{
+    struct Row {
+        int i;
+        float t;
+        float scale, angle, scroll;
+    };
+    const Row rows[] = {
+        {0, 0.0f, 0.5f, 0.0f, 0.4f},
+        {0, 3.0f, 0.5f, 1.0f, 0.4f},
+        {5, 3.0f, 0.95f, 1.5f, 0.8f},
+        {9, 6.0f, 1.31f, 3.8f, 1.12f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.i);
+        const Matrix m = TestMode::tunnelMatrix(row.i, 10, row.t);
+        Matrix turn;
+        turn.rotationZ(row.angle);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                EXPECT_NEAR(m.m[r][c], row.scale * turn.m[r][c], 1e-5f);
+        EXPECT_FLOAT_EQ(m.m[2][2], 1.0f);
+        EXPECT_FLOAT_EQ(m.m[3][0], 0.0f);
+        EXPECT_NEAR(TestMode::tunnelScroll(row.i), row.scroll, 1e-6f);
+    }
+}
+
+TEST(TestModeMotion, CubesLieOnTheSphereOf500)
+{
+    const float angles[][2] = {{0.0f, 0.0f}, {1.0f, 0.5f}, {4.0f, -1.2f}, {6.2f, 3.0f}};
+    for (const auto& a : angles) {
+        const Vector p = TestMode::cubePosition(a[0], a[1]);
+        EXPECT_NEAR(p.length(), 500.0f, 1e-2f);
+        EXPECT_NEAR(p.z, 500.0f * std::sin(a[1]), 1e-2f);
+        EXPECT_NEAR(p.x, 500.0f * std::sin(a[0]) * std::cos(a[1]), 1e-2f);
+    }
+}
+
+// The flying object's path: the turns first, the translation last (so it is the matrix's
+// translation row); at t = 0 it is turned half round about y and stands 100 up.
+TEST(TestModeMotion, FlyingObjectTurnsThenMoves)
+{
+    const float pi = MATH_PI;
+    for (float t : {0.0f, 3.5f, 7.0f, 20.0f}) {
+        SCOPED_TRACE(t);
+        const Matrix m = TestMode::flyingObjectTransform(t);
+        EXPECT_NEAR(m.m[3][0], 100.0f * std::sin(pi * t / 14.0f), 1e-3f);
+        EXPECT_NEAR(m.m[3][1], 100.0f * std::cos(pi * t / 13.7f), 1e-3f);
+        EXPECT_NEAR(m.m[3][2], 100.0f * std::sin(pi * t / 12.3f), 1e-3f);
+        for (int r = 0; r < 3; ++r) {
+            const Vector row(m.m[r][0], m.m[r][1], m.m[r][2]);
+            EXPECT_NEAR(row.length(), 1.0f, 1e-5f);
+        }
+    }
+    const Matrix start = TestMode::flyingObjectTransform(0.0f);
+    Matrix halfRound;
+    halfRound.rotationY(pi);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(start.m[r][c], halfRound.m[r][c], 1e-5f);
+}

@@ -1,0 +1,111 @@
+#include "tools/datagen/ViewerAssets.h"
+
+#include "core/Image.h"
+#include "tools/datagen/AssetManifest.h"
+#include "tools/datagen/AssetWriter.h"
+#include "tools/datagen/PicturePainter.h"
+#include "tools/datagen/PixelFont.h"
+#include "tools/datagen/VrmlWriter.h"
+
+namespace {
+
+constexpr int jpegQuality = 92;
+
+void drawSkyGradient(Image& image)
+{
+    const int side = SkyGradientLayout::side;
+    image.allocate(side, side);
+    PicturePainter paint(image);
+    paint.verticalGradient(SkyGradientLayout::top, SkyGradientLayout::bottom);
+    // Two-pixel lines, so that they keep their light through the JPEG.
+    const std::uint32_t line = PicturePainter::rgb(235, 240, 250);
+    for (int at = 0; at < side; at += SkyGradientLayout::gridSpacing) {
+        paint.fillRect(at, 0, 2, side, PicturePainter::mix(line, SkyGradientLayout::top, 0.3));
+        paint.fillRect(0, at, side, 2, PicturePainter::mix(line, SkyGradientLayout::top, 0.3));
+    }
+}
+
+void drawIntroTitle(Image& image)
+{
+    const int side = 256;
+    image.allocate(side, side);
+    PicturePainter paint(image);
+    paint.horizontalGradient(PicturePainter::rgb(90, 10, 30), PicturePainter::rgb(60, 20, 110));
+    const std::uint32_t white = PicturePainter::rgb(255, 255, 255);
+    paint.fillRect(8, 8, side - 16, 3, white);
+    paint.fillRect(8, side - 11, side - 16, 3, white);
+    paint.fillRect(8, 8, 3, side - 16, white);
+    paint.fillRect(side - 11, 8, 3, side - 16, white);
+
+    const char* const word = "DEMO";
+    const int scale = 9;
+    const int advance = (PixelFont::width + 1) * scale;
+    const int left = (side - 4 * advance + scale) / 2;
+    const int top = (side - PixelFont::tallHeight * scale) / 2;
+    for (int c = 0; word[c]; ++c)
+        for (int y = 0; y < PixelFont::tallHeight; ++y)
+            for (int x = 0; x < PixelFont::width; ++x)
+                if (PixelFont::tallPixel(word[c], x, y))
+                    paint.fillRect(left + c * advance + x * scale, top + y * scale, scale, scale, white);
+}
+
+VrmlMaterialDesc paint(VrmlVec3 colour)
+{
+    VrmlMaterialDesc material;
+    material.diffuseColor = colour;
+    material.specularColor = {0.3f, 0.3f, 0.3f};
+    return material;
+}
+
+} // namespace
+
+bool writeViewerPicture(const AssetEntry& entry, AssetWriter& out)
+{
+    Image image;
+    switch (entry.variant) {
+    case SkyGradient: drawSkyGradient(image); break;
+    case IntroTitle: drawIntroTitle(image); break;
+    default: return false;
+    }
+    return out.writePicture(image, jpegQuality);
+}
+
+std::string viewerSceneText()
+{
+    using L = ViewerSceneLayout;
+    VrmlWriter vrml;
+    vrml.comment("Stand-in scene of the viewer.");
+
+    VrmlViewpointDesc camera;
+    camera.position = {0.0f, 4.0f, 14.0f};
+    camera.orientation = {1.0f, 0.0f, 0.0f, -0.28f};
+    camera.fieldOfView = 0.8f;
+    camera.description = "Camera01";
+    vrml.viewpoint(camera, "Camera01");
+
+    VrmlPointLightDesc lamp;
+    lamp.location = {0.0f, 12.0f, 8.0f};
+    lamp.radius = 100.0f;
+    vrml.pointLight(lamp, "Lamp01");
+
+    const float h = L::boxHalf;
+    vrml.placedShape("Box01", {0.0f, 0.0f, 0.0f}, paint({1.0f, 0.45f, 0.1f}), VrmlMeshDesc::box({-h, -h, -h}, {h, h, h}));
+    const VrmlMeshDesc plate =
+        VrmlMeshDesc::box({-L::plateHalfX, -0.25f, -L::plateHalfZ}, {L::plateHalfX, 0.0f, L::plateHalfZ});
+    vrml.placedShape("Plate01", {0.0f, L::plateY, 0.0f}, paint({0.45f, 0.5f, 0.45f}), plate);
+    const float m = L::markerHalf;
+    vrml.placedShape("Marker01", {0.0f, 10.0f, 30.0f}, paint({0.3f, 0.5f, 1.0f}), VrmlMeshDesc::box({-m, -m, -m}, {m, m, m}));
+
+    vrml.timeSensor("Timer01", L::cycle, true);
+    const VrmlVec3 home{0.0f, 0.0f, 0.0f};
+    vrml.positionInterpolator("Slide01", {0.0f, 0.25f, 0.5f, 0.75f, 1.0f},
+                              {home, {L::slide, 0.0f, 0.0f}, home, {-L::slide, 0.0f, 0.0f}, home});
+    vrml.route("Timer01.fraction_changed", "Slide01.set_fraction");
+    vrml.route("Slide01.value_changed", "Box01.set_translation");
+    return vrml.text();
+}
+
+bool writeViewerScene(const AssetEntry&, AssetWriter& out)
+{
+    return out.writeText(viewerSceneText());
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+struct AssetEntry;
+class AssetWriter;
+
+// The assets of the viewer modes and the test bench (ViewerAssets.cpp).
+
+// The pictures, chosen by the entry's variant.
+enum ViewerPicture {
+    // "skyGradient", 256 x 256: from deep blue at the top to pale at the bottom with a light
+    // grid every 32 pixels, so that the turning sky box shows its motion (one picture on all
+    // six faces).
+    SkyGradient,
+    // "QV-INTROSCREENC", 256 x 256: a title picture, the word "DEMO" in white on a dark red
+    // to violet ramp with a thin frame.
+    IntroTitle,
+};
+
+// The picture's sky colours at the top and bottom row (0xAARRGGBB), for the checks.
+struct SkyGradientLayout {
+    static constexpr int side = 256;
+    static constexpr int gridSpacing = 32;
+    static constexpr unsigned top = 0xFF1E3C8Cu;
+    static constexpr unsigned bottom = 0xFFC8DCF0u;
+};
+
+bool writeViewerPicture(const AssetEntry& entry, AssetWriter& out);
+
+// "viewerScene", the scene the viewer opens (file units; the scene builder scales by 0.1):
+// an orange box of half-size 3 sliding along x from 0 to 6, back through 0 to -6 and home
+// every 8 seconds (TimeSensor, PositionInterpolator, ROUTE), a grey ground plate under its
+// path, a small blue marker cube high up far in front of it that makes the scene's bounding radius
+// about 2.1 after scaling, the Viewpoint "Camera01" looking at the box from the front, and a
+// point light.
+std::string viewerSceneText();
+bool writeViewerScene(const AssetEntry& entry, AssetWriter& out);
+
+// The scene's layout in file units, for the checks.
+struct ViewerSceneLayout {
+    static constexpr float boxHalf = 3.0f;
+    static constexpr float slide = 6.0f;
+    static constexpr float cycle = 8.0f;
+    static constexpr float plateHalfX = 9.0f;
+    static constexpr float plateHalfZ = 3.0f;
+    static constexpr float plateY = -3.05f;
+    static constexpr float markerHalf = 1.0f;
+};
