@@ -16,7 +16,7 @@ SmartPtr<Mesh> GridMesh::build(const GridDesc& desc)
 {
     SmartPtr<Mesh> mesh = new Mesh();
     mesh->setMaterialCount(1);
-    mesh->setTextureSetCount(1);
+    mesh->setTextureSetCount(desc.textureSets);
     const int vertices = vertexCount(desc);
     const int triangles = triangleCount(desc);
     const bool perVertex = desc.colours == GridDesc::COLOUR_PER_VERTEX;
@@ -25,17 +25,18 @@ SmartPtr<Mesh> GridMesh::build(const GridDesc& desc)
     mesh->addColors(perVertex ? vertices : 1, false);
     if (desc.normals)
         mesh->addNormals(vertices, false);
-    TextureVertexSet& uv = *mesh->getTextureVertexSet(0);
-    TextureTriangleSet& uvTriangles = *mesh->getTextureTriangleSet(0);
-    uvTriangles.addTriangles(triangles, false);
-    uv.addVertices(vertices, false, 2);
+    for (int set = 0; set < desc.textureSets; ++set) {
+        mesh->getTextureTriangleSet(set)->addTriangles(triangles, false);
+        mesh->getTextureVertexSet(set)->addVertices(vertices, false, 2);
+    }
 
     for (int i = 0; i <= desc.rows; ++i) {
         for (int j = 0; j <= desc.columns; ++j) {
             const int k = vertexIndex(desc, i, j);
             mesh->getVertex(k).set(x(desc, j), y(desc, i), desc.depth);
-            uv.getVertex(k).set(float(j) / float(desc.columns) * desc.textureScale,
-                                float(i) / float(desc.rows) * desc.textureScale);
+            for (int set = 0; set < desc.textureSets; ++set)
+                mesh->getTextureVertexSet(set)->getVertex(k).set(float(j) / float(desc.columns) * desc.textureScale,
+                                                                 float(i) / float(desc.rows) * desc.textureScale);
             if (desc.normals)
                 mesh->getNormal(k).set(0.0f, 0.0f, -1.0f);
         }
@@ -43,7 +44,14 @@ SmartPtr<Mesh> GridMesh::build(const GridDesc& desc)
     for (int c = 0; c < mesh->getColorCount(); ++c)
         mesh->getColor(c).set(desc.colour);
 
-    writeTriangles(*mesh, desc.columns, desc.rows, perVertex, desc.normals, &uvTriangles);
+    writeTriangles(*mesh, desc.columns, desc.rows, perVertex, desc.normals,
+                   desc.textureSets > 0 ? mesh->getTextureTriangleSet(0) : nullptr);
+    // Further layers take the first one's corners.
+    for (int set = 1; set < desc.textureSets; ++set)
+        for (int t = 0; t < triangles; ++t) {
+            const std::int32_t* c = mesh->getTextureTriangleSet(0)->getTriangle(t).indices;
+            mesh->getTextureTriangleSet(set)->getTriangle(t).set(c[0], c[1], c[2]);
+        }
     return mesh;
 }
 

@@ -7,8 +7,8 @@ class Mesh;
 class TextureTriangleSet;
 
 // How a flat grid is laid out: columns x rows cells over [-halfWidth, halfWidth] x
-// [-halfHeight, halfHeight] at one depth, row 0 at the top (+halfHeight), one texture layer
-// whose coordinates run 0..textureScale over the grid.
+// [-halfHeight, halfHeight] at one depth, row 0 at the top (+halfHeight), texture layers
+// (one unless asked) whose coordinates all run 0..textureScale over the grid.
 struct GridDesc {
     enum Colours {
         ONE_COLOUR,       // one colour for every corner (colour index 0): a tint
@@ -26,6 +26,8 @@ struct GridDesc {
     Color colour{1.0f, 1.0f, 1.0f, 1.0f};
     // Normals per vertex (normal index = vertex index), all (0, 0, -1) until generated.
     bool normals = false;
+    // Texture layers, each with the same coordinates and triangles.
+    int textureSets = 1;
 };
 
 // The grid the screen overlays and the funnel tile are made of: vertex (row i, column j) has
