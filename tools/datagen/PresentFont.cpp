@@ -1,45 +1,15 @@
 #include "tools/datagen/PresentFont.h"
 
 #include "tools/datagen/AssetWriter.h"
-#include "tools/datagen/PixelFont.h"
+#include "tools/datagen/PixelBlocks.h"
 #include "tools/datagen/VrmlWriter.h"
 
 namespace {
 
-// Box sides as corner quadruples, counter-clockwise seen from outside (corners 0-3 at the
-// front, z = max, and 4-7 behind them).
-const int kSides[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {1, 5, 6, 2}, {4, 0, 3, 7}, {3, 2, 6, 7}, {4, 5, 1, 0}};
-
-void addBlock(VrmlMeshDesc& mesh, float x0, float y0, float x1, float y1)
-{
-    const float z0 = -0.5f * presentDepth, z1 = 0.5f * presentDepth;
-    const int base = static_cast<int>(mesh.points.size());
-    const VrmlVec3 corners[8] = {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1},
-                                 {x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0}};
-    mesh.points.insert(mesh.points.end(), corners, corners + 8);
-    for (const auto& side : kSides)
-        mesh.triangles.insert(mesh.triangles.end(), {base + side[0], base + side[1], base + side[2], base + side[2],
-                                                     base + side[3], base + side[0]});
-}
-
-// The glyph's lit pixels, one block per run of a row; row 0 of the pixel font is the top.
 VrmlMeshDesc glyphMesh(char c)
 {
     VrmlMeshDesc mesh;
-    for (int y = 0; y < PixelFont::tallHeight; ++y) {
-        const float top = float(PixelFont::tallHeight - y) * presentPixel;
-        int x = 0;
-        while (x < PixelFont::width) {
-            if (!PixelFont::tallPixel(c, x, y)) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < PixelFont::width && PixelFont::tallPixel(c, x, y))
-                ++x;
-            addBlock(mesh, float(start) * presentPixel, top - presentPixel, float(x) * presentPixel, top);
-        }
-    }
+    PixelBlocks::addGlyph(mesh, c, 0.0f, 0.0f, presentPixel, -0.5f * presentDepth, 0.5f * presentDepth);
     return mesh;
 }
 
