@@ -21,6 +21,7 @@
 #include "tools/datagen/TrailLatticePictures.h"
 #include "tools/datagen/RemixAssets.h"
 #include "tools/datagen/ViewerAssets.h"
+#include "tools/datagen/OverlayLayerAssets.h"
 
 namespace {
 
@@ -189,6 +190,41 @@ const AssetEntry table[] = {
     {"textures", "skyGradient", "jpg", writeViewerPicture, SkyGradient, "sky box picture: blue ramp with a light grid"},
     {"vrml", "viewerScene", "wrl", writeViewerScene, 0, "viewer scene: a sliding box, a plate, a marker, Camera01, a light"},
     {"textures", "QV-INTROSCREENC", "jpg", writeViewerPicture, IntroTitle, "title picture: DEMO in white on a red-violet ramp"},
+
+    // The production's overlay layers: the photo with its alpha and normal map, the lyric
+    // outline's picture, the test line's grain, and the lyric lines' scenes.
+    {"textures", "FotoLayer1", "jpg", writeOverlayLayerPicture, PhotoPicture, "photo layer: sky, sun, hill and roof, 256 x 256"},
+    {"textures", "AlphaMaskLayer1", "jpg", writeOverlayLayerPicture, PhotoAlphaPicture, "photo layer alpha: white with a soft clear rim"},
+    {"textures", "NormalMapLayer1", "jpg", writeOverlayLayerPicture, NormalMapPicture, "photo layer normals: egg-crate relief facing the viewer, 512 x 512"},
+    {"textures", "velumet8black", "jpg", writeOverlayLayerPicture, OutlineColourPicture, "lyric outline colour: black"},
+    {"textures", "velumet8Alpha", "jpg", writeOverlayLayerPicture, OutlineAlphaPicture, "lyric outline alpha: dense with a soft weave"},
+    {"textures", "lyricgrain", "jpg", writeOverlayLayerPicture, GrainPicture, "test line texture: near white"},
+    {"textures", "lyricgrainAlpha", "jpg", writeOverlayLayerPicture, GrainAlphaPicture, "test line alpha: blocky noise over 8..247"},
+    {"vrml", "lyrictest", "wrl", writeLyricScene, 0, "test lyric line: TEST LINE sliding up, grain textured"},
+    {"vrml", "strophe01_zeile01", "wrl", writeLyricScene, 1, "lyric line: LINE 1 1 sliding up"},
+    {"vrml", "strophe01_zeile02", "wrl", writeLyricScene, 2, "lyric line: LINE 1 2 sliding up"},
+    {"vrml", "strophe01_zeile03", "wrl", writeLyricScene, 3, "lyric line: LINE 1 3 sliding up"},
+    {"vrml", "strophe01_zeile04", "wrl", writeLyricScene, 4, "lyric line: LINE 1 4 sliding up"},
+    {"vrml", "strophe01_zeile05", "wrl", writeLyricScene, 5, "lyric line: LINE 1 5 sliding up"},
+    {"vrml", "strophe01_zeile06", "wrl", writeLyricScene, 6, "lyric line: LINE 1 6 sliding up"},
+    {"vrml", "strophe01_zeile07", "wrl", writeLyricScene, 7, "lyric line: LINE 1 7 sliding up"},
+    {"vrml", "strophe01_zeile08", "wrl", writeLyricScene, 8, "lyric line: LINE 1 8 sliding up"},
+    {"vrml", "strophe02_zeile01", "wrl", writeLyricScene, 9, "lyric line: LINE 2 1 sliding up"},
+    {"vrml", "strophe02_zeile02", "wrl", writeLyricScene, 10, "lyric line: LINE 2 2 sliding up"},
+    {"vrml", "strophe02_zeile03", "wrl", writeLyricScene, 11, "lyric line: LINE 2 3 sliding up"},
+    {"vrml", "strophe02_zeile04", "wrl", writeLyricScene, 12, "lyric line: LINE 2 4 sliding up"},
+    {"vrml", "strophe02_zeile05", "wrl", writeLyricScene, 13, "lyric line: LINE 2 5 sliding up"},
+    {"vrml", "strophe02_zeile06", "wrl", writeLyricScene, 14, "lyric line: LINE 2 6 sliding up"},
+    {"vrml", "strophe02_zeile07", "wrl", writeLyricScene, 15, "lyric line: LINE 2 7 sliding up"},
+    {"vrml", "strophe02_zeile08", "wrl", writeLyricScene, 16, "lyric line: LINE 2 8 sliding up"},
+    {"vrml", "strophe03_zeile01", "wrl", writeLyricScene, 17, "lyric line: LINE 3 1 sliding up"},
+    {"vrml", "strophe03_zeile02", "wrl", writeLyricScene, 18, "lyric line: LINE 3 2 sliding up"},
+    {"vrml", "strophe03_zeile03", "wrl", writeLyricScene, 19, "lyric line: LINE 3 3 sliding up"},
+    {"vrml", "strophe03_zeile04", "wrl", writeLyricScene, 20, "lyric line: LINE 3 4 sliding up"},
+    {"vrml", "strophe03_zeile05", "wrl", writeLyricScene, 21, "lyric line: LINE 3 5 sliding up"},
+    {"vrml", "strophe03_zeile06", "wrl", writeLyricScene, 22, "lyric line: LINE 3 6 sliding up"},
+    {"vrml", "strophe03_zeile07", "wrl", writeLyricScene, 23, "lyric line: LINE 3 7 sliding up"},
+    {"vrml", "strophe03_zeile08", "wrl", writeLyricScene, 24, "lyric line: LINE 3 8 sliding up"},
 };
 
 } // namespace
