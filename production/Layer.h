@@ -15,6 +15,8 @@ public:
     bool isActive() const { return active; }
     // The value last given.
     float getValue() const { return value; }
+    // The smoothed value the layer draws with (the layers that smooth).
+    float getShown() const { return shown; }
 
     // The layers' switching threshold: the single-precision 1e-7 widened to double, against
     // the value widened to double (so the float 1e-7 itself is on).
@@ -25,7 +27,11 @@ public:
 protected:
     // The usual setValue: setActive(reachesThreshold(v)) through the virtual slot, then keeps v.
     void setValueSwitched(float v);
+    // One smoothing step of shown towards the value: the smoothing layers take it in every
+    // render call, whatever the pass.
+    void smoothShown() { shown = smoothed(shown, value); }
 
     bool active = false;
     float value = 0.0f;
+    float shown = 0.0f;
 };

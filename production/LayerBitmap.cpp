@@ -26,7 +26,7 @@ void LayerBitmap::update(double dt)
 
 void LayerBitmap::render(EngineObject* requester, int pass)
 {
-    shown = smoothed(shown, value);
+    smoothShown();
     if (!active || pass != PASS_FRAME || !effect)
         return;
     Renderer* renderer = getRenderer();

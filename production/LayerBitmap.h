@@ -23,12 +23,10 @@ public:
     // Every call moves the shown amount; the frame's pass draws while on.
     void render(EngineObject* requester, int pass) override;
 
-    float getShown() const { return shown; }
     bool isBlended() const { return blended; }
     Effect11* getEffect() const { return effect.get(); }
 
 private:
     SmartPtr<Effect11> effect;
-    float shown = 0.0f;
     bool blended = true;
 };

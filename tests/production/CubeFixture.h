@@ -14,8 +14,8 @@
 
 // The effect fixture with the data set the build wrote as the program's data (the bundled
 // configuration's folders under the build tree) and a Cube made on its renderer. The stand-in
-// sections and layers report to `trace` ("Part3 render 16", "Layers0 update 0", ...); the
-// run's flags start false for every test.
+// sections report to `trace` ("Part3 render 16", "Part1 update 0", ...); the run's flags
+// start false for every test.
 class CubeFixture : public EffectFixture {
 protected:
     void SetUp() override
@@ -83,11 +83,14 @@ protected:
                 out.push_back(std::string(StandInSection::nameOf(i)) + " " + call + " " + std::to_string(value));
         return out;
     }
-    // The sections (by index) and the plain clears (-1) the renders since `from` cleared with.
+    // The sections (by index) and the plain clears (-1) the renders since `from` cleared the
+    // target with (depth-only clears left out).
     std::vector<int> clears(int from) const
     {
         std::vector<int> out;
         for (const RendererSpy::Call& call : spy->find(RendererRequest::CLEAR, from)) {
+            if (!(call.value & Renderer::CLEAR_TARGET))
+                continue;
             int which = -1;
             for (int i = 0; i < StandInSection::SECTION_COUNT; ++i) {
                 const Color c = StandInSection::colourOf(i);

@@ -176,6 +176,9 @@ TEST_F(CubeTest, WaitForFaderHoldsTheFrameUntilFader13Moves)
     makeCube("waitForFader true");
     EXPECT_TRUE(cube->isWaitingForFader());
     faders.fill(255, 0.0f);
+    // The flash has its value, but no layer is drawn, so it does not move towards it.
+    faders.set(12, 1.0f);
+    const Layer* flash = cube->getLayer(Cube::LAYER3);
     for (float f13 : {0.0f, 1e-8f}) {
         faders.set(13, f13);
         trace.clear();
@@ -183,7 +186,8 @@ TEST_F(CubeTest, WaitForFaderHoldsTheFrameUntilFader13Moves)
         frame();
         EXPECT_EQ(clears(from), std::vector<int>{-1}) << f13;
         EXPECT_TRUE(spy->find(RendererRequest::DRAW_TRIANGLES, from).empty());
-        EXPECT_TRUE(traceOf("").empty()) << "no section, no layer";
+        EXPECT_TRUE(traceOf("").empty()) << "no section";
+        EXPECT_EQ(flash->getShown(), 0.0f) << "no layer";
         EXPECT_FALSE(showProgress.faderMoved);
     }
     faders.set(13, 0.01f);
@@ -194,7 +198,7 @@ TEST_F(CubeTest, WaitForFaderHoldsTheFrameUntilFader13Moves)
     const int from = spy->mark();
     frame();
     EXPECT_GT(spy->count(RendererRequest::DRAW_TRIANGLES, from), 0) << "Part1 draws";
-    EXPECT_EQ(traceOf("Layer1"), (Seq{"Layer1 render 1"}));
+    EXPECT_GT(flash->getShown(), 0.5f) << "the layers are drawn again";
 }
 
 TEST_F(CubeTest, WithoutTheKeyThereIsNoWait)
@@ -213,6 +217,8 @@ TEST_F(CubeTest, WhileTheFadeRunsTheSectionIsDrawnOnlyForItsPass)
     makeCube();
     faders.fill(255, 0.0f);
     faders.set(13, 0.5f);
+    faders.set(12, 1.0f);
+    faders.set(14, 1.0f);
     hold({2});
     const int from = spy->mark();
     FrameProfile::enable(true);
@@ -222,9 +228,9 @@ TEST_F(CubeTest, WhileTheFadeRunsTheSectionIsDrawnOnlyForItsPass)
     EXPECT_TRUE(cube->getLayer(Cube::LAYER4)->isActive());
     EXPECT_EQ(FrameProfile::calls(FrameProfile::SECTION), 1) << "Part2 in pass 16 only";
     EXPECT_EQ(FrameProfile::calls(FrameProfile::RERENDER), 1);
-    // Layer1 draws before Layer4, which then asks for its own pass.
-    EXPECT_EQ(traceOf("Layer1"), (Seq{"Layer1 render 1", "Layer1 render 16"}));
-    EXPECT_EQ(traceOf("Layer5"), (Seq{"Layer5 render 16", "Layer5 render 1"}));
+    // The layers before and after Layer4 are asked in both passes: each smooths twice.
+    EXPECT_EQ(cube->getLayer(Cube::LAYER3)->getShown(), 0.75f);
+    EXPECT_EQ(cube->getLayer(Cube::LAYER5)->getShown(), 0.75f);
     const std::vector<int> cleared = clears(from);
     ASSERT_FALSE(cleared.empty());
     EXPECT_EQ(cleared.front(), -1) << "the frame's pass clears instead of the section";
@@ -234,26 +240,32 @@ TEST_F(CubeTest, WhileTheFadeRunsTheSectionIsDrawnOnlyForItsPass)
 TEST_F(CubeTest, Note23DrawsTheNamesPageLastInTheFramePassOnly)
 {
     makeCube();
+    auto* names = static_cast<LayerText*>(cube->getLayer(Cube::LAYER_TEXT));
+    // The first page comes in in the second font.
+    spy->name(names->getTextB()->fonts[0]->texture.get(), "names");
+    auto namesDrawn = [&](int from) {
+        const Seq seq = spy->sequence(from, -1, {RendererRequest::SET_TEXTURE, RendererRequest::DRAW_TRIANGLES});
+        return std::count(seq.begin(), seq.end(), "setTexture 0 names") > 0;
+    };
+    int from = spy->mark();
     frame();
-    EXPECT_TRUE(traceOf("LayerText").empty());
+    EXPECT_FALSE(namesDrawn(from));
     hold({23});
     trace.clear();
+    from = spy->mark();
     frame();
     Seq part1Line;
     if (standIn(0))
         part1Line.push_back("Part1 render 1");
     EXPECT_EQ(traceOf("Part1"), part1Line);
-    Seq layersDrawn;
-    for (const std::string& line : traceOf(""))
-        if (line.compare(0, 4, "Part") != 0)
-            layersDrawn.push_back(line);
-    EXPECT_EQ(layersDrawn, (Seq{"Layer1 render 1", "Layer2 render 1", "Layer3 render 1", "Layer5 render 1",
-                          "Layer6 render 1", "Layers0 render 1", "Layers1 render 1", "LayerText render 1"}))
-        << "Layer4 and the bitmaps are real layers and report nothing";
+    const Seq seq = spy->sequence(from, -1, {RendererRequest::SET_TEXTURE, RendererRequest::DRAW_TRIANGLES});
+    ASSERT_GE(seq.size(), 2u);
+    EXPECT_EQ(seq[seq.size() - 2], "setTexture 0 names") << "the names are the frame's last draw";
+    EXPECT_EQ(seq.back(), "draw");
     for (int pass : {PASS_WATER, PASS_GLOW, PASS_MIRROR, PASS_LAYER, PASS_SHADOW}) {
-        trace.clear();
+        from = spy->mark();
         frame(pass);
-        EXPECT_TRUE(traceOf("LayerText").empty()) << pass;
+        EXPECT_FALSE(namesDrawn(from)) << pass;
     }
 }
 
@@ -267,13 +279,11 @@ TEST_F(CubeTest, InitMakesEverythingInOrder)
     trace.clear();
     cube->init();
     Seq expected = standInLines("init");
-    for (const char* layer : {"Layer1", "Layer2", "Layer3", "Layer5", "Layer6", "Layers0", "Layers1", "LayerText"}) {
-        expected.push_back(std::string(layer) + " init 0");
-        expected.push_back(std::string(layer) + " setActive 1");
-    }
     EXPECT_EQ(trace, expected);
-    for (Cube::LayerSlot slot : {Cube::LAYER4, Cube::LOGO, Cube::END_SCREEN})
-        EXPECT_TRUE(cube->getLayer(slot)->isActive()) << slot;
+    for (int slot = 0; slot < Cube::LAYER_COUNT; ++slot)
+        EXPECT_TRUE(cube->getLayer(Cube::LayerSlot(slot))->isActive()) << slot;
+    EXPECT_EQ(static_cast<Layers*>(cube->getLayer(Cube::LAYERS1))->getVariant(), 0);
+    EXPECT_EQ(static_cast<Layers*>(cube->getLayer(Cube::LAYERS2))->getVariant(), 1);
     auto* logo = static_cast<LayerBitmap*>(cube->getLayer(Cube::LOGO));
     auto* endScreen = static_cast<LayerBitmap*>(cube->getLayer(Cube::END_SCREEN));
     EXPECT_TRUE(logo->isBlended());
@@ -286,8 +296,8 @@ TEST_F(CubeTest, InitMakesEverythingInOrder)
 }
 
 // The precache draws every object once (update 0, then render for the frame) with the loading
-// bar moved after each, four sections by their own precache, the names page between the two
-// lyric layers; then a clear, and the loading screen goes.
+// bar moved after each, four sections by their own precache, then the layers (the names page
+// among them); then a clear, and the loading screen goes.
 TEST_F(CubeTest, PrecacheDrawsEverythingOnceInItsOrder)
 {
     config(bundled);
@@ -307,12 +317,8 @@ TEST_F(CubeTest, PrecacheDrawsEverythingOnceInItsOrder)
         expected.push_back(name + " update 0");
         expected.push_back(name + " render 1");
     }
-    for (const char* layer : {"Layer1", "Layer2", "Layer3", "Layer5", "Layer6", "Layers0", "LayerText", "Layers1"}) {
-        expected.push_back(std::string(layer) + " update 0");
-        expected.push_back(std::string(layer) + " render 1");
-    }
-    // Layer4 is on after init: its precache draw asks for the production in pass 16; the
-    // glow of the sections that draw it asks for pass 4.
+    // Layer4 and Layer6 are on after init: their precache draws ask for the production in
+    // pass 16; the glow of the sections that draw it asks for pass 4.
     Seq got;
     const auto endsWith = [](const std::string& line, const std::string& end) {
         return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
@@ -321,6 +327,8 @@ TEST_F(CubeTest, PrecacheDrawsEverythingOnceInItsOrder)
         if (!endsWith(line, " 16") && !endsWith(line, " render 4") && line.find(" setActive ") == std::string::npos)
             got.push_back(line);
     EXPECT_EQ(got, expected);
+    const auto* names = static_cast<LayerText*>(cube->getLayer(Cube::LAYER_TEXT));
+    EXPECT_GT(names->getTextB()->fonts[0]->mesh->getTriangleCount(), 0) << "the first page was laid out";
     const std::vector<std::string> shape = spy->targetSequence(from);
     ASSERT_GE(shape.size(), 2u);
     EXPECT_EQ(shape.front(), "beginScene");
@@ -330,18 +338,26 @@ TEST_F(CubeTest, PrecacheDrawsEverythingOnceInItsOrder)
     EXPECT_TRUE(capture.boxes().empty());
 }
 
-// Update hands the same step to the sections, then the layers: the lyric layers before the
-// names page, the bitmaps last.
+// Update hands the same step to the sections, in order, and to the layers.
 TEST_F(CubeTest, UpdateOrder)
 {
     makeCube();
+    // Every layer that keeps time on.
+    faders.fill(255, 0.0f);
+    faders.set(10, 1.0f);
+    faders.set(14, 1.0f);
+    frame();
+    trace.clear();
     cube->update(0.04);
     Seq expected = standInLines("update");
-    for (const char* layer : {"Layer1", "Layer2", "Layer3", "Layer5", "Layer6", "Layers0", "Layers1", "LayerText"})
-        expected.push_back(std::string(layer) + " update 0");
     EXPECT_EQ(traceOf("", "update"), expected);
     for (int i = 0; i < StandInSection::SECTION_COUNT; ++i)
         EXPECT_EQ(sectionTime(cube->getSection(i)), 0.04) << i;
+    // The layers that keep time.
+    EXPECT_EQ(static_cast<Layer1*>(cube->getLayer(Cube::LAYER1))->getTime(), 0.04);
+    EXPECT_EQ(static_cast<Layer5*>(cube->getLayer(Cube::LAYER5))->getTime(), 0.04);
+    EXPECT_EQ(static_cast<Layers*>(cube->getLayer(Cube::LAYERS1))->getTime(), 0.04);
+    EXPECT_EQ(static_cast<Layers*>(cube->getLayer(Cube::LAYERS2))->getTime(), 0.04);
 }
 
 // The glow goes to sections 2 to 8 and 12; off lets it go and hands them null.
