@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/ScreenPass.h"
+#include "effects/ScreenOverlay.h"
 #include "effects/ScreenQuad.h"
 #include "production/Layer.h"
 
@@ -24,5 +24,5 @@ public:
 
 private:
     ScreenQuad quad;
-    ScreenPass screen;
+    ScreenOverlay overlay{nullptr};
 };
