@@ -299,3 +299,30 @@ TEST_F(LayersTest, AMissingSceneIsDrawnAsNothing)
     EXPECT_EQ(spy->count(RendererRequest::DRAW_TRIANGLES, from), 0);
     EXPECT_GT(test->getPhase(), 1.0f);
 }
+
+// Each list's first line, slid into place, lies whole inside the picture: lit in the middle,
+// nothing on the border.
+TEST_F(LayersTest, ALineAtRestLiesInsideThePicture)
+{
+    struct Case {
+        int variant;
+        int show;
+    };
+    for (const Case& c : {Case{0, kTestShow}, Case{1, kSongShow}}) {
+        SmartPtr<Layers> layers = make(c.variant);
+        press({c.show});
+        // The test line dissolves out and in first (4 s); the song's first line comes at once.
+        for (int i = 0; i < 50; ++i)
+            frameOf(*layers, 0.1);
+        renderer->beginScene();
+        renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
+        layers->update(0.1);
+        layers->render(nullptr, PASS_FRAME);
+        renderer->endScene();
+        const std::vector<std::uint32_t> frame = readBack();
+        const pixels::Rect inside{2, 2, width - 2, height - 2};
+        EXPECT_TRUE(pixels::darkOutside(frame, width, height, inside, 10)) << c.variant;
+        EXPECT_GT(pixels::brightest(frame, width, inside), 150) << c.variant;
+        release({c.show});
+    }
+}

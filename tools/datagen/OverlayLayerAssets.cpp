@@ -146,9 +146,10 @@ VrmlMeshDesc textMesh(const std::string& text, bool textured)
         PixelBlocks::addGlyph(mesh, text[i], left + float(int(i) * advance) * L::pixel, bottom, L::pixel, -L::halfDepth,
                               L::halfDepth);
     if (textured) {
-        // The grain repeats every five font pixels.
+        // The grain repeats every sixteen font pixels: its cells stay apart on the screen, so
+        // the dissolve eats the letters cell by cell rather than all at once.
         for (const VrmlVec3& p : mesh.points)
-            mesh.texPoints.push_back(VrmlVec2{p.x, p.y});
+            mesh.texPoints.push_back(VrmlVec2{p.x / (16.0f * L::pixel), p.y / (16.0f * L::pixel)});
         mesh.texTriangles = mesh.triangles;
     }
     return mesh;

@@ -31,13 +31,16 @@ enum OverlayLayerPicture {
 
 // The lyric lines' scenes: variant 0 "lyrictest" (the text "TEST LINE", textured with the
 // grain), variant 1 + 8 (s - 1) + (z - 1) "strophe0s_zeile0z" (the text "LINE s z", plain).
-// Each is the text in the pixel font as blocks, centred in x at pixel size 0.2 file units,
-// with a timer of one second (not looping) that slides it up into place from one unit lower.
+// Each is the text in the pixel font as blocks, centred in x at pixel size 0.1 file units,
+// with a timer of one second (not looping) that slides it up into place from 0.6 lower. The
+// layer sees a tenth of the file's units, and its orthographic view shows +-0.32 x +-0.24 of
+// them (the engine's orthographic scale doubles the frustum's): the longest line, 53 font
+// pixels, spans +-0.265 and rests a quarter of the height below the middle.
 struct LyricSceneLayout {
-    static constexpr float pixel = 0.2f;
-    // Where the text rests (its centre), in file units, and where it starts one unit lower.
-    static constexpr float restY = -2.5f;
-    static constexpr float rise = 1.0f;
+    static constexpr float pixel = 0.1f;
+    // Where the text rests (its centre), in file units, and how far below it starts.
+    static constexpr float restY = -1.2f;
+    static constexpr float rise = 0.6f;
     static constexpr float fileZ = -100.0f;
     static constexpr float halfDepth = 0.25f;
     static constexpr float slideSeconds = 1.0f;
