@@ -217,3 +217,22 @@ TEST(AssetWriterTest, WritesReplaceTheTargetAndLeaveNoTemporaryFile)
         names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"file.rlc"});
 }
+
+// Writing a scene drops the program's cache of it: a cache of the older file would be read
+// instead of the new one.
+TEST(DataGeneratorTest, WritingASceneDropsItsStaleCache)
+{
+    TempDirectory fresh;
+    const std::string config = readWholeFile(DATAGEN_CONFIG);
+    DataGenerator::useTree(fresh.path(), config);
+    const std::string cache = makePath("lyrictest", "qvn", "qvn").getCString();
+    const std::string other = makePath("samplecube", "qvn", "qvn").getCString();
+    fs::create_directories(fs::path(cache).parent_path());
+    writeWholeFile(cache, "old");
+    writeWholeFile(other, "old");
+    ASSERT_TRUE(fs::exists(cache));
+    DataGenerator generator;
+    ASSERT_TRUE(generator.run(DataGenerator::Options{fresh.path(), config, "lyrictest"}));
+    EXPECT_FALSE(fs::exists(cache));
+    EXPECT_TRUE(fs::exists(other)) << "only the written scene's cache goes";
+}

@@ -8,6 +8,7 @@
 #include "tools/datagen/AssetWriter.h"
 
 #include <chrono>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -69,6 +70,14 @@ std::string DataGenerator::pathOf(const AssetEntry& entry)
     return makePath(entry.name, entry.extension, entry.category).getCString();
 }
 
+void DataGenerator::dropSceneCache(const char* name)
+{
+    // The program prefers a scene's cache to its VRML file; one written from an older file
+    // would hide the new one.
+    const String cache = makePath(String(name).toLower(), "qvn", "qvn");
+    std::remove(cache.getCString());
+}
+
 bool DataGenerator::run(const Options& options)
 {
     files.clear();
@@ -108,6 +117,8 @@ bool DataGenerator::run(const Options& options)
         if (!report.ok && report.error.empty())
             report.error = "the generator failed";
         report.bytes = fileSize(report.path);
+        if (report.ok && entry.category == std::string("vrml"))
+            dropSceneCache(entry.name);
         allOk = allOk && report.ok;
         files.push_back(report);
     }

@@ -43,5 +43,8 @@ public:
     static void useTree(const std::string& root, const std::string& config);
 
 private:
+    // Removes the program's cache of a scene (its .qvn), which would hide a rewritten file.
+    static void dropSceneCache(const char* name);
+
     std::vector<FileReport> files;
 };
