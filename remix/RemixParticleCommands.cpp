@@ -1,26 +1,288 @@
 #include "remix/RemixParticleCommands.h"
 
+// Sections:
+//   1. the particle settings
+//   2. emitters and fields, bound to scene nodes for exactly the command's duration
+//   3. the scene lights
+
 #include "remix/ASCommand.h"
+#include "remix/CommandArgs.h"
+#include "remix/Remix.h"
+#include "scene/MeshContainer.h"
+#include "scene/OneLight.h"
+#include "scene/OneMesh.h"
+#include "scene/OneOmni.h"
+#include "scene/OneSpot.h"
+
+#include <algorithm>
 
 namespace remixParticleCommands {
 
-void animateLightIntensity(ASCommand* command, float t) {}
-void enableParticles(ASCommand* command, float t) {}
-void setParticleEmitter(ASCommand* command, float t) {}
-void animateParticleEmitterSpeed(ASCommand* command, float t) {}
-void animateParticleEmitterRate(ASCommand* command, float t) {}
-void animateParticleSize(ASCommand* command, float t) {}
-void animateParticleColor(ASCommand* command, float t) {}
-void setParticleTexture(ASCommand* command, float t) {}
-void useParticleNewtonField(ASCommand* command, float t) {}
-void animateNewtonConst(ASCommand* command, float t) {}
-void usePatricleForceField(ASCommand* command, float t) {}
-void setLightAttenuation(ASCommand* command, float t) {}
-void useParticleAccelField(ASCommand* command, float t) {}
-void animateLightAttenuation(ASCommand* command, float t) {}
-void setParticleRenderType(ASCommand* command, float t) {}
-void animateParticleMoveSpeed(ASCommand* command, float t) {}
-void useParticleTwirlField(ASCommand* command, float t) {}
-void clearParticles(ASCommand* command, float t) {}
+namespace {
+
+// The particle system of the running remix, or null.
+Effect48* particleSystem()
+{
+    return currentRemix ? currentRemix->particles.get() : nullptr;
+}
+
+// The node named by parameters 0 (scene) and 1 (name). Null when the scene number names no
+// loaded scene; a name the scene lacks is reported by the look-up and gives null too.
+SmartPtr<OneMesh> nodeOf(const CommandArgs& args)
+{
+    const int number = args.index(0);
+    const String name = args.name(1);
+    MeshContainer* scene = currentRemix->getSceneContainer(number);
+    return scene ? scene->getOneMeshByName(name) : SmartPtr<OneMesh>();
+}
+
+SmartPtr<OneLight> lightOf(const CommandArgs& args)
+{
+    const int number = args.index(0);
+    const String name = args.name(1);
+    MeshContainer* scene = currentRemix->getSceneContainer(number);
+    return scene ? scene->getOneLightByName(name) : SmartPtr<OneLight>();
+}
+
+// Omni and spot lights take an attenuation; the others have none.
+void setAttenuation(OneLight& light, const Vector& attenuation)
+{
+    if (light.getType() == OneLight::TYPE_OMNI) {
+        if (auto* omni = dynamic_cast<OneOmni*>(&light))
+            omni->setAttenuation(attenuation);
+    } else if (light.getType() == OneLight::TYPE_SPOT) {
+        if (auto* spot = dynamic_cast<OneSpot*>(&light))
+            spot->setAttenuation(attenuation);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 1. Particle settings
+
+void enableParticles(ASCommand*, float t)
+{
+    if (Effect48* particles = particleSystem())
+        particles->setRunning(CommandArgs::inWindow(t));
+}
+
+void animateParticleSize(ASCommand* command, float t)
+{
+    Effect48* particles = particleSystem();
+    if (particles && CommandArgs::inWindow(t))
+        particles->sizeFactor = CommandArgs(command).lerp(0, 1, t);
+}
+
+void animateParticleColor(ASCommand* command, float t)
+{
+    Effect48* particles = particleSystem();
+    if (!particles || !CommandArgs::inWindow(t))
+        return;
+    const Vector c = CommandArgs(command).lerpRgb(0, t);
+    particles->setColor(Color(c.x, c.y, c.z, 1.0f));
+}
+
+void animateNewtonConst(ASCommand* command, float t)
+{
+    Effect48* particles = particleSystem();
+    if (!particles)
+        return;
+    // Outside its window the constant is the system's own again.
+    particles->newtonConstant = CommandArgs::inWindow(t) ? CommandArgs(command).lerp(0, 1, t) : 0.0981f;
+}
+
+void setParticleRenderType(ASCommand* command, float t)
+{
+    Effect48* particles = particleSystem();
+    if (particles && CommandArgs::inWindow(t))
+        particles->renderType = CommandArgs(command).index(0);
+}
+
+void animateParticleMoveSpeed(ASCommand* command, float t)
+{
+    Effect48* particles = particleSystem();
+    if (!particles)
+        return;
+    // Outside the window clamped, so that the start leaves the first value and the end the last.
+    const float u = CommandArgs::inWindow(t) ? t : std::min(std::max(t, 0.0f), 1.0f);
+    particles->timeScale = CommandArgs(command).lerp(0, 1, u);
+}
+
+void setParticleTexture(ASCommand* command, float t)
+{
+    Effect48* particles = particleSystem();
+    if (!particles || !CommandArgs::inWindow(t))
+        return;
+    const RemixImageContainer* layer = currentRemix->getImageContainer(CommandArgs(command).index(0));
+    if (!layer || layer->imageNr < 0 || layer->imageNr >= layer->images.getSize())
+        return;
+    // A counted reference: a reload of the layers may drop the layer's while it is drawn.
+    particles->texture = layer->images[layer->imageNr];
+}
+
+void clearParticles(ASCommand*, float)
+{
+    Effect48* particles = particleSystem();
+    if (particles && currentRemix->startCrossed)
+        particles->clearParticles();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. Emitters and fields: added in the window (an adder keeps a node's first record), removed
+// outside it; the node is looked up in both branches.
+
+void setParticleEmitter(ASCommand* command, float t)
+{
+    Effect48* particles = particleSystem();
+    if (!particles)
+        return;
+    const SmartPtr<OneMesh> node = nodeOf(CommandArgs(command));
+    if (!node)
+        return;
+    if (CommandArgs::inWindow(t))
+        particles->addEmitter(node);
+    else
+        particles->removeEmitter(node);
+}
+
+void animateParticleEmitterSpeed(ASCommand* command, float t)
+{
+    Effect48* particles = particleSystem();
+    if (!particles || !CommandArgs::inWindow(t))
+        return;
+    const CommandArgs args(command);
+    const SmartPtr<OneMesh> node = nodeOf(args);
+    if (node)
+        particles->setEmitterSpeed(node, args.lerp(2, 3, t));
+}
+
+void animateParticleEmitterRate(ASCommand* command, float t)
+{
+    Effect48* particles = particleSystem();
+    if (!particles || !CommandArgs::inWindow(t))
+        return;
+    const CommandArgs args(command);
+    const SmartPtr<OneMesh> node = nodeOf(args);
+    if (node)
+        particles->setEmitterRate(node, args.lerp(2, 3, t));
+}
+
+void useParticleNewtonField(ASCommand* command, float t)
+{
+    Effect48* particles = particleSystem();
+    if (!particles)
+        return;
+    const CommandArgs args(command);
+    const SmartPtr<OneMesh> node = nodeOf(args);
+    if (!node)
+        return;
+    if (CommandArgs::inWindow(t))
+        particles->addNewtonField(node, args.number(2));
+    else
+        particles->removeNewtonField(node);
+}
+
+void usePatricleForceField(ASCommand* command, float t)
+{
+    Effect48* particles = particleSystem();
+    if (!particles)
+        return;
+    const CommandArgs args(command);
+    const SmartPtr<OneMesh> node = nodeOf(args);
+    if (!node)
+        return;
+    if (CommandArgs::inWindow(t)) {
+        const float a = args.number(2);
+        const float b = args.number(3);
+        particles->addForceField(node, a, b);
+    } else {
+        particles->removeForceField(node);
+    }
+}
+
+void useParticleAccelField(ASCommand* command, float t)
+{
+    Effect48* particles = particleSystem();
+    if (!particles)
+        return;
+    const CommandArgs args(command);
+    const SmartPtr<OneMesh> node = nodeOf(args);
+    if (!node)
+        return;
+    if (CommandArgs::inWindow(t)) {
+        const float a = args.number(2);
+        const float b = args.number(3);
+        particles->addAccelField(node, a, b);
+    } else {
+        particles->removeAccelField(node);
+    }
+}
+
+void useParticleTwirlField(ASCommand* command, float t)
+{
+    Effect48* particles = particleSystem();
+    if (!particles)
+        return;
+    const CommandArgs args(command);
+    const SmartPtr<OneMesh> node = nodeOf(args);
+    if (!node)
+        return;
+    if (CommandArgs::inWindow(t)) {
+        const float a = args.number(2);
+        const float b = args.number(3);
+        const float c = args.number(4);
+        particles->addTwirlField(node, a, b, c);
+    } else {
+        particles->removeTwirlField(node);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Scene lights
+
+void animateLightIntensity(ASCommand* command, float t)
+{
+    if (!currentRemix)
+        return;
+    const CommandArgs args(command);
+    const SmartPtr<OneLight> light = lightOf(args);
+    if (!light)
+        return;
+    const float v = args.lerp(2, 3, t);
+    switch (light->getType()) {
+    case OneLight::TYPE_DIRECTIONAL:
+    case OneLight::TYPE_OMNI:
+    case OneLight::TYPE_SPOT:
+        light->setIntensity(v);
+        break;
+    default:
+        break;
+    }
+}
+
+void setLightAttenuation(ASCommand* command, float t)
+{
+    if (!currentRemix || !CommandArgs::inWindow(t))
+        return;
+    const CommandArgs args(command);
+    const SmartPtr<OneLight> light = lightOf(args);
+    if (!light)
+        return;
+    const float a0 = args.number(2);
+    const float a1 = args.number(3);
+    const float a2 = args.number(4);
+    setAttenuation(*light, Vector(a0, a1, a2));
+}
+
+void animateLightAttenuation(ASCommand* command, float t)
+{
+    if (!currentRemix || !CommandArgs::inWindow(t))
+        return;
+    const CommandArgs args(command);
+    const SmartPtr<OneLight> light = lightOf(args);
+    if (light)
+        setAttenuation(*light, args.lerpPairs(2, t));
+}
 
 } // namespace remixParticleCommands
