@@ -132,110 +132,102 @@ void clearParticles(ASCommand*, float)
 // 2. Emitters and fields: added in the window (an adder keeps a node's first record), removed
 // outside it; the node is looked up in both branches.
 
-void setParticleEmitter(ASCommand* command, float t)
+namespace {
+
+// The shape of the commands that bind to a node: the node looked up in both branches, bound
+// by `add` inside the window and unbound by `remove` outside it.
+template <class Add, class Remove>
+void bindForWindow(ASCommand* command, float t, Add add, Remove remove)
 {
     Effect48* particles = particleSystem();
     if (!particles)
         return;
-    const SmartPtr<OneMesh> node = nodeOf(CommandArgs(command));
+    const CommandArgs args(command);
+    const SmartPtr<OneMesh> node = nodeOf(args);
     if (!node)
         return;
     if (CommandArgs::inWindow(t))
-        particles->addEmitter(node);
+        add(*particles, node, args);
     else
-        particles->removeEmitter(node);
+        remove(*particles, node);
+}
+
+// Speed and rate: only inside the window, only on a bound emitter.
+template <class Set>
+void tuneEmitter(ASCommand* command, float t, Set set)
+{
+    Effect48* particles = particleSystem();
+    if (!particles || !CommandArgs::inWindow(t))
+        return;
+    const CommandArgs args(command);
+    const SmartPtr<OneMesh> node = nodeOf(args);
+    if (node)
+        set(*particles, node, args.lerp(2, 3, t));
+}
+
+using Node = SmartPtr<OneMesh>;
+
+} // namespace
+
+void setParticleEmitter(ASCommand* command, float t)
+{
+    bindForWindow(
+        command, t, [](Effect48& p, const Node& node, const CommandArgs&) { p.addEmitter(node); },
+        [](Effect48& p, const Node& node) { p.removeEmitter(node); });
 }
 
 void animateParticleEmitterSpeed(ASCommand* command, float t)
 {
-    Effect48* particles = particleSystem();
-    if (!particles || !CommandArgs::inWindow(t))
-        return;
-    const CommandArgs args(command);
-    const SmartPtr<OneMesh> node = nodeOf(args);
-    if (node)
-        particles->setEmitterSpeed(node, args.lerp(2, 3, t));
+    tuneEmitter(command, t, [](Effect48& p, const Node& node, float v) { p.setEmitterSpeed(node, v); });
 }
 
 void animateParticleEmitterRate(ASCommand* command, float t)
 {
-    Effect48* particles = particleSystem();
-    if (!particles || !CommandArgs::inWindow(t))
-        return;
-    const CommandArgs args(command);
-    const SmartPtr<OneMesh> node = nodeOf(args);
-    if (node)
-        particles->setEmitterRate(node, args.lerp(2, 3, t));
+    tuneEmitter(command, t, [](Effect48& p, const Node& node, float v) { p.setEmitterRate(node, v); });
 }
 
 void useParticleNewtonField(ASCommand* command, float t)
 {
-    Effect48* particles = particleSystem();
-    if (!particles)
-        return;
-    const CommandArgs args(command);
-    const SmartPtr<OneMesh> node = nodeOf(args);
-    if (!node)
-        return;
-    if (CommandArgs::inWindow(t))
-        particles->addNewtonField(node, args.number(2));
-    else
-        particles->removeNewtonField(node);
+    bindForWindow(
+        command, t, [](Effect48& p, const Node& node, const CommandArgs& a) { p.addNewtonField(node, a.number(2)); },
+        [](Effect48& p, const Node& node) { p.removeNewtonField(node); });
 }
 
 void usePatricleForceField(ASCommand* command, float t)
 {
-    Effect48* particles = particleSystem();
-    if (!particles)
-        return;
-    const CommandArgs args(command);
-    const SmartPtr<OneMesh> node = nodeOf(args);
-    if (!node)
-        return;
-    if (CommandArgs::inWindow(t)) {
-        const float a = args.number(2);
-        const float b = args.number(3);
-        particles->addForceField(node, a, b);
-    } else {
-        particles->removeForceField(node);
-    }
+    bindForWindow(
+        command, t,
+        [](Effect48& p, const Node& node, const CommandArgs& a) {
+            const float strength = a.number(2);
+            const float extra = a.number(3);
+            p.addForceField(node, strength, extra);
+        },
+        [](Effect48& p, const Node& node) { p.removeForceField(node); });
 }
 
 void useParticleAccelField(ASCommand* command, float t)
 {
-    Effect48* particles = particleSystem();
-    if (!particles)
-        return;
-    const CommandArgs args(command);
-    const SmartPtr<OneMesh> node = nodeOf(args);
-    if (!node)
-        return;
-    if (CommandArgs::inWindow(t)) {
-        const float a = args.number(2);
-        const float b = args.number(3);
-        particles->addAccelField(node, a, b);
-    } else {
-        particles->removeAccelField(node);
-    }
+    bindForWindow(
+        command, t,
+        [](Effect48& p, const Node& node, const CommandArgs& a) {
+            const float factor = a.number(2);
+            const float falloff = a.number(3);
+            p.addAccelField(node, factor, falloff);
+        },
+        [](Effect48& p, const Node& node) { p.removeAccelField(node); });
 }
 
 void useParticleTwirlField(ASCommand* command, float t)
 {
-    Effect48* particles = particleSystem();
-    if (!particles)
-        return;
-    const CommandArgs args(command);
-    const SmartPtr<OneMesh> node = nodeOf(args);
-    if (!node)
-        return;
-    if (CommandArgs::inWindow(t)) {
-        const float a = args.number(2);
-        const float b = args.number(3);
-        const float c = args.number(4);
-        particles->addTwirlField(node, a, b, c);
-    } else {
-        particles->removeTwirlField(node);
-    }
+    bindForWindow(
+        command, t,
+        [](Effect48& p, const Node& node, const CommandArgs& a) {
+            const float inner = a.number(2);
+            const float outer = a.number(3);
+            const float push = a.number(4);
+            p.addTwirlField(node, inner, outer, push);
+        },
+        [](Effect48& p, const Node& node) { p.removeTwirlField(node); });
 }
 
 // ---------------------------------------------------------------------------------------------
