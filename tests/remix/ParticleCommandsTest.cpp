@@ -274,10 +274,11 @@ TEST_F(ParticleCommands, ATextureOfAReloadedLayerStaysAliveWhileDrawn)
     updateAt(0, 0.5f);
     EXPECT_EQ(r.particles->texture, green);
 
-    // The script read again, reloading layer 2 with other pictures; the cache lets go too.
+    // F5 (pressed and released) reads the script again, which reloads layer 2 with another
+    // picture; the cache lets go too.
     dir.write("remix.txt", std::string(kScenes) + "= loadImages ( 2 , &checker )\n");
-    r.script->read();
-    r.loadScript();
+    r.onKey(0x74, false);
+    r.onKey(0x74, true);
     textures.clear();
     EXPECT_NE(r.imageContainers[2]->images[0].get(), green);
     // The particle system is its last holder.
