@@ -10,7 +10,7 @@
 #include "core/Debug.h"
 #include "effects/Effect24.h"
 #include "remix/ASCommand.h"
-#include "remix/CommandArgs.h"
+#include "remix/RemixCommandArgs.h"
 #include "remix/Remix.h"
 #include "remix/ScriptNumber.h"
 
@@ -29,7 +29,7 @@ namespace {
 // notes[k] := value for a note the remix has; any other index is ignored.
 void setNote(ASCommand* command, std::int32_t value)
 {
-    const int k = CommandArgs(command).index(0);
+    const int k = RemixCommandArgs(command).rounded(0);
     if (k >= 0 && k < Remix::NOTE_COUNT)
         currentRemix->notes[k] = value;
 }
@@ -51,13 +51,13 @@ void setKeyUpdate(ASCommand* command, float)
 void enableEffectReset(ASCommand* command)
 {
     if (currentRemix)
-        currentRemix->setEffectRunning(CommandArgs(command).index(0), false);
+        currentRemix->setEffectRunning(RemixCommandArgs(command).rounded(0), false);
 }
 
 void enableEffectUpdate(ASCommand* command, float)
 {
     if (currentRemix)
-        currentRemix->setEffectRunning(CommandArgs(command).index(0), true);
+        currentRemix->setEffectRunning(RemixCommandArgs(command).rounded(0), true);
 }
 
 void setEffectCameraReset(ASCommand*)
@@ -69,7 +69,7 @@ void setEffectCameraReset(ASCommand*)
 void setEffectCameraUpdate(ASCommand* command, float)
 {
     if (currentRemix)
-        currentRemix->effectCamera = CommandArgs(command).index(0);
+        currentRemix->effectCamera = RemixCommandArgs(command).rounded(0);
 }
 
 void setEffectObjectTransformReset(ASCommand*)
@@ -81,7 +81,7 @@ void setEffectObjectTransformReset(ASCommand*)
 void setEffectObjectTransformFrame(ASCommand* command)
 {
     if (currentRemix)
-        currentRemix->effectObjectTransform = CommandArgs(command).index(0);
+        currentRemix->effectObjectTransform = RemixCommandArgs(command).rounded(0);
 }
 
 void enableGlowReset(ASCommand*)
@@ -94,7 +94,7 @@ void enableGlowFrame(ASCommand* command)
 {
     if (!currentRemix)
         return;
-    currentRemix->glowType = CommandArgs(command).index(0);
+    currentRemix->glowType = RemixCommandArgs(command).rounded(0);
     currentRemix->glowEnabled = true;
 }
 
@@ -110,7 +110,7 @@ void setNearFarApply(ASCommand* command)
 {
     if (!currentRemix)
         return;
-    const CommandArgs args(command);
+    const RemixCommandArgs args(command);
     currentRemix->zNear = args.number(0);
     currentRemix->zFar = args.number(1);
 }
@@ -138,7 +138,7 @@ void animateFovStart(ASCommand* command)
 void animateFovUpdate(ASCommand* command, float t)
 {
     if (currentRemix)
-        currentRemix->fov = CommandArgs(command).lerp(0, 1, t);
+        currentRemix->fov = RemixCommandArgs(command).lerp(0, 1, t);
 }
 
 void animateFovEnd(ASCommand* command)
@@ -154,7 +154,7 @@ void animateGlowStart(ASCommand* command)
 void animateGlowUpdate(ASCommand* command, float t)
 {
     if (currentRemix)
-        currentRemix->glowAlpha = CommandArgs(command).lerp(0, 1, t);
+        currentRemix->glowAlpha = RemixCommandArgs(command).lerp(0, 1, t);
 }
 
 void animateGlowEnd(ASCommand* command)
@@ -171,7 +171,7 @@ void animateFogColorUpdate(ASCommand* command, float t)
 {
     if (!currentRemix || !currentRemix->fog)
         return;
-    const Vector c = CommandArgs(command).lerpRgb(0, t);
+    const Vector c = RemixCommandArgs(command).lerpRgb(0, t);
     currentRemix->fog->setColor(Color(c.x, c.y, c.z, 1.0f));
 }
 
@@ -189,7 +189,7 @@ void animateFogNearFarUpdate(ASCommand* command, float t)
 {
     if (!currentRemix || !currentRemix->fog)
         return;
-    const CommandArgs args(command);
+    const RemixCommandArgs args(command);
     const float nearDistance = args.lerp(0, 1, t);
     const float farDistance = args.lerp(2, 3, t);
     currentRemix->fog->setNearFar(nearDistance, farDistance);
@@ -207,7 +207,7 @@ void animateSphereFadeInd(ASCommand* command, float t)
 {
     // Only the two ends are skipped: the value stays where the last frame inside left it.
     if (currentRemix && t != 0.0f && t != 1.0f)
-        currentRemix->sphereFade = CommandArgs(command).lerp(0, 1, t);
+        currentRemix->sphereFade = RemixCommandArgs(command).lerp(0, 1, t);
 }
 
 void setEffectTime(ASCommand* command, float t)
@@ -215,8 +215,8 @@ void setEffectTime(ASCommand* command, float t)
     // Once, in the dispatch that crosses the start and ends the command (a zero duration).
     if (!currentRemix || !currentRemix->startCrossed || t != 1.0f)
         return;
-    const CommandArgs args(command);
-    const int number = args.index(0);
+    const RemixCommandArgs args(command);
+    const int number = args.rounded(0);
     const double time = args.number(1);
     const int slots = Remix::effectSlotCount(number);
     if (slots == 0) {
@@ -242,10 +242,10 @@ void animateOverBlend(ASCommand* command, float t)
 {
     if (!currentRemix)
         return;
-    if (CommandArgs::inWindow(t)) {
-        const CommandArgs args(command);
+    if (RemixCommandArgs::inWindow(t)) {
+        const RemixCommandArgs args(command);
         currentRemix->overBlend = true;
-        currentRemix->overBlendMode = args.index(0);
+        currentRemix->overBlendMode = args.rounded(0);
         currentRemix->overBlendAmount = args.lerp(1, 2, t);
     } else {
         currentRemix->overBlend = false;
@@ -256,7 +256,7 @@ void animateOverBlendColor(ASCommand* command, float t)
 {
     if (!currentRemix)
         return;
-    const Vector c = CommandArgs(command).lerpRgb(0, t);
+    const Vector c = RemixCommandArgs(command).lerpRgb(0, t);
     Color& colour = currentRemix->overBlendColor;
     colour.r = c.x;
     colour.g = c.y;
@@ -267,7 +267,7 @@ void setMaxDistance(ASCommand* command, float t)
 {
     if (!currentRemix)
         return;
-    const float v = CommandArgs(command).lerp(0, 1, t);
+    const float v = RemixCommandArgs(command).lerp(0, 1, t);
     if (currentRemix->effect41)
         currentRemix->effect41->fadeDistance = v;
     if (currentRemix->effect42)
@@ -278,7 +278,7 @@ void setScale(ASCommand* command, float t)
 {
     if (!currentRemix)
         return;
-    const float v = CommandArgs(command).lerp(0, 1, t);
+    const float v = RemixCommandArgs(command).lerp(0, 1, t);
     if (currentRemix->effect41)
         currentRemix->effect41->lengthScale = v;
     if (currentRemix->effect42)
@@ -289,7 +289,7 @@ void animateZoomRot(ASCommand* command, float t)
 {
     if (!currentRemix || !currentRemix->glowMotionBlur)
         return;
-    const CommandArgs args(command);
+    const RemixCommandArgs args(command);
     currentRemix->glowMotionBlur->zoom = args.lerp(0, 1, t);
     currentRemix->glowMotionBlur->rotation = args.lerp(2, 3, t);
 }
@@ -297,16 +297,16 @@ void animateZoomRot(ASCommand* command, float t)
 void animateBias(ASCommand* command, float t)
 {
     if (currentRemix && currentRemix->glowMotionBlur)
-        currentRemix->glowMotionBlur->bias = CommandArgs(command).lerp(0, 1, t);
+        currentRemix->glowMotionBlur->bias = RemixCommandArgs(command).lerp(0, 1, t);
 }
 
 void setWaterColor(ASCommand* command, float t)
 {
     if (!currentRemix || !currentRemix->water)
         return;
-    if (!CommandArgs::inWindow(t) && !currentRemix->startCrossed)
+    if (!RemixCommandArgs::inWindow(t) && !currentRemix->startCrossed)
         return;
-    const CommandArgs args(command);
+    const RemixCommandArgs args(command);
     Effect38& water = *currentRemix->water;
     for (int i = 0; i < 3; ++i)
         water.multiplyColor[i] = args.number(i);
@@ -318,8 +318,8 @@ void animateScreenMultiply(ASCommand* command, float t)
 {
     if (!currentRemix)
         return;
-    if (CommandArgs::inWindow(t) || currentRemix->startCrossed) {
-        const Vector c = CommandArgs(command).lerpRgb(0, t);
+    if (RemixCommandArgs::inWindow(t) || currentRemix->startCrossed) {
+        const Vector c = RemixCommandArgs(command).lerpRgb(0, t);
         Color& colour = currentRemix->screenMultiplyColor;
         colour.r = c.x;
         colour.g = c.y;
@@ -338,9 +338,9 @@ void endPerformance(ASCommand*, float t)
 
 void animateGlow4Times(ASCommand* command, float t)
 {
-    if (!currentRemix || !currentRemix->glowDistorter || !CommandArgs::inWindow(t))
+    if (!currentRemix || !currentRemix->glowDistorter || !RemixCommandArgs::inWindow(t))
         return;
-    const Vector v = CommandArgs(command).lerpPairs(0, t);
+    const Vector v = RemixCommandArgs(command).lerpPairs(0, t);
     currentRemix->glowDistorter->sampleX0 = v.x;
     currentRemix->glowDistorter->sampleX1 = v.y;
     currentRemix->glowDistorter->sampleX2 = v.z;
@@ -349,20 +349,20 @@ void animateGlow4Times(ASCommand* command, float t)
 void animateCyclotronParticleSize(ASCommand* command, float t)
 {
     if (currentRemix && currentRemix->effect46)
-        currentRemix->effect46->particleSize = CommandArgs(command).lerp(0, 1, t);
+        currentRemix->effect46->particleSize = RemixCommandArgs(command).lerp(0, 1, t);
 }
 
 void animateCyclotronParticlesEmitted(ASCommand* command, float t)
 {
     if (currentRemix && currentRemix->effect46)
-        currentRemix->effect46->emitMax = ScriptNumber::truncated(CommandArgs(command).lerp(0, 1, t));
+        currentRemix->effect46->emitMax = ScriptNumber::truncated(RemixCommandArgs(command).lerp(0, 1, t));
 }
 
 void setCyclotronLightPosition(ASCommand* command, float)
 {
     if (!currentRemix || !currentRemix->effect46)
         return;
-    const CommandArgs args(command);
+    const RemixCommandArgs args(command);
     const float x = args.number(0);
     const float y = args.number(1);
     const float z = args.number(2);
@@ -372,14 +372,14 @@ void setCyclotronLightPosition(ASCommand* command, float)
 void animateCyclotronLightRadius(ASCommand* command, float t)
 {
     if (currentRemix && currentRemix->effect46)
-        currentRemix->effect46->lightRadius = CommandArgs(command).lerp(0, 1, t);
+        currentRemix->effect46->lightRadius = RemixCommandArgs(command).lerp(0, 1, t);
 }
 
 void animateCyclotronLightColor(ASCommand* command, float t)
 {
     if (!currentRemix || !currentRemix->effect46)
         return;
-    const Vector c = CommandArgs(command).lerpRgb(0, t);
+    const Vector c = RemixCommandArgs(command).lerpRgb(0, t);
     currentRemix->effect46->setLightColor(c.x, c.y, c.z);
 }
 
@@ -394,12 +394,12 @@ void animateDust(ASCommand* command, float t)
     if (!currentRemix || !currentRemix->effect47)
         return;
     Effect47& dust = *currentRemix->effect47;
-    if (!CommandArgs::inWindow(t)) {
+    if (!RemixCommandArgs::inWindow(t)) {
         dust.setRunning(false);
         return;
     }
     dust.setRunning(true);
-    const CommandArgs args(command);
+    const RemixCommandArgs args(command);
     const float v = args.lerp(3, 4, t);
     dust.extent = args.number(0);
     dust.sizeMin = v * args.number(1);
@@ -408,15 +408,15 @@ void animateDust(ASCommand* command, float t)
 
 void animateGlowRadius(ASCommand* command, float t)
 {
-    if (currentRemix && CommandArgs::inWindow(t))
-        currentRemix->glowRadius = CommandArgs(command).lerp(0, 1, t);
+    if (currentRemix && RemixCommandArgs::inWindow(t))
+        currentRemix->glowRadius = RemixCommandArgs(command).lerp(0, 1, t);
 }
 
 void animateBumpParams(ASCommand* command, float t)
 {
-    if (!currentRemix || !currentRemix->water || !CommandArgs::inWindow(t))
+    if (!currentRemix || !currentRemix->water || !RemixCommandArgs::inWindow(t))
         return;
-    const CommandArgs args(command);
+    const RemixCommandArgs args(command);
     const float a = args.number(0);
     const float b = args.number(1);
     currentRemix->water->bumpScale = bumpValue(a, b, t);
@@ -424,9 +424,9 @@ void animateBumpParams(ASCommand* command, float t)
 
 void setDustParams(ASCommand* command, float t)
 {
-    if (!currentRemix || !currentRemix->effect47 || !CommandArgs::inWindow(t))
+    if (!currentRemix || !currentRemix->effect47 || !RemixCommandArgs::inWindow(t))
         return;
-    const CommandArgs args(command);
+    const RemixCommandArgs args(command);
     currentRemix->effect47->speed = args.number(0);
     currentRemix->effect47->wobble = args.number(1);
 }
@@ -435,8 +435,8 @@ void animateWireFrameColor(ASCommand* command, float t)
 {
     if (!currentRemix)
         return;
-    if (CommandArgs::inWindow(t)) {
-        const Vector c = CommandArgs(command).lerpRgb(0, t);
+    if (RemixCommandArgs::inWindow(t)) {
+        const Vector c = RemixCommandArgs(command).lerpRgb(0, t);
         currentRemix->wireFrameColor.set(c.x, c.y, c.z, 1.0f);
     } else {
         currentRemix->wireFrameColor.set(currentRemix->wireFrameBaseColor);

@@ -6,7 +6,7 @@
 //   3. the scene lights
 
 #include "remix/ASCommand.h"
-#include "remix/CommandArgs.h"
+#include "remix/RemixCommandArgs.h"
 #include "remix/Remix.h"
 #include "scene/MeshContainer.h"
 #include "scene/OneLight.h"
@@ -26,22 +26,25 @@ Effect48* particleSystem()
     return currentRemix ? currentRemix->particles.get() : nullptr;
 }
 
-// The node named by parameters 0 (scene) and 1 (name). Null when the scene number names no
-// loaded scene; a name the scene lacks is reported by the look-up and gives null too.
-SmartPtr<OneMesh> nodeOf(const CommandArgs& args)
+// The scene parameter 0 names (a number that names none is reported once and gives null).
+MeshContainer* sceneOf(const RemixCommandArgs& args)
 {
-    const int number = args.index(0);
-    const String name = args.name(1);
-    MeshContainer* scene = currentRemix->getSceneContainer(number);
-    return scene ? scene->getOneMeshByName(name) : SmartPtr<OneMesh>();
+    RemixScene* scene = args.scene(0);
+    return scene ? scene->scene.get() : nullptr;
 }
 
-SmartPtr<OneLight> lightOf(const CommandArgs& args)
+// The node named by parameter 1 in that scene; a name the scene lacks is reported by the
+// look-up and gives null too.
+SmartPtr<OneMesh> nodeOf(const RemixCommandArgs& args)
 {
-    const int number = args.index(0);
-    const String name = args.name(1);
-    MeshContainer* scene = currentRemix->getSceneContainer(number);
-    return scene ? scene->getOneLightByName(name) : SmartPtr<OneLight>();
+    MeshContainer* scene = sceneOf(args);
+    return scene ? scene->getOneMeshByName(args.text(1)) : SmartPtr<OneMesh>();
+}
+
+SmartPtr<OneLight> lightOf(const RemixCommandArgs& args)
+{
+    MeshContainer* scene = sceneOf(args);
+    return scene ? scene->getOneLightByName(args.text(1)) : SmartPtr<OneLight>();
 }
 
 // Omni and spot lights take an attenuation; the others have none.
@@ -64,22 +67,22 @@ void setAttenuation(OneLight& light, const Vector& attenuation)
 void enableParticles(ASCommand*, float t)
 {
     if (Effect48* particles = particleSystem())
-        particles->setRunning(CommandArgs::inWindow(t));
+        particles->setRunning(RemixCommandArgs::inWindow(t));
 }
 
 void animateParticleSize(ASCommand* command, float t)
 {
     Effect48* particles = particleSystem();
-    if (particles && CommandArgs::inWindow(t))
-        particles->sizeFactor = CommandArgs(command).lerp(0, 1, t);
+    if (particles && RemixCommandArgs::inWindow(t))
+        particles->sizeFactor = RemixCommandArgs(command).lerp(0, 1, t);
 }
 
 void animateParticleColor(ASCommand* command, float t)
 {
     Effect48* particles = particleSystem();
-    if (!particles || !CommandArgs::inWindow(t))
+    if (!particles || !RemixCommandArgs::inWindow(t))
         return;
-    const Vector c = CommandArgs(command).lerpRgb(0, t);
+    const Vector c = RemixCommandArgs(command).lerpRgb(0, t);
     particles->setColor(Color(c.x, c.y, c.z, 1.0f));
 }
 
@@ -89,14 +92,14 @@ void animateNewtonConst(ASCommand* command, float t)
     if (!particles)
         return;
     // Outside its window the constant is the system's own again.
-    particles->newtonConstant = CommandArgs::inWindow(t) ? CommandArgs(command).lerp(0, 1, t) : 0.0981f;
+    particles->newtonConstant = RemixCommandArgs::inWindow(t) ? RemixCommandArgs(command).lerp(0, 1, t) : 0.0981f;
 }
 
 void setParticleRenderType(ASCommand* command, float t)
 {
     Effect48* particles = particleSystem();
-    if (particles && CommandArgs::inWindow(t))
-        particles->renderType = CommandArgs(command).index(0);
+    if (particles && RemixCommandArgs::inWindow(t))
+        particles->renderType = RemixCommandArgs(command).rounded(0);
 }
 
 void animateParticleMoveSpeed(ASCommand* command, float t)
@@ -105,16 +108,16 @@ void animateParticleMoveSpeed(ASCommand* command, float t)
     if (!particles)
         return;
     // Outside the window clamped, so that the start leaves the first value and the end the last.
-    const float u = CommandArgs::inWindow(t) ? t : std::min(std::max(t, 0.0f), 1.0f);
-    particles->timeScale = CommandArgs(command).lerp(0, 1, u);
+    const float u = RemixCommandArgs::inWindow(t) ? t : std::min(std::max(t, 0.0f), 1.0f);
+    particles->timeScale = RemixCommandArgs(command).lerp(0, 1, u);
 }
 
 void setParticleTexture(ASCommand* command, float t)
 {
     Effect48* particles = particleSystem();
-    if (!particles || !CommandArgs::inWindow(t))
+    if (!particles || !RemixCommandArgs::inWindow(t))
         return;
-    const RemixImageContainer* layer = currentRemix->getImageContainer(CommandArgs(command).index(0));
+    const RemixImageContainer* layer = RemixCommandArgs(command).layer(0);
     if (!layer || layer->imageNr < 0 || layer->imageNr >= layer->images.getSize())
         return;
     // A counted reference: a reload of the layers may drop the layer's while it is drawn.
@@ -142,11 +145,11 @@ void bindForWindow(ASCommand* command, float t, Add add, Remove remove)
     Effect48* particles = particleSystem();
     if (!particles)
         return;
-    const CommandArgs args(command);
+    const RemixCommandArgs args(command);
     const SmartPtr<OneMesh> node = nodeOf(args);
     if (!node)
         return;
-    if (CommandArgs::inWindow(t))
+    if (RemixCommandArgs::inWindow(t))
         add(*particles, node, args);
     else
         remove(*particles, node);
@@ -157,9 +160,9 @@ template <class Set>
 void tuneEmitter(ASCommand* command, float t, Set set)
 {
     Effect48* particles = particleSystem();
-    if (!particles || !CommandArgs::inWindow(t))
+    if (!particles || !RemixCommandArgs::inWindow(t))
         return;
-    const CommandArgs args(command);
+    const RemixCommandArgs args(command);
     const SmartPtr<OneMesh> node = nodeOf(args);
     if (node)
         set(*particles, node, args.lerp(2, 3, t));
@@ -172,7 +175,7 @@ using Node = SmartPtr<OneMesh>;
 void setParticleEmitter(ASCommand* command, float t)
 {
     bindForWindow(
-        command, t, [](Effect48& p, const Node& node, const CommandArgs&) { p.addEmitter(node); },
+        command, t, [](Effect48& p, const Node& node, const RemixCommandArgs&) { p.addEmitter(node); },
         [](Effect48& p, const Node& node) { p.removeEmitter(node); });
 }
 
@@ -189,7 +192,7 @@ void animateParticleEmitterRate(ASCommand* command, float t)
 void useParticleNewtonField(ASCommand* command, float t)
 {
     bindForWindow(
-        command, t, [](Effect48& p, const Node& node, const CommandArgs& a) { p.addNewtonField(node, a.number(2)); },
+        command, t, [](Effect48& p, const Node& node, const RemixCommandArgs& a) { p.addNewtonField(node, a.number(2)); },
         [](Effect48& p, const Node& node) { p.removeNewtonField(node); });
 }
 
@@ -197,7 +200,7 @@ void usePatricleForceField(ASCommand* command, float t)
 {
     bindForWindow(
         command, t,
-        [](Effect48& p, const Node& node, const CommandArgs& a) {
+        [](Effect48& p, const Node& node, const RemixCommandArgs& a) {
             const float strength = a.number(2);
             const float extra = a.number(3);
             p.addForceField(node, strength, extra);
@@ -209,7 +212,7 @@ void useParticleAccelField(ASCommand* command, float t)
 {
     bindForWindow(
         command, t,
-        [](Effect48& p, const Node& node, const CommandArgs& a) {
+        [](Effect48& p, const Node& node, const RemixCommandArgs& a) {
             const float factor = a.number(2);
             const float falloff = a.number(3);
             p.addAccelField(node, factor, falloff);
@@ -221,7 +224,7 @@ void useParticleTwirlField(ASCommand* command, float t)
 {
     bindForWindow(
         command, t,
-        [](Effect48& p, const Node& node, const CommandArgs& a) {
+        [](Effect48& p, const Node& node, const RemixCommandArgs& a) {
             const float inner = a.number(2);
             const float outer = a.number(3);
             const float push = a.number(4);
@@ -237,7 +240,7 @@ void animateLightIntensity(ASCommand* command, float t)
 {
     if (!currentRemix)
         return;
-    const CommandArgs args(command);
+    const RemixCommandArgs args(command);
     const SmartPtr<OneLight> light = lightOf(args);
     if (!light)
         return;
@@ -255,9 +258,9 @@ void animateLightIntensity(ASCommand* command, float t)
 
 void setLightAttenuation(ASCommand* command, float t)
 {
-    if (!currentRemix || !CommandArgs::inWindow(t))
+    if (!currentRemix || !RemixCommandArgs::inWindow(t))
         return;
-    const CommandArgs args(command);
+    const RemixCommandArgs args(command);
     const SmartPtr<OneLight> light = lightOf(args);
     if (!light)
         return;
@@ -269,9 +272,9 @@ void setLightAttenuation(ASCommand* command, float t)
 
 void animateLightAttenuation(ASCommand* command, float t)
 {
-    if (!currentRemix || !CommandArgs::inWindow(t))
+    if (!currentRemix || !RemixCommandArgs::inWindow(t))
         return;
-    const CommandArgs args(command);
+    const RemixCommandArgs args(command);
     const SmartPtr<OneLight> light = lightOf(args);
     if (light)
         setAttenuation(*light, args.lerpPairs(2, t));

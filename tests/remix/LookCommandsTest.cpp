@@ -1,7 +1,7 @@
 // The commands on effects, glow, fog, projection and the look: the state each phase leaves.
 #include "effects/Effect24.h"
 #include "remix/RemixLookCommands.h"
-#include "tests/remix/StartedRemixFixture.h"
+#include "tests/remix/CommandFixture.h"
 
 #include <functional>
 #include <string>
@@ -9,7 +9,7 @@
 
 namespace {
 
-class LookCommands : public StartedRemixFixture {};
+class LookCommands : public CommandFixture {};
 
 // One call of one command and what it must leave.
 struct Case {

@@ -6,7 +6,7 @@
 #include "scene/OneLight.h"
 #include "scene/OneOmni.h"
 #include "scene/OneSpot.h"
-#include "tests/remix/StartedRemixFixture.h"
+#include "tests/remix/CommandFixture.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@ namespace {
 
 const char* const kScenes = "= loadScene ( 0 , &fxStage )\n= loadScene ( 1 , &fxProp )\n";
 
-class ParticleCommands : public StartedRemixFixture {
+class ParticleCommands : public CommandFixture {
 protected:
     Remix& startWith(const std::string& commands, const std::string& keys = "revision 2\n")
     {
