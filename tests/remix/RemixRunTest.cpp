@@ -6,7 +6,7 @@
 #include "remix/Remix.h"
 #include "render/EngineContext.h"
 #include "scene/RM_Texture.h"
-#include "tests/support/AppHarness.h"
+#include "tests/support/DataSetRun.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/PixelRegion.h"
 #include "tests/support/TempDirectory.h"
@@ -25,25 +25,12 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 constexpr int kRate = 25;
 
-class RemixRunTest : public ::testing::Test, public AppHarness {
+class RemixRunTest : public DataSetRun {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(setUpProgram());
-        Application::registerMode(8, &Remix::create);
-        savedBase = baseDirectory;
-        baseDirectory = DATAGEN_TREE;
-        bundled = readWholeFile(std::string(DATAGEN_TREE) + "demo.cfg");
-        ASSERT_FALSE(bundled.empty());
-        previousTextures = RM_Texture::setGlobal(&textures);
-    }
+    RemixRunTest() : DataSetRun(8, &Remix::create, DATAGEN_TREE, std::string(DATAGEN_TREE) + "demo.cfg") {}
     void TearDown() override
     {
-        textures.clear();
-        tearDownProgram();
-        Application::registerMode(8, nullptr);
-        RM_Texture::setGlobal(previousTextures);
-        baseDirectory = savedBase;
+        DataSetRun::TearDown();
         programState.quit = false;
         engineContext.getFaders().setSize(0);
     }
@@ -61,10 +48,8 @@ protected:
                            readWholeFile(std::string(DATAGEN_TREE) + "data/misc/" + font));
             misc = "miscPath \"" + temp.file(folder + "-misc/") + "\"\n";
         }
-        const std::string text = "mode 8\n" + keys + misc + "renderOut true\nframeRate " + std::to_string(kRate) +
-                                 "\nrenderOutX " + std::to_string(kWidth) + "\nrenderOutY " +
-                                 std::to_string(kHeight) + "\njpegPrefix \"" + temp.file(folder + "/frame") +
-                                 "\"\nmusicFileName \"none\"\ngenerateQVN false\n";
+        const std::string text =
+            "mode 8\n" + keys + misc + renderOutKeys(folder, kRate, kWidth, kHeight) + "generateQVN false\n";
         temp.write(folder + "/.keep", "");
         // The effects draw from the engine's generator, which a program seeds once at its start:
         // each run here starts from the state a fresh test process has.
@@ -81,26 +66,14 @@ protected:
         engineContext.getFaders().setSize(0);
         EXPECT_TRUE(quit) << folder << ": the run did not end by itself";
         int files = 0;
-        while (temp.exists(name(folder, files + 1)))
+        while (temp.exists(frameName(folder, files + 1)))
             ++files;
         return files;
     }
 
-    static std::string name(const std::string& folder, int n)
-    {
-        char file[32];
-        std::snprintf(file, sizeof file, "frame%05d.jpg", n);
-        return folder + "/" + file;
-    }
-    // The frame written at music time t (frame n shows (n - 1) / rate seconds).
     std::vector<std::uint32_t> frameAt(const std::string& folder, double t)
     {
-        int w = 0, h = 0;
-        std::vector<std::uint32_t> pixels =
-            decodeJpeg(temp.path() + name(folder, int(std::lround(t * kRate)) + 1), w, h);
-        EXPECT_EQ(w, kWidth);
-        EXPECT_EQ(h, kHeight);
-        return pixels;
+        return DataSetRun::frameAt(folder, t, kRate, kWidth, kHeight);
     }
     // The mean red, green and blue of a frame.
     static pixels::Means mean(const std::vector<std::uint32_t>& frame)
@@ -108,12 +81,7 @@ protected:
         return pixels::mean(frame, kWidth, pixels::Rect{0, 0, kWidth, kHeight});
     }
 
-    TempDirectory temp;
     DebugCapture debug;
-    RM_Texture textures;
-    RM_Texture* previousTextures = nullptr;
-    String savedBase;
-    std::string bundled;
 };
 
 } // namespace
@@ -182,12 +150,12 @@ TEST_F(RemixRunTest, TheSamplePlaysToItsEndInBothRevisions)
         EXPECT_LT(n.r + n.g + n.b, 15.0) << t;
     }
     for (int n = 1; n <= 6 * kRate + 1; ++n)
-        ASSERT_TRUE(temp.read(name("two", n)) == temp.read(name("one", n))) << name("", n);
+        ASSERT_TRUE(temp.read(frameName("two", n)) == temp.read(frameName("one", n))) << frameName("", n);
     // Revision 2 holds the stage's clock at its start time after 7 s, revision 1 runs it on.
     int parted = 0;
     for (int n = 7 * kRate + 1; n <= 9 * kRate; ++n)
-        parted += temp.read(name("two", n)) != temp.read(name("one", n));
+        parted += temp.read(frameName("two", n)) != temp.read(frameName("one", n));
     EXPECT_GT(parted, 0);
     for (int n = 1; n <= two; ++n)
-        ASSERT_TRUE(temp.read(name("two", n)) == temp.read(name("again", n))) << name("", n);
+        ASSERT_TRUE(temp.read(frameName("two", n)) == temp.read(frameName("again", n))) << frameName("", n);
 }
