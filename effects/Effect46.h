@@ -50,6 +50,9 @@ public:
     // baseColor, plus lightColor fading from the light to lightRadius (then clamped to 0..1).
     Vector colourAt(const Vector& p) const;
 
+    void setLightPosition(float x, float y, float z) { lightPosition.set(x, y, z); }
+    void setLightColor(float r, float g, float b) { lightColor.set(r, g, b); }
+
     Array<Effect46Particle> particleList;
     SmartPtr<Particles> particles;
     std::int32_t maxParticles = MAX_PARTICLES;

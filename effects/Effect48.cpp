@@ -324,8 +324,8 @@ void Effect48::render(EngineObject*, int pass)
     renderer->setStateChangeable(RS_SRCBLEND, false);
     renderer->setStateChangeable(RS_DESTBLEND, false);
     // So does the texture (none: untextured squares).
-    renderer->setTexture(0, texture);
-    renderer->setTexture(1, texture);
+    renderer->setTexture(0, texture.get());
+    renderer->setTexture(1, texture.get());
     renderer->setStateChangeable(CHANGEABLE_TEXTURE, false);
 
     if (pass == PASS_FRAME)

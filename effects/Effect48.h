@@ -12,11 +12,11 @@
 #include "effects/Effect48Particle.h"
 #include "effects/Effect48TwirlField.h"
 #include "effects/Particles.h"
+#include "render/RenderTexture.h"
 
 #include <cstdint>
 
 class OneMesh;
-class RenderTexture;
 
 // A reversible particle system bound to objects of a loaded scene: emitters spray particles
 // from an object's triangle corners along their normals; Newton, force, twirl and
@@ -76,6 +76,8 @@ public:
 
     // Every slot parked with life 0, nextParticle 0; velocities, sizes and colours stay.
     void clearParticles();
+    // The colour every particle's is multiplied by (all four channels).
+    void setColor(Color newColor) { color.set(newColor); }
 
     // Emission, then every slot (parked ones too): life + 1, position += velocity, velocity +=
     // the fields' acceleration at the new position with the old velocity.
@@ -103,8 +105,9 @@ public:
     float sizeFactor = 1.0f;
     // Multiplies every particle's colour when drawn.
     Color color{0.0f, 0.0f, 0.0f, 1.0f};
-    // Not owned (the texture manager keeps it); null draws untextured.
-    RenderTexture* texture = nullptr;
+    // Counted: the layer that handed it over may let it go while it is still drawn. Null draws
+    // untextured.
+    SmartPtr<RenderTexture> texture;
     float newtonConstant = 0.0981f;
     // 1 additive, 2 multiplying, 3 brightening by the frame, anything else alpha-blended.
     std::int32_t renderType = 0;

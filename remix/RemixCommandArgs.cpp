@@ -42,6 +42,29 @@ int RemixCommandArgs::truncated(int i) const
     return ScriptNumber::truncated(double(number(i)));
 }
 
+float RemixCommandArgs::lerp(int a, int b, float t) const
+{
+    const float from = number(a);
+    const float to = number(b);
+    return lerp(from, to, t);
+}
+
+Vector RemixCommandArgs::lerpRgb(int first, float t) const
+{
+    const float r = lerp(first, first + 3, t);
+    const float g = lerp(first + 1, first + 4, t);
+    const float b = lerp(first + 2, first + 5, t);
+    return Vector(r, g, b);
+}
+
+Vector RemixCommandArgs::lerpPairs(int first, float t) const
+{
+    const float x = lerp(first, first + 1, t);
+    const float y = lerp(first + 2, first + 3, t);
+    const float z = lerp(first + 4, first + 5, t);
+    return Vector(x, y, z);
+}
+
 String RemixCommandArgs::text(int i) const
 {
     return AktionsSkript::getParameterString(*command, i);

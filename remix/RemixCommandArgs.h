@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/String.h"
+#include "core/Vector.h"
 
 class ASCommand;
 class Remix;
@@ -28,8 +29,12 @@ public:
     int truncated(int i) const;
     // The text of a string parameter without its '&'.
     String text(int i) const;
-    // lerp between parameters a and b.
-    float lerp(int a, int b, float t) const { return lerp(number(a), number(b), t); }
+    // lerp between parameters a and b (a read first).
+    float lerp(int a, int b, float t) const;
+    // Six parameters from `first` on, written r0 g0 b0 r1 g1 b1: each channel's lerp.
+    Vector lerpRgb(int first, float t) const;
+    // Six parameters from `first` on, written in pairs x0 x1 y0 y1 z0 z1: each pair's lerp.
+    Vector lerpPairs(int first, float t) const;
 
     // The loaded scene, image layer or matrix router that parameter i names (rounded).
     RemixScene* scene(int i) const;
@@ -44,8 +49,9 @@ public:
     // a + (b - a) * t.
     static float lerp(float a, float b, float t) { return a + (b - a) * t; }
     // The window of the update-only commands: they act for 0 < t < 1 and take their else
-    // branch at the start (t = 0) and the end (t = 1).
-    static bool inWindow(float t) { return t > 0.0f && t < 1.0f; }
+    // branch at the start (t = 0) and the end (t = 1). The test is t <= 0, then t >= 1, so a
+    // NaN counts as inside.
+    static bool inWindow(float t) { return !(t <= 0.0f) && !(t >= 1.0f); }
     // An alpha-test reference from..to (0..1) at t, as 0..255 truncated (no rounding).
     static int alphaReferenceBetween(float from, float to, float t);
     // Forgets which commands were reported (a script read again numbers them anew).

@@ -9,6 +9,9 @@ class ASCommand;
 // Start, end and frame handlers take the command; update handlers also its progress t.
 namespace remixLookCommands {
 
+// The water's bump value of "animateBumpParams" at t: b + (b - a) t, so it starts at b.
+float bumpValue(float a, float b, float t);
+
 // "setKey"
 void setKeyReset(ASCommand* command);
 void setKeyUpdate(ASCommand* command, float t);

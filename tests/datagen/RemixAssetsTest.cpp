@@ -7,6 +7,7 @@
 #include "scene/VrmlImport.h"
 #include "tools/datagen/RemixAssets.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -44,7 +45,7 @@ TEST_F(RemixAssets, TheScriptLoadsWhatTheDataSetHoldsAndEndsInOrder)
     EXPECT_TRUE(script->getCommand(count).name.isEmpty());
     EXPECT_STREQ(script->getCommand(count - 1).name.getCString(), "end");
 
-    const std::set<std::string> loaderWords = {"deutsch", "seed", "loadScene", "loadImages", "setNextMarker"};
+    const std::set<std::string> loaderWords = {"deutsch", "seed", "loadScene", "loadImages", "setNextMarker", "setMarker"};
     std::set<std::string> pairsFrom;
     float previousStart = -1000.0f;
     for (int i = 0; i < count; ++i) {
@@ -72,6 +73,59 @@ TEST_F(RemixAssets, TheScriptLoadsWhatTheDataSetHoldsAndEndsInOrder)
         }
     }
     EXPECT_TRUE(pairsFrom.count("title_en"));
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+// The sample reaches every row but "setMode2" (an empty slot) and the repeated
+// "animateFogNearFar", and every other name; the commands that act when their start is crossed
+// last no time and start between frames; the start time is held from 6 s, the picture fades
+// out from 8.5 s and the performance ends at 10 s.
+TEST_F(RemixAssets, TheSampleReachesEveryCommandAndEndsAtTenSeconds)
+{
+    SmartPtr<AktionsSkript> script = new AktionsSkript();
+    script->read();
+    std::set<std::string> names;
+    bool sectionSign = false;
+    for (int i = 0; i < script->getCommandCount(); ++i) {
+        const ASCommand& c = script->getCommand(i);
+        const std::string name = c.name.getCString();
+        names.insert(name);
+        if (name == "drawText")
+            sectionSign |= std::string(AktionsSkript::getParameterString(c, 0).getCString()).find('\xA7') !=
+                           std::string::npos;
+        if (name == "clearCyclotron" || name == "clearParticles" || name == "reloadTexture" ||
+            name == "setEffectTime" || name == "clearOldScreen") {
+            EXPECT_EQ(c.duration, 0.0f) << name;
+            // Never on a frame of 25 a second.
+            const float frames = c.start * 25.0f;
+            EXPECT_GT(std::abs(frames - std::round(frames)), 0.1f) << name << " at " << c.start;
+        }
+        if (name == "setEffectTime") {
+            EXPECT_EQ(AktionsSkript::getParameterFloat(c, 0), 20.0f);
+        }
+        if (name == "setStartTime") {
+            EXPECT_EQ(c.start, 6.0f);
+        }
+        if (name == "animateSphereFadeInd") {
+            EXPECT_EQ(c.start, 8.5f);
+            EXPECT_GE(AktionsSkript::getParameterFloat(c, 1), 1.0f);
+        }
+    }
+    for (int row = 0; row < remixCommandCount; ++row) {
+        const std::string name = remixCommandTable[row].name;
+        if (name != "setMode2") {
+            EXPECT_TRUE(names.count(name)) << "row " << row << " " << name;
+        }
+    }
+    EXPECT_FALSE(names.count("setMode2"));
+    for (const RemixCommandAlias& alias : remixCommandAliases)
+        EXPECT_TRUE(names.count(alias.name)) << alias.name;
+    EXPECT_TRUE(sectionSign);
+
+    const ASCommand& last = script->getCommand(script->getCommandCount() - 2);
+    EXPECT_STREQ(last.name.getCString(), "end");
+    EXPECT_EQ(last.start, 9.5f);
+    EXPECT_EQ(last.duration, 0.5f);
     EXPECT_TRUE(capture.boxes().empty());
 }
 

@@ -8,7 +8,7 @@
 #include "production/StandInSection.h"
 #include "render/EngineContext.h"
 #include "scene/RM_Texture.h"
-#include "tests/support/AppHarness.h"
+#include "tests/support/DataSetRun.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/PixelRegion.h"
 #include "tests/support/TempDirectory.h"
@@ -28,27 +28,17 @@ constexpr int kHeight = 120;
 constexpr int kRate = 10;
 constexpr int kFrames = 75;
 
-class ProductionRunTest : public ::testing::Test, public AppHarness {
+class ProductionRunTest : public DataSetRun {
 protected:
+    ProductionRunTest() : DataSetRun(1, &Cube::create, DATAGEN_TREE, DATAGEN_CONFIG) {}
     void SetUp() override
     {
-        ASSERT_TRUE(setUpProgram());
-        Application::registerMode(1, &Cube::create);
-        savedBase = baseDirectory;
-        baseDirectory = DATAGEN_TREE;
-        bundled = readWholeFile(DATAGEN_CONFIG);
-        ASSERT_FALSE(bundled.empty());
-        // A texture manager of the test's own, emptied before each run's device goes.
-        previousTextures = RM_Texture::setGlobal(&textures);
+        DataSetRun::SetUp();
         freshRun();
     }
     void TearDown() override
     {
-        textures.clear();
-        tearDownProgram();
-        Application::registerMode(1, nullptr);
-        RM_Texture::setGlobal(previousTextures);
-        baseDirectory = savedBase;
+        DataSetRun::TearDown();
         freshRun();
     }
     // What a new process starts with: the run's flags false, no faders.
@@ -94,25 +84,16 @@ protected:
     // Starts the production rendering out into folder/ with these keys over the bundled ones.
     void startRun(const std::string& folder, const std::string& keys)
     {
-        const std::string text = "renderOut true\nframeRate " + std::to_string(kRate) + "\nrenderOutX " +
-                                 std::to_string(kWidth) + "\nrenderOutY " + std::to_string(kHeight) + "\njpegPrefix \"" +
-                                 temp.file(folder + "/frame") + "\"\ndemoPath \"" + temp.path() + "\"\nmusicFileName \"none\"\n" + keys;
+        const std::string text =
+            renderOutKeys(folder, kRate, kWidth, kHeight) + "demoPath \"" + temp.path() + "\"\n" + keys;
         configure(text + "\n" + bundled);
         start(kWidth, kHeight);
         ASSERT_NE(app->getMainPart(), nullptr);
         ASSERT_TRUE(app->isRenderingOut());
     }
-    // The frame written at music time t (frame n shows (n - 1) / rate seconds).
     std::vector<std::uint32_t> frameAt(const std::string& folder, double t)
     {
-        const int n = int(std::lround(t * kRate)) + 1;
-        char name[32];
-        std::snprintf(name, sizeof name, "frame%05d.jpg", n);
-        int w = 0, h = 0;
-        std::vector<std::uint32_t> pixels = decodeJpeg(temp.path() + folder + "/" + name, w, h);
-        EXPECT_EQ(w, kWidth) << name;
-        EXPECT_EQ(h, kHeight) << name;
-        return pixels;
+        return DataSetRun::frameAt(folder, t, kRate, kWidth, kHeight);
     }
     // A picture, not a plain clear: its levels spread.
     static ::testing::AssertionResult showsAPicture(const std::vector<std::uint32_t>& frame)
@@ -138,12 +119,7 @@ protected:
         return pixels::meanNear(frame, kWidth, whole, c.r * 255.0, c.g * 255.0, c.b * 255.0, tolerance);
     }
 
-    TempDirectory temp;
     DebugCapture debug;
-    RM_Texture textures;
-    RM_Texture* previousTextures = nullptr;
-    String savedBase;
-    std::string bundled;
 };
 
 const Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
@@ -195,10 +171,8 @@ TEST_F(ProductionRunTest, ASecondRunWritesTheSameFiles)
         endRun();
     }
     for (int n = 1; n <= kFrames; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame%05d.jpg", n);
-        ASSERT_TRUE(temp.exists(std::string("first/") + name)) << name;
-        ASSERT_EQ(temp.read(std::string("first/") + name), temp.read(std::string("second/") + name)) << name;
+        ASSERT_TRUE(temp.exists(frameName("first", n))) << n;
+        ASSERT_EQ(temp.read(frameName("first", n)), temp.read(frameName("second", n))) << n;
     }
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "app/DemoClock.h"
+#include "app/ProgramState.h"
 #include "remix/RemixCommandArgs.h"
 #include "tests/remix/RemixFixture.h"
 #include "tests/remix/StateText.h"
 #include "tests/support/FaderFixture.h"
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,8 +21,9 @@ struct StateCase {
     std::vector<std::pair<float, const char*>> steps;
 };
 
-// A remix without init staged for its command handlers: the script read from text and
-// loaded, ten matrix routers, made the running remix; then dispatched at chosen times.
+// Remixes for the command handlers. stage: a remix without init, the script read from text and
+// loaded, ten matrix routers, made the running remix, then dispatched at chosen times; start:
+// one started as the application starts it (below).
 class CommandFixture : public RemixFixture {
 protected:
     void SetUp() override
@@ -29,6 +34,8 @@ protected:
     }
     void TearDown() override
     {
+        // An "end" may have asked the program to quit.
+        programState.quit = false;
         resetTime();
         RemixFixture::TearDown();
     }
@@ -92,5 +99,52 @@ protected:
             n += line.find(text) != std::string::npos;
         return n;
     }
+
+    // -- A remix started as the application starts it (construction, init) on the built
+    // pictures and scenes and a script of the test's, its commands run phase by phase.
+    // Commands written from 0 for 1 s get their progress as the time: updateAt(i, t) runs the
+    // update phase with that t.
+    Remix& start(const std::string& script, const std::string& keys = "revision 2\n")
+    {
+        useBuiltPicturesAndScenes(keys);
+        dir.write("remix.txt", script);
+        remix = new Remix(renderer);
+        remix->init();
+        return *remix;
+    }
+
+    // The i-th timed command: the loader words ("= ...") are skipped.
+    ASCommand& command(int i)
+    {
+        AktionsSkript& script = *remix->script;
+        for (int k = 0; k < script.getCommandCount(); ++k)
+            if (!script.getCommand(k).immediate && i-- == 0)
+                return script.getCommand(k);
+        ADD_FAILURE() << "no timed command " << i;
+        return script.getCommand(0);
+    }
+
+    // The phases as the dispatch runs them; crossed is the startCrossed the handler sees.
+    void startOf(int i) { remix->startCommand(&command(i), 0.0f); }
+    void endOf(int i, bool crossed = false)
+    {
+        remix->startCrossed = crossed;
+        remix->endCommand(&command(i), 0.0f);
+    }
+    void updateAt(int i, float t, bool crossed = false)
+    {
+        remix->startCrossed = crossed;
+        ASCommand& c = command(i);
+        remix->updateCommand(&c, c.start + t * c.duration);
+    }
+    // The update handler itself with any t (a NaN included), as a handler sees it.
+    void updateWith(int i, float t, bool crossed = false)
+    {
+        remix->startCrossed = crossed;
+        ASCommand& c = command(i);
+        c.onUpdate(&c, t);
+    }
+
+    static constexpr float kNaN = NAN;
 };
 

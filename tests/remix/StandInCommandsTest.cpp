@@ -24,12 +24,12 @@ RenderTexture* firstTexture(const Mesh& mesh)
 
 } // namespace
 
-// What the stand-in script sets along the music, in both dispatches: the scenes through the
+// What the staging script sets along the music, in both dispatches: the scenes through the
 // stage's camera, the prop on the emitter, the layers placed, faded and tinted, the text.
 TEST_F(RemixOnStandInData, ItsCommandsStageScenesCamerasRoutersLayersAndText)
 {
     for (int revision : {1, 2}) {
-        Remix& r = start("revision " + std::to_string(revision) + "\n", remixCommandTable);
+        Remix& r = start(stagingKeys() + "revision " + std::to_string(revision) + "\n", remixCommandTable);
         MeshContainer* stage = r.getSceneContainer(0);
         ASSERT_NE(stage, nullptr);
         const SmartPtr<Mesh> box = stage->getOneMeshByName("Box01")->getMesh();
@@ -82,13 +82,13 @@ TEST_F(RemixOnStandInData, ItsCommandsStageScenesCamerasRoutersLayersAndText)
     }
 }
 
-// The frames of a mode-8 run show what the commands set: the stage's box through the stage's
+// The frames of a mode-8 run on the staging script show what the commands set: the stage's box through the stage's
 // camera (red, green once its picture is reloaded), the prop riding above it on the emitter
 // while it is shown, the title fading in along the top and the colour layer in the bottom
 // right, tinted red, then green once its index moves on and half faded.
 TEST_F(RemixOnStandInData, ItsFramesShowTheScenesAndLayersTheCommandsPlace)
 {
-    start("revision 2\n", remixCommandTable);
+    start(stagingKeys() + "revision 2\n", remixCommandTable);
     auto region = [&](float x0, float y0, float x1, float y1) { return pixels::fromFractions(x0, y0, x1, y1, width, height); };
     const pixels::Rect titleBand = region(0.22f, 0.08f, 0.68f, 0.22f);
     const pixels::Rect leftOfTitle = region(0.0f, 0.08f, 0.18f, 0.22f);

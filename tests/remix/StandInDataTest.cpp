@@ -1,3 +1,4 @@
+#include "app/ProgramState.h"
 #include "scene/MeshContainer.h"
 #include "scene/OneLight.h"
 #include "tests/remix/RecordingTable.h"
@@ -36,23 +37,27 @@ TEST_F(RemixOnStandInData, LoadsTheScenesAndImagesOfItsScript)
     EXPECT_EQ(colours.images[0], textures.getTexture("solidRed"));
     EXPECT_EQ(colours.images[1], textures.getTexture("solidGreen"));
 
-    EXPECT_EQ(r.markerCount, 3);
-    EXPECT_EQ(r.markers[1], 16 * 44100);
-    EXPECT_EQ(r.markers[2], 32 * 44100);
-    EXPECT_EQ(r.lastMarker, 3);
+    // Four markers in turn, then a fifth set by number, which counts the four.
+    EXPECT_EQ(r.markerCount, 4);
+    EXPECT_EQ(r.markers[1], 2 * 44100 + 22050);
+    EXPECT_EQ(r.markers[3], 7 * 44100 + 22050);
+    EXPECT_EQ(r.markers[4], 9 * 44100);
+    EXPECT_EQ(r.lastMarker, 4);
 }
 
 TEST_F(RemixOnStandInData, DispatchesItsScriptInBothRevisions)
 {
-    // displayScene 3, ISetEnabled 27, IAnimateTransparency 28, animateFov 19, faderTo as row 1.
+    // displayScene 3, animateFov 19, ISetEnabled 27, IAnimateTransparency 28, faderTo as row 1.
     for (int revision : {1, 2}) {
         start("revision " + std::to_string(revision) + "\n", recording::table());
-        const std::set<int> rows = play({0.0f, 1.0f, 3.0f, 5.0f});
+        const std::set<int> rows = play({0.0f, 0.4f, 0.8f});
         for (int row : {1, 3, 19, 27, 28})
             EXPECT_TRUE(rows.count(row)) << "row " << row << " revision " << revision;
-        // Scene 1 and layer 1 start at 16 s.
+        // Layer 1's picture number is set from 5 s, the emitter from 4 s (revision 2 puts
+        // the emitter's starting state on every frame).
         EXPECT_FALSE(rows.count(26)) << "revision " << revision;
-        const std::set<int> later = play({17.0f, 21.0f, 25.0f});
+        EXPECT_EQ(rows.count(78), revision == 2 ? 1u : 0u) << "revision " << revision;
+        const std::set<int> later = play({4.2f, 4.6f, 5.4f});
         EXPECT_TRUE(later.count(26)) << "revision " << revision;
         EXPECT_TRUE(later.count(78)) << "revision " << revision;
         EXPECT_TRUE(capture.boxes().empty()) << "revision " << revision;
@@ -60,4 +65,35 @@ TEST_F(RemixOnStandInData, DispatchesItsScriptInBothRevisions)
     // Without a revision nothing is dispatched.
     start("revision 0\n", recording::table());
     EXPECT_TRUE(play({0.0f, 5.0f, 25.0f}).empty());
+}
+
+// The sample runs frame by frame at 25 a second in both dispatches: nothing fatal, and its
+// "end" quits exactly at 10 s, on frame 250.
+TEST_F(RemixOnStandInData, TheSampleRunsToItsEndInBothRevisions)
+{
+    for (int revision : {1, 2}) {
+        capture.clear();
+        Remix& r = start("revision " + std::to_string(revision) + "\n", remixCommandTable);
+        // The names binding reports as unknown: the loader words and the five other names.
+        const std::set<std::string> allowed = {"deutsch", "seed", "loadScene", "loadImages", "setNextMarker",
+                                               "setMarker", "faderTo", "animateMaxDistance", "animateScale",
+                                               "IAnimateImageAlphaCompare", "animateSphereFadeIn"};
+        std::set<std::string> names;
+        for (const ASCommand& c : r.script->commands)
+            names.insert(c.name.getCString());
+        for (const std::string& line : capture.lines())
+            if (!line.empty() && names.count(line)) {
+                EXPECT_TRUE(allowed.count(line)) << line;
+            }
+        int quitAt = -1;
+        for (int frame = 0; frame <= 260 && quitAt < 0; ++frame) {
+            r.time = double(frame) / 25.0 - 0.04;
+            r.update(0.04);
+            if (programState.quit)
+                quitAt = frame;
+        }
+        programState.quit = false;
+        EXPECT_EQ(quitAt, 250) << "revision " << revision;
+        EXPECT_TRUE(capture.boxes().empty()) << "revision " << revision;
+    }
 }

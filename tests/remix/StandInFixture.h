@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/DemoClock.h"
+#include "app/ProgramState.h"
 #include "core/FileIO.h"
 #include "tests/remix/RecordingTable.h"
 #include "tests/remix/RemixFixture.h"
+#include "tests/remix/StagingScript.h"
 
 #include <set>
 #include <string>
@@ -24,6 +26,16 @@ protected:
         remix->setGlow(true);
         remix->precache();
         return *remix;
+    }
+
+    // The key that makes the remix read the staging script (written into the test's folder
+    // with the fonts the remix reads beside it) instead of the data set's sample.
+    std::string stagingKeys()
+    {
+        dir.write("misc/remix.txt", stagingScript());
+        for (const char* font : {"FONT1.rlc", "FONT2.rlc"})
+            dir.write(std::string("misc/") + font, readWholeFile(builtTree() + "data/misc/" + font));
+        return "miscPath \"" + dir.path() + "misc/\"\n";
     }
 
     // Frames at the pinned times, each updated and rendered as the application frame does;
@@ -51,6 +63,8 @@ protected:
     }
     void TearDown() override
     {
+        // A script's "end" may have asked the program to quit.
+        programState.quit = false;
         resetTime();
         RemixFixture::TearDown();
     }

@@ -159,7 +159,7 @@ const AssetEntry table[] = {
     {"textures", "FADEGLOW", "jpg", writeProductionPicture, FadeGlowPicture, "fade tile: soft light with a dark rim, 64 x 64"},
 
     // The remix mode: its script, its two scenes and the pictures of its image layers.
-    {"misc", "remix", "txt", writeRemixScript, 0, "remix script: loader words, a few commands, the end"},
+    {"misc", "remix", "txt", writeRemixScript, 0, "remix sample script: loader words, every command, the end at 10 s"},
     {"vrml", "fxStage", "wrl", writeRemixScene, RemixStage, "remix stage: spinning red box, emitter ball, camera"},
     {"vrml", "fxProp", "wrl", writeRemixScene, RemixProp, "remix prop: pyramid, point light, spot light"},
     {"textures", "solidRed", "jpg", writeRemixPicture, RemixSolidRed, "pure red, 64 x 64"},
