@@ -96,12 +96,12 @@ std::string presentSceneText()
     square.points = {{0.0f, -1.0f, -1.0f}, {0.0f, 1.0f, -1.0f}, {0.0f, 1.0f, 1.0f}, {0.0f, -1.0f, 1.0f}};
     square.triangles = {0, 1, 2, 2, 3, 0};
     square.solid = false;
-    vrml.placedShape("billboard01", {8.5f, -4.5f, 0.0f}, paint(0.1f, 0.8f, 0.2f), square);
+    vrml.placedShape("billboard01", {9.0f, -6.0f, 0.0f}, paint(0.1f, 0.8f, 0.2f), square);
 
-    vrml.placedShape("alpha01", {3.0f, -4.5f, 1.0f}, paint(0.2f, 0.3f, 0.9f, 0.5f), box(1.5f, 1.5f, 0.1f));
+    vrml.placedShape("alpha01", {4.0f, -6.0f, 1.0f}, paint(0.2f, 0.3f, 0.9f, 0.5f), box(1.5f, 1.5f, 0.1f));
 
     vrml.beginNode("Transform", "Box01");
-    vrml.field("translation", VrmlVec3{5.5f, 0.0f, -3.0f});
+    vrml.field("translation", VrmlVec3{7.0f, 0.0f, -3.0f});
     vrml.beginChildren();
     vrml.shape(paint(0.6f, 0.6f, 0.65f), box(2.0f, 2.0f, 2.0f), "", "Box01-FACES");
     vrml.endChildren();

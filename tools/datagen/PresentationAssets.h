@@ -18,10 +18,10 @@ class AssetWriter;
 struct PresentSceneLayout {
     static constexpr float cameraZ = 20.0f;
     static constexpr float signScale = 0.4f;
-    static constexpr float sign01X = -9.0f, sign01Y = 2.5f;
-    static constexpr float sign02X = -9.0f, sign02Y = -3.0f;
+    static constexpr float sign01X = -9.0f, sign01Y = 3.5f;
+    static constexpr float sign02X = -9.0f, sign02Y = -4.0f;
     // The red bar's corners (x, y), at z = 0.
-    static constexpr float barLeft = 2.0f, barRight = 10.0f, barBottom = 5.0f, barTop = 9.0f;
+    static constexpr float barLeft = 2.0f, barRight = 10.0f, barBottom = 7.0f, barTop = 17.0f;
 };
 
 bool writePresentationText(const AssetEntry& entry, AssetWriter& out);
