@@ -240,3 +240,33 @@ TEST_F(GameTest, SkyBoxBackgroundNoFogAndFourOverlayLines)
     EXPECT_EQ(differing(withText, without, fifth, 8), 0);
     EXPECT_STREQ(OverlayLines::shadowTriangleCount().getCString(), "ShadowTriangleCount:0");
 }
+
+namespace {
+
+class GameShadowTest : public GameTest {
+protected:
+    bool withStencil() const override { return true; }
+};
+
+} // namespace
+
+// With the stencil shadows on, the scene at the origin fills the shadow volumes of a frame,
+// and the overlay's last line counts their triangles.
+TEST_F(GameShadowTest, TheOriginSceneFillsTheShadowVolumes)
+{
+    configure("stencilShadows true\n");
+    SmartPtr<Shadow> shadow = new Shadow(renderer);
+    setGlobalShadow(SmartPtr<ShadowCasterRecorder>(shadow.get()));
+    std::srand(7);
+    Game* g = start<Game>();
+    ASSERT_NE(g->getScene(), nullptr);
+    renderer->beginScene();
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
+    g->render(nullptr, PASS_FRAME);
+    EXPECT_EQ(shadow->getCasterCount(), meshesWithTriangles(*g->getScene()));
+    shadow->render();
+    renderer->endScene();
+    EXPECT_GT(shadow->getVolumeFaces(), 0);
+    EXPECT_EQ(OverlayLines::shadowTriangleCount(), String("ShadowTriangleCount:") + shadow->getVolumeFaces());
+    EXPECT_TRUE(capture.boxes().empty());
+}
