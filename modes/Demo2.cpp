@@ -410,7 +410,9 @@ bool Demo2::flash(OneMesh* node, std::intptr_t index, std::intptr_t self)
         return true;
     float& phase = flashPhases[i];
     if (phase < 0.0f) {
-        if (randomUnit() < kFlashChance)
+        // The engine's own generator: the C library's is drawn from by the loading screen as
+        // time allows (and by other threads), which would make no two runs flash alike.
+        if (lcgRandomUnit() < kFlashChance)
             phase = 0.0f;
         return true;
     }

@@ -1,5 +1,6 @@
 #include "tests/modes/ModeFixture.h"
 
+#include "core/MathHelpers.h"
 #include "effects/Effect20.h"
 #include "modes/Demo2.h"
 #include "modes/PresentationFade.h"
@@ -9,6 +10,7 @@
 #include "scene/OneMesh.h"
 
 #include <cstdlib>
+
 
 namespace {
 
@@ -43,8 +45,9 @@ protected:
     Demo2* presentation(const std::string& keys = "")
     {
         configure(keys + "loadedObject \"presentScene\"\nuseFirstFileCam true\n");
-        std::srand(3);
-        return start<Demo2>();
+        Demo2* mode = start<Demo2>();
+        setLcgRandomState(3);
+        return mode;
     }
 
     static bool dark(std::uint32_t p) { return red(p) < 8 && green(p) < 8 && blue(p) < 8; }
@@ -144,7 +147,7 @@ TEST_F(Demo2Test, TheSecondTextRollsInThenStands)
     EXPECT_EQ(d->getTextObjects()->getBlock(0).currentEntry, 1);
 }
 
-// The random flashes follow the C library's generator: two runs from one seed are the same.
+// The random flashes follow the engine's generator: two runs from one state are the same.
 TEST_F(Demo2Test, TwoRunsAreIdentical)
 {
     std::vector<std::uint32_t> runs[2];
