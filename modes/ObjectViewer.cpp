@@ -18,7 +18,6 @@
 #include "render/DirectionalLight.h"
 #include "render/Renderer.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneCamera.h"
 #include "scene/RM_Object.h"
 #include "scene/SkyBox.h"
 
@@ -87,31 +86,15 @@ void ObjectViewer::onKey(int virtualKey, bool released)
     TimeKeys::onKey(virtualKey, released, sceneTime, scene.get());
 }
 
-void ObjectViewer::placeCamera()
-{
-    camera.step(OrbitCamera::Scales::fromConfig());
-    float radius = 1.0f;
-    Vector centre(0.0f, 0.0f, 0.0f);
-    if (scene) {
-        radius = scene->getBoundingBox()->radius;
-        centre = scene->getBoundingBox()->center;
-    }
-    renderer->setViewTransform(camera.view(camera.distance * radius, centre));
-}
-
 void ObjectViewer::render(EngineObject* requester, int pass)
 {
     fog->render(requester, pass);
     if (pass & PASS_FRAME) {
-        placeCamera();
+        placeOrbitCamera(scene.get());
         if (scene)
             scene->update(sceneTime);
     }
-    if (scene && demoConfig.getBool("useFirstFileCam")) {
-        SmartPtr<OneCamera> sceneCamera = scene->getOneCamera(0);
-        if (sceneCamera)
-            renderer->setViewTransform(sceneCamera->getMatrix());
-    }
+    useFirstFileCamera(scene.get());
 
     const Color clearColour = pass == PASS_FRAME ? fog->getColor() : Color(0.0f, 0.0f, 0.0f, 0.0f);
     renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, clearColour, 0, 1.0f);

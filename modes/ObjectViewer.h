@@ -41,9 +41,6 @@ public:
     int getLightCount() const { return lights.getSize(); }
 
 private:
-    // The orbit view around the scene's bounding box (a unit radius at the origin without one).
-    void placeCamera();
-
     SmartPtr<SkyBox> skyBox;
     SmartPtr<Glow> glow;
     SmartPtr<RadialBlur> radialBlur;

@@ -2,33 +2,30 @@
 
 #include "scene/MeshContainer.h"
 
-double TimeKeys::bookmark = 0.0;
-bool TimeKeys::bookmarkSet = false;
+TimeKeys::Bookmark TimeKeys::shared;
 
-void TimeKeys::onKey(int virtualKey, bool released, double& sceneTime, MeshContainer* scene)
+bool TimeKeys::onKey(int virtualKey, bool released, double& sceneTime, MeshContainer* scene, Bookmark& bookmark)
 {
+    bool jumped = false;
     if (!released && virtualKey == 'A') {
         sceneTime = 0.0;
         if (scene)
             scene->startTimers(0.0);
+        jumped = true;
     }
-    if (!bookmarkSet) {
-        bookmarkSet = true;
-        bookmark = sceneTime;
+    if (!bookmark.set) {
+        bookmark.set = true;
+        bookmark.time = sceneTime;
     }
     if (released)
-        return;
+        return jumped;
     if (virtualKey == 'B') {
-        bookmark = sceneTime;
+        bookmark.time = sceneTime;
     } else if (virtualKey == 'C') {
-        sceneTime = bookmark;
+        sceneTime = bookmark.time;
         if (scene)
             scene->startTimers(0.0);
+        jumped = true;
     }
-}
-
-void TimeKeys::forgetBookmark()
-{
-    bookmark = 0.0;
-    bookmarkSet = false;
+    return jumped;
 }

@@ -7,18 +7,24 @@ class MeshContainer;
 //   'B' pressed   the bookmark takes the clock's time
 //   'C' pressed   the clock jumps to the bookmark and the timers restart at 0, so the next
 //                 update shows the scene at the bookmark
-// The bookmark is one value for the whole program: the first key event of the run (any key,
-// pressed or released) sets it to the clock's time after that event's 'A' handling.
-// Releases do nothing else; a null scene is left alone.
+// A bookmark is set by the first key event it sees (any key, pressed or released) to the
+// clock's time after that event's 'A' handling. The viewer modes share one for the whole
+// program; a mode may keep its own. Releases do nothing else; a null scene is left alone.
 class TimeKeys {
 public:
-    static void onKey(int virtualKey, bool released, double& sceneTime, MeshContainer* scene);
+    struct Bookmark {
+        double time = 0.0;
+        bool set = false;
+    };
 
-    static double getBookmark() { return bookmark; }
+    // True when the clock jumped ('A' or 'C' pressed).
+    static bool onKey(int virtualKey, bool released, double& sceneTime, MeshContainer* scene,
+                      Bookmark& bookmark = shared);
+
+    static double getBookmark() { return shared.time; }
     // Back to the state before the first key event (a new run in the same process).
-    static void forgetBookmark();
+    static void forgetBookmark() { shared = Bookmark(); }
 
 private:
-    static double bookmark;
-    static bool bookmarkSet;
+    static Bookmark shared;
 };

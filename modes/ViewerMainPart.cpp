@@ -3,8 +3,11 @@
 #include "app/LoadingScreen.h"
 #include "app/ScreenShot.h"
 #include "core/Color.h"
+#include "core/IniFile.h"
 #include "render/Renderer.h"
 #include "render/EngineContext.h"
+#include "scene/MeshContainer.h"
+#include "scene/OneCamera.h"
 #include "scene/RM_Object.h"
 
 ViewerMainPart::ViewerMainPart(Renderer* renderer) : renderer(renderer)
@@ -53,4 +56,25 @@ void ViewerMainPart::presentEmptyFrameAndEndLoading()
     renderer->endScene();
     renderer->present();
     endLoadingScreen();
+}
+
+void ViewerMainPart::placeOrbitCamera(MeshContainer* scene)
+{
+    camera.step(OrbitCamera::Scales::fromConfig());
+    float radius = 1.0f;
+    Vector centre(0.0f, 0.0f, 0.0f);
+    if (scene) {
+        radius = scene->getBoundingBox()->radius;
+        centre = scene->getBoundingBox()->center;
+    }
+    renderer->setViewTransform(camera.view(camera.distance * radius, centre));
+}
+
+void ViewerMainPart::useFirstFileCamera(MeshContainer* scene)
+{
+    if (!scene || !demoConfig.getBool("useFirstFileCam"))
+        return;
+    SmartPtr<OneCamera> sceneCamera = scene->getOneCamera(0);
+    if (sceneCamera)
+        renderer->setViewTransform(sceneCamera->getMatrix());
 }

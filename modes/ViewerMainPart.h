@@ -3,6 +3,7 @@
 #include "modes/OrbitCamera.h"
 #include "render/MainPart.h"
 
+class MeshContainer;
 class Renderer;
 
 // What the viewer modes (the scene viewer, the tunnel viewer, the test bench) share as main
@@ -48,6 +49,12 @@ protected:
     // The end of a mode's loading: one empty frame (cleared to (0, 0, 0, 0)) presented, then
     // the loading screen let go.
     void presentEmptyFrameAndEndLoading();
+    // The mouse camera stepped with the scales stored now, and the orbit view around the
+    // scene's bounding box (a unit radius at the origin without a scene) handed to the renderer.
+    void placeOrbitCamera(MeshContainer* scene);
+    // With useFirstFileCam set (read now), the scene's first camera, when it has one, replaces
+    // the view.
+    void useFirstFileCamera(MeshContainer* scene);
 
     Renderer* renderer;
     int currentNote = 0;

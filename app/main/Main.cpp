@@ -1,6 +1,8 @@
 #include "app/Application.h"
 #include "app/WinMain.h"
+#include "modes/Demo2.h"
 #include "modes/Demo3.h"
+#include "modes/Game.h"
 #include "modes/ObjectViewer.h"
 #include "modes/TestMode.h"
 #include "production/Cube.h"
@@ -17,7 +19,9 @@ void registerModes()
 {
     Application::registerMode(1, &Cube::create);
     Application::registerMode(2, [](Renderer* renderer) -> MainPart* { return new ObjectViewer(renderer); });
+    Application::registerMode(4, [](Renderer* renderer) -> MainPart* { return new Game(renderer); });
     Application::registerMode(5, [](Renderer* renderer) -> MainPart* { return new TestMode(renderer); });
+    Application::registerMode(6, [](Renderer* renderer) -> MainPart* { return new Demo2(renderer); });
     Application::registerMode(7, [](Renderer* renderer) -> MainPart* { return new Demo3(renderer); });
     Application::registerMode(8, &Remix::create);
 }

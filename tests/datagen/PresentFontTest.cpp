@@ -15,10 +15,10 @@
 namespace {
 
 constexpr int kSize = 128;
-// The caller's scale: a glyph cell (0.5 x 0.7 after the file's 0.1) becomes 0.6 x 0.84,
+// The caller's scale: a glyph cell (0.3 x 0.42 after the file's 0.1) becomes 0.6 x 0.84,
 // centred on the screen.
-constexpr float kScale = 1.2f;
-constexpr float kCell = 0.1f * kScale;
+constexpr float kScale = 2.0f;
+constexpr float kCell = 0.1f * presentPixel * kScale;
 
 } // namespace
 

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         RenderFixture::SetUp();
-        ASSERT_TRUE(createRenderer(kWidth, kHeight));
+        ASSERT_TRUE(createRenderer(kWidth, kHeight, withStencil()));
         savedBase = baseDirectory;
         baseDirectory = DATAGEN_TREE;
         configure("");
@@ -56,6 +56,9 @@ protected:
         platform::resetMessageQueue();
         RenderFixture::TearDown();
     }
+
+    // A back buffer with stencil (for the stencil shadows).
+    virtual bool withStencil() const { return false; }
 
     // The bundled configuration under the given keys (one "key value" a line).
     static void configure(const std::string& keys)

@@ -22,6 +22,7 @@
 #include "tools/datagen/RemixAssets.h"
 #include "tools/datagen/ViewerAssets.h"
 #include "tools/datagen/OverlayLayerAssets.h"
+#include "tools/datagen/PresentationAssets.h"
 
 namespace {
 
@@ -225,6 +226,12 @@ const AssetEntry table[] = {
     {"vrml", "strophe03_zeile06", "wrl", writeLyricScene, 22, "lyric line: LINE 3 6 sliding up"},
     {"vrml", "strophe03_zeile07", "wrl", writeLyricScene, 23, "lyric line: LINE 3 7 sliding up"},
     {"vrml", "strophe03_zeile08", "wrl", writeLyricScene, 24, "lyric line: LINE 3 8 sliding up"},
+
+    // The presentation mode: its texts, its timing script and its scene; the game's particle.
+    {"misc", "texte", "txt", writePresentationText, PresentationTextObjects, "presentation texts: two blocks on Sign01 and Sign02"},
+    {"misc", "script", "txt", writePresentationText, PresentationTimingScript, "presentation timing script: one event of each kind"},
+    {"vrml", "presentScene", "wrl", writePresentationScene, 0, "presentation scene: signs, a bar through the top, billboard, transparent plate, box"},
+    {"textures", "BumpGlow", "jpg", writeBumpGlowPicture, 0, "soft round spot on black, 64 x 64"},
 };
 
 } // namespace

@@ -9,9 +9,9 @@ class AssetWriter;
 // The 3D font of the presentation modes ("presentFont"): one Transform per glyph, named as
 // the font looks glyphs up ("A" to "Z", "_0" to "_9", "_AUF", "_ZU", "_COMMA", "_POINT",
 // "_FRAGEZEICHEN", "_AUSRUFEZEICHEN", "_PLUS", "_MINUS"), each made of the built-in 5 x 7
-// pixel font's lit pixels as blocks: one block per horizontal run of a row, one file unit
-// per pixel, one unit deep. A glyph's cell spans x 0..5 and y 0..7 (its baseline at y 0)
-// and z -0.5..0.5 around its node; the nodes stand in a row, glyph i at x = 6 (i + 1), so that
+// pixel font's lit pixels as blocks: one block per horizontal run of a row, presentPixel file
+// units per pixel, one unit deep. A glyph's cell spans x 0..5 and y 0..7 pixels (its baseline
+// at y 0) and z -0.5..0.5 around its node; the nodes stand in a row, glyph i at x = 6 (i + 1), so that
 // every glyph node lies away from the origin. The material glows on its own (emissive).
 struct PresentGlyph {
     char character;
@@ -19,8 +19,9 @@ struct PresentGlyph {
 };
 const std::vector<PresentGlyph>& presentGlyphs();
 
-// Pixel size in file units, and the cell's depth.
-constexpr float presentPixel = 1.0f;
+// Pixel size in file units, and the cell's depth. A cell is 0.3 engine units wide: the
+// presentation advances 0.34 (of its sign's scale) from one character to the next.
+constexpr float presentPixel = 0.6f;
 constexpr float presentDepth = 1.0f;
 constexpr float presentSpacing = 6.0f;
 

@@ -1,0 +1,16 @@
+#include "modes/PresentationFile.h"
+
+#include "core/Debug.h"
+#include "core/FileIO.h"
+
+bool PresentationFile::load(Parser& parser, const String& name, const char* reader)
+{
+    bool exists = false;
+    const String path = makePath(name, "txt", "misc", &exists);
+    if (!exists) {
+        fatalError(String(reader) + "::read - file not found:" + name);
+        return false;
+    }
+    parser.loadFile(path);
+    return true;
+}

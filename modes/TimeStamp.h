@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/Object.h"
+#include "core/String.h"
+#include "core/Vector.h"
+
+class Parser;
+
+// One event of the timing script: its time, its kind and the values of that kind. Values a
+// kind does not use stay empty or zero.
+class TimeStamp : public Object {
+public:
+    enum Kind {
+        UNKNOWN = -1, // an event whose keyword was not understood; nothing acts on it
+        CAMERA = 0,   // cam = name
+        CAMERA_TIME = 1,
+        CAMERA_SCALING = 2,
+        TEXT_COLOR = 3,
+        FOG_COLOR = 4,
+        AMBIENT_LIGHT = 5,
+        FOG_PLANE = 6,
+        END = 7,
+    };
+
+    // The time, then a keyword tested by substring in the order "cam", "text", "fog",
+    // "ambientLight", "end" (the first that matches decides), then its values:
+    //   cam = <name> | cam time <t> | cam scaling <s>
+    //   text color <r g b> [time <d>]        fog color <r g b> [time <d>]
+    //   ambientLight <r g b> [time <d>] <object name>
+    //   fog plane <v> [time <d>]  (stored as v / 10)          end
+    // A keyword, or a word after cam, text or fog, that fits none is fatal ("TimeStamp::read
+    // - unknow scriptFileCommand" and the time as written); the event keeps kind UNKNOWN and
+    // reading goes on after the words taken.
+    void read(Parser& parser, int& position);
+
+    int kind = UNKNOWN;
+    float time = 0.0f;
+    String cameraName;
+    float cameraTime = 0.0f;
+    float scaling = 0.0f;
+    Vector textColor;
+    float textColorDuration = 0.0f;
+    Vector fogColor;
+    float fogColorDuration = 0.0f;
+    Vector ambientColor;
+    float ambientDuration = 0.0f;
+    String ambientObjectName;
+    float fogEnd = 0.0f;
+    float fogEndDuration = 0.0f;
+};
