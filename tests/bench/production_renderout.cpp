@@ -15,6 +15,7 @@
 #include "core/Image.h"
 #include "production/Cube.h"
 #include "production/FrameProfile.h"
+#include "production/SectionRunState.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
 #include "scene/RM_Texture.h"
@@ -48,6 +49,8 @@ public:
     Run(const TempDirectory& folder, const std::string& name, bool noRender)
     {
         harness.setUpProgram();
+        // Each run starts as a new process would.
+        sectionRunState = SectionRunState();
         Application::registerMode(1, &Cube::create);
         previousTextures = RM_Texture::setGlobal(&textures);
         const std::string keys = "renderOut true\nframeRate " + std::to_string(kRate) + "\nrenderOutX " +

@@ -3,6 +3,7 @@
 #include "app/LoadingScreen.h"
 #include "core/FileIO.h"
 #include "production/Cube.h"
+#include "production/SectionRunState.h"
 #include "production/ShowProgress.h"
 #include "production/StandInSection.h"
 #include "production/StandInTrace.h"
@@ -26,6 +27,7 @@ protected:
         ASSERT_FALSE(bundled.empty()) << DATAGEN_CONFIG;
         config(bundled);
         showProgress = ShowProgress();
+        sectionRunState = SectionRunState();
         StandInTrace::listen(
             [](const char* who, const char* call, int value, void* user) {
                 static_cast<std::vector<std::string>*>(user)->push_back(std::string(who) + " " + call + " " +
@@ -39,6 +41,7 @@ protected:
         cube.release();
         LoadingScreen::discard();
         showProgress = ShowProgress();
+        sectionRunState = SectionRunState();
         EffectFixture::TearDown();
     }
 

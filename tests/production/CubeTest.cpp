@@ -36,6 +36,14 @@ double sectionTime(Part* section)
         return s->getTime();
     if (auto* s = dynamic_cast<Part6*>(section))
         return s->getTime();
+    if (auto* s = dynamic_cast<BoxSphereSection*>(section))
+        return s->getTime();
+    if (auto* s = dynamic_cast<Part9*>(section))
+        return s->getTime();
+    if (auto* s = dynamic_cast<Part10*>(section))
+        return s->getTime();
+    if (auto* s = dynamic_cast<Part11*>(section))
+        return s->getTime();
     if (auto* s = dynamic_cast<Part12*>(section))
         return s->getTime();
     return -1.0;
@@ -351,8 +359,9 @@ TEST_F(CubeTest, UpdateOrder)
     cube->update(0.04);
     Seq expected = standInLines("update");
     EXPECT_EQ(traceOf("", "update"), expected);
+    // Part9 runs on half time.
     for (int i = 0; i < StandInSection::SECTION_COUNT; ++i)
-        EXPECT_EQ(sectionTime(cube->getSection(i)), 0.04) << i;
+        EXPECT_EQ(sectionTime(cube->getSection(i)), i == 8 ? 0.02 : 0.04) << i;
     // The layers that keep time.
     EXPECT_EQ(static_cast<Layer1*>(cube->getLayer(Cube::LAYER1))->getTime(), 0.04);
     EXPECT_EQ(static_cast<Layer5*>(cube->getLayer(Cube::LAYER5))->getTime(), 0.04);
@@ -475,14 +484,14 @@ TEST_F(CubeTest, BeforeInitTheFrameCallsDoNothing)
     EXPECT_EQ(cube->getLayer(Cube::LOGO), nullptr);
 }
 
-// Each section built so far shows a picture of its own, not a plain clear: the notes of
-// Part1 to Part6 and Part12, under the application's projection.
+// Each section shows a picture of its own, not a plain clear: the notes of Part1 to Part12,
+// under the application's projection.
 TEST_F(CubeTest, TheSectionNotesShowPictures)
 {
     makeCube();
     renderer->setFrustum(Frustum(-0.15f, -0.15f, 0.15f, 0.15f, 0.25f, 5500.0f, false));
     // Part4's note last: letting it go brings the end screen.
-    for (int note : {0, 2, 4, 7, 9, 10, 5}) {
+    for (int note : {0, 2, 4, 7, 9, 11, 1, 3, 6, 8, 10, 5}) {
         releaseAll();
         hold({note});
         cube->update(0.5);

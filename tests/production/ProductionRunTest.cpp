@@ -3,9 +3,10 @@
 #include "app/DemoFile.h"
 #include "core/FileIO.h"
 #include "core/wFile.h"
+#include "core/MathHelpers.h"
 #include "production/Cube.h"
+#include "production/SectionRunState.h"
 #include "production/ShowProgress.h"
-#include "production/StandInSection.h"
 #include "render/EngineContext.h"
 #include "scene/RM_Texture.h"
 #include "tests/support/DataSetRun.h"
@@ -45,6 +46,7 @@ protected:
     static void freshRun()
     {
         showProgress = ShowProgress();
+        sectionRunState = SectionRunState();
         engineContext.getFaders().setSize(0);
     }
     void endRun()
@@ -87,6 +89,8 @@ protected:
         const std::string text =
             renderOutKeys(folder, kRate, kWidth, kHeight) + "demoPath \"" + temp.path() + "\"\n" + keys;
         configure(text + "\n" + bundled);
+        // The sections scatter their boxes with the runtime generator: every run draws alike.
+        engineSrand(1);
         start(kWidth, kHeight);
         ASSERT_NE(app->getMainPart(), nullptr);
         ASSERT_TRUE(app->isRenderingOut());
@@ -109,6 +113,13 @@ protected:
         if (brightest - darkest > 60)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "levels " << darkest << " to " << brightest;
+    }
+    // A section's picture over its own clear colour (at least 3 % of the pixels on each side).
+    static ::testing::AssertionResult showsOver(const std::vector<std::uint32_t>& frame, const Color& c)
+    {
+        if (frame.size() != std::size_t(kWidth * kHeight))
+            return ::testing::AssertionFailure() << "no frame";
+        return pixels::drawnOver(frame, c.r * 255.0, c.g * 255.0, c.b * 255.0, 0.03);
     }
     static ::testing::AssertionResult looksLike(const std::vector<std::uint32_t>& frame, const Color& c,
                                                 bool topOnly = false, double tolerance = 6.0)
@@ -145,16 +156,21 @@ TEST_F(ProductionRunTest, PlaysTheRecordedPerformanceFrameByFrame)
     };
     for (const Expect& e : {Expect{0.0, kBlack, false, 2, "waiting for fader 13"},
                             Expect{0.5, kBlack, false, 2, "waiting for fader 13"},
-                            Expect{1.5, StandInSection::colourOf(6), false, 6, "key 59: Part7"},
-                            Expect{2.5, StandInSection::colourOf(7), false, 6, "key 49: Part8"},
-                            Expect{3.5, StandInSection::colourOf(7), false, 6, "let go: Part8 stays"},
                             Expect{4.2, kBlack, false, 2, "fader 13 at 1: only the clear colour"},
-                            Expect{4.8, StandInSection::colourOf(7), false, 6, "fader 13 back at 0"},
                             Expect{5.5, kFog, true, 12, "key 53: Part4 in its fog"},
                             Expect{6.3, kMagenta, true, 40, "note 5 let go: the end screen fades in"},
                             Expect{6.8, kMagenta, true, 12, "the end screen"},
                             Expect{7.4, kMagenta, true, 12, "key 48: Part1 under the end screen"}})
         EXPECT_TRUE(looksLike(frameAt("frames", e.t), e.colour, e.topOnly, e.tolerance)) << e.what << " at " << e.t;
+    struct Section {
+        double t;
+        Color colour;
+        const char* what;
+    };
+    for (const Section& e : {Section{1.5, Part7::CLEAR_COLOUR, "key 59: Part7"}, Section{2.5, Part8::CLEAR_COLOUR, "key 49: Part8"},
+                             Section{3.5, Part8::CLEAR_COLOUR, "let go: Part8 stays"},
+                             Section{4.8, Part8::CLEAR_COLOUR, "fader 13 back at 0"}})
+        EXPECT_TRUE(showsOver(frameAt("frames", e.t), e.colour)) << e.what << " at " << e.t;
     EXPECT_TRUE(showsAPicture(frameAt("frames", 0.8))) << "Part1 after the start signal";
     EXPECT_TRUE(showsAPicture(frameAt("frames", 5.5))) << "Part4's arch";
     EXPECT_FALSE(temp.exists("frames/frame" + std::to_string(kFrames + 1) + ".jpg"));
@@ -165,8 +181,11 @@ TEST_F(ProductionRunTest, PlaysTheRecordedPerformanceFrameByFrame)
 TEST_F(ProductionRunTest, ASecondRunWritesTheSameFiles)
 {
     writePerformance("test");
+    // Both runs load alike: a first run that wrote the scene caches would have the second
+    // read them, open other files and so draw other loading-screen numbers from the runtime
+    // generator before the sections scatter their boxes.
     for (const char* folder : {"first", "second"}) {
-        startRun(folder, "waitForFader true\ndemoFileName \"test\"");
+        startRun(folder, "waitForFader true\ndemoFileName \"test\"\ngenerateQVN false");
         EXPECT_EQ(run(kFrames), kFrames);
         endRun();
     }

@@ -6,6 +6,11 @@
 #include "production/Part3.h"
 #include "production/Part5.h"
 #include "production/Part6.h"
+#include "production/Part7.h"
+#include "production/Part8.h"
+#include "production/Part9.h"
+#include "production/Part10.h"
+#include "production/Part11.h"
 #include "production/SectionCamera.h"
 #include "tests/production/SectionFixture.h"
 
@@ -40,7 +45,7 @@ protected:
 } // namespace
 
 // Holding the note steps once however many frames and passes see it; the count wraps after
-// the section's shots. Part12 steps on the release, the others on the press. One case per
+// the section's shots. Part10, Part11 and Part12 step on the release, the others on the press. One case per
 // section, each made by its row.
 namespace {
 
@@ -70,6 +75,16 @@ protected:
             return pressesOn<Part5>(count);
         if (name == "Part6")
             return pressesOn<Part6>(count);
+        if (name == "Part7")
+            return pressesOn<Part7>(count);
+        if (name == "Part8")
+            return pressesOn<Part8>(count);
+        if (name == "Part9")
+            return pressesOn<Part9>(count);
+        if (name == "Part10")
+            return pressesOn<Part10>(count);
+        if (name == "Part11")
+            return pressesOn<Part11>(count);
         if (name == "Part12")
             return pressesOn<Part12>(count);
         ADD_FAILURE() << "no section " << name;
@@ -91,6 +106,11 @@ INSTANTIATE_TEST_SUITE_P(Sections, SectionShotTest,
                          ::testing::Values(ShotRow{"Part1", 5, onPress}, ShotRow{"Part2", 5, onPress},
                                            ShotRow{"Part3", 5, onPress}, ShotRow{"Part5", 5, onPress},
                                            ShotRow{"Part6", 4, {1, 1, 2, 2, 3, 3, 0, 0}},
+                                           ShotRow{"Part7", 4, {1, 1, 2, 2, 3, 3, 0, 0}},
+                                           ShotRow{"Part8", 4, {1, 1, 2, 2, 3, 3, 0, 0}},
+                                           ShotRow{"Part9", 4, {1, 1, 2, 2, 3, 3, 0, 0}},
+                                           ShotRow{"Part10", 4, {0, 1, 1, 2, 2, 3, 3, 0}},
+                                           ShotRow{"Part11", 5, {0, 1, 1, 2, 2, 3, 3, 4, 4, 0}},
                                            ShotRow{"Part12", 5, {0, 1, 1, 2, 2, 3, 3, 4, 4, 0}}),
                          [](const ::testing::TestParamInfo<ShotRow>& info) { return std::string(info.param.name); });
 } // namespace

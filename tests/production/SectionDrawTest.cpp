@@ -8,6 +8,11 @@
 #include "production/Part4.h"
 #include "production/Part5.h"
 #include "production/Part6.h"
+#include "production/Part7.h"
+#include "production/Part8.h"
+#include "production/Part9.h"
+#include "production/Part10.h"
+#include "production/Part11.h"
 #include "render/EngineContext.h"
 #include "scene/OneCamera.h"
 #include "scene/OneTimer.h"
@@ -495,17 +500,22 @@ TEST_F(SectionDrawTest, SectionsWithoutTheirFilesStillRun)
     auto part4 = make<Part4>();
     auto part5 = make<Part5>();
     auto part6 = make<Part6>();
+    auto part7 = make<Part7>();
+    auto part8 = make<Part8>();
+    auto part9 = make<Part9>();
+    auto part10 = make<Part10>();
+    auto part11 = make<Part11>();
     auto part12 = make<Part12>();
     EXPECT_FALSE(capture.boxes().empty()) << "the loaders' reports";
     SmartPtr<Glow> glow = makeGlow();
-    const std::vector<GlowSection*> glowing = {part2.get(), part3.get(), part4.get(),
-                                               part5.get(), part6.get(), part12.get()};
+    const std::vector<GlowSection*> glowing = {part2.get(), part3.get(), part4.get(), part5.get(),
+                                               part6.get(), part7.get(), part8.get(), part12.get()};
     for (GlowSection* section : glowing)
         section->setGlow(glow);
     for (int note : {12, 14, 15, 16})
         hold(note);
-    const std::vector<Part*> all = {part1.get(), part2.get(), part3.get(), part4.get(),
-                                    part5.get(), part6.get(), part12.get()};
+    const std::vector<Part*> all = {part1.get(), part2.get(), part3.get(), part4.get(), part5.get(), part6.get(),
+                                    part7.get(), part8.get(), part9.get(), part10.get(), part11.get(), part12.get()};
     for (Part* section : all) {
         section->update(0.04);
         const int from = spy->mark();
@@ -516,5 +526,8 @@ TEST_F(SectionDrawTest, SectionsWithoutTheirFilesStillRun)
     }
     renderer->beginScene();
     part3->precache();
+    part9->precache();
+    part10->precache();
+    part11->precache();
     renderer->endScene();
 }

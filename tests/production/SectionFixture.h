@@ -2,13 +2,17 @@
 
 #include "core/FileIO.h"
 #include "core/Frustum.h"
+#include "core/MathHelpers.h"
+#include "effects/Effect34.h"
 #include "effects/Glow.h"
+#include "production/SectionRunState.h"
 #include "render/MainPart.h"
 #include "scene/RM_Object.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 
 // A main part that owns sections for a test: the notes and the float value are the test's
@@ -27,7 +31,8 @@ public:
 
 // The effect fixture on the data set the build wrote (the bundled configuration's folders
 // under the build tree), with a NoteOwner as the sections' owner and the running main part,
-// the application's default projection, and a frame of 96 x 72.
+// the application's default projection, and a frame of 96 x 72. The run-wide section state
+// starts fresh for every test.
 class SectionFixture : public EffectFixture {
 protected:
     void SetUp() override
@@ -41,9 +46,11 @@ protected:
         RM_Object::global().setRenderer(renderer);
         owner = std::make_unique<NoteOwner>(renderer, spy.get());
         renderer->setFrustum(Frustum(-0.15f, -0.15f, 0.15f, 0.15f, 0.25f, 5500.0f, false));
+        sectionRunState = SectionRunState();
     }
     void TearDown() override
     {
+        sectionRunState = SectionRunState();
         owner.reset();
         EffectFixture::TearDown();
     }
@@ -97,6 +104,64 @@ protected:
         for (const RendererSpy::Call& call : spy->find(RendererRequest::CLEAR, from))
             out.push_back(call.color);
         return out;
+    }
+    // The eyes of the views set since `from` (a camera matrix holds its eye in row 3).
+    std::vector<Vector> eyesSet(int from) const
+    {
+        std::vector<Vector> out;
+        for (const Matrix& view : views(from))
+            out.push_back(view.getTranslation());
+        return out;
+    }
+    // A press and a release of a note (12 by default), each seen by one render.
+    void pressAndRelease(EngineObject& section, int note = 12)
+    {
+        hold(note);
+        draw(section);
+        release(note);
+        draw(section);
+    }
+    // The vertex buffers the triangle and line draws since `from` used.
+    std::set<const void*> buffersDrawn(int from) const
+    {
+        std::set<const void*> out;
+        for (RendererRequest::Kind kind : {RendererRequest::DRAW_TRIANGLES, RendererRequest::DRAW_LINES})
+            for (const RendererSpy::Call& c : spy->find(kind, from))
+                out.insert(c.object);
+        return out;
+    }
+    // Whether `run` and `reference` leave the runtime generator at the same place: the three
+    // values after each, from the same seed, agree.
+    template <class F, class G> static bool sameDraws(F run, G reference)
+    {
+        int after[3];
+        engineSrand(4321);
+        run();
+        for (int& value : after)
+            value = engineRand();
+        engineSrand(4321);
+        reference();
+        for (int value : after)
+            if (engineRand() != value)
+                return false;
+        return true;
+    }
+    // Whether `run` takes exactly n runtime random draws.
+    template <class F> static bool takesDraws(F run, int n)
+    {
+        return sameDraws(run, [n] {
+            for (int k = 0; k < n; ++k)
+                engineRand();
+        });
+    }
+    // The centre of cube n of a box set: the mean of its eight vertices (counted from the
+    // mesh's start, not from its build mark).
+    static Vector boxCentre(Effect34& boxes, int n)
+    {
+        Vector sum(0.0f, 0.0f, 0.0f);
+        for (int k = 0; k < 8; ++k)
+            sum = sum + boxes.mesh->getVertex(8 * n + k - boxes.mesh->getVertexBase());
+        return sum * 0.125f;
     }
     // Whether fog was switched on since `from`.
     bool fogOn(int from) const

@@ -99,4 +99,21 @@ int brightest(const std::vector<std::uint32_t>& image, int width, const Rect& re
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult drawnOver(const std::vector<std::uint32_t>& image, double r, double g, double b, double share)
+{
+    if (image.empty())
+        return ::testing::AssertionFailure() << "no picture";
+    std::size_t nearby = 0, far = 0;
+    for (std::uint32_t p : image) {
+        const double d = std::max({std::fabs(channel(p, 16) - r), std::fabs(channel(p, 8) - g), std::fabs(channel(p, 0) - b)});
+        nearby += d <= 12.0;
+        far += d > 40.0;
+    }
+    const double least = share * double(image.size());
+    if (double(nearby) >= least && double(far) >= least)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << nearby << " pixels near (" << r << ", " << g << ", " << b << "), " << far
+                                         << " far from it, of " << image.size();
+}
+
 } // namespace pixels

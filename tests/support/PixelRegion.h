@@ -40,5 +40,9 @@ int brightest(const std::vector<std::uint32_t>& image, int width, const Rect& re
 // The pictures agree pixel by pixel within `tolerance` levels in red, green and blue.
 ::testing::AssertionResult same(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width,
                                 int tolerance = 0);
+// A picture drawn over a clear colour (levels 0..255): at least `share` of the pixels within
+// 12 levels of it (in red, green and blue) and at least `share` further than 40 from it.
+::testing::AssertionResult drawnOver(const std::vector<std::uint32_t>& image, double r, double g, double b,
+                                     double share = 0.1);
 
 } // namespace pixels

@@ -15,6 +15,7 @@
 #include "tools/datagen/PostWaterAssets.h"
 #include "tools/datagen/SampleScene.h"
 #include "tools/datagen/SectionAssets.h"
+#include "tools/datagen/SectionPictures.h"
 #include "tools/datagen/SongSynth.h"
 #include "tools/datagen/BenchEffectAssets.h"
 #include "tools/datagen/SurfaceStrandAssets.h"
@@ -232,6 +233,9 @@ const AssetEntry table[] = {
     {"misc", "script", "txt", writePresentationText, PresentationTimingScript, "presentation timing script: one event of each kind"},
     {"vrml", "presentScene", "wrl", writePresentationScene, 0, "presentation scene: signs, a bar through the top, billboard, transparent plate, box"},
     {"textures", "BumpGlow", "jpg", writeBumpGlowPicture, 0, "soft round spot on black, 64 x 64"},
+
+    // The production's sections: the frame of Part9's sliding picture.
+    {"textures", "tunnel2", "jpg", writeSectionPicture, PictureFramePicture, "picture frame: light gold stripes with a white rim"},
 };
 
 } // namespace

@@ -1,0 +1,10 @@
+#include "production/SectionFrame.h"
+
+#include "render/RenderState.h"
+#include "render/Renderer.h"
+
+void SectionFrame::clear(Renderer* renderer, const Color& colour)
+{
+    renderer->setRenderState(RS_LIGHTING, 0);
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER | Renderer::CLEAR_STENCIL, colour, 0, 1.0f);
+}

@@ -1,0 +1,3 @@
+#include "production/SectionRunState.h"
+
+SectionRunState sectionRunState;

@@ -1,0 +1,167 @@
+#include "tests/production/SectionFixture.h"
+
+#include "production/Part11.h"
+#include "production/SectionRunState.h"
+
+#include <cmath>
+
+namespace {
+
+class Part11Test : public SectionFixture {
+protected:
+    std::vector<Vector> corners(Effect34& wall) const
+    {
+        std::vector<Vector> out;
+        // getVertex counts from the mesh's build mark.
+        for (int i = 0; i < wall.mesh->getVertexCount(); ++i)
+            out.push_back(wall.mesh->getVertex(i - wall.mesh->getVertexBase()));
+        return out;
+    }
+};
+
+} // namespace
+
+// The wall is appended by the run's first render and only moved afterwards; its rows and
+// columns run from -1920 to 1760; two renders at the same time write the same corners.
+TEST_F(Part11Test, TheWallIsAppendedOnceThenMoved)
+{
+    SmartPtr<Part11> part = make<Part11>();
+    Effect34& wall = *part->getWall();
+    EXPECT_EQ(wall.getCubeCount(), 0);
+    EXPECT_TRUE(sectionRunState.buildWall);
+    part->update(0.7);
+    draw(*part);
+    EXPECT_FALSE(sectionRunState.buildWall);
+    ASSERT_EQ(wall.getCubeCount(), 576);
+    const std::vector<Vector> first = corners(wall);
+    draw(*part, PASS_LAYER);
+    EXPECT_EQ(wall.getCubeCount(), 576);
+    const std::vector<Vector> second = corners(wall);
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        ASSERT_TRUE(sameVector(first[i], second[i], 0.0f)) << i;
+
+    float lowest = 1e9f, highest = -1e9f;
+    for (int n = 0; n < 576; ++n) {
+        const Vector c = boxCentre(wall, n);
+        const Vector expected = Part11::wallBox(n % 24, n / 24, 0.7f);
+        ASSERT_TRUE(sameVector(c, expected, 0.01f)) << n;
+        lowest = std::min({lowest, c.x, c.y});
+        highest = std::max({highest, c.x, c.y});
+    }
+    EXPECT_EQ(lowest, -1920.0f);
+    EXPECT_EQ(highest, 1760.0f);
+    EXPECT_TRUE(sameVector(Part11::wallBox(12, 12, 0.0f), Vector(0.0f, 0.0f, 240.0f * mathSin(mathSin(1.3f * 5.0f + 2.1f * 5.0f) + 10.0f))));
+
+    // Later renders move the same 576 boxes; a second section of the run appends nothing.
+    part->update(0.5);
+    draw(*part);
+    EXPECT_EQ(wall.getCubeCount(), 576);
+    EXPECT_TRUE(sameVector(boxCentre(wall, 100), Part11::wallBox(100 % 24, 100 / 24, 1.2f), 0.01f));
+    SmartPtr<Part11> another = make<Part11>();
+    draw(*another);
+    EXPECT_EQ(another->getWall()->getCubeCount(), 0);
+}
+
+// Every pass clears to the fog colour; the fog goes on around the room and off after it.
+TEST_F(Part11Test, EveryPassClearsToTheFogColourWithTheFogAroundTheRoom)
+{
+    SmartPtr<Part11> part = make<Part11>();
+    for (int pass : {1, 2, 3, 4, 8, 16, 32}) {
+        const int from = spy->mark();
+        draw(*part, pass);
+        const std::vector<RendererSpy::Call> clears = spy->find(RendererRequest::CLEAR, from);
+        ASSERT_EQ(clears.size(), 1u) << pass;
+        EXPECT_EQ(clears[0].value, 7u);
+        EXPECT_FLOAT_EQ(clears[0].color.r, 0.3f);
+        EXPECT_FLOAT_EQ(clears[0].color.g, 0.5f);
+        EXPECT_FLOAT_EQ(clears[0].color.b, 0.6f);
+        EXPECT_EQ(spy->count(RendererRequest::VIEW_TRANSFORM, from), (pass & 1) != 0 || pass == 16 ? 1 : 0) << pass;
+        EXPECT_EQ(spy->pendingRenderState(RS_FOGENABLE), 0u) << pass;
+    }
+    const int from = spy->mark();
+    draw(*part);
+    const std::vector<std::string> fog = spy->sequence(from, -1, {RendererRequest::RENDER_STATE});
+    EXPECT_NE(std::find(fog.begin(), fog.end(), "renderState FOGENABLE=1"), fog.end());
+    EXPECT_FALSE(part->getFog()->running);
+}
+
+// Note 16 shows the kaleidoscope instead of the object; note 14 leaves the trails out.
+TEST_F(Part11Test, NotesChooseTheObjectAndHideTheTrails)
+{
+    SmartPtr<Part11> part = make<Part11>();
+    draw(*part);
+    auto buffersOf = [&](EngineObject& effect) {
+        const int from = spy->mark();
+        renderer->beginScene();
+        effect.render(nullptr, PASS_FRAME);
+        renderer->endScene();
+        return buffersDrawn(from);
+    };
+    const std::set<const void*> object = buffersOf(*part->getObjectEffect());
+    const std::set<const void*> kaleidoscope = buffersOf(*part->getKaleidoEffect());
+    const std::set<const void*> trails = buffersOf(*part->getTrails());
+    ASSERT_FALSE(object.empty());
+    ASSERT_FALSE(kaleidoscope.empty());
+    ASSERT_FALSE(trails.empty());
+    auto drawsAny = [](const std::set<const void*>& drawn, const std::set<const void*>& of) {
+        for (const void* b : of)
+            if (drawn.count(b))
+                return true;
+        return false;
+    };
+    struct Case {
+        std::vector<int> held;
+        bool kaleido, trailsShown;
+    };
+    for (const Case& c : {Case{{}, false, true}, Case{{16}, true, true}, Case{{14}, false, false}, Case{{14, 16}, true, false}}) {
+        release(14);
+        release(16);
+        for (int n : c.held)
+            hold(n);
+        const int from = spy->mark();
+        draw(*part);
+        const std::set<const void*> drawn = buffersDrawn(from);
+        EXPECT_EQ(drawsAny(drawn, kaleidoscope), c.kaleido) << c.held.size();
+        EXPECT_EQ(drawsAny(drawn, object), !c.kaleido) << c.held.size();
+        EXPECT_EQ(drawsAny(drawn, trails), c.trailsShown) << c.held.size();
+    }
+}
+
+// Presses change nothing; each release steps to the next of five shots; five return to 0.
+TEST_F(Part11Test, ReleasesStepTheFiveShots)
+{
+    SmartPtr<Part11> part = make<Part11>();
+    part->update(1.1);
+    const float t = 1.1f;
+    const float s = mathSin(1.5f * t), c = mathCos(1.5f * t), bob = 200.0f * mathSin(t);
+    const Vector eyes[5] = {Vector(-1000 * s, bob, -1000 * c), Vector(-1500 * s, bob, -1000 * c), Vector(400 * s, -1000, -1000 * c),
+                            Vector(1500 * s, -bob, -1000 * c), Vector(-1500 * s, -bob, -1500 * c)};
+    for (int shot = 0; shot < 5; ++shot) {
+        const int from = spy->mark();
+        draw(*part);
+        const std::vector<Vector> set = eyesSet(from);
+        ASSERT_EQ(set.size(), 1u);
+        EXPECT_TRUE(sameVector(set[0], eyes[shot])) << shot;
+        hold(12);
+        draw(*part);
+        EXPECT_EQ(part->getShot(), shot);
+        release(12);
+        draw(*part, PASS_GLOW);
+        EXPECT_EQ(part->getShot(), (shot + 1) % 5);
+    }
+}
+
+// The room: each wall pushed out to 1920 and turned to its side under the wobble.
+TEST_F(Part11Test, TheRoomsWallsAndWobble)
+{
+    const Matrix still = Part11::wobble(0.0f);
+    Matrix upright;
+    upright.rotationY(0.2f);
+    EXPECT_TRUE(sameMatrix(still, upright));
+    const Vector outward[Part11::ROOM_WALLS] = {Vector(0, 0, 1920), Vector(1920, 0, 0), Vector(0, 0, -1920),
+                                                Vector(-1920, 0, 0), Vector(0, -1920, 0), Vector(0, 1920, 0)};
+    Matrix none;
+    for (int wall = 0; wall < Part11::ROOM_WALLS; ++wall)
+        EXPECT_TRUE(sameVector(Part11::roomWall(none, wall).getTranslation(), outward[wall], 0.01f)) << wall;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+struct AssetEntry;
+class AssetWriter;
+
+// Pictures the production's sections load themselves, chosen by the entry's variant:
+enum SectionPicture {
+    // "tunnel2": the frame of Part9's sliding picture, 128 x 128: light gold with pale
+    // diagonal stripes and a white rim, bright everywhere so the frame's thin edge shows.
+    PictureFramePicture,
+};
+
+struct SectionPictureLayout {
+    static constexpr int frameSide = 128;
+    static constexpr int frameRim = 6;
+    static constexpr std::uint32_t frameRimColour = 0xFFFFFFFFu;
+    // No channel of the frame picture lies below this level.
+    static constexpr int frameDarkest = 80;
+};
+
+bool writeSectionPicture(const AssetEntry& entry, AssetWriter& out);
