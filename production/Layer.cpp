@@ -1,5 +1,8 @@
 #include "production/Layer.h"
 
+#include "render/RenderState.h"
+#include "render/Renderer.h"
+
 Layer::Layer(MainPart* owner) : Part(owner) {}
 
 Layer::~Layer() = default;
@@ -20,4 +23,11 @@ void Layer::setValueSwitched(float v)
 {
     setActive(reachesThreshold(v));
     value = v;
+}
+
+void Layer::setStageFilters(Renderer* renderer, int stage, std::uint32_t mag, std::uint32_t minAndMip)
+{
+    renderer->setTextureState(stage, TSS_MAGFILTER, mag);
+    renderer->setTextureState(stage, TSS_MINFILTER, minAndMip);
+    renderer->setTextureState(stage, TSS_MIPFILTER, minAndMip);
 }

@@ -2,6 +2,10 @@
 
 #include "render/Part.h"
 
+#include <cstdint>
+
+class Renderer;
+
 // The common shape of the production's image layers: a section-like part drawn over the
 // current section, switched on and off through setActive and fed one value per frame by its
 // owner. Each layer decides how its value switches it (its own setValue) and in which passes
@@ -30,6 +34,9 @@ protected:
     // One smoothing step of shown towards the value: the smoothing layers take it in every
     // render call, whatever the pass.
     void smoothShown() { shown = smoothed(shown, value); }
+    // A texture stage's magnification filter, then its minification and mip filters (set
+    // alike): the layers that draw text or blocks sharp switch them and put linear back.
+    static void setStageFilters(Renderer* renderer, int stage, std::uint32_t mag, std::uint32_t minAndMip);
 
     bool active = false;
     float value = 0.0f;

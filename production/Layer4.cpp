@@ -14,13 +14,6 @@
 
 namespace {
 
-void setStageFilters(Renderer* renderer, int stage, std::uint32_t filter)
-{
-    renderer->setTextureState(stage, TSS_MAGFILTER, filter);
-    renderer->setTextureState(stage, TSS_MINFILTER, filter);
-    renderer->setTextureState(stage, TSS_MIPFILTER, filter);
-}
-
 void clearWhole(Renderer* renderer)
 {
     renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, engineContext.clearColor, 0, 1.0f);
@@ -81,7 +74,7 @@ void Layer4::render(EngineObject*, int pass)
     // its default afterwards.
     SmartPtr<RenderTarget> kept = SceneCapture::capture(renderer, sceneTarget.get(), this, PASS_LAYER);
 
-    setStageFilters(renderer, 0, TEXF_POINT);
+    setStageFilters(renderer, 0, TEXF_POINT, TEXF_POINT);
     // The quad in eye space in front of the camera, under the screen projection.
     screen.beginAtCamera();
     renderer->setRenderState(RS_ZWRITEENABLE, 0);
@@ -118,5 +111,5 @@ void Layer4::render(EngineObject*, int pass)
     renderer->setTextureState(1, TSS_COLOROP, TOP_DISABLE);
     screen.restoreFrustum();
     renderer->setRenderState(RS_ZWRITEENABLE, 1);
-    setStageFilters(renderer, 0, TEXF_LINEAR);
+    setStageFilters(renderer, 0, TEXF_LINEAR, TEXF_LINEAR);
 }

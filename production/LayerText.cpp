@@ -13,13 +13,6 @@ namespace {
 // Names per page, pages 0 to 10; page 11 brings the blank.
 const int kNamesOnPage[LayerText::PAGE_COUNT - 1] = {1, 1, 1, 1, 2, 3, 1, 1, 1, 1, 1};
 
-void setStageFilters(Renderer* renderer, std::uint32_t mag, std::uint32_t minMip)
-{
-    renderer->setTextureState(0, TSS_MAGFILTER, mag);
-    renderer->setTextureState(0, TSS_MINFILTER, minMip);
-    renderer->setTextureState(0, TSS_MIPFILTER, minMip);
-}
-
 } // namespace
 
 const char* const LayerText::names[NAME_COUNT] = {"NAME01", "NAME02", "NAME03", "NAME04", "NAME05",
@@ -156,8 +149,8 @@ void LayerText::render(EngineObject* requester, int pass)
     frameDt = 0.0f;
     fadeOut = std::min(fadeOut, FADE_OUT_END);
 
-    setStageFilters(renderer, TEXF_POINT, TEXF_NONE);
+    setStageFilters(renderer, 0, TEXF_POINT, TEXF_NONE);
     outgoing->render(requester, pass);
     incoming->render(requester, pass);
-    setStageFilters(renderer, TEXF_LINEAR, TEXF_LINEAR);
+    setStageFilters(renderer, 0, TEXF_LINEAR, TEXF_LINEAR);
 }

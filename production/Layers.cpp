@@ -212,9 +212,7 @@ void Layers::draw()
     renderer->setTextureState(0, TSS_ADDRESSV, TADDRESS_WRAP);
     renderer->setTextureState(0, TSS_ADDRESSW, TADDRESS_WRAP);
     if (variant == 1) {
-        renderer->setTextureState(0, TSS_MAGFILTER, TEXF_POINT);
-        renderer->setTextureState(0, TSS_MINFILTER, TEXF_NONE);
-        renderer->setTextureState(0, TSS_MIPFILTER, TEXF_NONE);
+        setStageFilters(renderer, 0, TEXF_POINT, TEXF_NONE);
         renderer->setRenderState(RS_ALPHABLENDENABLE, 1);
         renderer->setRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
         renderer->setRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
@@ -243,9 +241,7 @@ void Layers::draw()
     renderer->setRenderState(RS_ZFUNC, CMP_LESSEQUAL);
     renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
     renderer->setDeferMode(1);
-    renderer->setTextureState(0, TSS_MAGFILTER, TEXF_LINEAR);
-    renderer->setTextureState(0, TSS_MINFILTER, TEXF_LINEAR);
-    renderer->setTextureState(0, TSS_MIPFILTER, TEXF_LINEAR);
+    setStageFilters(renderer, 0, TEXF_LINEAR, TEXF_LINEAR);
     renderer->setViewTransform(keptView);
 }
 
