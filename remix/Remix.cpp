@@ -1,7 +1,13 @@
 #include "remix/Remix.h"
 
-// Construction, init and the loader of the remix mode. The dispatch is in RemixDispatch.cpp,
-// the frame (update, keys, render, precache) in RemixFrame.cpp.
+// Construction, init and the loader of the remix mode.
+// Sections:
+//   1. construction, the notes and faders
+//   2. init: the frame targets, the glows, the effect slots, the quad, the instance points
+//   3. the loader and its words (scenes, image layers, markers)
+//   4. the look's defaults, the scene and layer slots, the effect switches and slots
+// The dispatch is in RemixDispatch.cpp; the frame in RemixUpdate.cpp, RemixKeys.cpp,
+// RemixRender.cpp, RemixDrawing.cpp and RemixOverlay.cpp (the overlay and the precache).
 
 #include "app/LoadingScreen.h"
 #include "core/Debug.h"
@@ -29,6 +35,8 @@ void refuse(const char* what, const String& word, int number)
 }
 
 } // namespace
+
+// ---- 1. construction, the notes and faders
 
 Remix::Remix(Renderer* renderer) : renderer(renderer)
 {
@@ -61,6 +69,8 @@ float Remix::getFader(int index)
 {
     return engineContext.getFader(index);
 }
+
+// ---- 2. init
 
 void Remix::init()
 {
@@ -223,6 +233,8 @@ void Remix::drawInstancePoints()
     }
 }
 
+// ---- 3. the loader and its words
+
 void Remix::loadScript()
 {
     // A script read anew numbers its commands anew: their misses are reported again.
@@ -334,6 +346,8 @@ void Remix::setMarkerWord(const ASCommand& command)
     markers[i] = ScriptNumber::frames(t);
     markerCount = i;
 }
+
+// ---- 4. the look, the slots, the effect switches
 
 void Remix::resetLook()
 {
