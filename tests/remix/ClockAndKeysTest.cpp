@@ -1,3 +1,6 @@
+// The remix's clock on fake music and its keys.
+// Sections: the fixture; seeking, marker flashes, render-out and the scene clocks; the digit
+// and marker keys; the shuttle, pause, volume, info and X; other revisions; F5 and F6.
 #include "app/DemoClock.h"
 #include "render/EngineContext.h"
 #include "tests/remix/FakeMusic.h"

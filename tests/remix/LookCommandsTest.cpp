@@ -1,4 +1,7 @@
 // The commands on effects, glow, fog, projection and the look: the state each phase leaves.
+// Sections: rounding and windows; the switches and setNearFar; the animations with a start
+// and an end; the sphere fade, effect time and setMode2; the window commands; the update-only
+// commands; end and clearCyclotron.
 #include "effects/Effect24.h"
 #include "remix/RemixLookCommands.h"
 #include "tests/remix/CommandFixture.h"

@@ -1,3 +1,7 @@
+// The remix's frame, seen through a renderer spy and noting parts.
+// Sections: the noting parts and the fixture; the steps in order and the frame target; time
+// echoes, instances, sideways blur, screen multiply; followed objects; indices naming nothing;
+// the overlay and the markers; the precache; the glow radius.
 #include "render/RenderPass.h"
 #include "scene/MeshContainer.h"
 #include "scene/OneMesh.h"

@@ -1,3 +1,6 @@
+// The commands on scenes, faders, matrix routers, scene time, text lines and textures.
+// Sections: the fixture (scene 0, routers); switches and windows; faders; routers; scene time;
+// text lines, the old screen, textures.
 #include "remix/RemixSceneCommands.h"
 #include "core/Image.h"
 #include "render/EngineContext.h"
@@ -57,6 +60,8 @@ RemixScene& scene0(Remix& r)
 }
 
 } // namespace
+
+// ---- switches and windows
 
 // Switches hold their value only while their command runs; start and end give the default
 // back, even over a command that set it before.
@@ -119,6 +124,8 @@ TEST_F(SceneCommands, WindowCommandsApplyInsideTheirWindow)
     };
     runCases(sceneLoader(), cases);
 }
+
+// ---- faders
 
 TEST_F(SceneCommands, FadersGrowTheArrayAndFaderToIsTheSameCommand)
 {
