@@ -57,6 +57,12 @@ Vector RemixCommandArgs::lerpRgb(int first, float t) const
     return Vector(r, g, b);
 }
 
+Color RemixCommandArgs::lerpColor(int first, float t, float alpha) const
+{
+    const Vector c = lerpRgb(first, t);
+    return Color(c.x, c.y, c.z, alpha);
+}
+
 Vector RemixCommandArgs::lerpPairs(int first, float t) const
 {
     const float x = lerp(first, first + 1, t);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Color.h"
 #include "core/String.h"
 #include "core/Vector.h"
 
@@ -33,6 +34,8 @@ public:
     float lerp(int a, int b, float t) const;
     // Six parameters from `first` on, written r0 g0 b0 r1 g1 b1: each channel's lerp.
     Vector lerpRgb(int first, float t) const;
+    // The same as a colour of that alpha.
+    Color lerpColor(int first, float t, float alpha = 1.0f) const;
     // Six parameters from `first` on, written in pairs x0 x1 y0 y1 z0 z1: each pair's lerp.
     Vector lerpPairs(int first, float t) const;
 

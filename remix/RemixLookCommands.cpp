@@ -171,8 +171,7 @@ void animateFogColorUpdate(ASCommand* command, float t)
 {
     if (!currentRemix || !currentRemix->fog)
         return;
-    const Vector c = RemixCommandArgs(command).lerpRgb(0, t);
-    currentRemix->fog->setColor(Color(c.x, c.y, c.z, 1.0f));
+    currentRemix->fog->setColor(RemixCommandArgs(command).lerpColor(0, t));
 }
 
 void animateFogColorEnd(ASCommand* command)
@@ -256,11 +255,8 @@ void animateOverBlendColor(ASCommand* command, float t)
 {
     if (!currentRemix)
         return;
-    const Vector c = RemixCommandArgs(command).lerpRgb(0, t);
     Color& colour = currentRemix->overBlendColor;
-    colour.r = c.x;
-    colour.g = c.y;
-    colour.b = c.z;
+    colour = RemixCommandArgs(command).lerpColor(0, t, colour.a);
 }
 
 void setMaxDistance(ASCommand* command, float t)
@@ -319,11 +315,8 @@ void animateScreenMultiply(ASCommand* command, float t)
     if (!currentRemix)
         return;
     if (RemixCommandArgs::inWindow(t) || currentRemix->startCrossed) {
-        const Vector c = RemixCommandArgs(command).lerpRgb(0, t);
         Color& colour = currentRemix->screenMultiplyColor;
-        colour.r = c.x;
-        colour.g = c.y;
-        colour.b = c.z;
+        colour = RemixCommandArgs(command).lerpColor(0, t, colour.a);
         currentRemix->screenMultiply = true;
     } else {
         currentRemix->screenMultiply = false;
@@ -436,8 +429,7 @@ void animateWireFrameColor(ASCommand* command, float t)
     if (!currentRemix)
         return;
     if (RemixCommandArgs::inWindow(t)) {
-        const Vector c = RemixCommandArgs(command).lerpRgb(0, t);
-        currentRemix->wireFrameColor.set(c.x, c.y, c.z, 1.0f);
+        currentRemix->wireFrameColor = RemixCommandArgs(command).lerpColor(0, t);
     } else {
         currentRemix->wireFrameColor.set(currentRemix->wireFrameBaseColor);
     }

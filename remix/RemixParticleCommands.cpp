@@ -82,8 +82,7 @@ void animateParticleColor(ASCommand* command, float t)
     Effect48* particles = particleSystem();
     if (!particles || !RemixCommandArgs::inWindow(t))
         return;
-    const Vector c = RemixCommandArgs(command).lerpRgb(0, t);
-    particles->setColor(Color(c.x, c.y, c.z, 1.0f));
+    particles->setColor(RemixCommandArgs(command).lerpColor(0, t));
 }
 
 void animateNewtonConst(ASCommand* command, float t)
