@@ -1,5 +1,5 @@
 #include "tests/modes/ModeFixture.h"
-#include "tests/modes/MatrixCompare.h"
+#include "tests/support/MatrixCompare.h"
 
 #include "effects/Effect13.h"
 #include "effects/Effect40.h"

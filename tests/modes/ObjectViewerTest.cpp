@@ -1,6 +1,6 @@
 #include "tests/modes/ExporterScene.h"
 #include "tests/modes/ModeFixture.h"
-#include "tests/modes/MatrixCompare.h"
+#include "tests/support/MatrixCompare.h"
 
 #include "core/Image.h"
 #include "effects/Effect20.h"

@@ -1,6 +1,6 @@
 #include "core/IniFile.h"
 #include "modes/OrbitCamera.h"
-#include "tests/modes/MatrixCompare.h"
+#include "tests/support/MatrixCompare.h"
 
 #include <gtest/gtest.h>
 

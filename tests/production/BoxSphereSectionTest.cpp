@@ -150,7 +150,7 @@ TEST_F(BoxSphereSectionTest, Part8TumblesItsObject)
     turn.rotationY(MATH_PI);
     Matrix up;
     up.setTranslation(0.0f, 100.0f, 0.0f);
-    EXPECT_TRUE(sameMatrix(Part8::tumble(0.0f), scale * turn * up));
+    EXPECT_TRUE(sameMatrix(Part8::tumble(0.0f), scale * turn * up, 1e-4f));
 
     const Matrix later = Part8::tumble(2.0f);
     const float half = MATH_PI * 2.0f;

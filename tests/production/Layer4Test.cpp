@@ -3,6 +3,7 @@
 #include "production/Layer4.h"
 #include "render/Texture.h"
 #include "render/TextureFormat.h"
+#include "tests/support/MatrixCompare.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>
@@ -55,15 +56,6 @@ private:
     ScreenQuad quad;
     ScreenPass screen;
 };
-
-bool sameMatrix(const Matrix& a, const Matrix& b)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (a.m[r][c] != b.m[r][c])
-                return false;
-    return true;
-}
 
 bool sameFrustum(const Frustum& a, const Frustum& b)
 {
@@ -234,7 +226,7 @@ TEST_F(Layer4Test, TheFramePassCapturesReducesAndSpreads)
     // The quad sits at the camera under the screen projection; the tile stage doubles.
     const std::vector<RendererSpy::Call> worlds = spy->find(RendererRequest::OBJECT_TRANSFORM, from);
     ASSERT_FALSE(worlds.empty());
-    EXPECT_TRUE(sameMatrix(worlds.back().matrix, camera));
+    EXPECT_TRUE(sameMatrix(worlds.back().matrix, camera, 0.0f));
     EXPECT_EQ(spy->sequence(from, -1, {RendererRequest::SET_TEXTURE}),
               (Seq{"render layer4 16", "setTexture 0 scene", "setTexture 0 block", "setTexture 1 fadeglow", "setTexture 1 null"}));
 
@@ -247,7 +239,7 @@ TEST_F(Layer4Test, TheFramePassCapturesReducesAndSpreads)
     EXPECT_EQ(spy->pendingTextureState(1, TSS_COLOROP), std::uint32_t(TOP_DISABLE));
     for (TextureStageState s : {TSS_ADDRESSU, TSS_ADDRESSV, TSS_ADDRESSW})
         EXPECT_EQ(spy->pendingTextureState(1, s), std::uint32_t(TADDRESS_WRAP)) << s;
-    EXPECT_TRUE(sameMatrix(renderer->getObjectTransform(0), camera));
+    EXPECT_TRUE(sameMatrix(renderer->getObjectTransform(0), camera, 0.0f));
     renderer->endScene();
 }
 

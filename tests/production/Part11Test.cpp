@@ -158,7 +158,7 @@ TEST_F(Part11Test, TheRoomsWallsAndWobble)
     const Matrix still = Part11::wobble(0.0f);
     Matrix upright;
     upright.rotationY(0.2f);
-    EXPECT_TRUE(sameMatrix(still, upright));
+    EXPECT_TRUE(sameMatrix(still, upright, 1e-4f));
     const Vector outward[Part11::ROOM_WALLS] = {Vector(0, 0, 1920), Vector(1920, 0, 0), Vector(0, 0, -1920),
                                                 Vector(-1920, 0, 0), Vector(0, -1920, 0), Vector(0, 1920, 0)};
     Matrix none;

@@ -248,7 +248,7 @@ TEST_F(Part9Test, TheRoomsPlacements)
                                              Vector(500, 0, 0),  Vector(0, 0, -500), Vector(0, 0, 500)};
     for (int wall = 0; wall < Part9::WALL_COUNT; ++wall)
         EXPECT_TRUE(sameVector(Part9::wallMatrix(wall).getTranslation(), moved[wall])) << wall;
-    EXPECT_TRUE(sameMatrix(Part9::ballMatrix(0), Part9::ballScale()));
+    EXPECT_TRUE(sameMatrix(Part9::ballMatrix(0), Part9::ballScale(), 1e-4f));
     const Matrix third = Part9::ballMatrix(3);
     EXPECT_TRUE(sameVector(third.getTranslation(), Vector(300.0f * mathSin(1.23456f * 3.0f), 300.0f * mathSin(2.34567f * 3.0f),
                                                     300.0f * mathSin(3.45678f * 3.0f))));

@@ -171,7 +171,7 @@ TEST_F(SectionCameraTest, TheViewsTheRendersSet)
     int from = spy->mark();
     draw(*part1);
     ASSERT_EQ(views(from).size(), 1u);
-    EXPECT_TRUE(sameMatrix(views(from)[0], SectionCamera::lookingAt(Vector(-400, 0, -200), Vector(0, 0, 800))));
+    EXPECT_TRUE(sameMatrix(views(from)[0], SectionCamera::lookingAt(Vector(-400, 0, -200), Vector(0, 0, 800)), 1e-4f));
 
     auto part5 = make<Part5>();
     part5->update(2.25);

@@ -329,7 +329,7 @@ TEST_F(SectionDrawTest, Part4SeesThroughTheSceneCameraAndLightsByTheGlow)
     const int from = spy->mark();
     draw(*part4);
     ASSERT_EQ(views(from).size(), 1u);
-    EXPECT_TRUE(sameMatrix(views(from)[0], part4->getScene()->getOneCamera(0)->getMatrix()));
+    EXPECT_TRUE(sameMatrix(views(from)[0], part4->getScene()->getOneCamera(0)->getMatrix(), 1e-4f));
     EXPECT_TRUE(sameColour(part4->getAmbient()->getColor(), Color(0, 0, 0, 0)));
     EXPECT_FALSE(fogOn(spy->mark())) << "nothing after";
     EXPECT_EQ(spy->pendingRenderState(RS_FOGENABLE), 0u) << "fog off again at the end";

@@ -8,6 +8,7 @@
 #include "production/SectionRunState.h"
 #include "render/MainPart.h"
 #include "scene/RM_Object.h"
+#include "tests/support/MatrixCompare.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>
@@ -184,12 +185,3 @@ inline ::testing::AssertionResult sameVector(const Vector& a, const Vector& b, f
                                          << b.y << ", " << b.z << ")";
 }
 
-inline ::testing::AssertionResult sameMatrix(const Matrix& a, const Matrix& b, float tolerance = 1e-4f)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (std::fabs(a.m[r][c] - b.m[r][c]) > tolerance)
-                return ::testing::AssertionFailure() << "element " << r << "," << c << ": " << a.m[r][c] << " against "
-                                                     << b.m[r][c];
-    return ::testing::AssertionSuccess();
-}

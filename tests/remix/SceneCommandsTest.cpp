@@ -11,6 +11,7 @@
 #include "scene/MeshDisplay.h"
 #include "scene/OneCamera.h"
 #include "scene/OneMesh.h"
+#include "tests/support/MatrixCompare.h"
 #include "tests/remix/CommandFixture.h"
 #include "tests/support/RendererSpy.h"
 
@@ -44,15 +45,6 @@ protected:
         return m;
     }
 };
-
-bool sameMatrix(const Matrix& a, const Matrix& b, float tolerance = 1e-5f)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (std::abs(a.m[r][c] - b.m[r][c]) > tolerance)
-                return false;
-    return true;
-}
 
 RemixScene& scene0(Remix& r)
 {
