@@ -116,11 +116,7 @@ void Demo2::init()
     glow = new Glow(renderer);
     glow->init(10, 0.05f);
 
-    scene = RM_Object::global().getObject(demoConfig.getString("loadedObject"));
-    if (scene) {
-        scene->startTimers(sceneTime);
-        scene->setLights(true);
-    }
+    scene = loadConfiguredScene();
     textObjects = new TextObjects();
     textObjects->read("texte");
     timingScript = new TimingScriptFile();

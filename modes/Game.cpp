@@ -45,11 +45,7 @@ void Game::init()
     glow = new Glow(renderer);
     glow->init(10, 0.05f);
 
-    scene = RM_Object::global().getObject(demoConfig.getString("loadedObject"));
-    if (scene) {
-        scene->startTimers(sceneTime);
-        scene->setLights(true);
-    }
+    scene = loadConfiguredScene();
     ViewerLights::addColouredLights(renderer, lights);
     text = new Effect13(renderer);
     text->init(true, 0);

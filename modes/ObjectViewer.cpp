@@ -48,11 +48,7 @@ void ObjectViewer::init()
     glow = new Glow(renderer);
     glow->init(10, 0.05f);
 
-    scene = RM_Object::global().getObject(demoConfig.getString("loadedObject"));
-    if (scene) {
-        scene->startTimers(sceneTime);
-        scene->setLights(true);
-    }
+    scene = loadConfiguredScene();
     ViewerLights::addColouredLights(renderer, lights);
 
     text = new Effect13(renderer);

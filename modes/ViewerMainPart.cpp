@@ -49,6 +49,16 @@ void ViewerMainPart::setNote(int index, int velocity)
     notes[index] = velocity;
 }
 
+SmartPtr<MeshContainer> ViewerMainPart::loadConfiguredScene()
+{
+    SmartPtr<MeshContainer> loaded = RM_Object::global().getObject(demoConfig.getString("loadedObject"));
+    if (loaded) {
+        loaded->startTimers(sceneTime);
+        loaded->setLights(true);
+    }
+    return loaded;
+}
+
 void ViewerMainPart::presentEmptyFrameAndEndLoading()
 {
     renderer->beginScene();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SmartPtr.h"
 #include "modes/OrbitCamera.h"
 #include "render/MainPart.h"
 
@@ -49,6 +50,9 @@ protected:
     // The end of a mode's loading: one empty frame (cleared to (0, 0, 0, 0)) presented, then
     // the loading screen let go.
     void presentEmptyFrameAndEndLoading();
+    // The scene `loadedObject` names, its timers started at the mode's clock and its lights on;
+    // null when it failed to load (the loader has reported it).
+    SmartPtr<MeshContainer> loadConfiguredScene();
     // The mouse camera stepped with the scales stored now, and the orbit view around the
     // scene's bounding box (a unit radius at the origin without a scene) handed to the renderer.
     void placeOrbitCamera(MeshContainer* scene);
