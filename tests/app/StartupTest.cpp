@@ -217,9 +217,7 @@ namespace {
 
 std::string sampleConfig()
 {
-    std::string source = __FILE__;
-    source = source.substr(0, source.rfind("/tests/app/"));
-    return readWholeFile(source + "/data/demo.cfg");
+    return readWholeFile(DATAGEN_CONFIG);
 }
 
 } // namespace
