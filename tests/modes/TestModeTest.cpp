@@ -102,10 +102,13 @@ TEST_F(TestModeTest, EveryKeyShowsItsEffectWhileHeld)
     // view and the time that show it.
     const std::map<std::string, View> views = {
         {"Shift+B", {0.0f, 1.4f, 1.0f}}, // the flag hangs below its anchors at the origin
-        {"Shift+C", {0.0f, 1.0f, 4.0f}}, // the flying flags' scene, from further off
+        {"Shift+C", {0.0f, 1.4f, 4.0f}}, // the flying flags' scene, from further off and above
+        {"Shift+E", {0.0f, 0.8f, 1.0f}},  // the effect rises above the starting view
         {"Shift+D", {1.57f, 0.0f, 1.0f}}, // the cubes meet on the x axis
         {"H", {0.0f, 1.4f, 1.0f}},        // the first homing plane comes from below
         {"J", {-1.57f, 0.0f, 1.0f}},      // the camera stands inside the metaballs' surface
+        {"M", {0.0f, 0.8f, 1.0f}},        // the kaleidoscope's copies, from above
+        {"Shift+N", {3.14f, -0.8f, 1.0f}}, // the shadowed marker scene, from behind and below
         {"O", {0.0f, 0.6f, 1.0f}},        // the chrome surface at y = -400
         {"Shift+O", {0.0f, 0.6f, 1.0f}},  // the water plane at y = 0, seen from above
         {"W", {0.0f, 0.0f, 1.0f, 25}},     // a bubble leaves one step in five, at random

@@ -90,11 +90,12 @@ TEST_F(RemixOnStandInData, ItsFramesShowTheScenesAndLayersTheCommandsPlace)
 {
     start(stagingKeys() + "revision 2\n", remixCommandTable);
     auto region = [&](float x0, float y0, float x1, float y1) { return pixels::fromFractions(x0, y0, x1, y1, width, height); };
-    const pixels::Rect titleBand = region(0.22f, 0.08f, 0.68f, 0.22f);
+    // The title's left half, clear of the prop that later rises over the box's middle.
+    const pixels::Rect titleBand = region(0.22f, 0.08f, 0.40f, 0.22f);
     const pixels::Rect leftOfTitle = region(0.0f, 0.08f, 0.18f, 0.22f);
     const pixels::Rect corner = region(0.72f, 0.72f, 0.88f, 0.88f);
     const pixels::Rect boxTop = region(0.42f, 0.42f, 0.6f, 0.46f);
-    const pixels::Rect aboveBox = region(0.44f, 0.32f, 0.56f, 0.38f);
+    const pixels::Rect aboveBox = region(0.44f, 0.12f, 0.56f, 0.24f);
     auto frameAt = [&](float time) {
         play({time});
         return readBack();
@@ -108,6 +109,8 @@ TEST_F(RemixOnStandInData, ItsFramesShowTheScenesAndLayersTheCommandsPlace)
     pixels::Means box = pixels::mean(picture, width, boxTop);
     EXPECT_GT(box.r, 60.0);
     EXPECT_LT(box.g + box.b, 10.0);
+    // 13 s: the title gone, the prop not shown yet: nothing above the box.
+    picture = frameAt(13.0f);
     EXPECT_EQ(pixels::brightest(picture, width, aboveBox), 0);
     // 17 s: the title is off; solidRed through the tint (1, 0.6, 0.2) at alpha 1 - 0.6 / 8; the
     // box green, the prop above it.

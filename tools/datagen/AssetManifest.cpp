@@ -98,7 +98,7 @@ const AssetEntry table[] = {
     {"textures", "bump2", "jpg", writeOverlayPicture, BumpNoise, "overlay texture: grey-blue noise, tileable"},
     {"textures", "einblend1", "jpg", writeOverlayPicture, FadeMask, "fade-in mask: soft grey with white patches"},
     {"textures", "tunnel_alpha", "jpg", writeOverlayPicture, TunnelRings, "tunnel tube: rings and stripes on black, tileable"},
-    {"textures", "dimensionfog_alpha", "jpg", writeOverlayPicture, FogNoise, "funnel tile: soft noise, tileable"},
+    {"textures", "dimensionfog_alpha", "jpg", writeOverlayPicture, FogNoise, "funnel tile: dark wisps on black, tileable"},
 
     // The metaball surface's sphere map and bump heights, and the spike tunnel's sphere map.
     {"textures", "metaballs_bump", "jpg", writeMetaballTunnelPicture, MetaballsBump, "grey bumps: metaball sphere map and height map"},

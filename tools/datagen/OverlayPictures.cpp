@@ -89,7 +89,10 @@ void drawFogNoise(Image& image)
 {
     const TileNoise noise(0x666F6721u, 8);
     paintEach(image, [&](double u, double v) {
-        const int grey = level(noise.fractal(u, v, 3));
+        // Dark wisps: the tile is added in many layers and glowed, so most of it stays near black.
+        const double n = noise.fractal(u, v, 3);
+        const double wisp = n > 0.45 ? (n - 0.45) / 0.55 : 0.0;
+        const int grey = level(0.6 * wisp * wisp);
         return PicturePainter::rgb(grey, grey, grey);
     });
 }
