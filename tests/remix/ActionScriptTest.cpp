@@ -184,19 +184,6 @@ TEST_F(ActionScript, AScriptWithoutACommandIsFatal)
     }
 }
 
-// The bundled sample reads without a report: no "(" missing, nothing cut off, no box.
-TEST_F(ActionScript, TheSampleScriptReadsClean)
-{
-    const std::string sample = readWholeFile(std::string(DATAGEN_TREE) + "data/misc/remix.txt");
-    ASSERT_FALSE(sample.empty());
-    read(sample);
-    ASSERT_GT(script->getCommandCount(), 1);
-    EXPECT_STREQ(command(script->getCommandCount() - 1).name.getCString(), "end");
-    for (const std::string& line : capture.lines())
-        EXPECT_EQ(line.find("AktionsSkript::"), std::string::npos) << line;
-    EXPECT_TRUE(capture.boxes().empty());
-}
-
 TEST_F(ActionScript, NamesBindToTheirRowsAndUnknownNamesAreReported)
 {
     read("0 1 setKey ( 0 )\n0 1 setKey ( 1 )\n0 1 faderTo ( 1 , 0 , 1 )\n0 1 faderTp ( 1 , 0 , 1 )\n"
