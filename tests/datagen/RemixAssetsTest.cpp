@@ -38,11 +38,12 @@ TEST_F(RemixAssets, TheScriptLoadsWhatTheDataSetHoldsAndEndsInOrder)
     SmartPtr<AktionsSkript> script = new AktionsSkript();
     script->read();
     ASSERT_TRUE(capture.boxes().empty());
-    // The file ends in a line break: one more, empty command (the "(" error is its only one).
+    // Read clean: no "(" missing, nothing cut off; the line break that ends the file adds nothing.
     ASSERT_GT(script->getCommandCount(), 2);
-    EXPECT_EQ(capture.count("AktionsSkript::readNextCommand - error"), 1);
-    const int count = script->getCommandCount() - 1;
-    EXPECT_TRUE(script->getCommand(count).name.isEmpty());
+    EXPECT_EQ(capture.count("AktionsSkript::readNextCommand - error"), 0);
+    for (const std::string& line : capture.lines())
+        EXPECT_EQ(line.find("AktionsSkript::readNextCommand"), std::string::npos) << line;
+    const int count = script->getCommandCount();
     EXPECT_STREQ(script->getCommand(count - 1).name.getCString(), "end");
 
     const std::set<std::string> loaderWords = {"deutsch", "seed", "loadScene", "loadImages", "setNextMarker", "setMarker"};
@@ -122,7 +123,7 @@ TEST_F(RemixAssets, TheSampleReachesEveryCommandAndEndsAtTenSeconds)
         EXPECT_TRUE(names.count(alias.name)) << alias.name;
     EXPECT_TRUE(sectionSign);
 
-    const ASCommand& last = script->getCommand(script->getCommandCount() - 2);
+    const ASCommand& last = script->getCommand(script->getCommandCount() - 1);
     EXPECT_STREQ(last.name.getCString(), "end");
     EXPECT_EQ(last.start, 9.5f);
     EXPECT_EQ(last.duration, 0.5f);
