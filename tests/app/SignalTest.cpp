@@ -94,7 +94,8 @@ TEST(SignalChild, RecordsThenWaitsInAFatalBox)
             writeMarker(dir + "box", std::to_string(getpid()));
         }
     });
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    // The run had its fatal error before the signal ended it: the status says so.
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
     writeMarker(dir + "ended", "");
     platform::setCallProcHook({});
     platform::MidiBackend::setCurrent(nullptr);
