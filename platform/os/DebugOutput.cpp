@@ -67,39 +67,33 @@ void toLog(LogState& s, const char* text)
     s.written += length;
 }
 
+// A test's sink takes everything; else the log, and stderr where there is no log, the log is
+// echoed, or the text is one a user must read.
+void output(const char* text, bool forTheUser)
+{
+    if (!text)
+        return;
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    LogState& s = state();
+    if (s.sink) {
+        s.sink(text);
+        return;
+    }
+    toLog(s, text);
+    if (s.logFile < 0 || s.echo || forTheUser)
+        toStream(stderr, text);
+}
+
 } // namespace
 
 void outputDebugString(const char* text)
 {
-    if (!text)
-        return;
-    std::lock_guard<std::mutex> lock(sinkMutex);
-    LogState& s = state();
-    if (s.sink) {
-        s.sink(text);
-        return;
-    }
-    if (s.logFile < 0) {
-        toStream(stderr, text);
-        return;
-    }
-    toLog(s, text);
-    if (s.echo)
-        toStream(stderr, text);
+    output(text, false);
 }
 
 void outputErrorString(const char* text)
 {
-    if (!text)
-        return;
-    std::lock_guard<std::mutex> lock(sinkMutex);
-    LogState& s = state();
-    if (s.sink) {
-        s.sink(text);
-        return;
-    }
-    toLog(s, text);
-    toStream(stderr, text);
+    output(text, true);
 }
 
 void outputUserLine(const char* text)

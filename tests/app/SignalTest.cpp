@@ -29,7 +29,8 @@
 namespace {
 
 const char* const childMarker = "ENGINE_SIGNAL_CHILD";
-const char* const fatalText = "Scene - the scene file is gone";
+using FatalAfterThreeFrames = FatalAfterFrames<3>;
+const char* const fatalText = FatalAfterThreeFrames::fatalText;
 
 bool onPath(const char* program)
 {
@@ -42,18 +43,6 @@ void writeMarker(const std::string& path, const std::string& content)
     std::ofstream(path + ".part") << content;
     std::rename((path + ".part").c_str(), path.c_str());
 }
-
-// The mode of the child: a few frames, then a fatal error, as a mode that loses a file.
-class FatalAfterThreeFrames : public TestMainPart {
-public:
-    using TestMainPart::TestMainPart;
-    void update(double dt) override
-    {
-        TestMainPart::update(dt);
-        if (steps.size() == 3)
-            fatalError(fatalText);
-    }
-};
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {

@@ -217,18 +217,7 @@ TEST_F(Startup, CommandLinePathReachesTheConfigurationBeforeTheModeStarts)
 
 namespace {
 
-// A mode that fails on its second frame, as one that loses a file; and one that ends on its
-// first frame through the quit flag, as the remix's "end" does.
-class FatalOnSecondFrame : public TestMainPart {
-public:
-    using TestMainPart::TestMainPart;
-    void update(double dt) override
-    {
-        TestMainPart::update(dt);
-        if (steps.size() == 2)
-            fatalError("Scene - the scene file is gone");
-    }
-};
+// A mode that ends on its first frame through the quit flag, as the remix's "end" does.
 class EndOnFirstFrame : public TestMainPart {
 public:
     using TestMainPart::TestMainPart;
@@ -253,7 +242,7 @@ TEST_F(Startup, AFatalErrorInTheRunGivesStatus1AndAnOrdinaryEnd0)
         const char* what;
     };
     const Case cases[] = {
-        {[](Renderer* r) -> MainPart* { return new FatalOnSecondFrame(r); }, 1, "a fatal error on the second frame"},
+        {[](Renderer* r) -> MainPart* { return new FatalAfterFrames<2>(r); }, 1, "a fatal error on the second frame"},
         {[](Renderer* r) -> MainPart* { return new EndOnFirstFrame(r); }, 0, "the quit flag after a failed run"},
     };
     for (const Case& c : cases) {
