@@ -2,6 +2,7 @@
 // build wrote: rendered out at 160 x 120 from a performance recorded for the test.
 #include "app/DemoFile.h"
 #include "core/FileIO.h"
+#include "core/IniFile.h"
 #include "core/wFile.h"
 #include "core/MathHelpers.h"
 #include "production/Cube.h"
@@ -210,4 +211,39 @@ TEST_F(ProductionRunTest, WithoutAnyPerformancePart1ShowsAlone)
     for (double t : {0.0, 0.4})
         EXPECT_TRUE(showsAPicture(frameAt("alone", t))) << t;
     EXPECT_TRUE(debug.boxes().empty()) << debug.boxes().front().text;
+}
+
+// The bundled fileCount is the loading bar's full length: the files the production's loading
+// opens with its scene caches in place, as on every run after the first. The first run opens
+// one file more for each cache it writes, so its bar is full a little early.
+TEST_F(ProductionRunTest, TheBundledFileCountIsWhatTheLoadingOpens)
+{
+    IniFile bundledConfig;
+    bundledConfig.parseText(bundled.c_str(), int(bundled.size()));
+    const int configured = bundledConfig.getInt("fileCount");
+    const std::string caches = temp.file("caches/");
+    const auto loggedCount = [&]() {
+        int found = -1;
+        for (const std::string& line : debug.lines())
+            if (line.rfind("FileCount:", 0) == 0)
+                found = std::stoi(line.substr(10));
+        return found;
+    };
+    // The dialog's choices of the bundled configuration.
+    glow = bundledConfig.getBool("isGlow");
+    stencil = bundledConfig.getBool("isStencil");
+    int counts[2] = {};
+    for (int& count : counts) {
+        debug.clear();
+        configure("objectPath \"" + caches + "\"\nmusicFileName \"none\"\n" + bundled);
+        start(kWidth, kHeight);
+        ASSERT_NE(app->getMainPart(), nullptr);
+        endRun();
+        count = loggedCount();
+        EXPECT_TRUE(debug.boxes().empty()) << debug.boxes().front().text;
+    }
+    const int cachesWritten = int(folderEntries(caches).size());
+    EXPECT_GT(cachesWritten, 0);
+    EXPECT_EQ(counts[1], configured) << "set fileCount in data/demo.cfg to the count a run logs";
+    EXPECT_EQ(counts[0], counts[1] + cachesWritten);
 }
