@@ -137,7 +137,7 @@ TEST_F(TestModeTest, EveryKeyShowsItsEffectWhileHeld)
         {"G", {0.0f, 0.0f, 40.0f, 25}},      // the relief
         {"S", {0.0f, 0.0f, 40.0f, 25}},      // the fountain's first burst
         {"Shift+G", {0.0f, 0.0f, 10.0f}},    // the furred ball and box
-        {"Shift+I", {0.0f, 0.6f, 10.0f, 25}}, // the sphere through a hole in its box
+        {"Shift+I", {0.0f, -0.6f, 10.0f, 25}}, // the sphere through a hole in its box
     };
     TestMode* mode = bench();
     for (const BenchKeyTable::Binding& row : mode->getKeys().bindings()) {
