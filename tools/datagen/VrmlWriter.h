@@ -43,6 +43,13 @@ struct VrmlMeshDesc {
     static VrmlMeshDesc box(VrmlVec3 lo, VrmlVec3 hi);
     // A box of corners at +-half, each side mapping the whole texture.
     static VrmlMeshDesc texturedBox(float half);
+    // Appends the triangle wound counter-clockwise seen from outside a solid about the origin.
+    void addOutward(int a, int b, int c);
+
+    // A ball about the origin: two poles and rings - 1 circles of segments points, fans at the
+    // poles and quads between, wound counter-clockwise seen from outside, a normal per point
+    // pointing out; no texture points.
+    static VrmlMeshDesc ball(float radius, int segments, int rings);
 };
 
 struct VrmlViewpointDesc {
