@@ -239,6 +239,10 @@ void VrmlWriter::indexedFaceSet(const VrmlMeshDesc& mesh, const std::string& def
     faceIndices("coordIndex", mesh.triangles, 3);
     if (!mesh.texTriangles.empty())
         faceIndices("texCoordIndex", mesh.texTriangles, 3);
+    if (!mesh.faceNormals.empty()) {
+        field("normalPerVertex", false);
+        list("normalIndex", mesh.faceNormals, 12);
+    }
     endNode();
 }
 
@@ -383,6 +387,16 @@ VrmlMeshDesc VrmlMeshDesc::ball(float radius, int segments, int rings)
         const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
         mesh.normals.push_back({p.x / length, p.y / length, p.z / length});
     }
+    return mesh;
+}
+
+VrmlMeshDesc VrmlMeshDesc::flatBox(VrmlVec3 lo, VrmlVec3 hi)
+{
+    VrmlMeshDesc mesh = box(lo, hi);
+    // The sides in box()'s order: +z, -z, +x, -x, +y, -y; two triangles each.
+    mesh.normals = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (int side = 0; side < 6; ++side)
+        mesh.faceNormals.insert(mesh.faceNormals.end(), {side, side});
     return mesh;
 }
 
