@@ -12,17 +12,7 @@
 
 namespace {
 
-class ClipMirrorAssets : public DataSetFixture {
-protected:
-    SmartPtr<MeshContainer> scene(const char* name)
-    {
-        VrmlImport reader(nullptr);
-        reader.loadVrml(name);
-        SmartPtr<MeshContainer> container(reader.createMeshContainer());
-        container->link();
-        return container;
-    }
-};
+class ClipMirrorAssets : public DataSetFixture {};
 
 // Normals one per vertex, of unit length; every solid wound to be seen from outside (its
 // faces' cross products point out: the volume they enclose is positive) and every face turning
@@ -77,7 +67,7 @@ void expectLitSolids(MeshContainer& container, int minVertices, int maxVertices,
 // walls from the centre, so that the walls cut them and the mirrored copies meet there.
 TEST_F(ClipMirrorAssets, TheKaleidoscopeSceneIsColouredSolidsAcrossTheWallsWithALamp)
 {
-    SmartPtr<MeshContainer> kaleidoscope = scene("kaleidoscope");
+    SmartPtr<MeshContainer> kaleidoscope = builtScene("kaleidoscope");
     EXPECT_TRUE(capture.boxes().empty());
     ASSERT_EQ(kaleidoscope->getOneMeshCount(), 5);
     Vector lo, hi;
@@ -97,7 +87,7 @@ TEST_F(ClipMirrorAssets, TheKaleidoscopeSceneIsColouredSolidsAcrossTheWallsWithA
 // Every vertex in the first octant between 10 and 60 units out.
 TEST_F(ClipMirrorAssets, TheSecondObjectIsAFewHundredVerticesWithNormalsAndALamp)
 {
-    SmartPtr<MeshContainer> object = scene("objectAsset2");
+    SmartPtr<MeshContainer> object = builtScene("objectAsset2");
     EXPECT_TRUE(capture.boxes().empty());
     ASSERT_EQ(object->getOneMeshCount(), 1);
     Vector lo, hi;

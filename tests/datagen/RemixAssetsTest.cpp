@@ -18,15 +18,6 @@ int channel(std::uint32_t pixel, int shift)
     return int((pixel >> shift) & 0xFF);
 }
 
-SmartPtr<MeshContainer> builtScene(const char* name)
-{
-    VrmlImport reader(nullptr);
-    reader.loadVrml(name);
-    SmartPtr<MeshContainer> scene(reader.createMeshContainer());
-    scene->link();
-    return scene;
-}
-
 } // namespace
 
 class RemixAssets : public DataSetFixture {};

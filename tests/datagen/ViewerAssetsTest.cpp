@@ -3,22 +3,11 @@
 #include "scene/Mesh.h"
 #include "scene/MeshContainer.h"
 #include "scene/OneMesh.h"
-#include "scene/VrmlImport.h"
 #include "tools/datagen/ViewerAssets.h"
 
 #include <cmath>
 
-class ViewerAssets : public DataSetFixture {
-protected:
-    SmartPtr<MeshContainer> scene(const char* name)
-    {
-        VrmlImport reader(nullptr);
-        reader.loadVrml(name);
-        SmartPtr<MeshContainer> container(reader.createMeshContainer());
-        container->link();
-        return container;
-    }
-};
+class ViewerAssets : public DataSetFixture {};
 
 // The game's scene: the plate's top 100 units below the origin, the column and the blocks
 // standing on it; each a closed box of eight shared corners (one shadow outline each) whose
@@ -26,7 +15,7 @@ protected:
 TEST_F(ViewerAssets, TheGameSceneIsAPlateFarBelowTheLightWithAColumnAndBlocksOnIt)
 {
     using L = GameSceneLayout;
-    SmartPtr<MeshContainer> game = scene("gameScene");
+    SmartPtr<MeshContainer> game = builtScene("gameScene");
     EXPECT_TRUE(capture.boxes().empty());
     EXPECT_TRUE(game->getOneCameraByName("Camera01"));
     const struct {
