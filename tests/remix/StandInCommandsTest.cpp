@@ -100,6 +100,13 @@ TEST_F(RemixOnStandInData, ItsFramesShowTheScenesAndLayersTheCommandsPlace)
         play({time});
         return readBack();
     };
+    auto litPixels = [&](const std::vector<std::uint32_t>& picture, const pixels::Rect& rect) {
+        int lit = 0;
+        for (int y = rect.y0; y < rect.y1; ++y)
+            for (int x = rect.x0; x < rect.x1; ++x)
+                lit += pixels::brightest(picture, width, pixels::Rect{x, y, x + 1, y + 1}) > 30;
+        return lit;
+    };
 
     // 3 s: the title at x = 0.05 + 0.4 * 3 / 8 = 0.2, half a screen wide, three quarters opaque.
     std::vector<std::uint32_t> picture = frameAt(3.0f);
@@ -122,11 +129,12 @@ TEST_F(RemixOnStandInData, ItsFramesShowTheScenesAndLayersTheCommandsPlace)
     EXPECT_GT(box.g, 60.0);
     EXPECT_GT(box.g, 2.0 * (box.r + box.b));
     EXPECT_GT(pixels::brightest(picture, width, aboveBox), 60);
+    EXPECT_GT(litPixels(picture, aboveBox), aboveBox.width() * aboveBox.height() / 2);
     // 21 s: solidGreen through the same tint at alpha 1 - 0.6 * 5 / 8.
     picture = frameAt(21.0f);
     EXPECT_TRUE(pixels::meanNear(picture, width, corner, 0.0, 255.0 * 0.6 * 0.625, 0.0, 4.0));
-    // 40 s: the prop's command is over.
+    // 40 s: the prop's command is over; only the small emitter ball it rode on is left there.
     picture = frameAt(40.0f);
-    EXPECT_EQ(pixels::brightest(picture, width, aboveBox), 0);
+    EXPECT_LT(litPixels(picture, aboveBox), aboveBox.width() * aboveBox.height() / 4);
     EXPECT_TRUE(capture.boxes().empty());
 }

@@ -188,10 +188,12 @@ const AssetEntry table[] = {
     {"textures", "QV-LOGO1TC", "jpg", writeLogoLetterColour, 8, "colour of logo letter T: a diagonal ramp"},
     {"vrml", "hakenbogen", "wrl", writeArchScene, 0, "arch of nine boxes swung by a timer, a camera"},
 
-    // The viewers' sky, the scene the viewer opens, and the test bench's title picture.
+    // The viewers' sky, the scene the viewer opens, the test bench's title picture and the
+    // game's scene.
     {"textures", "skyGradient", "jpg", writeViewerPicture, SkyGradient, "sky box picture: blue ramp with a light grid"},
     {"vrml", "viewerScene", "wrl", writeViewerScene, 0, "viewer scene: a sliding box, a plate, a marker, Camera01, a light"},
     {"textures", "QV-INTROSCREENC", "jpg", writeViewerPicture, IntroTitle, "title picture: DEMO in white on a red-violet ramp"},
+    {"vrml", "gameScene", "wrl", writeGameScene, 0, "game scene: a plate far below the light, a column and four blocks, Camera01"},
 
     // The production's overlay layers: the photo with its alpha and normal map, the lyric
     // outline's picture, the test line's grain, and the lyric lines' scenes.
