@@ -4,13 +4,8 @@
 #include "core/FileIO.h"
 #include "core/IniFile.h"
 #include "core/wFile.h"
-#include "core/MathHelpers.h"
-#include "production/Cube.h"
-#include "production/SectionRunState.h"
-#include "production/ShowProgress.h"
-#include "render/EngineContext.h"
 #include "scene/RM_Texture.h"
-#include "tests/support/DataSetRun.h"
+#include "tests/production/ProductionRun.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/PixelRegion.h"
 #include "tests/support/TempDirectory.h"
@@ -30,33 +25,8 @@ constexpr int kHeight = 120;
 constexpr int kRate = 10;
 constexpr int kFrames = 75;
 
-class ProductionRunTest : public DataSetRun {
+class ProductionRunTest : public ProductionRun {
 protected:
-    ProductionRunTest() : DataSetRun(1, &Cube::create, DATAGEN_TREE, DATAGEN_CONFIG) {}
-    void SetUp() override
-    {
-        DataSetRun::SetUp();
-        freshRun();
-    }
-    void TearDown() override
-    {
-        DataSetRun::TearDown();
-        freshRun();
-    }
-    // What a new process starts with: the run's flags false, no faders.
-    static void freshRun()
-    {
-        showProgress = ShowProgress();
-        sectionRunState = SectionRunState();
-        engineContext.getFaders().setSize(0);
-    }
-    void endRun()
-    {
-        textures.clear();
-        finish();
-        freshRun();
-    }
-
     // The performance the test plays, in seconds: keys and controllers as MIDI numbers.
     void writePerformance(const std::string& name)
     {
@@ -84,17 +54,9 @@ protected:
         file.close();
     }
 
-    // Starts the production rendering out into folder/ with these keys over the bundled ones.
     void startRun(const std::string& folder, const std::string& keys)
     {
-        const std::string text =
-            renderOutKeys(folder, kRate, kWidth, kHeight) + "demoPath \"" + temp.path() + "\"\n" + keys;
-        configure(text + "\n" + bundled);
-        // The sections scatter their boxes with the runtime generator: every run draws alike.
-        engineSrand(1);
-        start(kWidth, kHeight);
-        ASSERT_NE(app->getMainPart(), nullptr);
-        ASSERT_TRUE(app->isRenderingOut());
+        ProductionRun::startRun(folder, keys, kRate, kWidth, kHeight);
     }
     std::vector<std::uint32_t> frameAt(const std::string& folder, double t)
     {
