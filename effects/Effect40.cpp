@@ -79,7 +79,7 @@ void Effect40::spring(FVector& a, FVector& b, float restLength)
 
 int Effect40::subStepCount(double dt)
 {
-    return std::max(1, int(std::ceil(std::fabs(dt) * 60.0 - 1e-4)));
+    return std::max(1, int(std::ceil(std::fabs(dt) / maxSubStep - 1e-4)));
 }
 
 void Effect40::step(float dt)
