@@ -16,6 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CHECK = os.path.join(HERE, "check_layers.py")
 sys.path.insert(0, HERE)
 import check_layers  # noqa: E402
+from case_report import report  # noqa: E402
 
 # (name, planted files {path: text}, whether the check must fail, text its report must hold)
 CASES = [
@@ -84,17 +85,10 @@ def planted_cases(root):
 
 def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.dirname(HERE)
-    misses = count = 0
-    for cases in (command_cases(), planted_cases(root)):
-        for name, failed, must_fail, output, expected in cases:
-            ok = failed == must_fail and expected in output
-            count += 1
-            misses += not ok
-            print(f"{'ok  ' if ok else 'MISS'} {name}: check {'failed' if failed else 'passed'}")
-            if not ok:
-                print(output)
-    print(f"{count - misses} passed, {misses} failed")
-    return 1 if misses else 0
+    cases = list(command_cases()) + list(planted_cases(root))
+    return report((name, failed == must_fail and expected in output,
+                   f"check {'failed' if failed else 'passed'}", output)
+                  for name, failed, must_fail, output, expected in cases)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUN_SUITE = os.path.join(HERE, "run_suite.py")
+sys.path.insert(0, HERE)
+from case_report import report  # noqa: E402
 
 # Shell commands: a steady pass, a case that fails its first run only (it leaves a mark in
 # the working folder), one that crashes on its first run, and one that always fails.
@@ -49,18 +51,16 @@ def run_case(tests):
     return run.returncode, run.stdout + run.stderr
 
 
-def main():
-    misses = 0
+def results():
     for name, tests, must_fail, present, absent in CASES:
         status, output = run_case(tests)
         ok = (status != 0) == must_fail and all(text in output for text in present) and \
             not any(text in output for text in absent)
-        misses += not ok
-        print(f"{'ok  ' if ok else 'MISS'} {name}: run {'failed' if status else 'passed'}")
-        if not ok:
-            print(output)
-    print(f"{len(CASES) - misses} passed, {misses} failed")
-    return 1 if misses else 0
+        yield name, ok, f"run {'failed' if status else 'passed'}", output
+
+
+def main():
+    return report(results())
 
 
 if __name__ == "__main__":
