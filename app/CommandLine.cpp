@@ -62,7 +62,11 @@ void applyCommandLine(const char* commandLine, IniFile& config)
     if (dot == std::string::npos)
         return;
     const String extension = String(fileName.substr(dot + 1).c_str()).toLower();
-    const String directory(path.substr(0, nameStart).c_str());
+    // The file layer puts the program's folder in front of a relative directory; a path
+    // typed in a shell means the current folder.
+    String directory(path.substr(0, nameStart).c_str());
+    if (!isAbsolutePath(path.c_str()))
+        directory = currentDirectory() + directory;
     if (extension == "qvn")
         config.setString("objectPath", directory);
     else if (extension == "wrl")

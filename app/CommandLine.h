@@ -6,7 +6,8 @@ class String;
 // The whole command-line text is one path (blanks and one pair of surrounding quotes
 // removed). Its base name (after the last "/" or "\", up to the first ".") becomes
 // loadedObject; a "qvn" file's directory (up to and including the last separator) becomes
-// objectPath, a "wrl" file's vrmlPath. An empty command line changes nothing.
+// objectPath, a "wrl" file's vrmlPath; a relative path is taken from the current folder.
+// An empty command line changes nothing.
 void applyCommandLine(const char* commandLine, IniFile& config);
 
 // applyCommandLine for the program's start: a category it points elsewhere keeps the

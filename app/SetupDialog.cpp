@@ -114,6 +114,7 @@ HWND SetupDialog::create(bool withView)
         m_choices.cancelled = true;
         return nullptr;
     }
+    m_opened = true;
     showWindow(m_dialog, SW_SHOW);
     updateWindow(m_dialog);
     setFocus(m_dialog);

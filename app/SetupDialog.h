@@ -88,6 +88,8 @@ public:
     int chosenSamples() const;
 
     platform::HWND handle() const { return m_dialog; }
+    // Whether create made the dialog (false also before create).
+    bool wasOpened() const { return m_opened; }
     SetupChoices& choices() { return m_choices; }
     const SetupChoices& choices() const { return m_choices; }
     const std::vector<ResolutionDesc>& displayModes() const { return m_displayModes; }
@@ -114,4 +116,5 @@ private:
     unsigned m_displayModeKey = 0;
     unsigned m_antialiasKey = 0;
     platform::HWND m_dialog = nullptr;
+    bool m_opened = false;
 };

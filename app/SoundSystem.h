@@ -65,6 +65,8 @@ public:
     bool isPaused() const { return paused.load(); }
     bool isPlaying() const { return playing.load(); }
     bool isLoaded() const { return musicSize != 0; }
+    // The loaded music's name: its file's path when it came from setMP3Source.
+    const String& getMusicName() const { return musicName; }
     void skip(std::int64_t frames);
     // 1.0 full, 0.0 silent: the output volume becomes v * 10000 - 10000 hundredths of a dB.
     void setVolume(float v);

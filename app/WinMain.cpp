@@ -5,6 +5,7 @@
 #include "app/DemoClock.h"
 #include "app/GfxSetupAdapter.h"
 #include "app/ProgramState.h"
+#include "app/RunReport.h"
 #include "app/SetupDialog.h"
 #include "app/SoundSystem.h"
 #include "core/Debug.h"
@@ -15,10 +16,12 @@
 #include "core/wContainer.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/os/Clock.h"
+#include "platform/os/DebugOutput.h"
 #include "platform/win/MessageQueue.h"
 #include "render/Renderer.h"
 #include "render/TextureFormat.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,38 @@ void releaseDirect3D()
     }
 }
 
+// The mode is up: start-up ran to its end without a fatal error, a quit or a signal.
+bool modeStarted(const Application& application, int fatalErrorsBefore)
+{
+    return application.isRunning() && application.getMainPart() && fatalErrorCount() == fatalErrorsBefore &&
+           !programState.quit && !platform::isQuitPending() && !platform::isEndRequested();
+}
+
+RunDescription describeRun(const Application& application, const WindowSettings& settings)
+{
+    RunDescription run;
+    run.mode = demoConfig.getInt("mode");
+    run.width = settings.width;
+    run.height = settings.height;
+    run.fullScreen = settings.fullScreen;
+    if (soundSystem.isLoaded())
+        run.music = soundSystem.getMusicName().getCString();
+    run.renderOut = application.isRenderingOut();
+    if (run.renderOut) {
+        // Frames go to the current folder unless the prefix names one of its own.
+        const String first = application.getFrameFileName(1);
+        String folder = first.getPath();
+        if (!isAbsolutePath(folder.getCString()))
+            folder = currentDirectory() + folder;
+        run.renderOutFolder = folder.getCString();
+        run.firstFrameFile = std::string(first.getCString()).substr(first.getPath().getLength()) + ".jpg";
+        run.renderOutWidth = demoConfig.getInt("renderOutX");
+        run.renderOutHeight = demoConfig.getInt("renderOutY");
+        run.frameRate = demoConfig.getInt("frameRate");
+    }
+    return run;
+}
+
 void runMainLoop(Application& application)
 {
     while (application.isRunning()) {
@@ -51,6 +86,10 @@ void runMainLoop(Application& application)
 
 int WinMain(void* instance, void*, const char* commandLine, int)
 {
+    // A fatal error anywhere in this run, shutdown included, makes the exit status non-zero;
+    // so does a start-up that ends before the main window.
+    const int fatalErrorsBefore = fatalErrorCount();
+    const int failedStart = RunReport::exitStatus(true);
     programState.instance = instance;
     initCOM();
     initMath();
@@ -67,7 +106,7 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     platform::Gfx* gfx = platform::Gfx::create();
     if (!gfx) {
         warningBox("Couldn't create Direct3D8 interface probably need to set drivers");
-        return 0;
+        return failedStart;
     }
     Renderer::setGlobalDirect3D(gfx);
 
@@ -85,11 +124,12 @@ int WinMain(void* instance, void*, const char* commandLine, int)
         programState.choices = dialog.choices();
         if (!started || programState.choices.cancelled) {
             releaseDirect3D();
-            return 0;
+            // Leaving the dialog is the user's choice; a dialog that never opened is not.
+            return dialog.wasOpened() ? RunReport::exitStatus(fatalErrorCount() > fatalErrorsBefore) : failedStart;
         }
         if (!dialog.checkSelection()) {
             releaseDirect3D();
-            return 0;
+            return failedStart;
         }
         const ResolutionDesc& mode = dialog.chosenMode();
         if (programState.choices.textures16Bit)
@@ -114,7 +154,17 @@ int WinMain(void* instance, void*, const char* commandLine, int)
 
     programState.application = new Application();
     programState.application->createWindow(settings);
+    const bool modeUp = modeStarted(*programState.application, fatalErrorsBefore);
+    RunDescription run;
+    if (modeUp) {
+        run = describeRun(*programState.application, settings);
+        platform::outputUserLine(RunReport::startLine(run).c_str());
+    }
+    const auto runStart = std::chrono::steady_clock::now();
     runMainLoop(*programState.application);
+    RunEnding ending;
+    ending.frames = programState.application->getFrameNumber();
+    ending.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
 
     delete programState.application;
     programState.application = nullptr;
@@ -122,5 +172,13 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     demoContainer.save();
     // The sound thread is stopped before the process (and SDL) goes.
     soundSystem.shutdown();
-    return 0;
+
+    const bool fatal = fatalErrorCount() > fatalErrorsBefore;
+    if (modeUp) {
+        if (fatal)
+            ending.fatalError = lastFatalError().getCString();
+        ending.endRequested = platform::isEndRequested();
+        platform::outputUserLine(RunReport::endLine(run, ending).c_str());
+    }
+    return RunReport::exitStatus(fatal);
 }

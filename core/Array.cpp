@@ -1,8 +1,12 @@
 #include "core/Array.h"
 
+#include "core/Debug.h"
+#include "core/String.h"
 #include "core/wFile.h"
+#include "platform/os/SystemMemory.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace arrayRecord {
 
@@ -32,3 +36,30 @@ void readBytes(wFile* file, void* data, int count, int elementSize)
 }
 
 } // namespace arrayRecord
+
+namespace arrayStorage {
+
+namespace {
+
+[[noreturn]] void cannotHold(int n, std::size_t elementSize, const char* why)
+{
+    fatalError(String("Array::grow - cannot hold ") + n + " elements of " + int(elementSize) + " bytes: " + why);
+    std::abort();
+}
+
+} // namespace
+
+void* allocate(int n, int capacity, std::size_t elementSize)
+{
+    if (capacity < n)
+        cannotHold(n, elementSize, "more than an array holds");
+    const std::size_t bytes = elementSize * std::size_t(capacity);
+    if (bytes >= checkedBlockBytes && bytes > platform::availableMemory())
+        cannotHold(n, elementSize, "more than the memory left");
+    void* block = allocMemory(bytes);
+    if (!block && bytes > 0)
+        cannotHold(n, elementSize, "the allocation was refused");
+    return block;
+}
+
+} // namespace arrayStorage

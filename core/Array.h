@@ -3,6 +3,7 @@
 #include "core/Memory.h"
 #include "core/Object.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -15,6 +16,19 @@ void write(wFile* file, const void* data, int count, int elementSize);
 int readCount(wFile* file, int elementSize);
 void readBytes(wFile* file, void* data, int count, int elementSize);
 } // namespace arrayRecord
+
+namespace arrayStorage {
+// The largest capacity: the last power of two an int holds.
+constexpr int maxCapacity = 1 << 30;
+// Blocks of this many bytes or more are first checked against the memory the system has left:
+// an allocation the system grants but cannot back ends the program later, without a word.
+constexpr std::size_t checkedBlockBytes = std::size_t(64) << 20;
+// A block for capacity elements of elementSize bytes, asked for to hold n. When it cannot be
+// had (n past the largest capacity, a checked block larger than the memory left, a refused
+// allocation) the fatal report names the array's need and the program ends there: an array
+// that cannot hold what it is given has no way to go on.
+void* allocate(int n, int capacity, std::size_t elementSize);
+} // namespace arrayStorage
 
 // The engine's growable array. Capacity starts at 4 and doubles until it holds what is
 // asked; every slot up to the capacity holds a constructed element, and slots at or past
@@ -41,10 +55,11 @@ public:
     }
     ~Array() override { clear(); }
 
+    // Stops at the largest capacity, which is below n for an n past it.
     static int capacityFor(int n)
     {
         int capacity = 4;
-        while (capacity < n)
+        while (capacity < n && capacity < arrayStorage::maxCapacity)
             capacity *= 2;
         return capacity;
     }
@@ -125,7 +140,7 @@ private:
         if (n < 0)
             n = 0;
         capacity = capacityFor(n);
-        data = static_cast<T*>(allocMemory(sizeof(T) * std::size_t(capacity)));
+        data = static_cast<T*>(arrayStorage::allocate(n, capacity, sizeof(T)));
         construct(0, capacity);
         count = n;
     }
@@ -136,7 +151,7 @@ private:
     void grow(int n)
     {
         int newCapacity = capacityFor(n);
-        T* newData = static_cast<T*>(allocMemory(sizeof(T) * std::size_t(newCapacity)));
+        T* newData = static_cast<T*>(arrayStorage::allocate(n, newCapacity, sizeof(T)));
         if (capacity > 0)
             std::memcpy(static_cast<void*>(newData), static_cast<const void*>(data), sizeof(T) * std::size_t(capacity));
         freeMemory(data);

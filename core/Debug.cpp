@@ -6,7 +6,26 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <string>
+
+namespace {
+
+std::atomic<int> fatalErrors{0};
+std::mutex lastFatalMutex;
+std::string lastFatalText;
+
+// A text the user must read: the debug output and stderr, each with its own line break.
+void errorOutput(const char* text)
+{
+    platform::outputErrorString(text);
+    platform::outputErrorString("\n");
+}
+
+} // namespace
 
 void debugOutput(const char* text)
 {
@@ -23,14 +42,41 @@ void debugLine(const char* where, const char* message)
 void fatalError(const char* text)
 {
     const char* shown = text ? text : "";
-    debugOutput(shown);
+    {
+        std::lock_guard<std::mutex> lock(lastFatalMutex);
+        lastFatalText = shown;
+    }
+    ++fatalErrors;
+    errorOutput(shown);
     platform::messageBox(shown, shown, platform::MB_OK);
     platform::postQuitMessage(0);
 }
 
+int fatalErrorCount()
+{
+    return fatalErrors.load();
+}
+
+String lastFatalError()
+{
+    std::lock_guard<std::mutex> lock(lastFatalMutex);
+    return String(lastFatalText.c_str());
+}
+
 void warningBox(const char* text)
 {
+    errorOutput(text ? text : "");
     platform::messageBox(text ? text : "", "VuvovAvuvodu", platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+void openProgramLog(const String& path, bool echo)
+{
+    if (platform::openDebugLog(path.getCString(), echo))
+        return;
+    const int error = errno;
+    const std::string text = "Debug::openProgramLog - cannot write " + std::string(path.getCString()) + " (" +
+                             std::strerror(error) + "); the debug output goes to stderr";
+    errorOutput(text.c_str());
 }
 
 void debugOutput(const String& text)

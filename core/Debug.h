@@ -1,8 +1,9 @@
 #pragma once
 
 // Diagnostics of the whole engine. A debug line names the class and operation, then
-// " - " and the message; every text is followed by a separate line break. Nothing goes
-// to a log file: the platform's debugger output (stderr, or a test's sink) is the only sink.
+// " - " and the message; every text is followed by a separate line break. The program sends
+// the debugger output to its log file (openProgramLog); warnings and fatal texts reach
+// stderr as well, since a user reads those.
 
 class String;
 
@@ -14,11 +15,21 @@ void debugOutput(const String& text);
 void debugLine(const char* where, const char* message);
 void debugLine(const char* where, const String& message);
 
-// The engine's fatal path: the text goes to the debug output, a message box shows it as
-// text and caption, and the quit message is posted. The caller carries on; the main loop
-// ends at its next message pass.
+// The engine's fatal path: the text goes to the debug output and stderr, a message box shows
+// it as text and caption, and the quit message is posted. The caller carries on; the main
+// loop ends at its next message pass. Any thread may report one.
 void fatalError(const char* text);
 void fatalError(const String& text);
+// Fatal errors reported since the process started, and the text of the last one: the entry
+// point's exit status says whether its run had one.
+int fatalErrorCount();
+String lastFatalError();
 
-// A start-up warning: a box captioned "VuvovAvuvodu" with the exclamation icon; no quit.
+// A start-up warning: a box captioned "VuvovAvuvodu" with the exclamation icon, the text on
+// stderr too; no quit.
 void warningBox(const char* text);
+
+// The program's log file, path, from now on (see platform::openDebugLog); echo copies the
+// debugger output to stderr. When the file cannot be made a warning says so and the output
+// stays on stderr.
+void openProgramLog(const String& path, bool echo);

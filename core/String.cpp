@@ -6,9 +6,14 @@
 #include "core/Debug.h"
 #include "core/wFile.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 String::String()
 {
@@ -325,14 +330,36 @@ int String::getInt() const
         negative = data[i] == '-';
         ++i;
     }
-    // Unsigned arithmetic: overflow wraps instead of being undefined.
-    std::uint32_t value = 0;
+    // Past the int range the nearest end of it: a wrapped value would pass for a small one
+    // (an index 4294967297 read as 1).
+    const std::int64_t limit = negative ? -std::int64_t(INT_MIN) : std::int64_t(INT_MAX);
+    std::int64_t value = 0;
     for (; data[i] >= '0' && data[i] <= '9'; ++i)
-        value = value * 10u + static_cast<std::uint32_t>(data[i] - '0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<int>(value);
+        value = std::min(value * 10 + (data[i] - '0'), limit);
+    return static_cast<int>(negative ? -value : value);
 }
+
+namespace {
+
+// Exponents are counted up to here; beyond it every value is zero or out of range anyway.
+constexpr int kExponentLimit = 100000000;
+
+// The decimal digits of text (a '.' among them passed over) times ten to the power exponent,
+// rounded once; infinite past the double range.
+double decimalDigitsValue(const char* text, int length, std::int64_t exponent)
+{
+    std::string number;
+    number.reserve(std::size_t(length) + 24);
+    for (int k = 0; k < length; ++k)
+        if (text[k] != '.')
+            number += text[k];
+    number += 'e';
+    number += std::to_string(exponent);
+    // Digits and an exponent only: no decimal point, so the locale plays no part.
+    return std::strtod(number.c_str(), nullptr);
+}
+
+} // namespace
 
 float String::getFloat() const
 {
@@ -342,17 +369,22 @@ float String::getFloat() const
         negative = data[i] == '-';
         ++i;
     }
+    const int digitsFrom = i;
+    int fractionDigits = 0;
     float value = 0.0f;
     for (; data[i] >= '0' && data[i] <= '9'; ++i)
         value = value * 10.0f + static_cast<float>(data[i] - '0');
     if (data[i] == '.') {
         ++i;
         float scale = 1.0f;
-        for (; data[i] >= '0' && data[i] <= '9'; ++i) {
+        for (; data[i] >= '0' && data[i] <= '9'; ++i, ++fractionDigits) {
             scale = scale / 10.0f;
             value = value + static_cast<float>(data[i] - '0') * scale;
         }
     }
+    const int digitsTo = i;
+    double result = value;
+    std::int64_t exponent = 0;
     // Only a lower-case 'e' starts an exponent.
     if (data[i] == 'e') {
         ++i;
@@ -361,18 +393,28 @@ float String::getFloat() const
             negativeExponent = data[i] == '-';
             ++i;
         }
-        int exponent = 0;
         for (; data[i] >= '0' && data[i] <= '9'; ++i)
-            exponent = exponent < 100 ? exponent * 10 + (data[i] - '0') : exponent;
-        // The power in double: exact up to 1e22, and the float result rounded once, so large
-        // exponents give large numbers (or infinity) instead of a wrapped integer's value.
+            exponent = std::min<std::int64_t>(exponent * 10 + (data[i] - '0'), kExponentLimit);
+        if (negativeExponent)
+            exponent = -exponent;
+        // The power in double: exact up to 1e22, and the result rounded once. It stops at
+        // infinity, which the check below takes over from.
         double power = 1.0;
-        for (int e = 0; e < exponent; ++e)
+        for (std::int64_t e = 0; e < exponent || e < -exponent; ++e) {
             power *= 10.0;
-        value = static_cast<float>(negativeExponent ? static_cast<double>(value) / power
-                                                    : static_cast<double>(value) * power);
+            if (std::isinf(power))
+                break;
+        }
+        result = exponent < 0 ? result / power : result * power;
     }
-    return negative ? -value : value;
+    // A value past the float range on the way (long digit runs, large exponents, 0 times an
+    // infinite power) is read again in one rounding; what lies beyond the float range becomes
+    // its largest finite value, so that no reading is infinite or NaN.
+    if (!std::isfinite(result) || result > double(FLT_MAX))
+        result = std::min(decimalDigitsValue(data + digitsFrom, digitsTo - digitsFrom, exponent - fractionDigits),
+                          double(FLT_MAX));
+    const float magnitude = static_cast<float>(result);
+    return negative ? -magnitude : magnitude;
 }
 
 bool String::getBool() const

@@ -7,6 +7,8 @@
 #include "render/Renderer.h"
 #include "scene/RM_Texture.h"
 
+#include <utility>
+
 Effect3::Effect3(Renderer* owner) : Effect(owner) {}
 
 Effect3::~Effect3() = default;
@@ -59,6 +61,7 @@ void Effect3::init()
             uvTriangles.getTriangle(k).set(t, t + 1, t + m + 2).addBaseOffset(*mesh, 0);
             uvTriangles.getTriangle(k + 1).set(t + m + 2, t + m + 1, t).addBaseOffset(*mesh, 0);
         }
+    turnOutward(*mesh);
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= m; ++j)
             uv.getVertex((m + 1) * i + j).set(tubeTextureRepeat * float(j) / float(m),
@@ -70,6 +73,17 @@ void Effect3::init()
 
     rebuildVertices();
     mesh->createMeshDisplay(renderer, true);
+}
+
+void Effect3::turnOutward(Mesh& tube)
+{
+    for (Triangle& triangle : tube.triangles) {
+        std::swap(triangle.vertices[0], triangle.vertices[2]);
+        std::swap(triangle.normals[0], triangle.normals[2]);
+        std::swap(triangle.colors[0], triangle.colors[2]);
+    }
+    for (TextureTriangle& triangle : tube.getTextureTriangleSet(0)->triangles)
+        std::swap(triangle.indices[0], triangle.indices[2]);
 }
 
 Vector Effect3::ringPoint(float s) const

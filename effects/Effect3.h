@@ -38,6 +38,11 @@ public:
     float tubeRadiusAt(int i, int j) const;
     // The tube's vertices from the current settings, and their normals.
     void rebuildVertices();
+    // The grid's corners run round each face so that its normal points into the tube, and the
+    // side facing a light would stay dark; every triangle's corners (and its texture
+    // triangle's) are taken in the opposite order, so the normals point out. The tube is
+    // drawn two-sided, so nothing else changes.
+    static void turnOutward(Mesh& tube);
     // The tumble at time t.
     static Matrix tumble(float t);
     // The pulse height at time t: 0 in the first second of every two, then a half sine.

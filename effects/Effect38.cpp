@@ -172,8 +172,7 @@ void Effect38::drawSurface(const Matrix& camera)
     place.setTranslation(eye.x, waterLevel, eye.z);
     renderer->setObjectTransform(place, 0);
 
-    Matrix projection;
-    projection.setProjection(renderer->getFrustum(), renderer->getAspectRatio());
+    const Matrix projection = renderer->getProjection();
     renderer->setTextureState(1, TSS_TEXCOORDINDEX, TCI_CAMERASPACEPOSITION);
     renderer->setTextureState(1, TSS_TEXTURETRANSFORMFLAGS, kProjectedFour);
     renderer->setTextureTransform(lookupMatrix(camera, projection), 1);

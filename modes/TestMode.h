@@ -107,6 +107,12 @@ private:
     void bindKeys();
     void renderTunnels(EngineObject* requester, int pass);
     void lightUp();
+    // Each row from the fade-in on is drawn as its owners draw it: lighting off (an effect that
+    // lights itself switches it on), with the bench's lights on. The spike tunnel switches every
+    // light off whenever it is drawn, running or not, and the rows before left lighting on: an
+    // unlit effect drawn after them was a black silhouette.
+    void rowLighting();
+    void drawRow(Effect& effect, EngineObject* requester, int pass);
     void drawOverlay(EngineObject* requester, int pass);
 
     SmartPtr<SkyBox> skyBox;

@@ -56,14 +56,18 @@ void TestMode::render(EngineObject* requester, int pass)
         getRenderer()->setViewTransform(camera.view(kReach * camera.distance, Vector(0.0f, 0.0f, 0.0f)));
     }
     effect6->setClipPlane(requester, pass);
-    effect37->renderShadowed(requester, pass);
     // The fog's states hold for all that follows.
     effect20->render(requester, pass);
 
+    // The sky is unlit, also when a reflection draws it again in the middle of the rows.
+    rowLighting();
     if (skyOn)
         skyBox->render(requester, pass);
     else
         renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
+    // The shadow pass adds onto the frame and draws its light's marker: after the background,
+    // which clears the frame.
+    effect37->renderShadowed(requester, pass);
 
     effect1->render(requester, pass);
     effect2->render(requester, pass);
@@ -82,24 +86,23 @@ void TestMode::render(EngineObject* requester, int pass)
 
     renderTunnels(requester, pass);
     effect11->setBlend(std::sin(float(sceneTime)) + 1.0f);
-    effect11->render(requester, pass);
-
+    drawRow(*effect11, requester, pass);
     for (Effect* effect : std::initializer_list<Effect*>{
              effect12.get(), effect14.get(), effect15.get(), effect16.get(), effect17.get(), effect18.get(),
              effect19.get(), effect21.get(), effect22.get(), effect23.get(), effect24.get(), effect25.get(),
              effect26.get(), effect26Object.get(), effect27.get(), effect28.get(), effect29.get(), effect31.get(),
              effect32.get(), effect33.get(), effect34.get()})
-        effect->render(requester, pass);
+        drawRow(*effect, requester, pass);
     effect35->setTransform(flyingObjectTransform(float(sceneTime)));
-    effect35->render(requester, pass);
-    effect36->render(requester, pass);
-    effect38->render(requester, pass);
+    drawRow(*effect35, requester, pass);
+    drawRow(*effect36, requester, pass);
+    drawRow(*effect38, requester, pass);
 
     // The transparent triangles gathered so far are drawn now, before the fur shells.
     renderer->setDeferMode(2);
     renderer->setDeferMode(1);
     renderer->drawDeferred();
-    effect30->render(requester, pass);
+    drawRow(*effect30, requester, pass);
 
     effect6->renderMirror(requester, pass);
     effect37->renderDepth(requester, pass);
@@ -119,6 +122,21 @@ void TestMode::lightUp()
     mainLight->setEnabled(true);
     ambientLight->setColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
     ambientLight->setEnabled(true);
+}
+
+void TestMode::rowLighting()
+{
+    getRenderer()->setRenderState(RS_LIGHTING, 0);
+    mainLight->setEnabled(true);
+    ambientLight->setEnabled(true);
+    for (const SmartPtr<DirectionalLight>& light : lights)
+        light->setEnabled(true);
+}
+
+void TestMode::drawRow(Effect& effect, EngineObject* requester, int pass)
+{
+    rowLighting();
+    effect.render(requester, pass);
 }
 
 void TestMode::renderTunnels(EngineObject* requester, int pass)

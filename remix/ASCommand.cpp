@@ -1,5 +1,10 @@
 #include "remix/ASCommand.h"
 
+String ASCommand::linePrefix() const
+{
+    return line > 0 ? String("line ") + line + ": " : String();
+}
+
 ASCommand::~ASCommand()
 {
     name = "destructed";
@@ -7,6 +12,7 @@ ASCommand::~ASCommand()
     duration = -2.0f;
     nameIndex = -2;
     position = -2;
+    line = -2;
     params = nullptr;
     immediate = false;
 }

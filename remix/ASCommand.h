@@ -28,6 +28,9 @@ public:
     ~ASCommand() override;
 
     int getParameterCount() const { return params ? params->getSize() : 0; }
+    // "line 12: " for a command read from text, so that reports about it name its line;
+    // empty for one that was not.
+    String linePrefix() const;
     // The command ends at start + duration.
     float getEnd() const { return start + duration; }
 
@@ -40,6 +43,8 @@ public:
     int nameIndex = -1;
     // Index in the script.
     int position = -1;
+    // The line of the script its first word stands on (from 1); 0 when not read from text.
+    int line = 0;
     ASStartHandler onStart = nullptr;
     ASUpdateHandler onUpdate = nullptr;
     ASEndHandler onEnd = nullptr;

@@ -46,7 +46,7 @@ void AktionsSkript::read()
     }
     Parser parser;
     parser.loadFile(path);
-    parseAll(parser);
+    parseAll(parser, path);
 }
 
 void AktionsSkript::readText(const char* bytes, int size)
@@ -54,22 +54,29 @@ void AktionsSkript::readText(const char* bytes, int size)
     clear();
     Parser parser;
     parser.setText(bytes, size);
-    parseAll(parser);
+    parseAll(parser, "text");
 }
 
-void AktionsSkript::parseAll(Parser& parser)
+void AktionsSkript::parseAll(Parser& parser, const String& source)
 {
     int position = 0;
     while (position < parser.getFileSize())
         readNextCommand(parser, position);
     bindCommands();
+    // Without a command the remix has nothing to show, ever: as fatal as a missing file.
+    if (commands.getSize() == 0)
+        fatalError(String("TimingScriptFile::read - no command in:") + source);
 }
 
 void AktionsSkript::readNextCommand(Parser& parser, int& position)
 {
     const int size = parser.getFileSize();
-    ASCommand command;
     const String first = parser.nextToken(position);
+    // Blanks and comments after the last command: no command is left.
+    if (first.isEmpty() && position >= size)
+        return;
+    ASCommand command;
+    command.line = parser.lineAt(position);
     if (first == "=") {
         command.start = -2.0f;
         command.duration = -2.0f;
@@ -84,20 +91,30 @@ void AktionsSkript::readNextCommand(Parser& parser, int& position)
     command.params = new Array<ASParameter>();
     command.name = parser.nextToken(position);
 
-    if (parser.nextToken(position) != "(") {
+    const String open = parser.nextToken(position);
+    // At the end of the text the command is cut off, which is reported below.
+    if (open != "(" && !(open.isEmpty() && position >= size)) {
         debugLine("AktionsSkript::readNextCommand", "error");
         debugOutSkript();
     }
-    for (;;) {
+    bool closed = false;
+    while (position < size) {
         const String token = parser.nextToken(position);
-        if (token == ")")
+        if (token == ")") {
+            closed = true;
             break;
+        }
         if (token.isEmpty() && position >= size)
             break;
         if (token != ",")
             command.params->add(parameterOf(token));
-        if (position >= size)
-            break;
+    }
+    // Kept as far as it was read: a last command that lost only its ")" still runs.
+    if (!closed) {
+        String where = String("line ") + command.line;
+        if (!command.name.isEmpty())
+            where += String(", ") + command.name;
+        debugLine("AktionsSkript::readNextCommand", String("command cut off at the end of the file: ") + where);
     }
     commands.add(command);
 }

@@ -29,13 +29,14 @@ public:
     AktionsSkript(const AktionsSkript&) = delete;
     AktionsSkript& operator=(const AktionsSkript&) = delete;
 
-    // Clears the script, then reads "remix.txt" and binds it. A missing file is reported as
-    // fatal and leaves the script empty.
+    // Clears the script, then reads "remix.txt" and binds it. A missing file, or one without
+    // a command, is reported as fatal (and leaves the script empty).
     void read();
     // The same over text in memory.
     void readText(const char* bytes, int size);
     // Parses one command at position and appends it; a missing "(" is reported and the
-    // command kept.
+    // command kept, and so is a command the end of the text cuts off (with its line). Only
+    // blanks and comments left: no command.
     void readNextCommand(Parser& parser, int& position);
     // Numbers the commands and copies each name's handlers from the table; a name without a
     // row gets none and is written to the debug output.
@@ -62,8 +63,9 @@ public:
     Array<ASDefaultCommandIDMap> idMap;
 
 private:
-    // Every command of the loaded parser, then the binding.
-    void parseAll(Parser& parser);
+    // Every command of the loaded parser, then the binding. source names the text in the
+    // report of a script without a command.
+    void parseAll(Parser& parser, const String& source);
 
     const RemixCommandEntry* table;
 };

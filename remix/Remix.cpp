@@ -28,10 +28,10 @@ namespace {
 
 constexpr int kResetFaderCount = 20;
 
-// Refused loader words name the word and its number.
-void refuse(const char* what, const String& word, int number)
+// Refused loader words name their line, the word and its number.
+void refuse(const char* what, const ASCommand& command, int number)
 {
-    debugLine("Remix::loadScript", String(what) + word + " " + number);
+    debugLine("Remix::loadScript", command.linePrefix() + what + command.name + " " + number);
 }
 
 } // namespace
@@ -276,7 +276,7 @@ void Remix::loadSceneWord(const ASCommand& command)
     const int n = ScriptNumber::nearest(AktionsSkript::getParameterFloat(command, 0));
     const String name = AktionsSkript::getParameterString(command, 1);
     if (n < 0 || n >= SLOT_NUMBER_LIMIT) {
-        refuse("scene number out of range: ", command.name, n);
+        refuse("scene number out of range: ", command, n);
         return;
     }
     SmartPtr<RemixScene> scene = new RemixScene();
@@ -299,7 +299,7 @@ void Remix::loadImagesWord(const ASCommand& command)
 {
     const int n = ScriptNumber::nearest(AktionsSkript::getParameterFloat(command, 0));
     if (n < 0 || n >= SLOT_NUMBER_LIMIT) {
-        refuse("layer number out of range: ", command.name, n);
+        refuse("layer number out of range: ", command, n);
         return;
     }
     SmartPtr<RemixImageContainer> layer = new RemixImageContainer();
@@ -328,7 +328,7 @@ void Remix::setNextMarkerWord(const ASCommand& command)
 {
     const float t = AktionsSkript::getParameterFloat(command, 0);
     if (markerCount < 0 || markerCount >= MARKER_COUNT) {
-        refuse("marker index out of range: ", command.name, markerCount);
+        refuse("marker index out of range: ", command, markerCount);
         return;
     }
     markers[markerCount] = ScriptNumber::frames(t);
@@ -340,7 +340,7 @@ void Remix::setMarkerWord(const ASCommand& command)
     const int i = ScriptNumber::nearest(AktionsSkript::getParameterFloat(command, 0));
     const float t = AktionsSkript::getParameterFloat(command, 1);
     if (i < 0 || i >= MARKER_COUNT) {
-        refuse("marker index out of range: ", command.name, i);
+        refuse("marker index out of range: ", command, i);
         return;
     }
     markers[i] = ScriptNumber::frames(t);

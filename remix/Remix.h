@@ -58,8 +58,11 @@ public:
         ROUTER_COUNT = 10,
         RENDER_TARGET_COUNT = 5,
         INSTANCE_POINT_COUNT = 1000,
-        // Scene and layer numbers the loader takes: 0 .. this - 1.
+        // Scene and layer numbers the loader takes, and fader numbers the commands take:
+        // 0 .. this - 1.
         SLOT_NUMBER_LIMIT = 10000,
+        // The most copies an x-blur or a time stretch draws of its layer or scene a frame.
+        COPY_COUNT_LIMIT = 1000,
     };
     static constexpr int SOUND_FRAME_RATE = 44100;
     // Marker slots never set.

@@ -111,11 +111,19 @@ RemixMatrixRouter* RemixCommandArgs::router(int i) const
     return n < 0 ? nullptr : currentRemix->matrixRouters[n].get();
 }
 
+bool RemixCommandArgs::withinLimit(int value, int limit, const char* what) const
+{
+    if (value >= -limit && value <= limit)
+        return true;
+    reportOnce(String(what) + " " + value + " beyond " + limit);
+    return false;
+}
+
 void RemixCommandArgs::reportOnce(const String& what) const
 {
     if (!reported().insert({command->position, command->name.getCString()}).second)
         return;
-    debugLine("Remix", command->name + ": " + what + ", skipped");
+    debugLine("Remix", command->linePrefix() + command->name + ": " + what + ", skipped");
 }
 
 int RemixCommandArgs::alphaReferenceBetween(float from, float to, float t)

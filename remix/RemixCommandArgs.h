@@ -13,8 +13,9 @@ class RemixScene;
 // What a command handler reads: its parameters by 0-based index (numbers, numbers made whole,
 // texts) and the scene, image layer or matrix router a parameter names on the running remix.
 // A number that names nothing gives null (or -1 for a router number), and the handler skips
-// what needed it; the first such miss of each command is written to the debug output, the
-// later ones are not, as the full dispatch runs every command on every frame.
+// what needed it; so does a count past its limit. The first such miss of each command is
+// written to the debug output with the command's line, the later ones are not, as the full
+// dispatch runs every command on every frame.
 class RemixCommandArgs {
 public:
     explicit RemixCommandArgs(const ASCommand* command);
@@ -46,7 +47,13 @@ public:
     // The router number parameter i names (rounded), or -1 when there is no such router.
     int routerNumber(int i) const;
 
-    // Writes "<command>: <what>" once per command of the script.
+    // Whether a count or number that sizes an array or a loop lies within -limit..limit; one
+    // beyond is reported once ("<what> <value> beyond <limit>"), and the caller skips the
+    // command, as it skips one naming no scene: one oversized number must not stall the frames
+    // or exhaust the memory.
+    bool withinLimit(int value, int limit, const char* what) const;
+
+    // Writes "line <n>: <command>: <what>, skipped" once per command of the script.
     void reportOnce(const String& what) const;
 
     // a + (b - a) * t.

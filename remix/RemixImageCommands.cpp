@@ -96,7 +96,10 @@ void iAnimateXBlur(ASCommand* command, float t)
     if (!layer)
         return;
     if (Args::inWindow(t)) {
-        layer->xBlurCount = args.rounded(1);
+        const int count = args.rounded(1);
+        if (!args.withinLimit(count, Remix::COPY_COUNT_LIMIT, "x-blur count"))
+            return;
+        layer->xBlurCount = count;
         layer->xBlurMin = args.lerp(2, 4, t);
         layer->xBlurMax = args.lerp(3, 5, t);
     } else {

@@ -347,8 +347,20 @@ void animateCyclotronParticleSize(ASCommand* command, float t)
 
 void animateCyclotronParticlesEmitted(ASCommand* command, float t)
 {
-    if (currentRemix && currentRemix->effect46)
-        currentRemix->effect46->emitMax = ScriptNumber::truncated(RemixCommandArgs(command).lerp(0, 1, t));
+    if (!currentRemix || !currentRemix->effect46)
+        return;
+    // More a frame than the cyclotron holds would only replace the frame's own particles, one
+    // search of the whole list each. The value is checked too: t runs past 0..1 on a jump.
+    Effect46& cyclotron = *currentRemix->effect46;
+    const RemixCommandArgs args(command);
+    const float from = args.number(0);
+    const float to = args.number(1);
+    const int limit = cyclotron.maxParticles;
+    const char* what = "particle count";
+    for (float v : {from, to, RemixCommandArgs::lerp(from, to, t)})
+        if (!args.withinLimit(ScriptNumber::truncated(double(v)), limit, what))
+            return;
+    cyclotron.emitMax = ScriptNumber::truncated(double(RemixCommandArgs::lerp(from, to, t)));
 }
 
 void setCyclotronLightPosition(ASCommand* command, float)

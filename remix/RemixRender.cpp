@@ -35,8 +35,7 @@ void Remix::trackedPlacement(const Matrix& world, const Vector& scale, const Mat
 {
     Matrix view = camera;
     view.invert();
-    Matrix projection;
-    projection.setProjection(frustum, aspect);
+    const Matrix projection = Renderer::projectionFor(frustum, aspect);
     Vector p(0.0f, 0.0f, 0.0f);
     p.transformCoord(world * view * projection);
     out[0] = p.x * 0.5f + 0.5f;

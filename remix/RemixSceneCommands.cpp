@@ -28,23 +28,21 @@ using Args = RemixCommandArgs;
 constexpr char kLineBreak = '\xA7';
 
 // The fader of parameter 0 := value; the array grows to take it. A negative number (a fader
-// parameter of -1.5 or less) names no fader.
+// parameter of -1.5 or less) names no fader, nor does one from the slot limit on.
 void setFader(ASCommand* command, float value)
 {
     Args args(command);
     const int i = args.rounded(0);
-    if (i < 0) {
+    if (i < 0 || i >= Remix::SLOT_NUMBER_LIMIT) {
         args.reportOnce(String("no fader ") + i);
         return;
     }
     engineContext.setFader(i, value);
 }
 
-// count0 + (count1 - count0) * t, rounded, with both counts truncated first.
-int countBetween(const Args& args, int count0, int count1, float t)
+// c0 + (c1 - c0) * t, rounded (the counts are the parameters truncated).
+int countBetween(int c0, int c1, float t)
 {
-    const int c0 = args.truncated(count0);
-    const int c1 = args.truncated(count1);
     return ScriptNumber::truncated(double(c0) + (double(c1) - double(c0)) * double(t) + 0.5);
 }
 
@@ -270,7 +268,12 @@ void animateTimeStretch(ASCommand* command, float t)
     if (!scene)
         return;
     if (Args::inWindow(t)) {
-        scene->timeStretch = countBetween(args, 1, 2, t);
+        const int from = args.truncated(1);
+        const int to = args.truncated(2);
+        for (int count : {from, to})
+            if (!args.withinLimit(count, Remix::COPY_COUNT_LIMIT, "time-stretch count"))
+                return;
+        scene->timeStretch = countBetween(from, to, t);
         scene->timeStretchAmount = args.lerp(3, 4, t);
     } else {
         scene->timeStretch = 0;
@@ -285,7 +288,8 @@ void animateInstancer(ASCommand* command, float t)
     if (!scene)
         return;
     if (Args::inWindow(t)) {
-        scene->instanceCount = countBetween(args, 1, 2, t);
+        const int from = args.truncated(1);
+        scene->instanceCount = countBetween(from, args.truncated(2), t);
         scene->instanceTimeStep = args.lerp(3, 4, t);
         // A router number without a router places the copies without one.
         scene->instanceRouter = args.routerNumber(5);

@@ -851,13 +851,21 @@ void Renderer::setFrustum(const Frustum& newFrustum)
         request.frustum = &newFrustum;
         notify(request);
     }
-    Matrix projection;
-    projection.setProjection(newFrustum, aspectRatio);
+    const Matrix projection = projectionFor(newFrustum, aspectRatio);
     if (device) {
         const platform::Matrix d = toDevice(projection);
         device->setTransform(platform::TransformProjection, &d);
     }
     frustum = newFrustum;
+}
+
+Matrix Renderer::projectionFor(const Frustum& frustum, float aspectRatio)
+{
+    // The aspect ratio is width / height; the projection scales the vertical extent, which
+    // must shrink in a wide view.
+    Matrix projection;
+    projection.setProjection(frustum, aspectRatio > 0.0f ? 1.0f / aspectRatio : 1.0f);
+    return projection;
 }
 
 void Renderer::setViewPort(const ViewPort& newViewPort)

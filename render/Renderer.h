@@ -126,6 +126,10 @@ public:
     void setViewPort(const ViewPort& viewPort);
     ViewPort getViewPort() const { return viewPort; }
     float getAspectRatio() const { return aspectRatio; }
+    // The projection of a frustum in a view of the given width / height. The frustum's
+    // vertical extent is scaled by height / width, so a square facing the camera stays square.
+    static Matrix projectionFor(const Frustum& frustum, float aspectRatio);
+    Matrix getProjection() const { return projectionFor(frustum, aspectRatio); }
     void setTextureTransform(const Matrix& matrix, int stage);
     void setClipPlane(int index, const Quaternion& plane);
 

@@ -73,7 +73,10 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
     reader->loadVrml(name);
     SmartPtr<MeshContainer> scene = reader->createMeshContainer();
     scene->link();
-    if (demoConfig.getBool("generateQVN")) {
+    // A cache is read instead of its VRML file from then on: one of a file read only in part
+    // would outlive the file's repair (the reader has reported why).
+    const bool whole = reader->wasReadWhole();
+    if (whole && demoConfig.getBool("generateQVN")) {
         wFile file(cachePath, true);
         if (demoConfig.getBool("ConvQVNWithShadowInformation"))
             scene->prepareShadowInformation();
@@ -81,7 +84,7 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
         file.close();
     }
     // The scene becomes what was just written, so a fault of the cache shows at once.
-    if (demoConfig.getBool("checkQVN")) {
+    if (whole && demoConfig.getBool("checkQVN")) {
         wFile file(cachePath, false);
         scene->import(&file);
         file.close();

@@ -16,6 +16,8 @@ class Renderer;
 //   generateQVN                   after an import, write the cache
 //   ConvQVNWithShadowInformation  with the shadow information of every mesh
 //   checkQVN                      read the cache just written back into the scene
+// A VRML file read only in part (cut short, empty, nested too deep) is neither cached nor
+// checked.
 // Neither file is fatal. Every request loads anew, so each caller owns its scene with its own
 // timers and animation state.
 //

@@ -32,9 +32,13 @@ public:
     // The longest word the tokenizer keeps; a longer run of word characters is cut there and
     // the rest of it passed over.
     enum { MAX_TOKEN_LENGTH = 511 };
-    // Nodes and lists open at once. A file nested deeper is reported and not read further:
-    // every level costs the reader (and the builder) a few stack frames.
+    // Nodes open at once (the children and choice lists between them do not count). A file
+    // nested deeper is reported and not read further: every level costs the reader (and the
+    // builder) a few stack frames.
     enum { MAX_NESTING = 256 };
+    // How the last parse ended. Anything but READ_WHOLE means the tree holds less than the
+    // file meant to: such a scene is never written to the cache.
+    enum ReadEnd { READ_WHOLE, READ_EMPTY, READ_CUT_INSIDE_NODE, READ_STOPPED_TOO_DEEP };
 
     explicit VrmlImport(Renderer* renderer);
     ~VrmlImport() override;
@@ -52,6 +56,8 @@ public:
     // The top-level loop over the text currently held.
     void parse();
     const SmartPtr<VrmlSection>& getRoot() const { return root; }
+    ReadEnd getReadEnd() const { return readEnd; }
+    bool wasReadWhole() const { return readEnd == READ_WHOLE; }
     const String& getFileName() const { return fileName; }
     Renderer* getRenderer() const { return renderer; }
     // Breadth first from the root: the first node entry of that name. Not found: a debug
@@ -168,13 +174,24 @@ private:
     // Appends a node entry of that type and name, then reads its body into it up to the
     // closing word, offering every token to the given readers.
     void readNodeBody(const char* typeWord, const String& entryName, Offer offer, const char* closing);
-    // Makes a section current (false, with reading stopped, beyond the nesting limit) and
-    // gives the previous one back.
-    bool enterSection(VrmlSection* section);
+    // Makes a node's or list's section current (false, with reading stopped, beyond the
+    // nesting limit) and gives the previous one back.
+    bool enterSection(VrmlSection* section, bool isNode);
     void leaveSection();
     void stopReading();
     // The body loop of a node or list: offer, then the next token, until closing or the end.
+    // Inside a list the nodes within an unknown node are offered to the list's readers (a
+    // Group's children are read); inside a node an unknown node value is passed over whole.
     void readBody(Offer offer, const char* closing);
+    // After the readers were offered the current token: an unread quoted text is passed over
+    // to its closing quote, and an unread "{" opens an unknown node's body, read up to its
+    // matching "}" with its tokens offered to inside (null: passed over).
+    void passUnread(Offer inside);
+    void readUnknownBody(Offer inside);
+    // Whether the next token is "{" (nothing is read).
+    bool nextIsOpeningBrace();
+    // The text ended before the node or statement being read did.
+    void noteCutShort();
 
     void offerTopLevel();
     void offerChildren();
@@ -228,5 +245,8 @@ private:
     // The sections of the nodes being read, outermost first (current last): a USE reference
     // to one of them would make the tree hold itself.
     std::vector<VrmlSection*> openSections;
-    bool nestingReported = false;
+    // Of openSections, the ones that are nodes rather than lists.
+    int openNodes = 0;
+    std::vector<bool> openIsNode;
+    ReadEnd readEnd = READ_WHOLE;
 };

@@ -128,9 +128,10 @@ struct Corners {
 };
 
 // The corners of fan triangle k of a polygon, or false when an index is missing or out of
-// range. Without an index list of their own, normals and colours follow the positions;
-// texture coordinates follow them too when the face set has texture points but no
-// texCoordIndex, and the one texture vertex of a face set without texture points otherwise.
+// range. Without an index list of their own, normals and colours follow the positions
+// (colours given per face go to the faces in order); texture coordinates follow them too
+// when the face set has texture points but no texCoordIndex, and the one texture vertex of
+// a face set without texture points otherwise.
 bool triangleCorners(const FaceSet& set, const Polygon& p, int k, Corners& out)
 {
     int entries[3];
@@ -152,8 +153,15 @@ bool triangleCorners(const FaceSet& set, const Polygon& p, int k, Corners& out)
     if (set.normalIndex &&
         !cornersAt(set.normalIndex, entries, p.number, set.normalPerVertex, set.normalLimit, out.normals))
         return false;
-    if (set.colorIndex && !cornersAt(set.colorIndex, entries, p.number, set.colorPerVertex, set.colorLimit, out.colors))
-        return false;
+    if (set.colorIndex) {
+        if (!cornersAt(set.colorIndex, entries, p.number, set.colorPerVertex, set.colorLimit, out.colors))
+            return false;
+    } else if (!set.colorPerVertex && set.colorLimit > 0) {
+        // Colours per face without an index list: one each, in the order of the faces.
+        if (p.number >= set.colorLimit)
+            return false;
+        out.colors[0] = out.colors[1] = out.colors[2] = p.number;
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 // The file and the parse loop, the node readers with the readers each node offers its tokens
 // to, ROUTE statements and USE references. A node's name is the token before its type word
-// (the DEF name when there is one); unknown words are passed over one token at a time.
+// (the DEF name when there is one); unknown words are passed over one token at a time, an
+// unknown node given as a field value whole. A text that ends inside a node is noted, so that
+// a file still being written is never taken for the whole scene.
 //
 // Sections: the file and the parse loop; sections and the body loop; what each level offers
 // its tokens to; node readers (ROUTE last); USE references.
@@ -9,9 +11,11 @@
 
 #include "core/Debug.h"
 #include "core/FileIO.h"
+#include "core/Parser.h"
 #include "core/wFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 void VrmlImport::loadVrml(const String& name)
@@ -33,6 +37,11 @@ void VrmlImport::loadVrml(const String& name)
     }
     parse();
     releaseText();
+    // A file still being written or copied reads as part of its scene, or none of it.
+    if (exists && readEnd == READ_EMPTY)
+        debugLine("VrmlImport::loadVrml", String("file is empty:") + path);
+    else if (readEnd == READ_CUT_INSIDE_NODE)
+        debugLine("VrmlImport::loadVrml", String("file ends inside a node, scene cut short:") + path);
 }
 
 void VrmlImport::parse()
@@ -41,29 +50,38 @@ void VrmlImport::parse()
     root = new VrmlSection();
     current = root.get();
     openSections.clear();
-    nestingReported = false;
-    readToken();
+    openIsNode.clear();
+    openNodes = 0;
+    readEnd = READ_WHOLE;
+    if (readToken().isEmpty())
+        readEnd = READ_EMPTY;
     while (!atEnd()) {
         offerTopLevel();
+        // The nodes inside an unknown node (a Group) are read as top-level nodes.
+        passUnread(&VrmlImport::offerTopLevel);
         readToken();
     }
     openSections.clear();
+    openIsNode.clear();
+    openNodes = 0;
     current = root.get();
 }
 
 // --- Sections and the body loop ---
 
-bool VrmlImport::enterSection(VrmlSection* section)
+bool VrmlImport::enterSection(VrmlSection* section, bool isNode)
 {
-    if (int(openSections.size()) >= MAX_NESTING) {
-        if (!nestingReported) {
-            nestingReported = true;
+    if (isNode && openNodes >= MAX_NESTING) {
+        if (readEnd != READ_STOPPED_TOO_DEEP) {
+            readEnd = READ_STOPPED_TOO_DEEP;
             fatalError(String("VrmlImport::parse - nodes nested too deep, reading stopped:") + fileName);
         }
         stopReading();
         return false;
     }
     openSections.push_back(current);
+    openIsNode.push_back(isNode);
+    openNodes += isNode ? 1 : 0;
     current = section;
     return true;
 }
@@ -72,6 +90,8 @@ void VrmlImport::leaveSection()
 {
     current = openSections.back();
     openSections.pop_back();
+    openNodes -= openIsNode.back() ? 1 : 0;
+    openIsNode.pop_back();
 }
 
 void VrmlImport::stopReading()
@@ -79,12 +99,74 @@ void VrmlImport::stopReading()
     position = textSize;
 }
 
+void VrmlImport::noteCutShort()
+{
+    if (readEnd == READ_WHOLE || readEnd == READ_EMPTY)
+        readEnd = READ_CUT_INSIDE_NODE;
+}
+
 void VrmlImport::readBody(Offer offer, const char* closing)
 {
+    const bool list = std::strcmp(closing, "]") == 0;
     while (currentToken != closing && !atEnd()) {
         (this->*offer)();
+        passUnread(list ? offer : nullptr);
         readToken();
     }
+    if (currentToken != closing)
+        noteCutShort();
+}
+
+void VrmlImport::passUnread(Offer inside)
+{
+    // The words of a quoted text that no reader took: '"a {b}"' is the tokens '"a', '{',
+    // 'b', '}"'.
+    if (currentToken.getCString()[0] == '"') {
+        const auto closes = [this](int least) {
+            const int length = currentToken.getLength();
+            return length >= least && currentToken.getCString()[length - 1] == '"';
+        };
+        bool closed = closes(2);
+        while (!closed) {
+            if (readToken().isEmpty()) {
+                noteCutShort();
+                return;
+            }
+            closed = closes(1);
+        }
+        return;
+    }
+    if (currentToken == "{")
+        readUnknownBody(inside);
+}
+
+void VrmlImport::readUnknownBody(Offer inside)
+{
+    // Counted rather than recursive: unknown nodes cost no stack however deep they nest.
+    int depth = 1;
+    for (;;) {
+        if (readToken().isEmpty()) {
+            noteCutShort();
+            return;
+        }
+        if (currentToken == "}") {
+            if (--depth == 0)
+                return;
+            continue;
+        }
+        if (inside)
+            (this->*inside)();
+        if (currentToken == "{")
+            ++depth;
+        else if (currentToken.getCString()[0] == '"')
+            passUnread(nullptr);
+    }
+}
+
+bool VrmlImport::nextIsOpeningBrace()
+{
+    int at = position;
+    return Parser::skipSpaceAndComments(text, textSize, at) && text[at] == '{';
 }
 
 void VrmlImport::readNodeBody(const char* typeWord, const String& entryName, Offer offer, const char* closing)
@@ -96,9 +178,12 @@ void VrmlImport::readNodeBody(const char* typeWord, const String& entryName, Off
     entry.name = entryName;
     entry.typeName = typeWord;
     entry.setSection(section.get());
-    if (!enterSection(section.get()))
+    if (!enterSection(section.get(), std::strcmp(closing, "}") == 0))
         return;
-    readToken();
+    // Past the node's own "{" (an unread "{" in the body opens an unknown node); another
+    // word there is read as part of the body.
+    if (readToken() == "{" && !atEnd())
+        readToken();
     readBody(offer, closing);
     leaveSection();
 }
@@ -353,13 +438,20 @@ void VrmlImport::readChildren()
     entry.name = "children";
     entry.typeName = "Children";
     entry.setSection(section.get());
-    if (!enterSection(section.get()))
+    if (!enterSection(section.get(), false))
         return;
     readToken();
-    if (currentToken != "[")
+    if (currentToken != "[") {
+        const int before = position;
         offerChildren();
-    else
+        // A single unknown node (a Group): the nodes inside it are the children.
+        if (position == before && nextIsOpeningBrace()) {
+            readToken();
+            readUnknownBody(&VrmlImport::offerChildren);
+        }
+    } else {
         readBody(&VrmlImport::offerChildren, "]");
+    }
     leaveSection();
 }
 
@@ -446,6 +538,8 @@ void VrmlImport::readRoute()
     if (readToken() != "TO")
         fatalError("VrmlImport::readRoute - buggin (no to in the middle)");
     const String to = readToken();
+    if (to.isEmpty())
+        noteCutShort();
     SmartPtr<VrmlSection> section = new VrmlSection();
     VrmlVar& fromEntry = section->append();
     fromEntry.name = "From";

@@ -1,5 +1,7 @@
 #include "app/Application.h"
 #include "app/WinMain.h"
+#include "core/Debug.h"
+#include "core/FileIO.h"
 #include "modes/Demo2.h"
 #include "modes/Demo3.h"
 #include "modes/Game.h"
@@ -8,6 +10,8 @@
 #include "production/Cube.h"
 #include "remix/Remix.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -26,12 +30,23 @@ void registerModes()
     Application::registerMode(8, &Remix::create);
 }
 
+// DEMO_VERBOSE set (and not "0") copies the debug output to the terminal. An environment
+// variable, since the command line is one path.
+bool verboseRequested()
+{
+    const char* value = std::getenv("DEMO_VERBOSE");
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
 } // namespace
 
-// The command line reaches the program as one text, as its Windows model gets it.
+// The command line reaches the program as one text, as its Windows model gets it. The
+// debug output goes to demo.log beside the program; stdout gets a line when the mode starts
+// and one when it ends, stderr the warnings and fatal errors. The exit status is WinMain's.
 int main(int argc, char** argv)
 {
     registerModes();
+    openProgramLog(executableDirectory() + "demo.log", verboseRequested());
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

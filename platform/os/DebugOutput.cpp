@@ -1,37 +1,170 @@
 #include "platform/os/DebugOutput.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <mutex>
+#include <string>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
-std::mutex sinkMutex;
-DebugSink& currentSink()
-{
-    static DebugSink sink;
-    return sink;
-}
-} // namespace
 
-void outputDebugString(const char* text)
+std::mutex sinkMutex;
+
+struct LogState {
+    DebugSink sink;
+    int logFile = -1;
+    bool echo = false;
+    std::size_t written = 0;
+    std::size_t limit = debugLogLimit;
+    bool full = false;
+};
+
+// Never destroyed: global objects log from their destructors after main returns.
+LogState& state()
+{
+    static LogState& s = *new LogState;
+    return s;
+}
+
+// Whole text or nothing more: a short write is continued, an interrupted one retried.
+void writeAll(int fd, const char* text, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, text, length);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        text += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+void toStream(std::FILE* stream, const char* text)
+{
+    std::fputs(text, stream);
+    std::fflush(stream);
+}
+
+void toLog(LogState& s, const char* text)
+{
+    if (s.logFile < 0 || s.full)
+        return;
+    const std::size_t length = std::strlen(text);
+    if (s.written + length > s.limit) {
+        static const char note[] = "\n(the log reached its size limit; later lines are dropped)\n";
+        writeAll(s.logFile, note, sizeof note - 1);
+        s.full = true;
+        return;
+    }
+    writeAll(s.logFile, text, length);
+    s.written += length;
+}
+
+// A test's sink takes everything; else the log, and stderr where there is no log, the log is
+// echoed, or the text is one a user must read.
+void output(const char* text, bool forTheUser)
 {
     if (!text)
         return;
     std::lock_guard<std::mutex> lock(sinkMutex);
-    DebugSink& sink = currentSink();
-    if (sink)
-        sink(text);
-    else
-        std::fputs(text, stderr);
+    LogState& s = state();
+    if (s.sink) {
+        s.sink(text);
+        return;
+    }
+    toLog(s, text);
+    if (s.logFile < 0 || s.echo || forTheUser)
+        toStream(stderr, text);
+}
+
+} // namespace
+
+void outputDebugString(const char* text)
+{
+    output(text, false);
+}
+
+void outputErrorString(const char* text)
+{
+    output(text, true);
+}
+
+void outputUserLine(const char* text)
+{
+    if (!text)
+        return;
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    LogState& s = state();
+    toStream(stdout, text);
+    toStream(stdout, "\n");
+    toLog(s, text);
+    toLog(s, "\n");
 }
 
 DebugSink setDebugSink(DebugSink sink)
 {
     std::lock_guard<std::mutex> lock(sinkMutex);
-    DebugSink previous = std::move(currentSink());
-    currentSink() = std::move(sink);
+    DebugSink previous = std::move(state().sink);
+    state().sink = std::move(sink);
     return previous;
+}
+
+bool openDebugLog(const char* path, bool echo)
+{
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    LogState& s = state();
+    if (s.logFile >= 0)
+        ::close(s.logFile);
+    s.logFile = -1;
+    s.written = 0;
+    s.full = false;
+    s.echo = false;
+    if (!path || !*path)
+        return false;
+    // Appending writes keep whole texts together when two runs share the folder.
+    s.logFile = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (s.logFile < 0)
+        return false;
+    s.echo = echo;
+    char when[64] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local))
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+    const std::string header = std::string("Log of the run started ") + when + "\n";
+    toLog(s, header.c_str());
+    return true;
+}
+
+void closeDebugLog()
+{
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    LogState& s = state();
+    if (s.logFile >= 0)
+        ::close(s.logFile);
+    s.logFile = -1;
+    s.echo = false;
+    s.written = 0;
+    s.full = false;
+}
+
+bool isDebugLogOpen()
+{
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    return state().logFile >= 0;
+}
+
+void setDebugLogLimitForTest(std::size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    state().limit = bytes ? bytes : debugLogLimit;
 }
 
 } // namespace platform

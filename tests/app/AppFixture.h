@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Application.h"
+#include "core/Debug.h"
 #include "render/MainPart.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/DebugCapture.h"
@@ -58,6 +59,20 @@ public:
     static int escapesSeen;
     // Post an Escape key event to the main window from the first update (a user pressing it).
     static bool escapeOnFirstUpdate;
+};
+
+// A mode that loses a file: a fatal error in the update of frame Frames.
+template <int Frames>
+class FatalAfterFrames : public TestMainPart {
+public:
+    static constexpr const char* fatalText = "Scene - the scene file is gone";
+    using TestMainPart::TestMainPart;
+    void update(double dt) override
+    {
+        TestMainPart::update(dt);
+        if (steps.size() == std::size_t(Frames))
+            fatalError(fatalText);
+    }
 };
 
 // The frame tests' fixture: the harness with TestMainPart registered as mode 1.

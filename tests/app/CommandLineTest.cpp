@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -40,7 +42,6 @@ TEST(CommandLine, PathBecomesObjectNameAndDirectory)
     const Row rows[] = {
         {"C:\\scenes\\city.QVN", "city", "C:\\scenes\\", nullptr},
         {"C:\\scenes\\city.wrl", "city", nullptr, "C:\\scenes\\"},
-        {"city.wrl", "city", nullptr, ""},
         {"C:\\scenes\\city.jpg", "city", nullptr, nullptr},
         {"/home/demo/scenes/city.tar.qvn", "city", "/home/demo/scenes/", nullptr},
         {"", nullptr, nullptr, nullptr},
@@ -80,10 +81,34 @@ TEST(CommandLine, ConfiguredValuesAreReplaced)
     EXPECT_STREQ(config.getString("vrmlPath").getCString(), "vrml/");
 }
 
+// The program's start: the base directory, the current folder, the configuration and the file
+// layer's fallbacks are put back after each test.
+class CommandLineStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedBase = baseDirectory;
+        char* here = getcwd(nullptr, 0);
+        savedFolder = here ? here : "/";
+        std::free(here);
+        demoConfig.clear();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(chdir(savedFolder.c_str()), 0);
+        applyCommandLineKeepingDataFolders("", demoConfig);
+        demoConfig.clear();
+        baseDirectory = savedBase;
+    }
+
+    String savedBase;
+    std::string savedFolder;
+};
+
 // At start-up, a category the command line points at a scene's folder keeps the folder
 // configured before as the file layer's fallback: the data set's scenes stay reachable and
 // the named folder wins for a name both hold. A later start drops the fallbacks.
-TEST(CommandLine, DataFoldersStayReachableBehindTheScenesFolder)
+TEST_F(CommandLineStart, DataFoldersStayReachableBehindTheScenesFolder)
 {
     TempDirectory data;
     TempDirectory scenes;
@@ -91,10 +116,8 @@ TEST(CommandLine, DataFoldersStayReachableBehindTheScenesFolder)
     data.write("vrml/both.wrl", "#VRML V2.0 utf8\n");
     scenes.write("both.wrl", "#VRML V2.0 utf8\n");
     scenes.write("city.wrl", "#VRML V2.0 utf8\n");
-    const String savedBase = baseDirectory;
     baseDirectory = data.path().c_str();
     const std::string text = "vrmlPath \"vrml/\"\nobjectPath \"objects/\"\n";
-    demoConfig.clear();
     demoConfig.parseText(text.c_str(), int(text.size()));
 
     applyCommandLineKeepingDataFolders((scenes.path() + "city.wrl").c_str(), demoConfig);
@@ -113,7 +136,43 @@ TEST(CommandLine, DataFoldersStayReachableBehindTheScenesFolder)
     applyCommandLineKeepingDataFolders("", demoConfig);
     makePath("marker", "wrl", "vrml", &exists);
     EXPECT_FALSE(exists);
+}
 
+// A relative path is taken from the current folder, not the program's (a path typed in a
+// shell); an absolute one stays as it is.
+TEST_F(CommandLineStart, ARelativePathIsTakenFromTheCurrentFolder)
+{
+    TempDirectory program;
+    TempDirectory here;
+    here.write("scenes/x.wrl", "#VRML V2.0 utf8\n");
+    here.write("scenes/y.qvn", "cache");
+    here.write("work/z.wrl", "#VRML V2.0 utf8\n");
+    baseDirectory = program.path().c_str();
+    ASSERT_EQ(chdir((here.path() + "work").c_str()), 0);
+
+    const struct {
+        const char* commandLine;
+        const char* name;
+        const char* extension;
+        const char* category;
+        std::string folder;
+    } cases[] = {
+        {"../scenes/x.wrl", "x", "wrl", "vrml", here.path() + "work/../scenes/"},
+        {"\"../scenes/y.qvn\"", "y", "qvn", "qvn", here.path() + "work/../scenes/"},
+        {"z.wrl", "z", "wrl", "vrml", here.path() + "work/"},
+        {"./z.wrl", "z", "wrl", "vrml", here.path() + "work/./"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        demoConfig.clear();
+        applyCommandLineKeepingDataFolders(c.commandLine, demoConfig);
+        EXPECT_STREQ(demoConfig.getString("loadedObject").getCString(), c.name);
+        bool exists = false;
+        const String path = makePath(c.name, c.extension, c.category, &exists);
+        EXPECT_TRUE(exists);
+        EXPECT_EQ(std::string(path.getCString()), c.folder + c.name + "." + c.extension);
+    }
     demoConfig.clear();
-    baseDirectory = savedBase;
+    applyCommandLine((here.path() + "scenes/x.wrl").c_str(), demoConfig);
+    EXPECT_EQ(std::string(demoConfig.getString("vrmlPath").getCString()), here.path() + "scenes/");
 }

@@ -29,7 +29,8 @@
 namespace {
 
 const char* const childMarker = "ENGINE_SIGNAL_CHILD";
-const char* const fatalText = "Scene - the scene file is gone";
+using FatalAfterThreeFrames = FatalAfterFrames<3>;
+const char* const fatalText = FatalAfterThreeFrames::fatalText;
 
 bool onPath(const char* program)
 {
@@ -42,18 +43,6 @@ void writeMarker(const std::string& path, const std::string& content)
     std::ofstream(path + ".part") << content;
     std::rename((path + ".part").c_str(), path.c_str());
 }
-
-// The mode of the child: a few frames, then a fatal error, as a mode that loses a file.
-class FatalAfterThreeFrames : public TestMainPart {
-public:
-    using TestMainPart::TestMainPart;
-    void update(double dt) override
-    {
-        TestMainPart::update(dt);
-        if (steps.size() == 3)
-            fatalError(fatalText);
-    }
-};
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -94,7 +83,8 @@ TEST(SignalChild, RecordsThenWaitsInAFatalBox)
             writeMarker(dir + "box", std::to_string(getpid()));
         }
     });
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    // The run had its fatal error before the signal ended it: the status says so.
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
     writeMarker(dir + "ended", "");
     platform::setCallProcHook({});
     platform::MidiBackend::setCurrent(nullptr);

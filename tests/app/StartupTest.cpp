@@ -5,6 +5,7 @@
 #include "app/ProgramState.h"
 #include "app/SoundSystem.h"
 #include "app/WinMain.h"
+#include "core/Debug.h"
 #include "core/FileIO.h"
 #include "core/IniFile.h"
 #include "platform/midi/MemoryMidiBackend.h"
@@ -142,7 +143,8 @@ TEST_F(Startup, NoGraphicsAdapterWarnsAndEndsBeforeTheDialog)
     else
         unsetenv("SDL_VIDEODRIVER");
 
-    EXPECT_EQ(result, 0);
+    // A script must see that the program never opened.
+    EXPECT_EQ(result, 1);
     ASSERT_EQ(debug.boxes().size(), 1u);
     EXPECT_EQ(debug.boxes()[0].text, "Couldn't create Direct3D8 interface probably need to set drivers");
     EXPECT_EQ(debug.boxes()[0].caption, "VuvovAvuvodu");
@@ -215,6 +217,44 @@ TEST_F(Startup, CommandLinePathReachesTheConfigurationBeforeTheModeStarts)
 
 namespace {
 
+// A mode that ends on its first frame through the quit flag, as the remix's "end" does.
+class EndOnFirstFrame : public TestMainPart {
+public:
+    using TestMainPart::TestMainPart;
+    void update(double dt) override
+    {
+        TestMainPart::update(dt);
+        programState.quit = true;
+    }
+};
+
+} // namespace
+
+// The exit status: 1 after a fatal error in the run, whenever it came; 0 after an ordinary
+// end, also when an earlier run in the same process failed.
+TEST_F(Startup, AFatalErrorInTheRunGivesStatus1AndAnOrdinaryEnd0)
+{
+    writeConfig("fastStart true\ngenerateContainer false");
+    TestMainPart::escapeOnFirstUpdate = false;
+    struct Case {
+        Application::MainPartFactory mode;
+        int status;
+        const char* what;
+    };
+    const Case cases[] = {
+        {[](Renderer* r) -> MainPart* { return new FatalAfterFrames<2>(r); }, 1, "a fatal error on the second frame"},
+        {[](Renderer* r) -> MainPart* { return new EndOnFirstFrame(r); }, 0, "the quit flag after a failed run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Application::registerMode(1, c.mode);
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), c.status);
+        EXPECT_EQ(programState.application, nullptr);
+    }
+}
+
+namespace {
+
 std::string sampleConfig()
 {
     return readWholeFile(DATAGEN_CONFIG);
@@ -257,7 +297,8 @@ TEST_F(Startup, SampleConfigWithNoModeBuiltEndsCleanlyWithTheFatalReport)
 {
     temp.write("demo.cfg", sampleConfig());
     Application::registerMode(1, nullptr);
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    // In order, but with the status of a fatal error.
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
     EXPECT_TRUE(debug.contains("Application::init - mode not built:1"));
     ASSERT_EQ(debug.boxes().size(), 1u);
     EXPECT_EQ(debug.boxes()[0].caption, "Application::init - mode not built:1");

@@ -1,7 +1,12 @@
 #include "core/Array.h"
 #include "core/String.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/SystemMemory.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
 
 TEST(ArrayTest, ConstructionFollowsCapacityRule)
 {
@@ -20,7 +25,10 @@ TEST(ArrayTest, CapacityRuleTable)
 {
     struct Case {
         int n, capacity;
-    } cases[] = {{-3, 4}, {0, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {16, 16}, {17, 32}, {255, 256}, {1000, 1024}};
+    } cases[] = {{-3, 4}, {0, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {16, 16}, {17, 32}, {255, 256}, {1000, 1024},
+                 {1 << 30, 1 << 30},
+                 // Past the largest capacity the rule stops there, below what was asked.
+                 {(1 << 30) + 1, 1 << 30}, {2000000000, 1 << 30}, {INT32_MAX, 1 << 30}};
     for (const Case& c : cases)
         EXPECT_EQ((Array<int>::capacityFor(c.n)), c.capacity) << c.n;
 }
@@ -106,4 +114,51 @@ TEST(ArrayTest, AddOfOwnElementAtFullCapacity)
     EXPECT_EQ(a.getCapacity(), 16);
     EXPECT_EQ(a[8], "item0");
     EXPECT_EQ(a[0], "item0");
+}
+
+namespace {
+
+// The debug output on stderr, where a death test looks for the fatal report.
+void debugOutputToStderr()
+{
+    platform::setDebugSink([](const char* text) { std::fputs(text, stderr); });
+}
+
+} // namespace
+
+// An array that cannot take what it is given ends the program with a report naming the need,
+// instead of doubling its capacity past the int range for ever or writing where it has no
+// storage.
+TEST(ArrayDeathTest, GrowthPastWhatAnArrayHoldsIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            debugOutputToStderr();
+            Array<float> faders;
+            faders.setAt(2000000000, 1.0f);
+        },
+        "Array::grow - cannot hold 2000000001 elements of 4 bytes: more than an array holds");
+    EXPECT_DEATH(
+        {
+            debugOutputToStderr();
+            Array<int> a;
+            a.setSize(INT32_MAX);
+        },
+        "cannot hold 2147483647 elements");
+}
+
+// Where memory is short, a block larger than what is left is refused before the system hands
+// it out and ends the program later without a word.
+TEST(ArrayDeathTest, GrowthPastTheMemoryLeftIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            debugOutputToStderr();
+            platform::setAvailableMemoryForTests(std::uint64_t(1) << 30);
+            Array<float> faders;
+            faders.setAt(1000000000, 1.0f);
+        },
+        "Array::grow - cannot hold 1000000001 elements of 4 bytes: more than the memory left");
 }

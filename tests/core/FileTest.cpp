@@ -208,7 +208,7 @@ TEST_F(FileTest, AMissingFileLogsOnOpenAndItsFirstReadIsFatal)
 {
     wFile file((dir.path() + "missing.txt").c_str(), false);
     EXPECT_FALSE(file.isOpen());
-    EXPECT_TRUE(capture.contains("NotFoundContainerFile1" + dir.path() + "missing.txt"));
+    EXPECT_TRUE(capture.contains("wFile::open - not in the container:" + dir.path() + "missing.txt"));
     EXPECT_TRUE(capture.contains("wFile::open - error not known1"));
     EXPECT_TRUE(capture.boxes().empty());
     std::int32_t count = 12345;

@@ -2,8 +2,11 @@
 
 #include "tests/support/DebugCapture.h"
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(StringTest, NumberTexts)
 {
@@ -50,9 +53,53 @@ TEST(StringTest, Parsers)
     struct IntCase {
         const char* text;
         int expected;
-    } ints[] = {{"12abc", 12}, {"abc", 0}, {"-7.9", -7}, {"+15", 15}, {"1e3", 1}, {"4294967297", 1}};
+    } ints[] = {{"12abc", 12}, {"abc", 0}, {"-7.9", -7}, {"+15", 15}, {"1e3", 1},
+                {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN},
+                // Past the range the nearest end, not a wrapped value that passes for a small one.
+                {"4294967297", INT32_MAX}, {"2147483648", INT32_MAX}, {"-2147483649", INT32_MIN},
+                {"-99999999999999999999999", INT32_MIN}};
     for (const IntCase& c : ints)
         EXPECT_EQ(String(c.text).getInt(), c.expected) << c.text;
+}
+
+// Texts past the float range on the way in give the nearest finite value, never an infinity
+// or a NaN: the largest float with the sign for an overflow, the value itself where the digits
+// or the exponent alone overflow but the whole does not, zero or a denormal for an underflow.
+TEST(StringTest, GetFloatStaysFiniteAndNearest)
+{
+    const std::string forty(40, '1');      // 1.11e39, past the float range by itself
+    const std::string fortyZeros(40, '0'); // the integer part 0 however long
+    struct Case {
+        std::string text;
+        float expected;
+    } cases[] = {
+        {"0e400", 0.0f},
+        {"-0e400", -0.0f},
+        {"0.0e99999999999", 0.0f},
+        {"1e39", FLT_MAX},
+        {"-1e39", -FLT_MAX},
+        {"1e400", FLT_MAX},
+        {"-2.5e99999", -FLT_MAX},
+        {"3.4028235e38", FLT_MAX},
+        {"1e38", 1e38f},
+        {forty, FLT_MAX},
+        {"-" + forty, -FLT_MAX},
+        {forty + "e-30", 1111111111.1f},
+        {forty + ".5e-39", 1.11111111111f},
+        {fortyZeros + "1e-400", 0.0f},
+        {"1e-400", 0.0f},
+        {"1e-99999999999", 0.0f},
+        {"-1e-50", -0.0f},
+        {"1e-40", 1e-40f},
+        {"e400", 0.0f},
+        {".e400", 0.0f},
+    };
+    for (const Case& c : cases) {
+        const float v = String(c.text.c_str()).getFloat();
+        EXPECT_TRUE(std::isfinite(v)) << c.text;
+        EXPECT_EQ(v, c.expected) << c.text;
+        EXPECT_EQ(std::signbit(v), std::signbit(c.expected)) << c.text;
+    }
 }
 
 TEST(StringTest, GetBoolLooksAtTheFirstCharacter)

@@ -12,23 +12,16 @@
 
 namespace {
 
-class ClipMirrorAssets : public DataSetFixture {
-protected:
-    SmartPtr<MeshContainer> scene(const char* name)
-    {
-        VrmlImport reader(nullptr);
-        reader.loadVrml(name);
-        SmartPtr<MeshContainer> container(reader.createMeshContainer());
-        container->link();
-        return container;
-    }
-};
+class ClipMirrorAssets : public DataSetFixture {};
 
-// Every vertex in the first octant between 10 and 60 units out; normals one per vertex, of unit
-// length; every solid wound to be seen from outside (its faces' cross products point out: the
-// volume they enclose is positive) and every face turning the way its normals point.
-void expectSolidsInTheOctant(MeshContainer& container, int minVertices, int maxVertices)
+// Normals one per vertex, of unit length; every solid wound to be seen from outside (its
+// faces' cross products point out: the volume they enclose is positive) and every face turning
+// the way its normals point; lit, one-sided materials; and one lamp. The vertices' lowest and
+// highest coordinates (x, y, z) come back in lo and hi.
+void expectLitSolids(MeshContainer& container, int minVertices, int maxVertices, Vector& lo, Vector& hi)
 {
+    lo = Vector(1e9f, 1e9f, 1e9f);
+    hi = Vector(-1e9f, -1e9f, -1e9f);
     int vertices = 0;
     for (int m = 0; m < container.getOneMeshCount(); ++m) {
         SmartPtr<Mesh> mesh = container.getMesh(m);
@@ -38,10 +31,8 @@ void expectSolidsInTheOctant(MeshContainer& container, int minVertices, int maxV
         ASSERT_EQ(mesh->getNormalCount(), mesh->getVertexCount());
         for (int i = 0; i < mesh->getVertexCount(); ++i) {
             const Vector& p = mesh->getVertex(i);
-            for (float c : {p.x, p.y, p.z}) {
-                EXPECT_GE(c, 10.0f);
-                EXPECT_LE(c, 60.0f);
-            }
+            lo = Vector(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = Vector(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
             EXPECT_NEAR(mesh->getNormal(i).length(), 1.0f, 1e-3f);
         }
         int inward = 0;
@@ -72,24 +63,39 @@ void expectSolidsInTheOctant(MeshContainer& container, int minVertices, int maxV
 
 } // namespace
 
-TEST_F(ClipMirrorAssets, TheKaleidoscopeSceneIsColouredSolidsInOneOctantWithALamp)
+// The kaleidoscope keeps each copy's part inside its octant: the solids reach across all three
+// walls from the centre, so that the walls cut them and the mirrored copies meet there.
+TEST_F(ClipMirrorAssets, TheKaleidoscopeSceneIsColouredSolidsAcrossTheWallsWithALamp)
 {
-    SmartPtr<MeshContainer> kaleidoscope = scene("kaleidoscope");
+    SmartPtr<MeshContainer> kaleidoscope = builtScene("kaleidoscope");
     EXPECT_TRUE(capture.boxes().empty());
-    ASSERT_EQ(kaleidoscope->getOneMeshCount(), 4);
-    expectSolidsInTheOctant(*kaleidoscope, 200, 2000);
+    ASSERT_EQ(kaleidoscope->getOneMeshCount(), 5);
+    Vector lo, hi;
+    expectLitSolids(*kaleidoscope, 200, 3000, lo, hi);
+    for (float c : {lo.x, lo.y, lo.z})
+        EXPECT_LT(c, -40.0f);
+    for (float c : {hi.x, hi.y, hi.z})
+        EXPECT_GT(c, 40.0f);
+    for (float c : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z})
+        EXPECT_LE(std::fabs(c), 60.0f);
     std::set<std::uint32_t> colours;
-    for (int m = 0; m < 4; ++m)
+    for (int m = 0; m < 5; ++m)
         colours.insert(kaleidoscope->getMesh(m)->getMaterial(0).diffuse.getARGB());
-    EXPECT_EQ(colours.size(), 4u);
+    EXPECT_EQ(colours.size(), 5u);
 }
 
+// Every vertex in the first octant between 10 and 60 units out.
 TEST_F(ClipMirrorAssets, TheSecondObjectIsAFewHundredVerticesWithNormalsAndALamp)
 {
-    SmartPtr<MeshContainer> object = scene("objectAsset2");
+    SmartPtr<MeshContainer> object = builtScene("objectAsset2");
     EXPECT_TRUE(capture.boxes().empty());
     ASSERT_EQ(object->getOneMeshCount(), 1);
-    expectSolidsInTheOctant(*object, 200, 600);
+    Vector lo, hi;
+    expectLitSolids(*object, 200, 600, lo, hi);
+    for (float c : {lo.x, lo.y, lo.z})
+        EXPECT_GE(c, 10.0f);
+    for (float c : {hi.x, hi.y, hi.z})
+        EXPECT_LE(c, 60.0f);
 }
 
 // The bench's relief takes its alpha from this picture: the letter U of the pixel font.

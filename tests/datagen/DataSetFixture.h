@@ -4,6 +4,8 @@
 #include "core/FileIO.h"
 #include "core/IniFile.h"
 #include "platform/win/MessageQueue.h"
+#include "scene/MeshContainer.h"
+#include "scene/VrmlImport.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/SavedFileLayer.h"
 #include "tests/support/TempDirectory.h"
@@ -22,6 +24,17 @@ inline std::string builtTree()
 inline std::string bundledConfig()
 {
     return readWholeFile(DATAGEN_CONFIG);
+}
+
+// A scene of the data set as the engine's reader builds it, linked (the reader's scene
+// folder: the bundled configuration's).
+inline SmartPtr<MeshContainer> builtScene(const char* name)
+{
+    VrmlImport reader(nullptr);
+    reader.loadVrml(name);
+    SmartPtr<MeshContainer> scene(reader.createMeshContainer());
+    scene->link();
+    return scene;
 }
 
 // Every test sees the built data set through the file layer, as the program would, and gets

@@ -72,16 +72,38 @@ TEST_F(OverlayPictures, TheFadeMaskSpansBlackToWhiteWithWhitePatches)
     EXPECT_EQ(full->getHeight(), 256);
 }
 
-// The tube's picture is mostly black, so the tube adds light only along its rings and stripes.
-TEST_F(OverlayPictures, TheTunnelPictureIsLightOnBlack)
+// The tube's picture is mostly black, so the tube adds light only along its rings and stripes;
+// and dim, so ten tubes inside one another (a third of it each) keep their lines apart instead
+// of adding up to white.
+TEST_F(OverlayPictures, TheTunnelPictureIsDimLightOnBlack)
 {
     SmartPtr<Image> image = loadImage("tunnel_alpha", nullptr);
-    int dark = 0, bright = 0;
+    int dark = 0, lit = 0, brightest = 0;
     for (int i = 0; i < 256 * 256; ++i) {
         const int grey = channel(image->getPixels()[i], 8);
         dark += grey < 24;
-        bright += grey > 200;
+        lit += grey > 50;
+        brightest = std::max(brightest, grey);
     }
     EXPECT_GE(dark, 256 * 256 / 2);
-    EXPECT_GE(bright, 256 * 4);
+    EXPECT_GE(lit, 256 * 4);
+    EXPECT_LE(brightest, 90);
+}
+
+// The funnel tile: wisps on black, dim on the whole (the funnel adds it in many layers and the
+// glow goes over it) with brighter streaks to show.
+TEST_F(OverlayPictures, TheFunnelTileIsDimWispsOnBlack)
+{
+    SmartPtr<Image> image = loadImage("dimensionfog_alpha", nullptr);
+    long sum = 0;
+    int dark = 0, streaks = 0;
+    for (int i = 0; i < 256 * 256; ++i) {
+        const int grey = channel(image->getPixels()[i], 8);
+        sum += grey;
+        dark += grey < 8;
+        streaks += grey > 48;
+    }
+    EXPECT_GE(dark, 256 * 256 / 4);
+    EXPECT_GE(streaks, 256 * 4);
+    EXPECT_LE(sum / (256 * 256), 30);
 }

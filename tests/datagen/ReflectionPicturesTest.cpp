@@ -57,15 +57,19 @@ TEST_F(ReflectionPictures, ThePicturesShowWhatTheirOwnersRelyOn)
     SmartPtr<Image> ufo = load("ufonew");
     EXPECT_LE(brightest(at(*ufo, 64, 64)), 40);
     EXPECT_GE(channel(at(*ufo, 3, 64), 8), 180);
-    // A bright grid on dark blue; the fine grid on black.
+    // A bright grid on dark blue; light cyan lines on a mid blue (the tunnel's boxes, drawn at
+    // half their colour on black, still show).
     SmartPtr<Image> tronic = load("tronic");
     const std::uint32_t cell = at(*tronic, 16, 16);
     EXPECT_LE(brightest(cell), 90);
     EXPECT_GT(channel(cell, 0), channel(cell, 16) + 30);
     EXPECT_GE(channel(at(*tronic, 1, 16), 8), 200);
     SmartPtr<Image> fine = load("tronic3");
-    EXPECT_LE(brightest(at(*fine, 8, 8)), 30);
-    EXPECT_GE(channel(at(*fine, 16, 8), 0), 150);
+    const std::uint32_t fineCell = at(*fine, 16, 16);
+    EXPECT_GE(channel(fineCell, 0), 180);
+    EXPECT_GT(channel(fineCell, 0), channel(fineCell, 16) + 100);
+    EXPECT_GE(channel(at(*fine, 1, 16), 16), 170);
+    EXPECT_GE(channel(at(*fine, 1, 16), 8), 240);
     // A colour checker inside a white border.
     SmartPtr<Image> tunnel = load("tunnel");
     EXPECT_GE(channel(at(*tunnel, 4, 128), 16), 230);

@@ -18,15 +18,6 @@ int channel(std::uint32_t pixel, int shift)
     return int((pixel >> shift) & 0xFF);
 }
 
-SmartPtr<MeshContainer> builtScene(const char* name)
-{
-    VrmlImport reader(nullptr);
-    reader.loadVrml(name);
-    SmartPtr<MeshContainer> scene(reader.createMeshContainer());
-    scene->link();
-    return scene;
-}
-
 } // namespace
 
 class RemixAssets : public DataSetFixture {};
@@ -38,11 +29,12 @@ TEST_F(RemixAssets, TheScriptLoadsWhatTheDataSetHoldsAndEndsInOrder)
     SmartPtr<AktionsSkript> script = new AktionsSkript();
     script->read();
     ASSERT_TRUE(capture.boxes().empty());
-    // The file ends in a line break: one more, empty command (the "(" error is its only one).
+    // Read clean: no "(" missing, nothing cut off; the line break that ends the file adds nothing.
     ASSERT_GT(script->getCommandCount(), 2);
-    EXPECT_EQ(capture.count("AktionsSkript::readNextCommand - error"), 1);
-    const int count = script->getCommandCount() - 1;
-    EXPECT_TRUE(script->getCommand(count).name.isEmpty());
+    EXPECT_EQ(capture.count("AktionsSkript::readNextCommand - error"), 0);
+    for (const std::string& line : capture.lines())
+        EXPECT_EQ(line.find("AktionsSkript::readNextCommand"), std::string::npos) << line;
+    const int count = script->getCommandCount();
     EXPECT_STREQ(script->getCommand(count - 1).name.getCString(), "end");
 
     const std::set<std::string> loaderWords = {"deutsch", "seed", "loadScene", "loadImages", "setNextMarker", "setMarker"};
@@ -122,7 +114,7 @@ TEST_F(RemixAssets, TheSampleReachesEveryCommandAndEndsAtTenSeconds)
         EXPECT_TRUE(names.count(alias.name)) << alias.name;
     EXPECT_TRUE(sectionSign);
 
-    const ASCommand& last = script->getCommand(script->getCommandCount() - 2);
+    const ASCommand& last = script->getCommand(script->getCommandCount() - 1);
     EXPECT_STREQ(last.name.getCString(), "end");
     EXPECT_EQ(last.start, 9.5f);
     EXPECT_EQ(last.duration, 0.5f);
@@ -140,8 +132,25 @@ TEST_F(RemixAssets, TheStageHasItsRedBoxTurningItsEmitterAndItsCamera)
     ASSERT_GT(box->getMesh()->getMaterial(0).textureNames.getSize(), 0);
     // The reader keeps the texture's name without its extension.
     EXPECT_STREQ(box->getMesh()->getMaterial(0).textureNames[0].toLower().getCString(), "solidred");
-    EXPECT_TRUE(stage->getOneMeshByName("Emitter01"));
     EXPECT_TRUE(stage->getOneCameraByName("Camera01"));
+
+    // The emitter is a ball of faces with a normal at every corner pointing out of it: the
+    // particles leave from the corners along their normals (a Sphere node would be a marker
+    // without any).
+    SmartPtr<OneMesh> emitter = stage->getOneMeshByName("Emitter01");
+    ASSERT_TRUE(emitter);
+    ASSERT_TRUE(emitter->getMesh());
+    Mesh& ball = *emitter->getMesh();
+    EXPECT_GE(ball.getTriangleCount(), 20);
+    ASSERT_EQ(ball.getNormalCount(), ball.getVertexCount());
+    Vector centre(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < ball.getVertexCount(); ++i)
+        centre = centre + ball.getVertex(i) * (1.0f / float(ball.getVertexCount()));
+    for (int i = 0; i < ball.getVertexCount(); ++i) {
+        const Vector out = ball.getVertex(i) - centre;
+        EXPECT_NEAR(out.length(), 0.5f, 0.01f) << i;
+        EXPECT_GT(out.dot(ball.getNormal(i)), 0.49f) << i;
+    }
 
     // A quarter turn of its four-second clock apart, the box stands turned.
     stage->startTimers(0.0);
@@ -150,6 +159,10 @@ TEST_F(RemixAssets, TheStageHasItsRedBoxTurningItsEmitterAndItsCamera)
     stage->update(1.0);
     const Matrix at1 = box->getWorldMatrix();
     EXPECT_GT(std::abs(at0.m[0][0] - at1.m[0][0]) + std::abs(at0.m[0][2] - at1.m[0][2]), 0.5f);
+    // The emitter bobs from 6 to 8 units above the box and back in the same four seconds.
+    EXPECT_NEAR(emitter->getWorldMatrix().getTranslation().y, 7.0f, 1e-3f);
+    stage->update(2.0);
+    EXPECT_NEAR(emitter->getWorldMatrix().getTranslation().y, 8.0f, 1e-3f);
 }
 
 TEST_F(RemixAssets, ThePropHasItsPyramidAndBothLights)

@@ -5,6 +5,7 @@
 #include "scene/OneCamera.h"
 #include "scene/OneMesh.h"
 #include "scene/VrmlImport.h"
+#include "tools/datagen/PicturePainter.h"
 #include "tools/datagen/PixelFont.h"
 #include "tools/datagen/SectionAssets.h"
 
@@ -40,20 +41,33 @@ TEST_F(SectionAssets, TheLogoLettersAreTheirGlyphs)
     EXPECT_TRUE(capture.boxes().empty());
 }
 
-// The colour pictures ramp from one end to the other along the diagonal, each letter its own.
-TEST_F(SectionAssets, TheLetterColoursAreRamps)
+// The colour pictures: on the letter's dots a diagonal ramp, each letter its own, dark enough
+// that the relief's light (three times white) leaves it a colour; black off the letter, so the
+// flat boxes around it add nothing.
+TEST_F(SectionAssets, TheLetterColoursAreDarkRampsOnTheLetter)
 {
     const char* const letters = "QUILLNEST";
+    constexpr int dot = 4, left = (32 - PixelFont::width * dot) / 2, top = (32 - PixelFont::tallHeight * dot) / 2;
     for (int place = 0; place < 9; ++place) {
         if (place == 4)
             continue; // the second L shares the first one's picture
-        SmartPtr<Image> image = loadImage(String("QV-LOGO1") + letters[place] + "C", nullptr);
+        const char letter = letters[place];
+        SmartPtr<Image> image = loadImage(String("QV-LOGO1") + letter + "C", nullptr);
         ASSERT_EQ(image->getWidth(), 32);
         const LetterRamp ramp = logoLetterRamp(place);
-        for (const auto& corner : {std::make_pair(0, ramp.from), std::make_pair(32 * 32 - 1, ramp.to)})
-            for (int shift : {0, 8, 16})
-                EXPECT_NEAR(channel(image->getPixels()[corner.first], shift), channel(corner.second, shift), 12)
-                    << letters[place] << " " << corner.first;
+        for (int shift : {0, 8, 16}) {
+            EXPECT_LE(channel(ramp.from, shift), 85) << letter;
+            EXPECT_LE(channel(ramp.to, shift), 85) << letter;
+        }
+        for (int y = 0; y < PixelFont::tallHeight; ++y)
+            for (int x = 0; x < PixelFont::width; ++x) {
+                const int px = left + x * dot + 2, py = top + y * dot + 2;
+                const std::uint32_t colour = image->getPixels()[py * 32 + px];
+                const std::uint32_t expected = PicturePainter::mix(ramp.from, ramp.to, double(px + py) / 62.0);
+                for (int shift : {0, 8, 16})
+                    EXPECT_NEAR(channel(colour, shift), PixelFont::tallPixel(letter, x, y) ? channel(expected, shift) : 0, 12)
+                        << letter << " " << x << "," << y;
+            }
     }
     EXPECT_NE(logoLetterRamp(0).from, logoLetterRamp(8).from);
 }

@@ -1,4 +1,7 @@
 #include "effects/Effect3.h"
+#include "render/DirectionalLight.h"
+#include "render/RenderState.h"
+#include "tests/support/ScreenProjection.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>
@@ -75,19 +78,20 @@ TEST_F(Effect3Test, InitBuildsTheRingMeshWithItsSettings)
     EXPECT_TRUE(mesh.getMaterial(0).lighting);
     EXPECT_EQ(mesh.colors[0].getARGB(), 0xFFFFFFFFu);
     EXPECT_NE(mesh.getMeshDisplay(), nullptr);
-    // The ring closes: the last ring step joins ring 0.
+    // The ring closes: the last ring step joins ring 0. Each grid triangle's corners are
+    // taken in reverse, so that its normal points out of the tube.
     const Triangle& last = mesh.triangles[1999];
-    EXPECT_EQ(last.vertices[0], 0);
+    EXPECT_EQ(last.vertices[0], 99 * 10 + 9);
     EXPECT_EQ(last.vertices[1], 9);
-    EXPECT_EQ(last.vertices[2], 99 * 10 + 9);
+    EXPECT_EQ(last.vertices[2], 0);
     // Texture vertex (M + 1) i + j at (2 j / M, 20 i / N); the last quad reaches (2, 20).
     const TextureVertexSet& uv = *mesh.getTextureVertexSet(0);
     EXPECT_FLOAT_EQ(uv.vertices[11 * 3 + 5].coords[0], 1.0f);
     EXPECT_FLOAT_EQ(uv.vertices[11 * 3 + 5].coords[1], 0.6f);
     const TextureTriangle& lastUv = mesh.getTextureTriangleSet(0)->triangles[1998];
-    EXPECT_EQ(lastUv.indices[0], 11 * 99 + 9);
+    EXPECT_EQ(lastUv.indices[0], 11 * 100 + 10);
     EXPECT_EQ(lastUv.indices[1], 11 * 99 + 10);
-    EXPECT_EQ(lastUv.indices[2], 11 * 100 + 10);
+    EXPECT_EQ(lastUv.indices[2], 11 * 99 + 9);
     EXPECT_FLOAT_EQ(uv.vertices[1110].coords[0], 2.0f);
     EXPECT_FLOAT_EQ(uv.vertices[1110].coords[1], 20.0f);
 
@@ -185,6 +189,36 @@ TEST_F(Effect3Test, TheRingRadiusTurnsNegativeAndFoldsTheRing)
     const Vector outward = torus->ringPoint(100.0f / 12.0f);
     EXPECT_NEAR(std::sqrt(outward.x * outward.x + outward.z * outward.z), 462.0f, 1e-2f);
     EXPECT_GT(outward.x, 0.0f);
+}
+
+// Lit from the viewer's side, as its section lights it, the ring's near faces are bright: its
+// normals point out of the tube. The flat ring of t = 0 is seen from above with the light
+// shining down, each tube's top showing the cube's colour wherever the view meets it.
+TEST_F(Effect3Test, TheSideFacingTheLightIsLit)
+{
+    useFrame(64, 64);
+    SmartPtr<Effect3> torus = makeTorus();
+    torus->update(0.0);
+    DirectionalLight light(renderer);
+    light.setDiffuse(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    light.setIntensity(13.0f);
+    light.setDirection(Vector(0.0f, -1.0f, 0.0f));
+    light.setEnabled(true);
+
+    startFrame();
+    screen::orthoLookAt(*renderer, Vector(0.0f, 500.0f, 0.0f), Vector(0.0f, 0.0f, 1.0f), 500.0f);
+    renderer->setRenderState(RS_LIGHTING, 1);
+    torus->render(nullptr, PASS_FRAME);
+    const std::vector<uint32_t> image = endFrame();
+    for (const Vector& top : {Vector(150.0f, 0.0f, 0.0f), Vector(-150.0f, 0.0f, 0.0f), Vector(0.0f, 0.0f, 150.0f),
+                              Vector(0.0f, 0.0f, -150.0f)}) {
+        const screen::Point p = screen::project(*renderer, top, width, height);
+        SCOPED_TRACE(::testing::Message() << "tube top at " << p.px() << ", " << p.py());
+        EXPECT_TRUE(pixels::meanNear(image, width, pixels::Rect{p.px() - 1, p.py() - 1, p.px() + 2, p.py() + 2}, 48,
+                                     192, 240, 6.0));
+    }
+    // Nothing in the ring's hole.
+    EXPECT_TRUE(pixels::meanNear(image, width, pixels::Rect{30, 30, 34, 34}, 0, 0, 0, 1.0));
 }
 
 TEST_F(Effect3Test, FrameAndMirrorDrawTheCubeGlowAndLayerTheLitTexture)

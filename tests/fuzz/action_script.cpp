@@ -2,11 +2,13 @@
 // command table, then every accessor on every command for each index up to and including its
 // parameter count (the one past the end must report, not read outside the array), then
 // cleared. The commands must come out numbered in file order, each with its own parameter
-// array, and a parameter's type must match what the accessors return.
+// array and its line, a parameter's type must match what the accessors return, and every
+// number read must be finite.
 #include "core/SmartPtr.h"
 #include "remix/AktionsSkript.h"
 #include "tests/fuzz/FuzzSetup.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -36,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(command.params != nullptr);
         check(arrays.insert(command.params).second);
         check(!command.immediate || (command.start == -2.0f && command.duration == -2.0f));
+        check(std::isfinite(command.start) && std::isfinite(command.duration));
+        check(command.line >= 1);
         check(!command.onStart || findCommandRow(remixCommandTable, command.name.getCString()));
         for (int i = 0; i <= command.getParameterCount(); ++i) {
             const ASParameter p = AktionsSkript::getParameter(command, i);
@@ -49,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (p.type == ASParameter::TYPE_STRING)
                 check(p.text.getLength() >= 1 && p.text[0] == '&' && text.getLength() == p.text.getLength() - 1);
             else if (p.type == ASParameter::TYPE_FLOAT)
-                check(value == p.value || (value != value && p.value != p.value));
+                check(value == p.value && std::isfinite(value));
             else
                 check(value == -1.0f);
         }

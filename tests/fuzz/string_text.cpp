@@ -1,19 +1,22 @@
 #include "core/String.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 // Parsers and path helpers over arbitrary bytes: they must stop at the terminator and
-// never read or write outside the block, whatever the input.
+// never read or write outside the block, whatever the input; a number read is always finite.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
     String s(text.c_str());
     volatile int i = s.getInt();
-    volatile float f = s.getFloat();
+    const float f = s.getFloat();
     (void)i;
-    (void)f;
+    if (!std::isfinite(f))
+        std::abort();
     String base = s.getBaseName();
     String ext = s.getExtension();
     String path = s.getPath();

@@ -26,8 +26,8 @@ const pixels::Rect kBottomBar{0, 109, 160, 120};
 constexpr int kBarLeft = 92, kBarRight = 152;
 const pixels::Rect kBarInTopBar{100, 0, 145, 12};
 // The text on Sign01, and an empty patch of the background.
-const pixels::Rect kSign01{15, 38, 90, 54};
-const pixels::Rect kBackground{20, 88, 60, 104};
+const pixels::Rect kSign01{15, 24, 72, 40};
+const pixels::Rect kBackground{10, 93, 40, 105};
 
 class Demo2Test : public ModeFixture {
 protected:

@@ -4,12 +4,15 @@
 #include "effects/Particles.h"
 #include "modes/Game.h"
 #include "modes/GameMotion.h"
+#include "core/MathHelpers.h"
 #include "modes/OverlayLines.h"
 #include "render/RenderState.h"
 #include "scene/Material.h"
 #include "scene/MeshContainer.h"
 #include "scene/OneMesh.h"
 #include "scene/Shadow.h"
+#include "tests/support/ScreenProjection.h"
+#include "tools/datagen/ViewerAssets.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -268,5 +271,61 @@ TEST_F(GameShadowTest, TheOriginSceneFillsTheShadowVolumes)
     renderer->endScene();
     EXPECT_GT(shadow->getVolumeFaces(), 0);
     EXPECT_EQ(OverlayLines::shadowTriangleCount(), String("ShadowTriangleCount:") + shadow->getVolumeFaces());
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+// The game's own scene ("gameScene"): its plate lies 100 units below the light's circle, so
+// the column at its middle throws a shadow onto the plate, away from the light, and the
+// shadow turns with the light: a quarter turn (5 pi / 2 s) later it lies elsewhere.
+TEST_F(GameShadowTest, TheColumnsShadowFallsOnThePlateAndTurnsWithTheLight)
+{
+    configure("loadedObject \"gameScene\"\nstencilShadows true\nuseFirstFileCam true\n");
+    SmartPtr<Shadow> shadow = new Shadow(renderer);
+    std::srand(7);
+    Game* g = start<Game>();
+    ASSERT_NE(g->getScene(), nullptr);
+    ASSERT_TRUE(g->getScene()->getOneMeshByName("Column01"));
+    // The particles far above, out of the way.
+    for (int i = 0; i < g->getParticlePositions().getSize(); ++i)
+        g->getParticlePositions()[i] = Vector(0.0f, 5000.0f, 0.0f);
+
+    // The same frame with and without the shadows.
+    auto picture = [&](bool shadows) {
+        setGlobalShadow(shadows ? SmartPtr<ShadowCasterRecorder>(shadow.get()) : SmartPtr<ShadowCasterRecorder>());
+        renderer->beginScene();
+        renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
+        g->render(nullptr, PASS_FRAME);
+        if (shadows)
+            shadow->render();
+        renderer->endScene();
+        return readBack();
+    };
+    // Where a plate point lands, and how much of its light the shadows leave there.
+    auto shade = [&](const std::vector<std::uint32_t>& lit, const std::vector<std::uint32_t>& shadowed, const Vector& at) {
+        const screen::Point p = screen::project(*renderer, at, kWidth, kHeight);
+        const pixels::Rect spot{p.px() - 1, p.py() - 1, p.px() + 2, p.py() + 2};
+        EXPECT_TRUE(belowOverlay(4).contains(p.px(), p.py())) << p.x << ", " << p.y;
+        const pixels::Means a = pixels::mean(lit, kWidth, spot), b = pixels::mean(shadowed, kWidth, spot);
+        EXPECT_GT(a.r + a.g + a.b, 150.0) << "the plate is lit there";
+        return (b.r + b.g + b.b) / (a.r + a.g + a.b + 1e-9);
+    };
+    // 15 units from the column's middle on the plate, away from the light.
+    auto behindTheColumn = [](float t) {
+        const Vector light = GameMotion::lightPosition(t);
+        const float d = std::sqrt(light.x * light.x + light.z * light.z);
+        return Vector(-light.x / d * 15.0f, GameSceneLayout::groundY, -light.z / d * 15.0f);
+    };
+
+    const std::vector<std::uint32_t> lit0 = picture(false), shadowed0 = picture(true);
+    const Vector first = behindTheColumn(0.0f);
+    EXPECT_NEAR(shade(lit0, shadowed0, first), 0.4, 0.1);
+    // And not on the light's side of it.
+    EXPECT_NEAR(shade(lit0, shadowed0, Vector(-first.x, first.y, -first.z)), 1.0, 0.05);
+
+    const float quarter = 5.0f * MATH_PI / 2.0f;
+    g->update(quarter);
+    const std::vector<std::uint32_t> lit1 = picture(false), shadowed1 = picture(true);
+    EXPECT_NEAR(shade(lit1, shadowed1, behindTheColumn(quarter)), 0.4, 0.1);
+    EXPECT_NEAR(shade(lit1, shadowed1, first), 1.0, 0.05);
     EXPECT_TRUE(capture.boxes().empty());
 }

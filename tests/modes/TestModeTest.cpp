@@ -51,6 +51,22 @@ protected:
         camera.distance = view.distance;
     }
 
+    // Pixels of the rectangle that the held picture changed to black (no channel above 24).
+    static int blackAmongChanged(const std::vector<std::uint32_t>& baseline, const std::vector<std::uint32_t>& held,
+                                 const pixels::Rect& rect)
+    {
+        int count = 0;
+        for (int y = rect.y0; y < rect.y1; ++y)
+            for (int x = rect.x0; x < rect.x1; ++x) {
+                const std::uint32_t p = baseline[size_t(y * kWidth + x)], q = held[size_t(y * kWidth + x)];
+                const bool changed = std::abs(red(p) - red(q)) > 8 || std::abs(green(p) - green(q)) > 8 ||
+                                     std::abs(blue(p) - blue(q)) > 8;
+                if (changed && red(q) <= 24 && green(q) <= 24 && blue(q) <= 24)
+                    ++count;
+            }
+        return count;
+    }
+
     static std::string rowName(int key, BenchKeyTable::Bank bank)
     {
         return std::string(bank == BenchKeyTable::SHIFT ? "Shift+" : "") + char(key);
@@ -94,7 +110,10 @@ TEST_F(TestModeTest, StartsWithEveryEffectStoppedOverTheSky)
 }
 
 // Every row of the key table: held, its effect runs and changes the picture outside the
-// overlay's band; released, the picture is the sky again.
+// overlay's band, in colour: most pixels it changes are not black (an unlit effect drawn with
+// lighting on and every light off was a black silhouette); released, the picture is the sky
+// again. The cleared background ('Z') and the subtractive spots ('P') darken by design, and
+// the terrain ('N') is mostly dark: its colour ramp runs from black on its low ground.
 TEST_F(TestModeTest, EveryKeyShowsItsEffectWhileHeld)
 {
     // Rows whose effect lies outside the starting view (below, beside, or behind the camera
@@ -102,13 +121,23 @@ TEST_F(TestModeTest, EveryKeyShowsItsEffectWhileHeld)
     // view and the time that show it.
     const std::map<std::string, View> views = {
         {"Shift+B", {0.0f, 1.4f, 1.0f}}, // the flag hangs below its anchors at the origin
-        {"Shift+C", {0.0f, 1.0f, 4.0f}}, // the flying flags' scene, from further off
+        {"Shift+C", {0.0f, 0.0f, 40.0f, 5}}, // the flags' pole, once its flight has begun
+        {"Shift+E", {0.0f, 0.8f, 1.0f}},  // the effect rises above the starting view
         {"Shift+D", {1.57f, 0.0f, 1.0f}}, // the cubes meet on the x axis
         {"H", {0.0f, 1.4f, 1.0f}},        // the first homing plane comes from below
         {"J", {-1.57f, 0.0f, 1.0f}},      // the camera stands inside the metaballs' surface
-        {"O", {0.0f, 0.6f, 1.0f}},        // the chrome surface at y = -400
-        {"Shift+O", {0.0f, 0.6f, 1.0f}},  // the water plane at y = 0, seen from above
+        {"M", {0.0f, 0.8f, 1.0f}},        // the kaleidoscope's copies, from above
+        {"Shift+N", {1.57f, 0.0f, 1.0f}}, // the shadow light's marker, 250 units along -x
+        {"O", {0.0f, -0.6f, 1.0f}},       // the chrome surface at y = 0, seen from above
+        {"Shift+O", {0.0f, -0.6f, 1.0f}}, // the water plane at y = 0, seen from above
         {"W", {0.0f, 0.0f, 1.0f, 25}},     // a bubble leaves one step in five, at random
+        // Effects around the starting camera, seen from outside.
+        {"E", {0.0f, 0.0f, 100.0f, 25}},     // the torus ring
+        {"F", {0.0f, 0.0f, 10.0f, 25}},      // the pointers, a second after leaving the origin
+        {"G", {0.0f, 0.0f, 40.0f, 25}},      // the relief
+        {"S", {0.0f, 0.0f, 40.0f, 25}},      // the fountain's first burst
+        {"Shift+G", {0.0f, 0.0f, 10.0f}},    // the furred ball and box
+        {"Shift+I", {0.0f, -0.6f, 10.0f, 25}}, // the sphere through a hole in its box
     };
     TestMode* mode = bench();
     for (const BenchKeyTable::Binding& row : mode->getKeys().bindings()) {
@@ -132,6 +161,9 @@ TEST_F(TestModeTest, EveryKeyShowsItsEffectWhileHeld)
             EXPECT_TRUE(mode->isGlowOn());
         } else {
             EXPECT_GT(changed, 20);
+            if (name != "Z" && name != "P" && name != "N") {
+                EXPECT_LT(blackAmongChanged(baseline, held, belowOverlay(4)), changed / 2) << "of " << changed;
+            }
         }
 
         key(*mode, row.key, row.bank, false);

@@ -1,7 +1,10 @@
 #include "tests/production/SectionFixture.h"
 
+#include "effects/Effect12.h"
 #include "production/Part11.h"
 #include "production/SectionRunState.h"
+#include "render/RenderState.h"
+#include "tests/support/ScreenProjection.h"
 
 #include <cmath>
 
@@ -19,7 +22,92 @@ protected:
     }
 };
 
+// The largest group of marked pixels that touch (sides or corners).
+int largestPatch(const std::vector<bool>& marked, int width, int height)
+{
+    std::vector<bool> seen(marked.size(), false);
+    std::vector<int> open;
+    int largest = 0;
+    for (int start = 0; start < width * height; ++start) {
+        if (!marked[size_t(start)] || seen[size_t(start)])
+            continue;
+        int size = 0;
+        seen[size_t(start)] = true;
+        open.push_back(start);
+        while (!open.empty()) {
+            const int p = open.back();
+            open.pop_back();
+            ++size;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x = p % width + dx, y = p / width + dy;
+                    const size_t q = size_t(y * width + x);
+                    if (x >= 0 && y >= 0 && x < width && y < height && marked[q] && !seen[q]) {
+                        seen[q] = true;
+                        open.push_back(int(q));
+                    }
+                }
+        }
+        largest = std::max(largest, size);
+    }
+    return largest;
+}
+
 } // namespace
+
+// The data set's kaleidoscope scene, seen from outside at times across a minute: the eight
+// copies make one figure about the centre (they meet at the walls), and the walls cut them:
+// drawn with the clip planes held off, the copies reach past the walls and the picture changes.
+TEST_F(Part11Test, TheKaleidoscopeCopiesMeetInOneFigureCutAtTheWalls)
+{
+    const int side = 128;
+    useFrame(side, side);
+    RM_Object::global().setRenderer(renderer);
+    SmartPtr<Effect12> kaleidoscope = new Effect12(renderer);
+    kaleidoscope->init("kaleidoscope");
+    ASSERT_TRUE(kaleidoscope->scene);
+    auto draw = [&](bool clipped) {
+        renderer->beginScene();
+        renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(1.0f, 0.0f, 1.0f, 1.0f), 0, 1.0f);
+        screen::orthoLookAt(*renderer, Vector(-600.0f, -450.0f, -1000.0f), Vector(0.0f, 1.0f, 0.0f), 1400.0f);
+        if (!clipped) {
+            renderer->setRenderState(RS_CLIPPLANEENABLE, 0);
+            renderer->setStateChangeable(RS_CLIPPLANEENABLE, false);
+        }
+        kaleidoscope->render(nullptr, PASS_FRAME);
+        renderer->setStateChangeable(RS_CLIPPLANEENABLE, true);
+        renderer->endScene();
+        return readBack();
+    };
+    for (int step = 0; step < 24; ++step) {
+        SCOPED_TRACE(testing::Message() << "t = " << 2.5 * step);
+        kaleidoscope->update(step == 0 ? 0.0 : 2.5);
+        const std::vector<std::uint32_t> picture = draw(true);
+        std::vector<bool> figure(picture.size());
+        int count = 0;
+        double sumX = 0.0, sumY = 0.0;
+        for (int i = 0; i < side * side; ++i) {
+            const std::uint32_t p = picture[size_t(i)];
+            figure[size_t(i)] = !(((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 50 && (p & 0xFF) > 200);
+            if (figure[size_t(i)]) {
+                ++count;
+                sumX += i % side + 0.5;
+                sumY += i / side + 0.5;
+            }
+        }
+        ASSERT_GT(count, side * side / 20);
+        EXPECT_GE(largestPatch(figure, side, side), count * 99 / 100);
+        // The copies mirror each other through the centre, so the figure's middle is there.
+        const screen::Point centre = screen::project(*renderer, Vector(0.0f, 0.0f, 0.0f), side, side);
+        EXPECT_NEAR(sumX / count, centre.x, 2.0);
+        EXPECT_NEAR(sumY / count, centre.y, 2.0);
+        const std::vector<std::uint32_t> uncut = draw(false);
+        int changed = 0;
+        for (int i = 0; i < side * side; ++i)
+            changed += picture[size_t(i)] != uncut[size_t(i)];
+        EXPECT_GT(changed, 40);
+    }
+}
 
 // The wall is appended by the run's first render and only moved afterwards; its rows and
 // columns run from -1920 to 1760; two renders at the same time write the same corners.

@@ -2,14 +2,10 @@
 // build wrote: rendered out at 160 x 120 from a performance recorded for the test.
 #include "app/DemoFile.h"
 #include "core/FileIO.h"
+#include "core/IniFile.h"
 #include "core/wFile.h"
-#include "core/MathHelpers.h"
-#include "production/Cube.h"
-#include "production/SectionRunState.h"
-#include "production/ShowProgress.h"
-#include "render/EngineContext.h"
 #include "scene/RM_Texture.h"
-#include "tests/support/DataSetRun.h"
+#include "tests/production/ProductionRun.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/PixelRegion.h"
 #include "tests/support/TempDirectory.h"
@@ -29,33 +25,8 @@ constexpr int kHeight = 120;
 constexpr int kRate = 10;
 constexpr int kFrames = 75;
 
-class ProductionRunTest : public DataSetRun {
+class ProductionRunTest : public ProductionRun {
 protected:
-    ProductionRunTest() : DataSetRun(1, &Cube::create, DATAGEN_TREE, DATAGEN_CONFIG) {}
-    void SetUp() override
-    {
-        DataSetRun::SetUp();
-        freshRun();
-    }
-    void TearDown() override
-    {
-        DataSetRun::TearDown();
-        freshRun();
-    }
-    // What a new process starts with: the run's flags false, no faders.
-    static void freshRun()
-    {
-        showProgress = ShowProgress();
-        sectionRunState = SectionRunState();
-        engineContext.getFaders().setSize(0);
-    }
-    void endRun()
-    {
-        textures.clear();
-        finish();
-        freshRun();
-    }
-
     // The performance the test plays, in seconds: keys and controllers as MIDI numbers.
     void writePerformance(const std::string& name)
     {
@@ -83,17 +54,9 @@ protected:
         file.close();
     }
 
-    // Starts the production rendering out into folder/ with these keys over the bundled ones.
     void startRun(const std::string& folder, const std::string& keys)
     {
-        const std::string text =
-            renderOutKeys(folder, kRate, kWidth, kHeight) + "demoPath \"" + temp.path() + "\"\n" + keys;
-        configure(text + "\n" + bundled);
-        // The sections scatter their boxes with the runtime generator: every run draws alike.
-        engineSrand(1);
-        start(kWidth, kHeight);
-        ASSERT_NE(app->getMainPart(), nullptr);
-        ASSERT_TRUE(app->isRenderingOut());
+        ProductionRun::startRun(folder, keys, kRate, kWidth, kHeight);
     }
     std::vector<std::uint32_t> frameAt(const std::string& folder, double t)
     {
@@ -210,4 +173,39 @@ TEST_F(ProductionRunTest, WithoutAnyPerformancePart1ShowsAlone)
     for (double t : {0.0, 0.4})
         EXPECT_TRUE(showsAPicture(frameAt("alone", t))) << t;
     EXPECT_TRUE(debug.boxes().empty()) << debug.boxes().front().text;
+}
+
+// The bundled fileCount is the loading bar's full length: the files the production's loading
+// opens with its scene caches in place, as on every run after the first. The first run opens
+// one file more for each cache it writes, so its bar is full a little early.
+TEST_F(ProductionRunTest, TheBundledFileCountIsWhatTheLoadingOpens)
+{
+    IniFile bundledConfig;
+    bundledConfig.parseText(bundled.c_str(), int(bundled.size()));
+    const int configured = bundledConfig.getInt("fileCount");
+    const std::string caches = temp.file("caches/");
+    const auto loggedCount = [&]() {
+        int found = -1;
+        for (const std::string& line : debug.lines())
+            if (line.rfind("FileCount:", 0) == 0)
+                found = std::stoi(line.substr(10));
+        return found;
+    };
+    // The dialog's choices of the bundled configuration.
+    glow = bundledConfig.getBool("isGlow");
+    stencil = bundledConfig.getBool("isStencil");
+    int counts[2] = {};
+    for (int& count : counts) {
+        debug.clear();
+        configure("objectPath \"" + caches + "\"\nmusicFileName \"none\"\n" + bundled);
+        start(kWidth, kHeight);
+        ASSERT_NE(app->getMainPart(), nullptr);
+        endRun();
+        count = loggedCount();
+        EXPECT_TRUE(debug.boxes().empty()) << debug.boxes().front().text;
+    }
+    const int cachesWritten = int(folderEntries(caches).size());
+    EXPECT_GT(cachesWritten, 0);
+    EXPECT_EQ(counts[1], configured) << "set fileCount in data/demo.cfg to the count a run logs";
+    EXPECT_EQ(counts[0], counts[1] + cachesWritten);
 }

@@ -16,6 +16,7 @@ namespace {
 
 const char* const kParseError = "AktionsSkript::readNextCommand - error";
 const char* const kUndefined = "AktionsSkript::getParameter - parameter not defined";
+const char* const kCutOff = "AktionsSkript::readNextCommand - command cut off at the end of the file: ";
 
 class ActionScript : public ::testing::Test {
 protected:
@@ -118,23 +119,68 @@ TEST_F(ActionScript, MissingOpeningBracketIsReportedAndTheCommandKept)
     EXPECT_TRUE(capture.boxes().empty());
 }
 
-// Nearly every script ends in a line break: that gives one more, empty command.
-TEST_F(ActionScript, TrailingBlanksOrCommentGiveOneMoreEmptyCommand)
+// Nearly every script ends in a line break: blanks and comments after the last command add
+// nothing and report nothing.
+TEST_F(ActionScript, TrailingBlanksOrCommentAddNothing)
 {
-    for (const char* tail : {"\n", "   ", "\n# the end\n"}) {
+    for (const char* tail : {"\n", "   ", "\n# the end\n", "\r\n\t\n"}) {
         capture.clear();
         read(std::string("1 2 setKey ( 0 )") + tail);
-        ASSERT_EQ(script->getCommandCount(), 2) << tail;
-        const ASCommand& extra = command(1);
-        EXPECT_EQ(extra.start, 0.0f);
-        EXPECT_EQ(extra.duration, 0.0f);
-        EXPECT_TRUE(extra.name.isEmpty());
-        EXPECT_EQ(extra.getParameterCount(), 0);
-        EXPECT_EQ(extra.onStart, nullptr);
-        EXPECT_EQ(extra.onUpdate, nullptr);
-        EXPECT_EQ(capture.count(kParseError), 1);
-        // The unknown empty name is an empty debug line.
-        EXPECT_EQ(capture.count(""), 1);
+        ASSERT_EQ(script->getCommandCount(), 1) << tail;
+        EXPECT_STREQ(command(0).name.getCString(), "setKey");
+        EXPECT_TRUE(capture.lines().empty()) << tail << capture.lines().front();
+        EXPECT_TRUE(capture.boxes().empty());
+    }
+}
+
+// A command the end of the text cuts off is reported with the line it starts on, and kept as
+// far as it was read: a last "end" that lost only its ")" still ends the performance.
+TEST_F(ActionScript, ACommandCutOffAtTheEndIsReportedWithItsLine)
+{
+    const struct Case {
+        const char* text;
+        int commands;
+        const char* report;
+        int parameters;
+    } cases[] = {
+        {"1 2 setKey ( 0 )\n\n9.5 0.5 end (", 2, "line 3, end", 0},
+        {"1 2 setKey ( 0 )\n9.5 0.5 en", 2, "line 2, en", 0},
+        {"1 2 setKey ( 0 )\n# last\n9.5", 2, "line 3", 0},
+        {"1 2 setKey ( 0 )\n3 4 faderTp ( 1 , 0 , 1", 2, "line 2, faderTp", 3},
+        {"1 2 setKey ( 0 )\n3 4 faderTp ( 1 , 0 , 1 # no bracket\n", 2, "line 2, faderTp", 3},
+        {"= seed\r\n", 1, "line 1, seed", 0},
+    };
+    for (const Case& c : cases) {
+        capture.clear();
+        read(c.text);
+        ASSERT_EQ(script->getCommandCount(), c.commands) << c.text;
+        EXPECT_EQ(command(c.commands - 1).getParameterCount(), c.parameters) << c.text;
+        EXPECT_EQ(capture.count(std::string(kCutOff) + c.report), 1) << c.text;
+        // Nothing else about the command: the text ended, no other word stood for "(".
+        EXPECT_FALSE(capture.contains(kParseError)) << c.text;
+        EXPECT_TRUE(capture.boxes().empty()) << c.text;
+    }
+    // Whole commands report nothing, whatever follows them.
+    capture.clear();
+    read("1 2 setKey ( 0 )\n9.5 0.5 end ( )\n# done\n");
+    EXPECT_EQ(script->getCommandCount(), 2);
+    EXPECT_TRUE(capture.lines().empty());
+    // A "(" missing inside the text is the reader's other report, not a cut.
+    capture.clear();
+    read("1 2 setKey 0 )\n");
+    EXPECT_TRUE(capture.contains(kParseError));
+    EXPECT_EQ(capture.count(std::string(kCutOff) + "line 1, setKey"), 0);
+}
+
+// A script without a command would leave the remix black for ever: as fatal as a missing file.
+TEST_F(ActionScript, AScriptWithoutACommandIsFatal)
+{
+    for (const char* text : {"", "\n\n", "# only a comment\n", "   # a comment\r\n   "}) {
+        capture.clear();
+        read(text);
+        EXPECT_EQ(script->getCommandCount(), 0) << text;
+        ASSERT_EQ(capture.boxes().size(), 1u) << text;
+        EXPECT_EQ(capture.boxes()[0].text, "TimingScriptFile::read - no command in:text");
     }
 }
 
@@ -265,6 +311,13 @@ TEST_F(ActionScript, ReadsRemixTxtFromTheMiscFolderAndReportsAMissingOne)
     ASSERT_EQ(script->getCommandCount(), 2);
     EXPECT_EQ(AktionsSkript::getParameterFloat(command(1), 0), 4.0f);
     EXPECT_TRUE(capture.boxes().empty());
+
+    // An empty file is reported with its path.
+    dir.write("misc/remix.txt", "\n");
+    script->read();
+    EXPECT_EQ(script->getCommandCount(), 0);
+    ASSERT_EQ(capture.boxes().size(), 1u);
+    EXPECT_EQ(capture.boxes()[0].text, "TimingScriptFile::read - no command in:" + dir.path() + "misc/remix.txt");
 
     demoConfig.clear();
     baseDirectory = savedBase;

@@ -137,12 +137,12 @@ TEST_F(Loader, NumbersOutOfRangeAreRefusedAndTheRestGoesOn)
          "= loadScene ( 1e9 , &sceneA )\n= loadScene ( 99999999999999999999 , &sceneA )\n"
          "= loadImages ( -1 , &a )\n= setNextMarker ( 1 )\n"
          "= loadScene ( -0.4 , &sceneA )");
-    const char* refused[] = {"Remix::loadScript - marker index out of range: setMarker 1000",
-                             "Remix::loadScript - marker index out of range: setMarker -1",
-                             "Remix::loadScript - scene number out of range: loadScene -1",
-                             "Remix::loadScript - scene number out of range: loadScene 1000000000",
-                             "Remix::loadScript - scene number out of range: loadScene 2147483647",
-                             "Remix::loadScript - layer number out of range: loadImages -1"};
+    const char* refused[] = {"Remix::loadScript - line 1: marker index out of range: setMarker 1000",
+                             "Remix::loadScript - line 2: marker index out of range: setMarker -1",
+                             "Remix::loadScript - line 3: scene number out of range: loadScene -1",
+                             "Remix::loadScript - line 4: scene number out of range: loadScene 1000000000",
+                             "Remix::loadScript - line 5: scene number out of range: loadScene 2147483647",
+                             "Remix::loadScript - line 6: layer number out of range: loadImages -1"};
     for (const char* line : refused)
         EXPECT_TRUE(capture.contains(line)) << line;
     EXPECT_EQ(remix->imageContainers.getSize(), 0);
@@ -159,7 +159,7 @@ TEST_F(Loader, TheThousandthNextMarkerIsRefused)
     load("= setMarker ( 999 , 1 )\n= setNextMarker ( 2 )\n= setNextMarker ( 3 )");
     EXPECT_EQ(remix->markers[999], 88200);
     EXPECT_EQ(remix->markerCount, 1000);
-    EXPECT_TRUE(capture.contains("Remix::loadScript - marker index out of range: setNextMarker 1000"));
+    EXPECT_TRUE(capture.contains("Remix::loadScript - line 3: marker index out of range: setNextMarker 1000"));
 }
 
 TEST_F(Loader, ScriptWithoutLoaderWordsLeavesTheListsEmptyAndResetsTheLook)

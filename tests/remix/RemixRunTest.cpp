@@ -39,6 +39,15 @@ protected:
     // number of files written. script: the remix.txt to play, empty for the data set's own.
     int runUntilEnd(const std::string& folder, const std::string& keys, const std::string& script, int most)
     {
+        const int files = runFrames(folder, keys, script, most);
+        EXPECT_TRUE(ended) << folder << ": the run did not end by itself";
+        return files;
+    }
+
+    // Renders out into folder/ for at most `most` frames; the number of files written, and
+    // whether the run ended by itself in `ended`.
+    int runFrames(const std::string& folder, const std::string& keys, const std::string& script, int most)
+    {
         std::string misc;
         if (!script.empty()) {
             // The script in a folder of its own, beside the fonts the remix reads there too.
@@ -59,12 +68,11 @@ protected:
         EXPECT_NE(app->getMainPart(), nullptr);
         EXPECT_TRUE(app->isRenderingOut());
         run(most);
-        const bool quit = programState.quit;
+        ended = programState.quit;
         textures.clear();
         finish();
         programState.quit = false;
         engineContext.getFaders().setSize(0);
-        EXPECT_TRUE(quit) << folder << ": the run did not end by itself";
         int files = 0;
         while (temp.exists(frameName(folder, files + 1)))
             ++files;
@@ -82,6 +90,7 @@ protected:
     }
 
     DebugCapture debug;
+    bool ended = false;
 };
 
 } // namespace
@@ -158,4 +167,29 @@ TEST_F(RemixRunTest, TheSamplePlaysToItsEndInBothRevisions)
     EXPECT_GT(parted, 0);
     for (int n = 1; n <= two; ++n)
         ASSERT_TRUE(temp.read(frameName("two", n)) == temp.read(frameName("again", n))) << frameName("", n);
+}
+
+// The sample's particle section: from 4 s its emitter ball sprays the red particles of layer
+// set 1. Nothing else on screen is red then: the box turned green at 4.02 s, the prop and the
+// colour layer are off.
+TEST_F(RemixRunTest, TheSampleSpraysParticlesFromItsEmitterBall)
+{
+    const int files = runFrames("spray", "revision 2\n", "", 118);
+    ASSERT_EQ(files, 118);
+    EXPECT_FALSE(ended);
+    auto redPixels = [](const std::vector<std::uint32_t>& frame) {
+        int red = 0;
+        for (std::uint32_t p : frame) {
+            const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            red += r > 150 && g < r * 2 / 3 && b < 80;
+        }
+        return red;
+    };
+    EXPECT_LT(redPixels(frameAt("spray", 3.96)), 5);
+    int showing = 0;
+    for (double t = 4.08; t < 4.67; t += 0.04)
+        showing += redPixels(frameAt("spray", t)) >= 20;
+    // A frame now and then has its few particles behind the cyclotron's discs.
+    EXPECT_GE(showing, 10);
+    EXPECT_TRUE(debug.boxes().empty()) << debug.boxes().front().text;
 }

@@ -90,14 +90,22 @@ TEST_F(RemixOnStandInData, ItsFramesShowTheScenesAndLayersTheCommandsPlace)
 {
     start(stagingKeys() + "revision 2\n", remixCommandTable);
     auto region = [&](float x0, float y0, float x1, float y1) { return pixels::fromFractions(x0, y0, x1, y1, width, height); };
-    const pixels::Rect titleBand = region(0.22f, 0.08f, 0.68f, 0.22f);
+    // The title's left half, clear of the prop that later rises over the box's middle.
+    const pixels::Rect titleBand = region(0.22f, 0.08f, 0.40f, 0.22f);
     const pixels::Rect leftOfTitle = region(0.0f, 0.08f, 0.18f, 0.22f);
     const pixels::Rect corner = region(0.72f, 0.72f, 0.88f, 0.88f);
     const pixels::Rect boxTop = region(0.42f, 0.42f, 0.6f, 0.46f);
-    const pixels::Rect aboveBox = region(0.44f, 0.32f, 0.56f, 0.38f);
+    const pixels::Rect aboveBox = region(0.44f, 0.12f, 0.56f, 0.24f);
     auto frameAt = [&](float time) {
         play({time});
         return readBack();
+    };
+    auto litPixels = [&](const std::vector<std::uint32_t>& picture, const pixels::Rect& rect) {
+        int lit = 0;
+        for (int y = rect.y0; y < rect.y1; ++y)
+            for (int x = rect.x0; x < rect.x1; ++x)
+                lit += pixels::brightest(picture, width, pixels::Rect{x, y, x + 1, y + 1}) > 30;
+        return lit;
     };
 
     // 3 s: the title at x = 0.05 + 0.4 * 3 / 8 = 0.2, half a screen wide, three quarters opaque.
@@ -108,6 +116,8 @@ TEST_F(RemixOnStandInData, ItsFramesShowTheScenesAndLayersTheCommandsPlace)
     pixels::Means box = pixels::mean(picture, width, boxTop);
     EXPECT_GT(box.r, 60.0);
     EXPECT_LT(box.g + box.b, 10.0);
+    // 13 s: the title gone, the prop not shown yet: nothing above the box.
+    picture = frameAt(13.0f);
     EXPECT_EQ(pixels::brightest(picture, width, aboveBox), 0);
     // 17 s: the title is off; solidRed through the tint (1, 0.6, 0.2) at alpha 1 - 0.6 / 8; the
     // box green, the prop above it.
@@ -119,11 +129,12 @@ TEST_F(RemixOnStandInData, ItsFramesShowTheScenesAndLayersTheCommandsPlace)
     EXPECT_GT(box.g, 60.0);
     EXPECT_GT(box.g, 2.0 * (box.r + box.b));
     EXPECT_GT(pixels::brightest(picture, width, aboveBox), 60);
+    EXPECT_GT(litPixels(picture, aboveBox), aboveBox.width() * aboveBox.height() / 2);
     // 21 s: solidGreen through the same tint at alpha 1 - 0.6 * 5 / 8.
     picture = frameAt(21.0f);
     EXPECT_TRUE(pixels::meanNear(picture, width, corner, 0.0, 255.0 * 0.6 * 0.625, 0.0, 4.0));
-    // 40 s: the prop's command is over.
+    // 40 s: the prop's command is over; only the small emitter ball it rode on is left there.
     picture = frameAt(40.0f);
-    EXPECT_EQ(pixels::brightest(picture, width, aboveBox), 0);
+    EXPECT_LT(litPixels(picture, aboveBox), aboveBox.width() * aboveBox.height() / 4);
     EXPECT_TRUE(capture.boxes().empty());
 }

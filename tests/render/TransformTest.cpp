@@ -2,9 +2,12 @@
 #include "tests/support/DeviceCallCounter.h"
 #include "tests/support/RenderFixture.h"
 
+#include "core/Image.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/GfxProfile.h"
+#include "render/RenderTarget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -99,6 +102,86 @@ TEST_F(TransformTest, ViewPortIsRoundedAndSetsTheAspect)
     EXPECT_NEAR(renderer->getAspectRatio(), 1.3333f, 1e-4f);
     // The projection follows the new aspect.
     EXPECT_EQ(calls.count(DeviceCall::SetTransform, platform::TransformProjection), 1);
+}
+
+// The lit extent (columns x rows) of the pixels brighter than black.
+struct Extent {
+    int columns = 0;
+    int rows = 0;
+};
+
+Extent litExtent(const std::uint32_t* pixels, int w, int h)
+{
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((pixels[y * w + x] & 0x00FFFFFF) != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    return {x1 - x0 + 1, y1 - y0 + 1};
+}
+
+struct SquareCase {
+    const char* name;
+    int windowWidth, windowHeight;
+    int targetWidth, targetHeight; // 0: the back buffer
+    bool orthographic;
+};
+
+TEST_F(TransformTest, ASquareFacingTheCameraIsSquareInAnyView)
+{
+    const SquareCase cases[] = {
+        {"window 640 x 480", 640, 480, 0, 0, false},
+        {"render-out 320 x 240", 320, 240, 0, 0, false},
+        {"portrait 240 x 400", 240, 400, 0, 0, false},
+        {"wide 800 x 200", 800, 200, 0, 0, false},
+        {"target 256 x 256", 640, 480, 256, 256, false},
+        {"target 512 x 128", 640, 480, 512, 128, false},
+        {"orthographic 640 x 480", 640, 480, 0, 0, true},
+    };
+    for (const SquareCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(createRenderer(c.windowWidth, c.windowHeight));
+        renderer->beginScene();
+        SmartPtr<RenderTarget> back = renderer->getTarget();
+        SmartPtr<RenderTarget> target;
+        int w = c.windowWidth, h = c.windowHeight;
+        if (c.targetWidth > 0) {
+            target = renderer->createRenderTarget();
+            target->create(c.targetWidth, c.targetHeight);
+            renderer->setTarget(target.get());
+            w = c.targetWidth;
+            h = c.targetHeight;
+        }
+        renderer->setViewPort(ViewPort(0.0f, 0.0f, float(w), float(h), 0.0f, 1.0f));
+        renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0, 0, 0, 1), 0, 1.0f);
+        // The engine's usual camera frustum, and an orthographic one that follows the aspect.
+        renderer->setFrustum(c.orthographic ? Frustum(-30.0f, -30.0f, 30.0f, 30.0f, 1.0f, 100.0f, true)
+                                            : Frustum(-0.15f, -0.15f, 0.15f, 0.15f, 0.25f, 5500.0f, false));
+        renderer->setViewTransform(Matrix());
+        renderer->setObjectTransform(Matrix(), 0);
+        renderer->setRenderState(RS_CULLMODE, CULL_NONE);
+        renderer->setRenderState(RS_LIGHTING, 0);
+        renderer->drawIndexedTriangles(makeQuad(-2.0f, -2.0f, 2.0f, 2.0f, 20.0f, 0xFFFFFFFF), quadIndices(), 0, -1);
+        Extent extent;
+        if (target) {
+            renderer->setTarget(back.get());
+            renderer->endScene();
+            SmartPtr<Image> image = target->getImage(0);
+            ASSERT_EQ(image->getWidth(), w);
+            extent = litExtent(image->getPixels(), w, h);
+        } else {
+            renderer->endScene();
+            renderer->present();
+            const std::vector<uint32_t> pixels = readBack();
+            extent = litExtent(pixels.data(), w, h);
+        }
+        EXPECT_GT(extent.columns, 8);
+        EXPECT_NEAR(extent.columns, extent.rows, 1);
+    }
 }
 
 TEST_F(TransformTest, GlobalObjectTransformMovesWhatIsDrawn)

@@ -248,3 +248,39 @@ TEST_F(RM_ObjectTest, AMissingVrmlFileIsFatalAndReadsAsNothing)
     EXPECT_EQ(reader.getRoot()->getCount(), 0);
     EXPECT_EQ(reader.getFileName(), "Absent");
 }
+
+// A scene file cut in the middle (still being copied, say) gives what was read with one line
+// naming the file, and no cache: once the whole file is back, the whole scene loads and is
+// cached. An empty file says so the same way.
+TEST_F(RM_ObjectTest, AFileCutShortIsReportedAndNeverCached)
+{
+    settings("generateQVN true\ncheckQVN true\n");
+    writeJpeg("boxred", 8, 8, kRed);
+    const std::string whole = kMovingBox;
+    const struct {
+        std::string text;
+        const char* line;
+    } cases[] = {
+        {whole.substr(0, whole.find("texCoordIndex")), "file ends inside a node, scene cut short:"},
+        {"", "file is empty:"},
+        {"#VRML V2.0 utf8\n", "file is empty:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        capture.clear();
+        writeText("movingbox.wrl", c.text);
+        SmartPtr<MeshContainer> partial = RM_Object::global().getObject("movingbox");
+        ASSERT_TRUE(partial);
+        EXPECT_TRUE(capture.boxes().empty());
+        const std::string expected = std::string("VrmlImport::loadVrml - ") + c.line + dir.path() + "movingbox.wrl";
+        EXPECT_EQ(capture.count(expected), 1) << expected;
+        EXPECT_FALSE(exists("movingbox.qvn"));
+    }
+
+    writeText("movingbox.wrl", whole);
+    SmartPtr<MeshContainer> scene = RM_Object::global().getObject("movingbox");
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->getOneMeshCount(), 1);
+    EXPECT_EQ(scene->getMesh(0)->getTriangleCount(), 12);
+    EXPECT_TRUE(exists("movingbox.qvn"));
+}

@@ -1,4 +1,5 @@
 #include "scene/MeshContainer.h"
+#include "scene/MeshWelder.h"
 #include "scene/OneCamera.h"
 #include "scene/OneCoordInterPolator.h"
 #include "scene/OneDirectional.h"
@@ -244,6 +245,61 @@ TEST_F(VrmlBuildTest, NormalsAndColoursFollowTheirIndexListsOrThePositions)
     const Triangle& second = mesh.triangles[1];
     EXPECT_EQ((std::array<int, 3>{second.colors[0], second.colors[1], second.colors[2]}), (std::array<int, 3>{1, 1, 1}));
     EXPECT_EQ((std::array<int, 3>{second.normals[0], second.normals[1], second.normals[2]}), (std::array<int, 3>{0, 3, 2}));
+}
+
+// Colours given per face without colorIndex go to the faces in order, one each (a polygon's
+// fan shares its face's colour); a face beyond the colours is left out like any face whose
+// index is missing. What the builder stores, the display draws.
+TEST_F(VrmlBuildTest, ColoursPerFaceWithoutAnIndexListGoToTheFacesInOrder)
+{
+    const struct {
+        const char* colors;
+        std::vector<int> faceColours;
+    } cases[] = {
+        {"1 0 0, 0 1 0, 0 0 1", {0, 0, 1, 2}},
+        {"1 0 0, 0 1 0", {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colors);
+        SmartPtr<MeshContainer> scene = build(faceSet(std::string(kFourPoints) + "color Color { color [ " + c.colors +
+                                                      " ] } colorPerVertex FALSE "
+                                                      "coordIndex [ 0 1 2 3 -1, 1 2 3 -1, 3 2 0 -1 ]"));
+        Mesh& mesh = meshOf(scene);
+        std::vector<int> colours;
+        for (const Triangle& t : mesh.triangles) {
+            EXPECT_EQ(t.colors[0], t.colors[1]);
+            EXPECT_EQ(t.colors[0], t.colors[2]);
+            colours.push_back(t.colors[0]);
+        }
+        EXPECT_EQ(colours, c.faceColours);
+        int welded = 0;
+        MeshWelder welder(mesh, 65535, 65535);
+        welder.weld([&](const WeldedBatch& batch) { welded += int(batch.indices.size()) / 3; });
+        EXPECT_EQ(welded, int(c.faceColours.size()));
+        EXPECT_EQ(welder.getReport().outOfRange, 0);
+    }
+}
+
+// An exporter's extension node inside a Material is passed over: the Transform keeps its
+// geometry and material, and the Transform after it is there.
+TEST_F(VrmlBuildTest, AnUnknownNodeInsideAMaterialKeepsTheTransformAndItsSiblings)
+{
+    SmartPtr<MeshContainer> scene = build(
+        "DEF Hull Transform { translation 10 0 0 children [ Shape {\n"
+        "  appearance Appearance { material Material { diffuseColor 1 0 0\n"
+        "    normalTexture ImageTexture { url \"hull_normal.png\" } emissiveColor 0 0 1 } }\n"
+        "  geometry IndexedFaceSet { " + std::string(kFourPoints) + "coordIndex [ 0 1 2 -1 ] } } ] }\n"
+        "DEF Mast Transform { translation 0 20 0 children [ ] }");
+    ASSERT_EQ(scene->getOneMeshCount(), 2);
+    EXPECT_EQ(scene->getOneMesh(0)->getName(), "Hull");
+    EXPECT_EQ(scene->getOneMesh(1)->getName(), "Mast");
+    EXPECT_EQ(scene->getOneMeshParentName(1), "none");
+    expectVector(scene->getOneMesh(1)->getTranslation(), 0.0f, 2.0f, -0.0f);
+    Mesh& hull = meshOf(scene);
+    EXPECT_EQ(hull.getTriangleCount(), 1);
+    ASSERT_EQ(hull.getMaterialCount(), 1);
+    EXPECT_FLOAT_EQ(hull.getMaterial(0).diffuse.r, 1.0f);
+    EXPECT_FLOAT_EQ(hull.getMaterial(0).emissive.b, 1.0f);
 }
 
 TEST_F(VrmlBuildTest, MaterialsFollowTheirFields)

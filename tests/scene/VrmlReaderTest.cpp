@@ -42,9 +42,104 @@ TEST_F(VrmlTreeTest, UnknownNodesVanishWhileTheNodesInsideThemAreRead)
                                        "Shape { geometry IndexedFaceSet { coordIndex [ 0 1 2 -1 ] } }\n"
                                        "DEF B Transform { fontStyle FontStyle { } translation 1 1 1 }\n"
                                        "DEF C Transform { }");
-    // The FontStyle's closing brace ends B before its translation.
+    // The FontStyle value is passed over whole: B keeps the translation after it.
     EXPECT_EQ(outline(*root), (Outline{"Transform A", "Transform B", "Transform C"}));
-    EXPECT_EQ(root->getEntry(1).getSection()->getCount(), 0);
+    EXPECT_EQ(outline(*root->getEntry(1).getSection()), Outline{"Vector translation"});
+}
+
+// An unknown node given as a field value (as exporters write extensions) is passed over to
+// its own closing brace; the node holding it and everything after it stay whole. Quoted text
+// inside it may hold braces.
+TEST_F(VrmlTreeTest, AnUnknownNodeValueInsideAKnownNodeIsPassedOverWhole)
+{
+    const struct {
+        const char* inside;
+        Outline expected;
+    } cases[] = {
+        {"material Material { normalTexture ImageTexture { url \"n.png\" } diffuseColor 1 0 0 }",
+         {"Material material"}},
+        {"material Material { normalTexture ImageTexture { url \"a{b}.png\" repeatS TRUE } diffuseColor 1 0 0 }",
+         {"Material material"}},
+        {"material Material { ext DEF X Ext { inner Ext { } list [ Ext { } ] } diffuseColor 1 0 0 }",
+         {"Material material"}},
+        {"material Material { diffuseColor 1 0 0 } texture PixelTexture { image 1 1 3 0xFF0000 } "
+         "textureTransform TextureTransform { scale 2 2 }",
+         {"Material material", "TextureTransform textureTransform"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inside);
+        SmartPtr<VrmlSection> root =
+            parse(std::string("DEF A Transform { children [ Shape { appearance Appearance { ") + c.inside +
+                  " } geometry DEF G IndexedFaceSet { texCoord TextureCoordinateGenerator { mode \"SPHERE\" } "
+                  "coordIndex [ 0 1 2 -1 ] } } DEF B Transform { } ] translation 1 2 3 }\n"
+                  "DEF C Transform { }");
+        EXPECT_TRUE(capture.boxes().empty());
+        ASSERT_EQ(outline(*root), (Outline{"Transform A", "Transform C"}));
+        const VrmlSection& a = *root->getEntry(0).getSection();
+        ASSERT_EQ(outline(a), (Outline{"Children children", "Vector translation"}));
+        const VrmlSection& children = at(a, {0});
+        ASSERT_EQ(outline(children), (Outline{"Shape shape", "Transform B"}));
+        const VrmlSection& shape = at(children, {0});
+        ASSERT_EQ(outline(shape), (Outline{"Appearance appearance", "IndexedFaceSet G"}));
+        EXPECT_EQ(outline(at(shape, {0})), c.expected);
+        EXPECT_EQ(outline(at(shape, {0, 0})), Outline{"Vector diffuseColor"});
+        EXPECT_EQ(outline(at(shape, {1})), Outline{"Array coordIndex"});
+    }
+}
+
+// A Group (or any node the reader does not know) inside a children list hands its nodes to
+// the list, with or without brackets, and the list goes on after it.
+TEST_F(VrmlTreeTest, TheNodesOfAGroupInsideAChildrenListBelongToTheList)
+{
+    SmartPtr<VrmlSection> root =
+        parse("DEF P Transform { children [ Group { children [ DEF A Transform { } Billboard { children [ "
+              "DEF B Transform { } ] } ] } DEF C Transform { } ] translation 1 2 3 }\n"
+              "DEF Q Transform { children Group { children [ DEF D Transform { } ] } translation 1 2 3 }");
+    ASSERT_EQ(outline(*root), (Outline{"Transform P", "Transform Q"}));
+    EXPECT_EQ(outline(at(*root, {0})), (Outline{"Children children", "Vector translation"}));
+    EXPECT_EQ(outline(at(*root, {0, 0})), (Outline{"Transform A", "Transform B", "Transform C"}));
+    EXPECT_EQ(outline(at(*root, {1})), (Outline{"Children children", "Vector translation"}));
+    EXPECT_EQ(outline(at(*root, {1, 0})), Outline{"Transform D"});
+}
+
+// A text that ends inside a node or statement, or holds no token at all, is read as far as it
+// goes and says so; one that ends between nodes is whole.
+TEST_F(VrmlTreeTest, ATextEndingInsideANodeIsReadAsCutShort)
+{
+    const struct {
+        const char* text;
+        VrmlImport::ReadEnd end;
+    } cases[] = {
+        {"", VrmlImport::READ_EMPTY},
+        {" \r\n\t", VrmlImport::READ_EMPTY},
+        {"#VRML V2.0 utf8\n# nothing else", VrmlImport::READ_EMPTY},
+        {"DEF A Transform { children [ Shape { } ] }", VrmlImport::READ_WHOLE},
+        {"DEF A Transform { } # a comment without a line break", VrmlImport::READ_WHOLE},
+        {"Group { children [ DEF A Transform { } ] }", VrmlImport::READ_WHOLE},
+        {"DEF A Transform { } ROUTE A.b TO C.d", VrmlImport::READ_WHOLE},
+        {"DEF A Transform { children [ Shape { } ]", VrmlImport::READ_CUT_INSIDE_NODE},
+        {"DEF A Transform { children [ Shape { }", VrmlImport::READ_CUT_INSIDE_NODE},
+        {"DEF A Transform { translation 1 2", VrmlImport::READ_CUT_INSIDE_NODE},
+        {"DEF A Transform { children [ Shape { geometry IndexedFaceSet { coordIndex [ 0 1 2",
+         VrmlImport::READ_CUT_INSIDE_NODE},
+        {"DEF A Transform { children [ Shape { appearance Appearance { texture ImageTexture { url \"a.j",
+         VrmlImport::READ_CUT_INSIDE_NODE},
+        {"DEF A Transform { ext Ext { x 1", VrmlImport::READ_CUT_INSIDE_NODE},
+        {"DEF A Transform { } Group { children [ DEF B Transform { } ]", VrmlImport::READ_CUT_INSIDE_NODE},
+        {"DEF A Transform { } WorldInfo { info [ \"cut", VrmlImport::READ_CUT_INSIDE_NODE},
+        {"DEF A Transform { } ROUTE A.b TO", VrmlImport::READ_CUT_INSIDE_NODE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        VrmlImport reader(nullptr);
+        reader.parseText(c.text, int(std::string(c.text).size()));
+        EXPECT_EQ(reader.getReadEnd(), c.end);
+        EXPECT_EQ(reader.wasReadWhole(), c.end == VrmlImport::READ_WHOLE);
+        // What was read before the end stays.
+        if (c.end != VrmlImport::READ_EMPTY) {
+            EXPECT_GE(reader.getRoot()->getCount(), 1);
+        }
+    }
 }
 
 TEST_F(VrmlTreeTest, ChildrenTakeABracketedListOrOneNodeWithoutDef)
@@ -291,34 +386,38 @@ TEST_F(VrmlTreeTest, LightsReadTheirFields)
     EXPECT_EQ(outline(*root->getEntry(2).getSection()), (Outline{"Vector direction", "Bool on"}));
 }
 
-// Nesting beyond the limit is reported once and ends the reading, whatever follows.
+// Nesting beyond the limit (in nodes: the children lists between them do not count) is
+// reported once and ends the reading, whatever follows.
 TEST_F(VrmlTreeTest, NestingBeyondTheLimitStopsTheReading)
 {
-    std::string deep;
-    const int levels = 5000;
-    for (int i = 0; i < levels; ++i)
-        deep += "Transform { children [ ";
-    for (int i = 0; i < levels; ++i)
-        deep += "] } ";
-    deep += "DEF After Transform { }";
-    SmartPtr<VrmlSection> root = parse(deep);
+    const auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += "Transform { children [ ";
+        for (int i = 0; i < levels; ++i)
+            text += "] } ";
+        return text + "DEF After Transform { }";
+    };
+    SmartPtr<VrmlSection> root = parse(nested(5000));
     ASSERT_EQ(capture.boxes().size(), 1u);
     EXPECT_EQ(capture.boxes()[0].text, "VrmlImport::parse - nodes nested too deep, reading stopped:");
     ASSERT_EQ(root->getCount(), 1);
     int depth = 0;
     for (const VrmlSection* s = root.get(); s && s->getCount() > 0; s = s->getEntry(0).getSection())
         ++depth;
-    EXPECT_EQ(depth, int(VrmlImport::MAX_NESTING) + 1);
+    // The root, then a Transform and its list for each level read.
+    EXPECT_EQ(depth, 1 + 2 * int(VrmlImport::MAX_NESTING));
 
-    // Just within the limit everything is read.
-    capture.clear();
-    std::string within;
-    for (int i = 0; i < int(VrmlImport::MAX_NESTING) / 2; ++i)
-        within += "Transform { children [ ";
-    for (int i = 0; i < int(VrmlImport::MAX_NESTING) / 2; ++i)
-        within += "] } ";
-    within += "DEF After Transform { }";
-    root = parse(within);
-    EXPECT_TRUE(capture.boxes().empty());
-    EXPECT_EQ(outline(*root), (Outline{"Transform ", "Transform After"}));
+    // Just within the limit everything is read; one more level is not.
+    for (int levels : {int(VrmlImport::MAX_NESTING), int(VrmlImport::MAX_NESTING) + 1}) {
+        SCOPED_TRACE(levels);
+        capture.clear();
+        VrmlImport reader(nullptr);
+        const std::string text = nested(levels);
+        reader.parseText(text.data(), int(text.size()));
+        const bool within = levels <= int(VrmlImport::MAX_NESTING);
+        EXPECT_EQ(capture.boxes().empty(), within);
+        EXPECT_EQ(reader.getReadEnd(), within ? VrmlImport::READ_WHOLE : VrmlImport::READ_STOPPED_TOO_DEEP);
+        EXPECT_EQ(outline(*reader.getRoot()).size(), within ? 2u : 1u);
+    }
 }

@@ -10,9 +10,7 @@ Point project(const Renderer& renderer, const Vector& world, int width, int heig
 {
     Matrix view = renderer.getViewTransform() * renderer.getGlobalViewTransform();
     view.invert();
-    Matrix projection;
-    projection.setProjection(renderer.getFrustum(), renderer.getAspectRatio());
-    const Matrix m = view * projection;
+    const Matrix m = view * renderer.getProjection();
     const float x = world.x * m.m[0][0] + world.y * m.m[1][0] + world.z * m.m[2][0] + m.m[3][0];
     const float y = world.x * m.m[0][1] + world.y * m.m[1][1] + world.z * m.m[2][1] + m.m[3][1];
     const float z = world.x * m.m[0][2] + world.y * m.m[1][2] + world.z * m.m[2][2] + m.m[3][2];

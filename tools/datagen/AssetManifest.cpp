@@ -89,7 +89,7 @@ const AssetEntry table[] = {
     {"textures", "torus", "jpg", writeReflectionPicture, TorusStripes, "stripes of the torus ring"},
     {"textures", "torus_spec", "jpg", writeReflectionPicture, TorusSpecular, "highlight picture of the torus ring's cube"},
     {"textures", "ufonew", "jpg", writeReflectionPicture, UfoDark, "dark cube picture with a light border"},
-    {"textures", "tronic3", "jpg", writeReflectionPicture, TronicFine, "fine cyan grid"},
+    {"textures", "tronic3", "jpg", writeReflectionPicture, TronicFine, "light cyan grid on mid blue"},
     {"textures", "tronic", "jpg", writeReflectionPicture, TronicGrid, "bright grid on dark blue"},
     {"textures", "tunnel", "jpg", writeReflectionPicture, TunnelChecker, "colour checker with a white border"},
 
@@ -97,8 +97,8 @@ const AssetEntry table[] = {
     {"textures", "farbverl1", "jpg", writeOverlayPicture, FlowGradient, "overlay texture: colour gradient, tileable"},
     {"textures", "bump2", "jpg", writeOverlayPicture, BumpNoise, "overlay texture: grey-blue noise, tileable"},
     {"textures", "einblend1", "jpg", writeOverlayPicture, FadeMask, "fade-in mask: soft grey with white patches"},
-    {"textures", "tunnel_alpha", "jpg", writeOverlayPicture, TunnelRings, "tunnel tube: rings and stripes on black, tileable"},
-    {"textures", "dimensionfog_alpha", "jpg", writeOverlayPicture, FogNoise, "funnel tile: soft noise, tileable"},
+    {"textures", "tunnel_alpha", "jpg", writeOverlayPicture, TunnelRings, "tunnel tube: dim rings and stripes on black, tileable"},
+    {"textures", "dimensionfog_alpha", "jpg", writeOverlayPicture, FogNoise, "funnel tile: dim wisps on black, tileable"},
 
     // The metaball surface's sphere map and bump heights, and the spike tunnel's sphere map.
     {"textures", "metaballs_bump", "jpg", writeMetaballTunnelPicture, MetaballsBump, "grey bumps: metaball sphere map and height map"},
@@ -178,20 +178,22 @@ const AssetEntry table[] = {
     {"textures", "QV-LOGO1E", "jpg", writeLogoLetter, 'E', "logo letter E, grey on black, 32 x 32"},
     {"textures", "QV-LOGO1S", "jpg", writeLogoLetter, 'S', "logo letter S, grey on black, 32 x 32"},
     {"textures", "QV-LOGO1T", "jpg", writeLogoLetter, 'T', "logo letter T, grey on black, 32 x 32"},
-    {"textures", "QV-LOGO1QC", "jpg", writeLogoLetterColour, 0, "colour of logo letter Q: a diagonal ramp"},
-    {"textures", "QV-LOGO1UC", "jpg", writeLogoLetterColour, 1, "colour of logo letter U: a diagonal ramp"},
-    {"textures", "QV-LOGO1IC", "jpg", writeLogoLetterColour, 2, "colour of logo letter I: a diagonal ramp"},
-    {"textures", "QV-LOGO1LC", "jpg", writeLogoLetterColour, 3, "colour of logo letter L: a diagonal ramp"},
-    {"textures", "QV-LOGO1NC", "jpg", writeLogoLetterColour, 5, "colour of logo letter N: a diagonal ramp"},
-    {"textures", "QV-LOGO1EC", "jpg", writeLogoLetterColour, 6, "colour of logo letter E: a diagonal ramp"},
-    {"textures", "QV-LOGO1SC", "jpg", writeLogoLetterColour, 7, "colour of logo letter S: a diagonal ramp"},
-    {"textures", "QV-LOGO1TC", "jpg", writeLogoLetterColour, 8, "colour of logo letter T: a diagonal ramp"},
+    {"textures", "QV-LOGO1QC", "jpg", writeLogoLetterColour, 0, "colour of logo letter Q: a dark diagonal ramp on the letter"},
+    {"textures", "QV-LOGO1UC", "jpg", writeLogoLetterColour, 1, "colour of logo letter U: a dark diagonal ramp on the letter"},
+    {"textures", "QV-LOGO1IC", "jpg", writeLogoLetterColour, 2, "colour of logo letter I: a dark diagonal ramp on the letter"},
+    {"textures", "QV-LOGO1LC", "jpg", writeLogoLetterColour, 3, "colour of logo letter L: a dark diagonal ramp on the letter"},
+    {"textures", "QV-LOGO1NC", "jpg", writeLogoLetterColour, 5, "colour of logo letter N: a dark diagonal ramp on the letter"},
+    {"textures", "QV-LOGO1EC", "jpg", writeLogoLetterColour, 6, "colour of logo letter E: a dark diagonal ramp on the letter"},
+    {"textures", "QV-LOGO1SC", "jpg", writeLogoLetterColour, 7, "colour of logo letter S: a dark diagonal ramp on the letter"},
+    {"textures", "QV-LOGO1TC", "jpg", writeLogoLetterColour, 8, "colour of logo letter T: a dark diagonal ramp on the letter"},
     {"vrml", "hakenbogen", "wrl", writeArchScene, 0, "arch of nine boxes swung by a timer, a camera"},
 
-    // The viewers' sky, the scene the viewer opens, and the test bench's title picture.
+    // The viewers' sky, the scene the viewer opens, the test bench's title picture and the
+    // game's scene.
     {"textures", "skyGradient", "jpg", writeViewerPicture, SkyGradient, "sky box picture: blue ramp with a light grid"},
     {"vrml", "viewerScene", "wrl", writeViewerScene, 0, "viewer scene: a sliding box, a plate, a marker, Camera01, a light"},
     {"textures", "QV-INTROSCREENC", "jpg", writeViewerPicture, IntroTitle, "title picture: DEMO in white on a red-violet ramp"},
+    {"vrml", "gameScene", "wrl", writeGameScene, 0, "game scene: a plate far below the light, a column and four blocks, Camera01"},
 
     // The production's overlay layers: the photo with its alpha and normal map, the lyric
     // outline's picture, the test line's grain, and the lyric lines' scenes.

@@ -166,13 +166,16 @@ void writeLamp(VrmlWriter& vrml, const Vec& engine)
 std::string kaleidoscopeSceneText()
 {
     VrmlWriter vrml;
-    vrml.comment("Stand-in scene for the kaleidoscope: coloured solids in the first octant.");
+    // The effect keeps each copy's part inside its octant: solids that reach across the walls
+    // from the centre are cut there and meet their mirror images.
+    vrml.comment("Stand-in scene for the kaleidoscope: coloured solids linked through the centre.");
     writeLamp(vrml, Vec{60.0, 65.0, 55.0});
     const Solid solids[] = {
-        {"Ball", ellipsoid({22.0, 45.0, 30.0}, {8.0, 8.0, 8.0}, 16, 10), {1.0f, 0.55f, 0.15f}},
-        {"Egg", ellipsoid({45.0, 20.0, 25.0}, {10.0, 6.0, 6.0}, 16, 10), {0.2f, 0.6f, 1.0f}},
-        {"Ring", torus({35.0, 35.0, 48.0}, 9.0, 3.0, 20, 8), {0.4f, 1.0f, 0.35f}},
-        {"Bead", ellipsoid({48.0, 48.0, 15.0}, {5.0, 5.0, 5.0}, 12, 8), {1.0f, 0.3f, 0.7f}},
+        {"Ball", ellipsoid({0.0, 18.0, 12.0}, {16.0, 16.0, 16.0}, 16, 10), {1.0f, 0.55f, 0.15f}},
+        {"Egg", ellipsoid({0.0, 0.0, 0.0}, {54.0, 15.0, 15.0}, 20, 10), {0.2f, 0.6f, 1.0f}},
+        {"Ring", torus({0.0, 0.0, 0.0}, 32.0, 10.0, 28, 10), {0.4f, 1.0f, 0.35f}},
+        {"Rod", ellipsoid({0.0, 0.0, 0.0}, {12.0, 12.0, 50.0}, 16, 10), {0.95f, 0.85f, 0.2f}},
+        {"Bead", ellipsoid({20.0, 20.0, -15.0}, {9.0, 9.0, 9.0}, 12, 8), {1.0f, 0.3f, 0.7f}},
     };
     for (const Solid& solid : solids)
         writeSolid(vrml, solid);

@@ -8,8 +8,8 @@ class AssetWriter;
 // Stand-ins for the clip-plane and mirror effects and the sections that show them:
 //   the cube map "sv1_spheres" (six 128 x 128 faces, a gradient of its own each; the entry's
 //   variant is the face, 0 to 5 in the order _LF _RT _TP _BM _FR _BA),
-//   the scene "kaleidoscope" (smooth coloured solids inside the first octant, 10 to 60 units
-//   out, and a point light),
+//   the scene "kaleidoscope" (smooth coloured solids about the centre, reaching across the
+//   three coordinate planes up to 60 units out and overlapping one another, and a point light),
 //   the scene "objectAsset2" (one lumpy ball of a few hundred vertices with normals in the
 //   first octant, and a point light).
 // (The relief's letter "QV-LOGO1U" is one of the logo letters of SectionAssets.h.)

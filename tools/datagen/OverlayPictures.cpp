@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kSide = 256;
 constexpr int jpegQuality = 92;
+// The tube picture's brightest level.
+constexpr double kTunnelPeak = 0.3;
 
 // Calls paint(u, v) for every pixel, u and v in 0..1 across the picture.
 template <class Paint>
@@ -80,7 +82,8 @@ void drawTunnelRings(Image& image)
         const double ring = std::pow(std::max(0.0, std::cos(turn * d * 4.0)), 6.0) * std::max(0.0, 1.0 - d * 1.6);
         const double stripe = std::pow(std::max(0.0, std::cos(turn * v * 2.0)), 24.0);
         const double rib = 0.6 * std::pow(std::max(0.0, std::cos(turn * u * 4.0)), 40.0);
-        const double light = std::min(1.0, ring + stripe + rib);
+        // Dim: ten tubes inside one another add this up, so their lines stay apart.
+        const double light = kTunnelPeak * std::min(1.0, ring + stripe + rib);
         return PicturePainter::rgb(level(light * 0.95), level(light * 0.9), level(light));
     });
 }
@@ -89,7 +92,11 @@ void drawFogNoise(Image& image)
 {
     const TileNoise noise(0x666F6721u, 8);
     paintEach(image, [&](double u, double v) {
-        const int grey = level(noise.fractal(u, v, 3));
+        // Wisps on black: the tile is added in many layers (the funnels' walls over one
+        // another) and glowed, so it stays dim.
+        const double n = noise.fractal(u, v, 3);
+        const double wisp = n > 0.35 ? (n - 0.35) / 0.65 : 0.0;
+        const int grey = level(0.6 * std::pow(wisp, 1.6));
         return PicturePainter::rgb(grey, grey, grey);
     });
 }

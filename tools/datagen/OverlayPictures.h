@@ -13,9 +13,9 @@ enum OverlayPicture {
     // "einblend1": the fade-in mask: soft grey from 0 to below white, with patches of pure
     // white (block-aligned, so they stay 255 through the JPEG and the scaling to 51 x 51).
     FadeMask,
-    // "tunnel_alpha": bright rings and stripes on black.
+    // "tunnel_alpha": dim rings and stripes on black (ten tubes add it up).
     TunnelRings,
-    // "dimensionfog_alpha": soft grey noise.
+    // "dimensionfog_alpha": dim wisps on black with brighter streaks.
     FogNoise,
 };
 

@@ -1,8 +1,10 @@
 // The performance, built layer by layer onto one demo file (which keeps its messages in
 // time order):
 //   sections   - one section note held per section, released as the next is pressed;
-//   section play - notes 12, 14, 15 and 16 inside every section;
-//   faders     - start values, the start signal, one layer ramp per section, one fade;
+//   section play - a six-bar figure per section: notes 12, 14, 15 and 16, each feature held
+//                for longer than a bar with no layer at full over it, then the section's
+//                layer lifted briefly;
+//   faders     - start values, the start signal, the layer lifts, one fade;
 //   lyrics     - the test line (notes 20-22) and the song lines (notes 17-19);
 //   names page - note 23 held, note 24 turning the pages;
 //   end        - note 5 let go a few bars before the music ends.
@@ -42,6 +44,21 @@ constexpr int namesPageNote = 24;
 
 // Fader messages every sixteenth of a bar during a ramp.
 constexpr double rampStep = 1.0 / 16.0;
+
+// The figure every section plays, in bars from its start. The notes the sections read are held
+// for more than a bar each with no layer at full over them; note 15 comes in under note 14 (Part3's
+// funnel stopped leaves only fog, so the torus stays over it), note 16 on its own. The layer
+// comes last and stays at full for a beat only (layers 2 and 3 at full hide the section under
+// black or white).
+struct Figure {
+    static constexpr double bars = 6.0;
+    static constexpr double cameraStep = 0.5;
+    static constexpr double accentFrom = 1.0, accentTo = 2.75;
+    static constexpr double stopFrom = 1.75, stopTo = 3.0;
+    static constexpr double extraFrom = 3.25, extraTo = 4.5;
+    static constexpr double secondCameraStep = 4.5;
+    static constexpr double layerUp = 5.0, layerFull = 5.25, layerDown = 5.5, layerOff = 5.75;
+};
 
 // Writes onto the demo file with times in bars.
 class Score {
@@ -91,18 +108,24 @@ void addSections(Score& score)
     score.noteOff(walk.back().firstBar + walk.back().bars, walk.back().note);
 }
 
+// The figure as often as it fits in each section.
+template <class Play>
+void eachFigure(Play play)
+{
+    for (const SectionCue& cue : walk)
+        for (double at = cue.firstBar; at + Figure::bars <= cue.firstBar + cue.bars; at += Figure::bars)
+            play(cue, at);
+}
+
 void addSectionPlay(Score& score)
 {
-    for (const SectionCue& cue : walk) {
-        // The same six-bar figure as often as it fits.
-        for (int at = cue.firstBar; at + 6 <= cue.firstBar + cue.bars; at += 6) {
-            score.press(cameraNote, at + 2);
-            score.hold(accentNote, at + 3, at + 3.5);
-            score.press(cameraNote, at + 4);
-            score.hold(stopNote, at + 4, at + 4.5);
-            score.hold(extraNote, at + 4.5, at + 5.5);
-        }
-    }
+    eachFigure([&](const SectionCue&, double at) {
+        score.press(cameraNote, at + Figure::cameraStep);
+        score.hold(accentNote, at + Figure::accentFrom, at + Figure::accentTo);
+        score.hold(stopNote, at + Figure::stopFrom, at + Figure::stopTo);
+        score.hold(extraNote, at + Figure::extraFrom, at + Figure::extraTo);
+        score.press(cameraNote, at + Figure::secondCameraStep);
+    });
 }
 
 void addFaders(Score& score)
@@ -113,11 +136,12 @@ void addFaders(Score& score)
     // section change (it also fades the whole screen, so it rests at 0).
     score.ramp(PerformanceScript::fadeFader, 0.25, 0.5, 0, 40);
     score.ramp(PerformanceScript::fadeFader, 0.5, 0.75, 40, 0);
-    // Each section shows its layer: up over its second bar, down over its fifth.
-    for (const SectionCue& cue : walk) {
-        score.ramp(cue.fader, cue.firstBar + 1, cue.firstBar + 2, 0, 127);
-        score.ramp(cue.fader, cue.firstBar + 4, cue.firstBar + 5, 127, 0);
-    }
+    // Each figure lifts its section's layer after the features: up over a beat, a beat at
+    // full, down over a beat.
+    eachFigure([&](const SectionCue& cue, double at) {
+        score.ramp(cue.fader, at + Figure::layerUp, at + Figure::layerFull, 0, 127);
+        score.ramp(cue.fader, at + Figure::layerDown, at + Figure::layerOff, 127, 0);
+    });
     // A fade through black into the last section.
     const double last = walk.back().firstBar;
     score.ramp(PerformanceScript::fadeFader, last - 0.5, last, 0, 127);

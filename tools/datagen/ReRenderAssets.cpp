@@ -111,11 +111,13 @@ std::string lightMarkerSceneText()
     metal.diffuseColor = {0.45f, 0.45f, 0.5f};
     metal.specularColor = {0.3f, 0.3f, 0.3f};
 
-    // In file units (a tenth of an engine unit): a lamp about 80 engine units tall.
+    // In file units (a tenth of an engine unit): a lamp about 500 engine units tall. The shadow
+    // map draws it at a tenth of its size where its light stands, 250 units from the centre,
+    // so the marker is some 50 units tall there.
     vrml.beginNode("Transform", "Lamp");
     vrml.beginChildren();
-    vrml.shape(glass, lampBody(260.0f, 200.0f, 200.0f), "LampGlass", "LampBody");
-    vrml.shape(metal, lampPost(40.0f, -600.0f, 0.0f), "LampMetal", "LampPost");
+    vrml.shape(glass, lampBody(1300.0f, 1000.0f, 1000.0f), "LampGlass", "LampBody");
+    vrml.shape(metal, lampPost(200.0f, -3000.0f, 0.0f), "LampMetal", "LampPost");
     vrml.endChildren();
     vrml.endNode();
 

@@ -109,7 +109,7 @@ void drawGrid(Image& image, int size, int cell, int line, std::uint32_t backgrou
 
 void drawTronicFine(Image& image)
 {
-    drawGrid(image, 128, 16, 2, PicturePainter::rgb(0, 0, 0), PicturePainter::rgb(60, 200, 220));
+    drawGrid(image, 128, 32, 3, PicturePainter::rgb(50, 150, 210), PicturePainter::rgb(190, 250, 255));
 }
 
 void drawTronicGrid(Image& image)

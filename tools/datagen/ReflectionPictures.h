@@ -22,7 +22,7 @@ enum ReflectionPicture {
     TorusStripes,     // 256 x 256: stripes across v in warm colours, tileable both ways
     TorusSpecular,    // 256 x 256: a bright pale sky with a white highlight
     UfoDark,          // 128 x 128: near black with an 8-pixel light border
-    TronicFine,       // 128 x 128: a cyan grid of 16-pixel cells on black
+    TronicFine,       // 128 x 128: a light cyan grid of 32-pixel cells on mid blue
     TronicGrid,       // 256 x 256: a bright grid of 32-pixel cells on dark blue
     TunnelChecker,    // 256 x 256: 4 x 4 colour patches inside a 16-pixel white border
 };

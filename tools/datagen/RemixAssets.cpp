@@ -54,7 +54,7 @@ VrmlMeshDesc pyramidMesh(float half, float height)
     return mesh;
 }
 
-void shape(VrmlWriter& vrml, const VrmlMaterialDesc& paint, const char* texture, const VrmlMeshDesc* mesh, float sphere)
+void shape(VrmlWriter& vrml, const VrmlMaterialDesc& paint, const char* texture, const VrmlMeshDesc& mesh)
 {
     vrml.beginNode("Shape");
     vrml.beginNodeField("appearance", "Appearance");
@@ -62,10 +62,7 @@ void shape(VrmlWriter& vrml, const VrmlMaterialDesc& paint, const char* texture,
     if (texture)
         vrml.imageTexture(texture);
     vrml.endNode();
-    if (mesh)
-        vrml.indexedFaceSet(*mesh);
-    else
-        vrml.sphere(sphere);
+    vrml.indexedFaceSet(mesh);
     vrml.endNode();
 }
 
@@ -96,17 +93,20 @@ std::string remixStageSceneText()
     vrml.beginNode("Transform", "Box01");
     vrml.field("translation", VrmlVec3{0.0f, 0.0f, 0.0f});
     vrml.beginChildren();
-    shape(vrml, white, "solidRed.jpg", &box, 0.0f);
+    shape(vrml, white, "solidRed.jpg", box);
     vrml.endChildren();
     vrml.endNode();
 
+    // A ball of faces, not a Sphere node: the particles leave from its corners along their
+    // normals, and a Sphere is only a marker without any.
     VrmlMaterialDesc glow;
     glow.diffuseColor = {0.9f, 0.8f, 0.3f};
     glow.emissiveColor = {0.4f, 0.3f, 0.1f};
+    const VrmlMeshDesc ball = VrmlMeshDesc::ball(5.0f, 12, 8);
     vrml.beginNode("Transform", "Emitter01");
     vrml.field("translation", VrmlVec3{0.0f, 60.0f, 0.0f});
     vrml.beginChildren();
-    shape(vrml, glow, nullptr, nullptr, 5.0f);
+    shape(vrml, glow, nullptr, ball);
     vrml.endChildren();
     vrml.endNode();
 
@@ -150,7 +150,7 @@ std::string remixPropSceneText()
     vrml.beginNode("Transform", "Prop01");
     vrml.field("translation", VrmlVec3{0.0f, -30.0f, 0.0f});
     vrml.beginChildren();
-    shape(vrml, stone, nullptr, &pyramid, 0.0f);
+    shape(vrml, stone, nullptr, pyramid);
     vrml.endChildren();
     vrml.endNode();
     return vrml.text();

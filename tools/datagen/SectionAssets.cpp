@@ -15,13 +15,28 @@ namespace {
 
 constexpr int jpegQuality = 92;
 constexpr int letterSide = 32;
+// The letters in the logo word's order: a colour picture's variant is its place.
+constexpr char logoWord[] = "QUILLNEST";
 
-// Ramp ends, one pair a letter of the logo word, warm to cool along it.
+// Ramp ends, one pair a letter of the logo word, warm to cool along it. Dark: the relief adds
+// its boxes' faces onto each other under a light three times white, so these levels come out
+// as full colours and the letters keep their shape instead of running together into white.
 const LetterRamp ramps[] = {
-    {0xFFF0C040u, 0xFFE04020u}, {0xFFF0A030u, 0xFFD03060u}, {0xFFE08040u, 0xFFB03090u},
-    {0xFFD06050u, 0xFF8040B0u}, {0xFFC05070u, 0xFF5050C0u}, {0xFFA05090u, 0xFF3070D0u},
-    {0xFF8060B0u, 0xFF2090C0u}, {0xFF6070C0u, 0xFF20B0A0u}, {0xFF4080D0u, 0xFF30C070u},
+    {0xFF3A2E0Fu, 0xFF360F08u}, {0xFF3A260Cu, 0xFF320C17u}, {0xFF361F0Fu, 0xFF2A0C23u},
+    {0xFF321713u, 0xFF1F0F2Au}, {0xFF2E131Bu, 0xFF13132Eu}, {0xFF261323u, 0xFF0C1B32u},
+    {0xFF1F172Au, 0xFF08232Eu}, {0xFF171B2Eu, 0xFF082A26u}, {0xFF0F1F32u, 0xFF0C2E1Bu},
 };
+
+// Whether pixel (x, y) of a 32 x 32 letter picture lies on one of the letter's dots: the pixel
+// font's glyph, four pixels a dot, centred.
+bool onLetter(char letter, int x, int y)
+{
+    constexpr int dot = 4;
+    constexpr int left = (letterSide - PixelFont::width * dot) / 2, top = (letterSide - PixelFont::tallHeight * dot) / 2;
+    if (x < left || y < top || x >= left + PixelFont::width * dot || y >= top + PixelFont::tallHeight * dot)
+        return false;
+    return PixelFont::tallPixel(letter, (x - left) / dot, (y - top) / dot);
+}
 
 } // namespace
 
@@ -36,28 +51,30 @@ bool writeLogoLetter(const AssetEntry& entry, AssetWriter& out)
     const char letter = char(entry.variant);
     if (!PixelFont::hasGlyph(letter))
         return false;
-    constexpr int dot = 4;
-    constexpr int left = (letterSide - PixelFont::width * dot) / 2, top = (letterSide - PixelFont::tallHeight * dot) / 2;
-    Image image;
-    image.allocate(letterSide, letterSide);
-    PicturePainter paint(image);
-    paint.fill(PicturePainter::rgb(0, 0, 0));
-    for (int y = 0; y < PixelFont::tallHeight; ++y)
-        for (int x = 0; x < PixelFont::width; ++x)
-            if (PixelFont::tallPixel(letter, x, y))
-                paint.fillRect(left + x * dot, top + y * dot, dot, dot, PicturePainter::rgb(200, 200, 200));
-    return out.writePicture(image, jpegQuality);
-}
-
-bool writeLogoLetterColour(const AssetEntry& entry, AssetWriter& out)
-{
-    const LetterRamp ramp = logoLetterRamp(entry.variant);
     Image image;
     image.allocate(letterSide, letterSide);
     for (int y = 0; y < letterSide; ++y)
         for (int x = 0; x < letterSide; ++x)
             image.getPixels()[y * letterSide + x] =
-                PicturePainter::mix(ramp.from, ramp.to, double(x + y) / double(2 * (letterSide - 1)));
+                onLetter(letter, x, y) ? PicturePainter::rgb(200, 200, 200) : PicturePainter::rgb(0, 0, 0);
+    return out.writePicture(image, jpegQuality);
+}
+
+bool writeLogoLetterColour(const AssetEntry& entry, AssetWriter& out)
+{
+    if (entry.variant < 0 || entry.variant >= int(sizeof logoWord) - 1)
+        return false;
+    const char letter = logoWord[entry.variant];
+    const LetterRamp ramp = logoLetterRamp(entry.variant);
+    // Black off the letter: the flat boxes around it add nothing, so the letter stands alone.
+    Image image;
+    image.allocate(letterSide, letterSide);
+    for (int y = 0; y < letterSide; ++y)
+        for (int x = 0; x < letterSide; ++x)
+            image.getPixels()[y * letterSide + x] =
+                onLetter(letter, x, y)
+                    ? PicturePainter::mix(ramp.from, ramp.to, double(x + y) / double(2 * (letterSide - 1)))
+                    : PicturePainter::rgb(0, 0, 0);
     return out.writePicture(image, jpegQuality);
 }
 

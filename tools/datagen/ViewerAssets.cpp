@@ -109,3 +109,56 @@ bool writeViewerScene(const AssetEntry&, AssetWriter& out)
 {
     return out.writeText(viewerSceneText());
 }
+
+std::string gameSceneText()
+{
+    using L = GameSceneLayout;
+    // Engine units to the file's.
+    const auto file = [](float engine) { return engine * 10.0f; };
+    VrmlWriter vrml;
+    vrml.comment("Stand-in scene of the game: a plate far below the circling light, a column and blocks on it.");
+
+    VrmlViewpointDesc camera;
+    camera.position = {0.0f, file(L::groundY + 55.0f), file(105.0f)};
+    camera.orientation = {1.0f, 0.0f, 0.0f, -0.45f};
+    camera.fieldOfView = 0.8f;
+    camera.description = "Camera01";
+    vrml.viewpoint(camera, "Camera01");
+
+    VrmlPointLightDesc lamp;
+    lamp.location = {0.0f, file(L::groundY + 120.0f), file(30.0f)};
+    lamp.intensity = 0.6f;
+    lamp.radius = file(400.0f);
+    vrml.pointLight(lamp, "Lamp01");
+
+    // Closed boxes with shared corners, so that each throws one shadow volume from its outline.
+    const float ground = file(L::groundY);
+    const float p = file(L::plateHalf);
+    vrml.placedShape("Ground01", {0.0f, 0.0f, 0.0f}, paint({0.55f, 0.5f, 0.4f}),
+                     VrmlMeshDesc::flatBox({-p, ground - file(L::plateThickness), -p}, {p, ground, p}));
+    const float c = file(L::columnHalf);
+    vrml.placedShape("Column01", {0.0f, 0.0f, 0.0f}, paint({0.9f, 0.25f, 0.2f}),
+                     VrmlMeshDesc::flatBox({-c, ground, -c}, {c, ground + file(L::columnHeight), c}));
+    const struct {
+        const char* name;
+        float x, z;
+        VrmlVec3 colour;
+    } blocks[] = {
+        {"Block01", 1.0f, 1.0f, {0.25f, 0.45f, 0.95f}},
+        {"Block02", -1.0f, 1.0f, {0.3f, 0.8f, 0.35f}},
+        {"Block03", -1.0f, -1.0f, {0.95f, 0.85f, 0.25f}},
+        {"Block04", 1.0f, -1.0f, {0.9f, 0.9f, 0.92f}},
+    };
+    const float b = file(L::blockHalf);
+    for (const auto& block : blocks) {
+        const float x = block.x * file(L::blockAt), z = block.z * file(L::blockAt);
+        vrml.placedShape(block.name, {0.0f, 0.0f, 0.0f}, paint(block.colour),
+                         VrmlMeshDesc::flatBox({x - b, ground, z - b}, {x + b, ground + file(L::blockHeight), z + b}));
+    }
+    return vrml.text();
+}
+
+bool writeGameScene(const AssetEntry&, AssetWriter& out)
+{
+    return out.writeText(gameSceneText());
+}

@@ -47,3 +47,25 @@ struct ViewerSceneLayout {
     static constexpr float plateY = -3.05f;
     static constexpr float markerHalf = 1.0f;
 };
+
+// "gameScene", the scene the game (mode 4) opens (file units; the scene builder scales by 0.1):
+// a wide sand-coloured plate with its top 100 engine units below the origin, a red column in
+// its middle and four low blocks of other colours around it, the Viewpoint "Camera01" looking
+// down on the plate from the front, and a point light high over it. The game's light circles
+// in the plane y = 0 at radius 200 around the origin, so it stands about 27 degrees above the
+// plate: the column and the blocks throw shadows onto the plate, away from the light.
+std::string gameSceneText();
+bool writeGameScene(const AssetEntry& entry, AssetWriter& out);
+
+// The game scene's layout in engine units, for the checks.
+struct GameSceneLayout {
+    static constexpr float groundY = -100.0f;
+    static constexpr float plateHalf = 45.0f;
+    static constexpr float plateThickness = 2.0f;
+    static constexpr float columnHalf = 3.0f;
+    static constexpr float columnHeight = 18.0f;
+    // The blocks stand at (+-blockAt, +-blockAt) in x and z.
+    static constexpr float blockAt = 24.0f;
+    static constexpr float blockHalf = 4.0f;
+    static constexpr float blockHeight = 8.0f;
+};

@@ -239,6 +239,10 @@ void VrmlWriter::indexedFaceSet(const VrmlMeshDesc& mesh, const std::string& def
     faceIndices("coordIndex", mesh.triangles, 3);
     if (!mesh.texTriangles.empty())
         faceIndices("texCoordIndex", mesh.texTriangles, 3);
+    if (!mesh.faceNormals.empty()) {
+        field("normalPerVertex", false);
+        list("normalIndex", mesh.faceNormals, 12);
+    }
     endNode();
 }
 
@@ -337,6 +341,62 @@ VrmlMeshDesc VrmlMeshDesc::box(VrmlVec3 lo, VrmlVec3 hi)
     const int sides[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {1, 5, 6, 2}, {4, 0, 3, 7}, {3, 2, 6, 7}, {4, 5, 1, 0}};
     for (const auto& side : sides)
         mesh.triangles.insert(mesh.triangles.end(), {side[0], side[1], side[2], side[2], side[3], side[0]});
+    return mesh;
+}
+
+void VrmlMeshDesc::addOutward(int a, int b, int c)
+{
+    const VrmlVec3& p = points[size_t(a)];
+    const VrmlVec3& q = points[size_t(b)];
+    const VrmlVec3& r = points[size_t(c)];
+    const VrmlVec3 u{q.x - p.x, q.y - p.y, q.z - p.z};
+    const VrmlVec3 v{r.x - p.x, r.y - p.y, r.z - p.z};
+    const VrmlVec3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    const float outward = n.x * (p.x + q.x + r.x) + n.y * (p.y + q.y + r.y) + n.z * (p.z + q.z + r.z);
+    if (outward >= 0.0f)
+        triangles.insert(triangles.end(), {a, b, c});
+    else
+        triangles.insert(triangles.end(), {a, c, b});
+}
+
+VrmlMeshDesc VrmlMeshDesc::ball(float radius, int segments, int rings)
+{
+    VrmlMeshDesc mesh;
+    mesh.points.push_back({0.0f, radius, 0.0f});
+    for (int i = 1; i < rings; ++i) {
+        const double theta = M_PI * i / rings;
+        for (int j = 0; j < segments; ++j) {
+            const double phi = 2.0 * M_PI * j / segments;
+            mesh.points.push_back({float(radius * std::sin(theta) * std::cos(phi)), float(radius * std::cos(theta)),
+                                   float(radius * std::sin(theta) * std::sin(phi))});
+        }
+    }
+    mesh.points.push_back({0.0f, -radius, 0.0f});
+    const int south = int(mesh.points.size()) - 1;
+    const auto at = [segments](int ring, int j) { return 1 + (ring - 1) * segments + (j % segments); };
+    for (int j = 0; j < segments; ++j) {
+        mesh.addOutward(0, at(1, j), at(1, j + 1));
+        mesh.addOutward(south, at(rings - 1, j + 1), at(rings - 1, j));
+    }
+    for (int ring = 1; ring + 1 < rings; ++ring)
+        for (int j = 0; j < segments; ++j) {
+            mesh.addOutward(at(ring, j), at(ring + 1, j), at(ring + 1, j + 1));
+            mesh.addOutward(at(ring + 1, j + 1), at(ring, j + 1), at(ring, j));
+        }
+    for (const VrmlVec3& p : mesh.points) {
+        const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        mesh.normals.push_back({p.x / length, p.y / length, p.z / length});
+    }
+    return mesh;
+}
+
+VrmlMeshDesc VrmlMeshDesc::flatBox(VrmlVec3 lo, VrmlVec3 hi)
+{
+    VrmlMeshDesc mesh = box(lo, hi);
+    // The sides in box()'s order: +z, -z, +x, -x, +y, -y; two triangles each.
+    mesh.normals = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (int side = 0; side < 6; ++side)
+        mesh.faceNormals.insert(mesh.faceNormals.end(), {side, side});
     return mesh;
 }
 

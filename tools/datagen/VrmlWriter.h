@@ -28,9 +28,13 @@ struct VrmlMaterialDesc {
 // three per face into texPoints.
 struct VrmlMeshDesc {
     std::vector<VrmlVec3> points;
-    // One normal per point (none when empty): the faces' corners take them by coordIndex.
+    // One normal per point (none when empty): the faces' corners take them by coordIndex;
+    // or, when faceNormals is given, the normals the faces take by it.
     std::vector<VrmlVec3> normals;
     std::vector<int> triangles;
+    // One index into normals per triangle: flat faces on shared corners (normalIndex with
+    // normalPerVertex FALSE).
+    std::vector<int> faceNormals;
     std::vector<VrmlVec2> texPoints;
     std::vector<int> texTriangles;
     bool solid = true;
@@ -43,6 +47,16 @@ struct VrmlMeshDesc {
     static VrmlMeshDesc box(VrmlVec3 lo, VrmlVec3 hi);
     // A box of corners at +-half, each side mapping the whole texture.
     static VrmlMeshDesc texturedBox(float half);
+    // The box from lo to hi with a flat normal per side (its eight corners shared, so the
+    // faces stay joined at the edges).
+    static VrmlMeshDesc flatBox(VrmlVec3 lo, VrmlVec3 hi);
+    // Appends the triangle wound counter-clockwise seen from outside a solid about the origin.
+    void addOutward(int a, int b, int c);
+
+    // A ball about the origin: two poles and rings - 1 circles of segments points, fans at the
+    // poles and quads between, wound counter-clockwise seen from outside, a normal per point
+    // pointing out; no texture points.
+    static VrmlMeshDesc ball(float radius, int segments, int rings);
 };
 
 struct VrmlViewpointDesc {

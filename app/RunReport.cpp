@@ -1,0 +1,66 @@
+#include "app/RunReport.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string modeText(int mode)
+{
+    std::string text = "mode " + std::to_string(mode);
+    const char* name = RunReport::modeName(mode);
+    if (*name)
+        text += std::string(" (") + name + ")";
+    return text;
+}
+
+} // namespace
+
+const char* RunReport::modeName(int mode)
+{
+    switch (mode) {
+    case 1:
+        return "production";
+    case 2:
+        return "viewer";
+    case 4:
+        return "game";
+    case 5:
+        return "test bench";
+    case 6:
+    case 7:
+        return "presentation";
+    case 8:
+        return "remix";
+    default:
+        return "";
+    }
+}
+
+std::string RunReport::startLine(const RunDescription& run)
+{
+    std::string line = "demo: " + modeText(run.mode) + " started, " + std::to_string(run.width) + " x " +
+                       std::to_string(run.height) + (run.fullScreen ? " full screen" : " window");
+    line += run.music.empty() ? ", no music" : ", music " + run.music;
+    if (run.renderOut)
+        line += ", render-out " + std::to_string(run.renderOutWidth) + " x " + std::to_string(run.renderOutHeight) +
+                " at " + std::to_string(run.frameRate) + " frames a second into " + run.renderOutFolder + " (" +
+                run.firstFrameFile + ", ...)";
+    else
+        line += ", no render-out";
+    return line;
+}
+
+std::string RunReport::endLine(const RunDescription& run, const RunEnding& ending)
+{
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", ending.seconds);
+    std::string line = "demo: " + modeText(run.mode) + " ended after " + std::to_string(ending.frames) +
+                       (ending.frames == 1 ? " frame" : " frames") + " in " + seconds + " s";
+    if (run.renderOut)
+        line += ", frames written into " + run.renderOutFolder;
+    if (!ending.fatalError.empty())
+        line += ", by a fatal error: " + ending.fatalError;
+    else if (ending.endRequested)
+        line += ", asked to end";
+    return line;
+}

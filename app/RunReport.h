@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+// What the run's start line tells: plain values the entry point gathers once the mode is up.
+struct RunDescription {
+    int mode = 0;
+    int width = 0;
+    int height = 0;
+    bool fullScreen = false;
+    // The music file played; empty when the run has no music.
+    std::string music;
+    bool renderOut = false;
+    // The folder the frames go to (with its separator) and the first frame's file name.
+    std::string renderOutFolder;
+    std::string firstFrameFile;
+    int renderOutWidth = 0;
+    int renderOutHeight = 0;
+    int frameRate = 0;
+};
+
+// How the run ended.
+struct RunEnding {
+    int frames = 0;
+    double seconds = 0.0;
+    // The last fatal error's text; empty when there was none.
+    std::string fatalError;
+    // The system asked the program to end (a signal).
+    bool endRequested = false;
+};
+
+// The two lines a run prints on stdout: one when the mode is up, one when it ends. A script
+// or a person at a terminal sees what runs and how it ended without reading the log.
+class RunReport {
+public:
+    static std::string startLine(const RunDescription& run);
+    static std::string endLine(const RunDescription& run, const RunEnding& ending);
+    // "production", "viewer", ...; "" for a number no mode has.
+    static const char* modeName(int mode);
+    // The program's exit status: 0 after an ordinary end, 1 after a fatal error.
+    static int exitStatus(bool fatalErrorSeen) { return fatalErrorSeen ? 1 : 0; }
+};

@@ -1,0 +1,65 @@
+// The two lines a run prints on stdout.
+#include "app/RunReport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+RunDescription renderingOut()
+{
+    RunDescription run;
+    run.mode = 1;
+    run.width = 640;
+    run.height = 480;
+    run.music = "/opt/demo/data/music/music.ogg";
+    run.renderOut = true;
+    run.renderOutFolder = "/home/user/frames/";
+    run.firstFrameFile = "frame00001.jpg";
+    run.renderOutWidth = 320;
+    run.renderOutHeight = 240;
+    run.frameRate = 25;
+    return run;
+}
+
+} // namespace
+
+TEST(RunReport, TheStartLineNamesModeSizeMusicAndWhereFramesGo)
+{
+    EXPECT_EQ(RunReport::startLine(renderingOut()),
+              "demo: mode 1 (production) started, 640 x 480 window, music /opt/demo/data/music/music.ogg, "
+              "render-out 320 x 240 at 25 frames a second into /home/user/frames/ (frame00001.jpg, ...)");
+
+    RunDescription live;
+    live.mode = 8;
+    live.width = 1024;
+    live.height = 768;
+    live.fullScreen = true;
+    EXPECT_EQ(RunReport::startLine(live), "demo: mode 8 (remix) started, 1024 x 768 full screen, no music, no render-out");
+}
+
+TEST(RunReport, TheEndLineTellsHowTheRunEnded)
+{
+    struct Case {
+        RunEnding ending;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{4650, 93.24, "", false},
+         "demo: mode 1 (production) ended after 4650 frames in 93.2 s, frames written into /home/user/frames/"},
+        {{1, 0.04, "", true},
+         "demo: mode 1 (production) ended after 1 frame in 0.0 s, frames written into /home/user/frames/, asked to end"},
+        {{12, 0.5, "Image::saveJPG - cannot write frame00012.jpg", true},
+         "demo: mode 1 (production) ended after 12 frames in 0.5 s, frames written into /home/user/frames/, by a fatal "
+         "error: Image::saveJPG - cannot write frame00012.jpg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunReport::endLine(renderingOut(), c.ending), c.line);
+}
+
+TEST(RunReport, ModesWithoutANameShowTheirNumberAlone)
+{
+    RunDescription run;
+    run.mode = 3;
+    EXPECT_EQ(RunReport::endLine(run, RunEnding{}), "demo: mode 3 ended after 0 frames in 0.0 s");
+    EXPECT_STREQ(RunReport::modeName(5), "test bench");
+}

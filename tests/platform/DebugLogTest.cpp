@@ -1,0 +1,171 @@
+// The program's log file and the split between it, stderr and stdout.
+#include "platform/os/DebugOutput.h"
+
+#include "tests/support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+// Points one of the process's streams (stderr, stdout) at a file for the fixture's lifetime.
+class StreamCapture {
+public:
+    StreamCapture(std::FILE* stream, std::string path) : stream(stream), path(std::move(path))
+    {
+        std::fflush(stream);
+        saved = ::dup(::fileno(stream));
+        std::FILE* target = std::fopen(this->path.c_str(), "w");
+        ::dup2(::fileno(target), ::fileno(stream));
+        std::fclose(target);
+    }
+    ~StreamCapture()
+    {
+        std::fflush(stream);
+        ::dup2(saved, ::fileno(stream));
+        ::close(saved);
+    }
+    std::string text() const
+    {
+        std::fflush(stream);
+        return readWholeFile(path);
+    }
+
+private:
+    std::FILE* stream;
+    std::string path;
+    int saved = -1;
+};
+
+class DebugLogTest : public ::testing::Test {
+protected:
+    void SetUp() override { previousSink = setDebugSink({}); }
+    void TearDown() override
+    {
+        closeDebugLog();
+        setDebugLogLimitForTest(0);
+        setDebugSink(previousSink);
+    }
+    void line(const char* text)
+    {
+        outputDebugString(text);
+        outputDebugString("\n");
+    }
+    void errorLine(const char* text)
+    {
+        outputErrorString(text);
+        outputErrorString("\n");
+    }
+    // The log without its first line (the run's start time).
+    std::string logBody() const
+    {
+        const std::string text = readWholeFile(log);
+        return text.substr(text.find('\n') + 1);
+    }
+
+    TempDirectory dir;
+    std::string log = dir.path() + "demo.log";
+    DebugSink previousSink;
+};
+
+} // namespace
+
+// Debug lines go to the file alone, and are there while the file is still open (a crash
+// keeps them); warnings and fatal texts go to the file and to stderr.
+TEST_F(DebugLogTest, DebugLinesGoToTheLogAndErrorsToStderrToo)
+{
+    StreamCapture err(stderr, dir.path() + "stderr.txt");
+    ASSERT_TRUE(openDebugLog(log.c_str(), false));
+    line("wFile::open - not in the container:a.jpg");
+    errorLine("SoundSystem::setMP3Source - file not found:music");
+    EXPECT_EQ(logBody(), "wFile::open - not in the container:a.jpg\nSoundSystem::setMP3Source - file not found:music\n");
+    EXPECT_EQ(err.text(), "SoundSystem::setMP3Source - file not found:music\n");
+}
+
+TEST_F(DebugLogTest, EchoCopiesTheDebugOutputToStderrOnce)
+{
+    StreamCapture err(stderr, dir.path() + "stderr.txt");
+    ASSERT_TRUE(openDebugLog(log.c_str(), true));
+    line("FileCount:186");
+    errorLine("Application::init - mode not built:3");
+    EXPECT_EQ(err.text(), "FileCount:186\nApplication::init - mode not built:3\n");
+    EXPECT_EQ(logBody(), "FileCount:186\nApplication::init - mode not built:3\n");
+}
+
+// Without a log (tests, tools) everything stays on stderr, as before there was a log.
+TEST_F(DebugLogTest, WithoutALogTheDebugOutputIsOnStderr)
+{
+    StreamCapture err(stderr, dir.path() + "stderr.txt");
+    line("Renderer::setTexture - failed");
+    errorLine("ModeSelection failed");
+    EXPECT_EQ(err.text(), "Renderer::setTexture - failed\nModeSelection failed\n");
+}
+
+TEST_F(DebugLogTest, UserLinesGoToStdoutAndTheLog)
+{
+    StreamCapture out(stdout, dir.path() + "stdout.txt");
+    StreamCapture err(stderr, dir.path() + "stderr.txt");
+    ASSERT_TRUE(openDebugLog(log.c_str(), true));
+    outputUserLine("demo: mode 1 (production) started");
+    EXPECT_EQ(out.text(), "demo: mode 1 (production) started\n");
+    EXPECT_EQ(err.text(), "");
+    EXPECT_EQ(logBody(), "demo: mode 1 (production) started\n");
+}
+
+// A test's sink takes every text, errors included, and nothing reaches the log or stderr.
+TEST_F(DebugLogTest, ASinkTakesPrecedenceOverTheLog)
+{
+    StreamCapture err(stderr, dir.path() + "stderr.txt");
+    ASSERT_TRUE(openDebugLog(log.c_str(), true));
+    std::string seen;
+    setDebugSink([&](const char* text) { seen += text; });
+    line("debug");
+    errorLine("fatal");
+    setDebugSink({});
+    EXPECT_EQ(seen, "debug\nfatal\n");
+    EXPECT_EQ(logBody(), "");
+    EXPECT_EQ(err.text(), "");
+}
+
+// A new run starts a new log; a link planted where the log goes is not followed.
+TEST_F(DebugLogTest, TheLogIsMadeAnewAndNeverThroughALink)
+{
+    writeWholeFile(log, "an older run's lines\n");
+    ASSERT_TRUE(openDebugLog(log.c_str(), false));
+    line("new");
+    closeDebugLog();
+    EXPECT_EQ(logBody(), "new\n");
+    EXPECT_EQ(readWholeFile(log).rfind("Log of the run started ", 0), 0u);
+
+    const std::string target = dir.path() + "elsewhere.txt";
+    writeWholeFile(target, "kept\n");
+    const std::string link = dir.path() + "linked.log";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    StreamCapture err(stderr, dir.path() + "stderr.txt");
+    EXPECT_FALSE(openDebugLog(link.c_str(), false));
+    EXPECT_FALSE(isDebugLogOpen());
+    line("stays on stderr");
+    EXPECT_EQ(readWholeFile(target), "kept\n");
+    EXPECT_EQ(err.text(), "stays on stderr\n");
+}
+
+// A line repeated every frame stops at the limit with a note; errors still reach stderr.
+TEST_F(DebugLogTest, TheLogStopsGrowingAtItsLimit)
+{
+    StreamCapture err(stderr, dir.path() + "stderr.txt");
+    ASSERT_TRUE(openDebugLog(log.c_str(), false));
+    setDebugLogLimitForTest(1000);
+    for (int i = 0; i < 200; ++i)
+        line("Renderer::present - deviceLost");
+    errorLine("fatal");
+    const std::string text = readWholeFile(log);
+    EXPECT_LE(text.size(), 1100u);
+    EXPECT_NE(text.find("size limit"), std::string::npos);
+    EXPECT_EQ(text.find("fatal"), std::string::npos);
+    EXPECT_EQ(err.text(), "fatal\n");
+}

@@ -1,0 +1,213 @@
+// The bundled show on the data set the build wrote shows every section: from the recorded
+// performance's own events, each section's note-driven features stand on screen with no layer
+// at full over them, and layers 2 and 3 reach full only briefly, away from them; rendered out
+// small with the bundled configuration (glow on), a stretch of every section is neither
+// uniform nor blown, and not dark.
+#include "app/DemoFile.h"
+#include "core/wFile.h"
+#include "tests/production/PerformanceTimeline.h"
+#include "tests/production/ProductionRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int firstKey = 48;
+constexpr int cameraNote = 12;
+// The layers' faders (the fade, 13, apart) and the two that hide a section under black (the
+// spots, 11) or white (the grey flash, 12) when at full.
+const int layerFaders[] = {10, 11, 12, 14, 15, 16, 17};
+constexpr int fadeFader = 13;
+const int hidingFaders[] = {11, 12};
+
+// The notes each section reads: its camera step (on the press or on the release of note 12;
+// Part4's press restarts its arch) and the notes that show a feature while held.
+struct SectionNotes {
+    int part;
+    bool stepOnRelease;
+    std::vector<int> features;
+};
+const SectionNotes sectionNotes[] = {
+    {1, false, {14}},         // the background's flash
+    {2, false, {14, 16}},     // no fog; the bump-mapped mesh
+    {3, false, {14, 15, 16}}, // the torus; the funnel stopped; no fog and no sky box
+    {4, false, {}},
+    {5, false, {14}},         // the spikes' second pass
+    {6, false, {}},
+    {7, false, {}},
+    {8, false, {}},
+    {9, false, {14, 16}},     // the sliding picture; six more hairy balls
+    {10, true, {14, 16}},     // the spheres; the branches
+    {11, true, {14, 16}},     // the trail switched off; the kaleidoscope
+    {12, true, {}},
+};
+
+// Features must stand this long in one piece; layers 2 and 3 may stay at full this long and
+// must keep this far from the features.
+constexpr double featureSeconds = 2.0;
+constexpr double briefSeconds = 1.0;
+constexpr double awaySeconds = 0.5;
+
+void loadBundledPerformance(DemoFile& demo)
+{
+    wFile file((std::string(DATAGEN_TREE) + "data/demo/performance.dmo").c_str(), false);
+    ASSERT_TRUE(file.isOpen());
+    demo.import(&file);
+    ASSERT_FALSE(file.isDamaged());
+    ASSERT_GT(demo.getMessageCount(), 100);
+}
+
+const SectionNotes& notesOf(int part)
+{
+    return sectionNotes[part - 1];
+}
+
+// Where a layer at full, or the full-screen fade at any level, lies over the section.
+TimeSpans covered(const PerformanceTimeline& show)
+{
+    TimeSpans spans = show.faderAbove(fadeFader, 0.0f);
+    for (int fader : layerFaders)
+        spans = timeSpans::unite(spans, show.faderAtLeast(fader, 1.0f));
+    return spans;
+}
+
+} // namespace
+
+TEST(BundledShowTest, EverySectionsFeaturesStandClearOfTheLayers)
+{
+    DemoFile demo;
+    ASSERT_NO_FATAL_FAILURE(loadBundledPerformance(demo));
+    const PerformanceTimeline show(demo);
+    ASSERT_EQ(show.sections().size(), 12u);
+    const TimeSpans hidden = covered(show);
+    for (const PerformanceTimeline::Section& section : show.sections()) {
+        const SectionNotes& notes = notesOf(section.part);
+        SCOPED_TRACE("Part" + std::to_string(section.part));
+        const TimeSpans steps = show.steps(firstKey + cameraNote, notes.stepOnRelease, section.span);
+        EXPECT_GE(timeSpans::longest(timeSpans::subtract(steps, hidden)), featureSeconds) << "a camera step";
+        for (int note : notes.features) {
+            const TimeSpans held = timeSpans::within(show.held(firstKey + note), section.span);
+            EXPECT_GE(timeSpans::longest(timeSpans::subtract(held, hidden)), featureSeconds) << "note " << note;
+        }
+    }
+}
+
+TEST(BundledShowTest, LayersTwoAndThreeReachFullOnlyBrieflyAwayFromTheFeatures)
+{
+    DemoFile demo;
+    ASSERT_NO_FATAL_FAILURE(loadBundledPerformance(demo));
+    const PerformanceTimeline show(demo);
+    for (int fader : hidingFaders)
+        EXPECT_FALSE(show.faderAtLeast(fader, 1.0f).empty()) << "fader " << fader << " never reaches full";
+    for (const PerformanceTimeline::Section& section : show.sections()) {
+        SCOPED_TRACE("Part" + std::to_string(section.part));
+        TimeSpans full;
+        for (int fader : hidingFaders)
+            full = timeSpans::unite(full, timeSpans::within(show.faderAtLeast(fader, 1.0f), section.span));
+        for (const TimeSpan& span : full)
+            EXPECT_LE(span.length(), briefSeconds) << "at full from " << span.from;
+        TimeSpans features;
+        for (int note : notesOf(section.part).features)
+            features = timeSpans::unite(features, timeSpans::within(show.held(firstKey + note), section.span));
+        EXPECT_GE(timeSpans::gap(full, features), awaySeconds);
+    }
+}
+
+namespace {
+
+// A stretch of each section rendered out: small frames, few of them.
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr int kRate = 5;
+constexpr double stretchSeconds = 3.0;
+// Per section, outside the fade: at most this share of frames uniform (luma standard
+// deviation below 3) or blown (mean luma above 240), and a median frame at least this bright.
+constexpr double uniformBelow = 3.0;
+constexpr double blownAbove = 240.0;
+constexpr double largestShare = 0.10;
+constexpr double darkestMedian = 25.0;
+
+struct Luma {
+    double mean, deviation;
+};
+
+Luma lumaOf(const std::vector<std::uint32_t>& frame)
+{
+    double sum = 0.0, squares = 0.0;
+    for (std::uint32_t p : frame) {
+        const double y = 0.299 * double((p >> 16) & 255u) + 0.587 * double((p >> 8) & 255u) + 0.114 * double(p & 255u);
+        sum += y;
+        squares += y * y;
+    }
+    const double n = double(frame.size());
+    const double mean = sum / n;
+    return {mean, std::sqrt(std::max(0.0, squares / n - mean * mean))};
+}
+
+class BundledShowFrames : public ProductionRun {};
+
+} // namespace
+
+// Each section's stretch starts half a second before its first accent (note 14), or a second
+// and a half into it, and runs three seconds; the stretches play back to back.
+TEST_F(BundledShowFrames, AStretchOfEverySectionIsNeitherUniformNorBlownNorDark)
+{
+    DemoFile demo;
+    ASSERT_NO_FATAL_FAILURE(loadBundledPerformance(demo));
+    const PerformanceTimeline show(demo);
+    const TimeSpans accents = show.held(firstKey + 14);
+    TimeSpans windows;
+    std::vector<int> parts;
+    for (const PerformanceTimeline::Section& section : show.sections()) {
+        const TimeSpans inside = timeSpans::within(accents, section.span);
+        const double from = inside.empty() ? section.span.from + 1.5 : inside.front().from - 0.5;
+        windows.push_back({from, std::min(from + stretchSeconds, section.span.to)});
+        parts.push_back(section.part);
+    }
+    DemoFile cut;
+    show.excerpt(windows, cut);
+    wFile file((temp.path() + "stretches.dmo").c_str(), true);
+    cut.serialize(&file);
+    file.close();
+    // The setup dialog's choice from the bundled configuration: the glow.
+    glow = true;
+    startRun("frames", "demoFileName \"stretches\"\ngenerateQVN false", kRate, kWidth, kHeight);
+    const int frames = int(std::lround(timeSpans::total(windows) * kRate));
+    EXPECT_EQ(run(frames), frames);
+    endRun();
+
+    const TimeSpans fade = show.faderAbove(fadeFader, 0.0f);
+    std::map<int, std::vector<Luma>> byPart;
+    double start = 0.0;
+    for (std::size_t w = 0; w < windows.size(); ++w) {
+        // A frame shows the input read a frame earlier: a window's first frame is the last one's.
+        for (double t = 1.0 / kRate; t < windows[w].length() - 1e-6; t += 1.0 / kRate) {
+            const double source = windows[w].from + t - 1.0 / kRate;
+            if (!timeSpans::within(fade, {source, source + 1e-6}).empty())
+                continue;
+            byPart[parts[w]].push_back(lumaOf(frameAt("frames", start + t, kRate, kWidth, kHeight)));
+        }
+        start += windows[w].length();
+    }
+    ASSERT_EQ(byPart.size(), 12u);
+    for (auto& [part, lumas] : byPart) {
+        SCOPED_TRACE("Part" + std::to_string(part));
+        ASSERT_GE(lumas.size(), 10u);
+        int uniform = 0, blown = 0;
+        for (const Luma& l : lumas) {
+            uniform += l.deviation < uniformBelow;
+            blown += l.mean > blownAbove;
+        }
+        const double n = double(lumas.size());
+        EXPECT_LE(uniform / n, largestShare) << uniform << " uniform of " << lumas.size();
+        EXPECT_LE(blown / n, largestShare) << blown << " blown of " << lumas.size();
+        std::sort(lumas.begin(), lumas.end(), [](const Luma& a, const Luma& b) { return a.mean < b.mean; });
+        EXPECT_GE(lumas[lumas.size() / 2].mean, darkestMedian) << "the median frame";
+    }
+}

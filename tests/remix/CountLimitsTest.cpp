@@ -1,0 +1,79 @@
+// Numbers in commands that size an array or a loop (fader numbers, x-blur and time-stretch
+// copies, cyclotron particles a frame): past their limits the command is skipped with one line
+// naming its script line; at the limit it runs.
+#include "effects/Effect46.h"
+#include "render/EngineContext.h"
+#include "tests/remix/CommandFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+class CountLimits : public CommandFixture {};
+
+struct Case {
+    const char* command; // run from 0 for 1 s, on scene 0 and layer 0
+    const char* report;  // the skip line's middle, or null when the command runs
+    std::function<int(Remix&)> probe;
+    int expected; // what the probe reads after a command that runs
+};
+
+} // namespace
+
+TEST_F(CountLimits, OversizedCountsAreSkippedNamingTheirLine)
+{
+    const auto faderCount = [](Remix&) { return engineContext.getFaders().getSize(); };
+    const auto xBlur = [](Remix& r) { return r.getImageContainer(0)->xBlurCount; };
+    const auto stretch = [](Remix& r) { return r.getScene(0)->timeStretch; };
+    const auto emitted = [](Remix& r) { return r.effect46->emitMax; };
+    const Case cases[] = {
+        {"faderTp ( 2000000000 , 0 , 1 )", "faderTp: no fader 2000000000", faderCount, 0},
+        {"faderTo ( 1e9 , 0 , 1 )", "faderTo: no fader 1000000000", faderCount, 0},
+        {"faderTp ( 10000 , 0 , 1 )", "faderTp: no fader 10000", faderCount, 0},
+        {"faderTp ( 9999 , 0 , 1 )", nullptr, faderCount, 10000},
+        {"IAnimateXBlur ( 0 , 1e8 , 0 , 1 , 2 , 3 )", "IAnimateXBlur: x-blur count 100000000 beyond 1000", xBlur, 0},
+        {"IAnimateXBlur ( 0 , -1e7 , 0 , 1 , 2 , 3 )", "IAnimateXBlur: x-blur count -10000000 beyond 1000", xBlur, 0},
+        {"IAnimateXBlur ( 0 , 1000 , 0 , 1 , 2 , 3 )", nullptr, xBlur, 1000},
+        {"animateTimeStretch ( 0 , 1 , 1e7 , 0.1 , 0.3 )",
+         "animateTimeStretch: time-stretch count 10000000 beyond 1000", stretch, 0},
+        {"animateTimeStretch ( 0 , 1e8 , 1 , 0.1 , 0.3 )",
+         "animateTimeStretch: time-stretch count 100000000 beyond 1000", stretch, 0},
+        {"animateTimeStretch ( 0 , 1000 , 1000 , 0.1 , 0.3 )", nullptr, stretch, 1000},
+        {"animateCyclotronParticlesEmitted ( 500 , 1e8 )",
+         "animateCyclotronParticlesEmitted: particle count 100000000 beyond 2000", emitted, 0},
+        {"animateCyclotronParticlesEmitted ( 2000 , 2000 )", nullptr, emitted, 2000},
+    };
+    const std::string loader = "= loadScene ( 0 , &fxStage )\n= loadImages ( 0 , &checker )\n";
+    std::string script = loader;
+    for (const Case& c : cases)
+        script += std::string("0 1 ") + c.command + "\n";
+    Remix& r = start(script);
+
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const int before = c.probe(r);
+        for (float t : {0.25f, 0.5f, 0.75f})
+            updateAt(i, t);
+        const int line = i + 3;
+        if (c.report) {
+            EXPECT_EQ(c.probe(r), before) << c.command;
+            EXPECT_EQ(capture.count("Remix - line " + std::to_string(line) + ": " + c.report + ", skipped"), 1)
+                << c.command;
+        } else {
+            EXPECT_EQ(c.probe(r), c.expected) << c.command;
+            EXPECT_EQ(linesWith("line " + std::to_string(line) + ":"), 0) << c.command;
+        }
+    }
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+// A number naming no scene is skipped the same way, naming its line.
+TEST_F(CountLimits, ASkippedCommandNamesItsLine)
+{
+    start("= loadScene ( 0 , &fxStage )\n# a comment\n\n0 1 displayScene ( 3 )\n");
+    updateAt(0, 0.5f);
+    EXPECT_TRUE(capture.contains("Remix - line 4: displayScene: no scene 3, skipped"));
+}
