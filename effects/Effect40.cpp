@@ -67,19 +67,24 @@ void Effect40::init()
     texture = RM_Texture::global().getTexture("tunnel");
 }
 
+// Plain floats rather than Vector temporaries: this runs ten times per node and step, and
+// the sums are the same, term by term.
 void Effect40::spring(FVector& a, FVector& b, float restLength)
 {
-    const Vector d = a.position - b.position;
-    const float length = d.length();
-    const float f = -((a.velocity - b.velocity).dot(d) * 4.0f / length + (length - restLength) * 500.0f);
-    const Vector force = d * (1.0f / length) * f;
-    a.force.add(force);
-    b.force.sub(force);
+    const float dx = a.position.x - b.position.x, dy = a.position.y - b.position.y, dz = a.position.z - b.position.z;
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float closing = (a.velocity.x - b.velocity.x) * dx + (a.velocity.y - b.velocity.y) * dy +
+                          (a.velocity.z - b.velocity.z) * dz;
+    const float f = -(closing * 4.0f / length + (length - restLength) * 500.0f);
+    const float along = 1.0f / length;
+    const float fx = dx * along * f, fy = dy * along * f, fz = dz * along * f;
+    a.force.x += fx, a.force.y += fy, a.force.z += fz;
+    b.force.x -= fx, b.force.y -= fy, b.force.z -= fz;
 }
 
 int Effect40::subStepCount(double dt)
 {
-    return std::max(1, int(std::ceil(std::fabs(dt) * 60.0 - 1e-4)));
+    return std::max(1, int(std::ceil(std::fabs(dt) / maxSubStep - 1e-4)));
 }
 
 void Effect40::step(float dt)
@@ -116,8 +121,8 @@ void Effect40::step(float dt)
         }
     for (int k = 0; k < count; ++k) {
         FVector& n = nodes[k];
-        n.velocity.add(n.force * dt);
-        n.position.add(n.velocity * dt);
+        n.velocity.x += n.force.x * dt, n.velocity.y += n.force.y * dt, n.velocity.z += n.force.z * dt;
+        n.position.x += n.velocity.x * dt, n.position.y += n.velocity.y * dt, n.position.z += n.velocity.z * dt;
         mesh->getVertex(k) = n.position;
     }
     // The held corners go back after the mesh took the step's positions. The second one hangs

@@ -11,8 +11,9 @@
 // springs (constant 500, damping 4), pulled along -z, held at the two corners of its first
 // row, drawn as one mesh with the texture "tunnel" in the frame pass.
 //
-// The springs stay stable only for steps up to 1/60 s, so a longer frame is taken as that
-// many equal sub-steps (a step of at most 1/60 s is taken whole).
+// The explicit springs diverge for steps much over 1/60 s and gain energy above about 0.015 s
+// (at 60 Hz the cloth ran hot and crumpled within minutes), so a frame is taken as equal
+// sub-steps of at most 1/100 s.
 class Effect40 : public Effect {
 public:
     explicit Effect40(Renderer* renderer);
@@ -27,7 +28,10 @@ public:
 
     // Adds the force of a spring of that rest length between a and b to both.
     static void spring(FVector& a, FVector& b, float restLength);
-    // How many equal sub-steps a frame step of dt takes: ceil(|dt| x 60 - 1e-4), at least one.
+    // The longest sub-step taken.
+    static constexpr double maxSubStep = 1.0 / 100.0;
+    // How many equal sub-steps a frame step of dt takes: ceil(|dt| / maxSubStep - 1e-4), at
+    // least one.
     static int subStepCount(double dt);
     // One step: gravity, the springs, integration (the mesh takes the new positions), then the
     // held nodes go back to their places.

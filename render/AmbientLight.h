@@ -16,5 +16,4 @@ protected:
 
 private:
     Color color;
-    float intensity = 1.0f;
 };

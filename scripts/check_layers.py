@@ -18,6 +18,7 @@ Rules, each reported as "path:line: message"; the exit status is 1 when any is b
   5. Every top-level folder holding sources is in the line (or tests/, tools/).
 """
 
+import functools
 import os
 import re
 import sys
@@ -60,6 +61,7 @@ def included_folder(path):
     return parts[0] if len(parts) > 1 else None
 
 
+@functools.lru_cache(maxsize=None)
 def read_includes(text):
     """(line number, quote, path) of every include, and the numbers of lines naming the test access."""
     includes, access = [], []
@@ -69,7 +71,7 @@ def read_includes(text):
             includes.append((number, match.group(1), match.group(2)))
         if TEST_ACCESS.search(line):
             access.append(number)
-    return includes, access
+    return tuple(includes), tuple(access)
 
 
 def leaky_platform_headers(sources):
@@ -127,34 +129,49 @@ def check_library(relative, text, problems):
             problems.append(f"{relative}:{number}: library {words[0]} is declared in {folder}/")
 
 
-def check(root):
-    problems = []
-    sources = {}
+def read_tree(root):
+    """Every source file and CMakeLists.txt under ROOT's top-level folders the check looks at,
+    as {path relative to ROOT with "/": text}."""
+    files = {}
     for entry in sorted(os.listdir(root)):
         if entry in SKIPPED or entry.startswith(".") or entry.startswith("build"):
             continue
         top = os.path.join(root, entry)
         if not os.path.isdir(top):
             continue
-        has_sources = False
-        for directory, subdirs, files in os.walk(top):
+        for directory, subdirs, names in os.walk(top):
             subdirs.sort()
-            for name in sorted(files):
-                path = os.path.join(directory, name)
-                relative = os.path.relpath(path, root).replace(os.sep, "/")
-                if name.endswith(SOURCE_SUFFIXES):
-                    has_sources = True
+            for name in sorted(names):
+                if name.endswith(SOURCE_SUFFIXES) or name == "CMakeLists.txt":
+                    path = os.path.join(directory, name)
                     with open(path, encoding="utf-8", errors="replace") as f:
-                        sources[relative] = read_includes(f.read())
-                elif name == "CMakeLists.txt" and entry in LINE:
-                    with open(path, encoding="utf-8", errors="replace") as f:
-                        check_library(relative, f.read(), problems)
-        if has_sources and entry not in LINE and entry not in FREE_FOLDERS:
+                        files[os.path.relpath(path, root).replace(os.sep, "/")] = f.read()
+    return files
+
+
+def check_files(files):
+    """The problems of a tree given as read_tree gives it."""
+    problems = []
+    sources = {}
+    source_folders = set()
+    for relative in sorted(files):
+        entry = relative.split("/")[0]
+        if relative.endswith(SOURCE_SUFFIXES):
+            source_folders.add(entry)
+            sources[relative] = read_includes(files[relative])
+        elif relative.endswith("CMakeLists.txt") and entry in LINE:
+            check_library(relative, files[relative], problems)
+    for entry in sorted(source_folders):
+        if entry not in LINE and entry not in FREE_FOLDERS:
             problems.append(f"{entry}/: a folder of sources that is not in the line of libraries")
     leaky = leaky_platform_headers(sources)
     for relative, (includes, access) in sorted(sources.items()):
         check_source(relative, includes, access, leaky, problems)
     return problems
+
+
+def check(root):
+    return check_files(read_tree(root))
 
 
 def main(argv):

@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """Shows check_layers.py failing on planted faults and passing on the tree as it is.
 
-Usage: test_check_layers.py [ROOT]. Each case runs the check on a fresh copy of ROOT's
-sources with one planted file (or none); prints one line per case and exits 1 on a miss.
+Usage: test_check_layers.py [ROOT]. ROOT's files are read once; each case checks them with one
+planted file (or none) laid over them, in memory. The command itself runs once, on a small
+tree with a fault, for its exit status and report (the check_layers test runs it on ROOT).
+Prints one line per case and exits 1 on a miss.
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CHECK = os.path.join(HERE, "check_layers.py")
+sys.path.insert(0, HERE)
+import check_layers  # noqa: E402
+from case_report import report  # noqa: E402
 
 # (name, planted files {path: text}, whether the check must fail, text its report must hold)
 CASES = [
@@ -55,34 +59,36 @@ CASES = [
 ]
 
 
-def copy_sources(root, target):
-    ignore = shutil.ignore_patterns(".git", "build*", "out")
-    for entry in os.listdir(root):
-        source = os.path.join(root, entry)
-        if os.path.isdir(source) and entry not in (".git",) and not entry.startswith("build"):
-            shutil.copytree(source, os.path.join(target, entry), ignore=ignore)
+def run_check(tree):
+    run = subprocess.run([sys.executable, CHECK, tree], capture_output=True, text=True)
+    return run.returncode, run.stdout + run.stderr
+
+
+def command_cases():
+    """(name, whether the command failed, whether it must, its output, text it must hold)."""
+    with tempfile.TemporaryDirectory() as tree:
+        os.makedirs(os.path.join(tree, "core"))
+        with open(os.path.join(tree, "core", "Planted.h"), "w", encoding="utf-8") as f:
+            f.write('#pragma once\n#include "render/Renderer.h"\n')
+        status, output = run_check(tree)
+    yield "the command on a planted fault", status != 0, True, output, \
+        'core/Planted.h:2: "render/Renderer.h" is from render/, above core/'
+
+
+def planted_cases(root):
+    files = check_layers.read_tree(root)
+    for name, planted, must_fail, expected in CASES:
+        problems = check_layers.check_files({**files, **planted})
+        output = "\n".join(problems) if problems else "the line holds"
+        yield name, bool(problems), must_fail, output, expected
 
 
 def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.dirname(HERE)
-    misses = 0
-    for name, planted, must_fail, expected in CASES:
-        with tempfile.TemporaryDirectory() as tree:
-            copy_sources(root, tree)
-            for path, text in planted.items():
-                full = os.path.join(tree, path)
-                os.makedirs(os.path.dirname(full), exist_ok=True)
-                with open(full, "w", encoding="utf-8") as f:
-                    f.write(text)
-            run = subprocess.run([sys.executable, CHECK, tree], capture_output=True, text=True)
-        failed = run.returncode != 0
-        ok = failed == must_fail and expected in run.stdout
-        misses += not ok
-        print(f"{'ok  ' if ok else 'MISS'} {name}: check {'failed' if failed else 'passed'}")
-        if not ok:
-            print(run.stdout + run.stderr)
-    print(f"{len(CASES) - misses} passed, {misses} failed")
-    return 1 if misses else 0
+    cases = list(command_cases()) + list(planted_cases(root))
+    return report((name, failed == must_fail and expected in output,
+                   f"check {'failed' if failed else 'passed'}", output)
+                  for name, failed, must_fail, output, expected in cases)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
-// The leak checker's settings for every program of the project: the demo and the tests run
-// with the same ones. Only a sanitizer build reads them.
+// The leak checker's settings for every program of the project: the demo, the tests and the
+// fuzz harnesses run with the same ones. Only a sanitizer build reads them.
 
 // The GL driver, and under X the display libraries SDL loads, keep memory of windows and
 // contexts until the process ends; that is not ours to free, so the leak check leaves
@@ -11,9 +11,11 @@ extern "C" const char* __lsan_default_suppressions()
            // The dynamic linker's records of what dlopen loaded, reachable only through TLS.
            "leak:_dl_map_object_deps\nleak:add_to_global_resize\n"
            // libvorbisfile's own fault: when opening a damaged stream fails while reading a
-           // later link's headers, it drops the 8-byte serial-number list it made for them.
-           // Its frames carry no symbols, so the library is named.
-           "leak:libvorbisfile.so\n";
+           // later link's headers, it drops the 8-byte serial-number list it made for them,
+           // and the headers of the link before, which libvorbis allocated. Their frames carry
+           // no symbols and no frame pointers (a stack ends in the first of them), so the
+           // libraries are named.
+           "leak:libvorbisfile.so\nleak:libvorbis.so\n";
 }
 
 // Thread-local storage is not scanned: the record the sanitizer keeps of dynamically loaded

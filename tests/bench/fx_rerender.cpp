@@ -4,8 +4,8 @@
 // The mirror draws the scene once more reflected, the water once more into its 512 x 512
 // target, the shadow map twice (into its 1024 x 1024 depth target and added over the frame).
 //
-// And the cloth: one update at the render-out rate 1/25 s (three sub-steps of its springs)
-// against one at 1/60 s, printed as their ratio.
+// And the cloth: one update at the render-out rate 1/25 s (four sub-steps of its springs)
+// against one at 1/60 s (two), printed as their ratio.
 
 #include "core/FileIO.h"
 #include "core/Image.h"

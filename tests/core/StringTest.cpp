@@ -184,7 +184,8 @@ TEST(StringTest, CopiesAreIndependent)
     String a("one");
     String b(a);
     b += String("two");
-    a = a; // self-assignment keeps the text
+    String& same = a;
+    a = same; // self-assignment keeps the text
     EXPECT_EQ(a, "one");
     EXPECT_EQ(b, "onetwo");
     EXPECT_EQ(b.getLength(), 6);

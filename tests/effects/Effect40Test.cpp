@@ -110,15 +110,16 @@ TEST_F(Effect40Test, InitLaysTheGridOutFlatWithItsMesh)
 }
 
 // The right held point lies one cell right of its node's start: the first update puts it there.
-// The mesh keeps the step's own positions; the held nodes are reset after it.
+// The mesh keeps the step's own positions; the held nodes are reset after it (a frame of one
+// sub-step shows it).
 TEST_F(Effect40Test, TheHeldCornersAreResetAfterEveryUpdate)
 {
     SmartPtr<Effect40> cloth = makeCloth();
-    cloth->update(1.0 / 60.0);
+    cloth->update(1.0 / 100.0);
     expectHeld(*cloth);
     EXPECT_NE(cloth->mesh->vertices[19].x, 250.0f) << "the mesh was written before the reset";
     EXPECT_NEAR(cloth->mesh->vertices[19].x, 225.0f, 5.0f);
-    EXPECT_DOUBLE_EQ(cloth->time, 1.0 / 60.0);
+    EXPECT_DOUBLE_EQ(cloth->time, 1.0 / 100.0);
     for (int i = 0; i < 20; ++i) {
         cloth->update(1.0 / 60.0);
         expectHeld(*cloth);
@@ -141,22 +142,23 @@ TEST_F(Effect40Test, AStepOfZeroMovesOnlyTheHeldNode)
     }
 }
 
-TEST_F(Effect40Test, LongFramesAreTakenAsSixtiethsOfASecond)
+TEST_F(Effect40Test, FramesAreTakenInStepsOfAtMostAHundredthOfASecond)
 {
     const struct {
         double dt;
         int steps;
-    } cases[] = {{0.0, 1}, {1.0 / 120.0, 1}, {1.0 / 60.0, 1}, {0.0167, 2}, {0.018, 2},
-                 {1.0 / 30.0, 2}, {1.0 / 25.0, 3}, {0.1, 6}, {-1.0 / 30.0, 2}};
+    } cases[] = {{0.0, 1}, {1.0 / 120.0, 1}, {1.0 / 100.0, 1}, {0.0101, 2}, {1.0 / 60.0, 2},
+                 {0.02, 2}, {1.0 / 30.0, 4}, {1.0 / 25.0, 4}, {0.1, 10}, {-1.0 / 30.0, 4}};
     for (const auto& c : cases)
         EXPECT_EQ(Effect40::subStepCount(c.dt), c.steps) << c.dt;
 
-    // Up to 1/60 s a frame is one step as it always was.
+    // A frame is its equal sub-steps, no more.
     SmartPtr<Effect40> whole = makeCloth();
     SmartPtr<Effect40> stepped = makeCloth();
     for (int i = 0; i < 10; ++i) {
         whole->update(1.0 / 60.0);
-        stepped->step(float(1.0 / 60.0));
+        stepped->step(float(1.0 / 120.0));
+        stepped->step(float(1.0 / 120.0));
     }
     for (int k = 0; k < 400; ++k)
         ASSERT_EQ(whole->nodes[k].position.z, stepped->nodes[k].position.z) << k;
@@ -183,6 +185,34 @@ TEST_F(Effect40Test, TheClothStaysFiniteAtRenderOutRates)
         EXPECT_NEAR(cloth->time, 300.0 * dt, 1e-9);
         expectHeld(*cloth);
     }
+}
+
+// Steps near 1/60 s stay finite but gain energy: at 60 frames a second the cloth ran about
+// eight times as fast as with shorter steps after a few minutes, and crumpled. After two
+// minutes at 60 Hz it must move as it does in frames of 1/100 s. The cloth swings, so one
+// instant depends on the phase: the speed is the RMS over every node of the last 10 s.
+TEST_F(Effect40Test, AtSixtyFramesASecondTheClothMovesAsWithShortSteps)
+{
+    const auto rmsSpeed = [this](double dt) {
+        SmartPtr<Effect40> cloth = makeCloth();
+        const long frames = std::lround(120.0 / dt), from = std::lround(110.0 / dt);
+        double sum = 0.0;
+        long count = 0;
+        for (long frame = 1; frame <= frames; ++frame) {
+            cloth->update(dt);
+            if (frame < from)
+                continue;
+            for (const FVector& n : cloth->nodes)
+                sum += double(n.velocity.lengthSquared());
+            count += cloth->nodes.getSize();
+        }
+        return std::sqrt(sum / double(count));
+    };
+    const double reference = rmsSpeed(1.0 / 100.0);
+    const double sixty = rmsSpeed(1.0 / 60.0);
+    EXPECT_GT(reference, 1.0);
+    EXPECT_LE(sixty, 1.5 * reference) << "RMS node speed at 1/60 s: " << sixty << ", at 1/100 s: " << reference;
+    EXPECT_GE(sixty, reference / 1.5) << "RMS node speed at 1/60 s: " << sixty << ", at 1/100 s: " << reference;
 }
 
 TEST_F(Effect40Test, DrawsInTheFramePassWithItsTexture)

@@ -3,13 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// libvorbisfile loses an 8-byte list of serial numbers when opening a damaged stream fails
-// on a later link's headers: the library's fault, not the decoder's.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libvorbisfile.so\n";
-}
-
 // Music bytes of any shape: the decoder opens or refuses them, and reading, seeking and
 // reading again never leave the block or the output chunk.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

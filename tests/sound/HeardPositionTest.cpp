@@ -201,9 +201,9 @@ TEST(HeardPositionTest, EveryFrameStepIsTheTimeThatPassed)
 TEST(HeardPositionTest, TestDeviceCursorWaitsForItsQueueAfterARestart)
 {
     // Times in frames at 44,100 a second after t0; a queue of 1,000 frames, chunks of 400.
-    const std::int64_t t0 = 5000000000;
+    constexpr std::int64_t t0 = 5000000000;
     std::int64_t now = t0;
-    auto at = [t0](std::int64_t frames) { return t0 + std::int64_t(std::ceil(frames * 1e9 / 44100.0)); };
+    auto at = [](std::int64_t frames) { return t0 + std::int64_t(std::ceil(frames * 1e9 / 44100.0)); };
     platform::ClockSource previous = platform::setClockSource([&now] { return now; });
     platform::SoundBuffer buffer(44100 * 4, platform::SoundBuffer::TestDevice{1000});
     EXPECT_EQ(buffer.backend(), platform::SoundBuffer::Backend::Test);

@@ -24,6 +24,42 @@ std::vector<std::int16_t> readToEnd(platform::OggDecoder& decoder)
     return samples;
 }
 
+// Rewrites every page of a stream in place through change, then sets its checksum again.
+template <typename Change>
+void rewritePages(std::vector<unsigned char>& ogg, std::size_t from, Change change)
+{
+    for (std::size_t at = from; at + 27 <= ogg.size();) {
+        ogg_page page{};
+        page.header = &ogg[at];
+        page.header_len = 27 + ogg[at + 26];
+        page.body = page.header + page.header_len;
+        for (int i = 0; i < ogg[at + 26]; ++i)
+            page.body_len += ogg[at + 27 + i];
+        change(page);
+        ogg_page_checksum_set(&page);
+        at += std::size_t(page.header_len + page.body_len);
+    }
+}
+
+// Where the stream's last page begins.
+std::size_t lastPage(const std::vector<unsigned char>& ogg)
+{
+    std::size_t last = 0;
+    for (std::size_t at = 0; at + 4 <= ogg.size(); ++at) {
+        if (std::memcmp(&ogg[at], "OggS", 4) == 0)
+            last = at;
+    }
+    return last;
+}
+
+// Makes the pages from there on a link of their own that has no headers: another serial
+// number, and the first page flagged as the beginning of a stream.
+void startHeaderlessLink(std::vector<unsigned char>& ogg, std::size_t from, unsigned char serial)
+{
+    ogg[from + 5] |= 0x02;
+    rewritePages(ogg, from, [serial](ogg_page& page) { page.header[16] ^= serial; });
+}
+
 } // namespace
 
 TEST(OggDecoderTest, DecodesTheWholeStreamAsTheReferenceDoes)
@@ -79,23 +115,32 @@ TEST(OggDecoderTest, AStreamWhoseLastLinkHasNoHeadersIsRefused)
 {
     // The last page claims to start a new link (another serial number, the first-page flag)
     // and no headers follow it. libvorbisfile refuses the stream, and loses 8 bytes doing so:
-    // the sanitizer runs suppress that leak of the library by name (tests/support/TestMain).
+    // the sanitizer runs suppress that leak of the library by name (app/main/LeakCheckDefaults.cpp).
     std::vector<unsigned char> ogg = oggtest::music(musicFrames);
-    std::size_t last = 0;
-    for (std::size_t at = 0; at + 4 <= ogg.size(); ++at) {
-        if (std::memcmp(&ogg[at], "OggS", 4) == 0)
-            last = at;
-    }
+    const std::size_t last = lastPage(ogg);
     ASSERT_GT(last, 0u);
-    ogg_page page{};
-    page.header = &ogg[last];
-    page.header_len = 27 + ogg[last + 26];
-    page.body = page.header + page.header_len;
-    page.body_len = static_cast<long>(ogg.size() - last) - page.header_len;
-    page.header[5] |= 0x02;  // beginning of a stream
-    page.header[16] ^= 0x20; // serial number
-    ogg_page_checksum_set(&page);
+    startHeaderlessLink(ogg, last, 0x20);
     platform::OggDecoder decoder;
     EXPECT_FALSE(decoder.open(ogg.data(), ogg.size()));
     EXPECT_FALSE(decoder.isOpen());
+}
+
+TEST(OggDecoderTest, AStreamWhoseThirdLinkHasNoHeadersIsRefused)
+{
+    // Two whole links, then a page that starts a third and no headers follow it. libvorbisfile
+    // refuses the stream and drops the second link's headers, which libvorbis itself allocated
+    // (so the leak's stack ends in libvorbis): suppressed by name like the one above.
+    const std::vector<unsigned char>& link = oggtest::music(musicFrames);
+    std::vector<unsigned char> ogg = link;
+    ogg.insert(ogg.end(), link.begin(), link.end());
+    rewritePages(ogg, link.size(), [](ogg_page& page) { page.header[16] ^= 0x10; });
+    const std::size_t third = ogg.size();
+    ogg.insert(ogg.end(), link.begin() + std::ptrdiff_t(lastPage(link)), link.end());
+    startHeaderlessLink(ogg, third, 0x20);
+    platform::OggDecoder decoder;
+    EXPECT_FALSE(decoder.open(ogg.data(), ogg.size()));
+    EXPECT_FALSE(decoder.isOpen());
+    // The two whole links alone open.
+    ogg.resize(third);
+    EXPECT_TRUE(decoder.open(ogg.data(), ogg.size()));
 }

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Shows run_suite.py naming a test that passed only on its retry, and failing on one that
+fails twice.
+
+Usage: test_run_suite.py. Each case is a small ctest tree of shell commands in a scratch
+folder; prints one line per case and exits 1 on a miss.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RUN_SUITE = os.path.join(HERE, "run_suite.py")
+sys.path.insert(0, HERE)
+from case_report import report  # noqa: E402
+
+# Shell commands: a steady pass, a case that fails its first run only (it leaves a mark in
+# the working folder), one that crashes on its first run, and one that always fails.
+STEADY = "echo '[       OK ] Steady.Case'"
+FLAKY = ("if [ -e flaky.mark ]; then echo '[       OK ] Flaky.Case'; else touch flaky.mark; "
+         "echo '[ RUN      ] Flaky.Case'; echo '[  FAILED  ] Flaky.Case (3 ms)'; "
+         "echo '[  FAILED  ] Flaky.Case'; exit 1; fi")
+CRASHES_ONCE = ("if [ -e crash.mark ]; then echo '[       OK ] Crash.Case'; else touch crash.mark; "
+                "echo '[ RUN      ] Crash.Case'; kill -SEGV $$; fi")
+BROKEN = "echo '[ RUN      ] Broken.Case'; echo '[  FAILED  ] Broken.Case, where GetParam() = 2'; exit 1"
+
+# (name, {test: command}, whether the run must fail, texts the output must hold, texts it must not)
+CASES = [
+    ("every test passes", {"steady": STEADY}, False, [], ["flaky", "failed twice"]),
+    ("a test that fails once is named with its case",
+     {"steady": STEADY, "area/FlakySuite": FLAKY}, False,
+     ["passed only on the second try", "  area/FlakySuite: failed first in Flaky.Case\n"], ["failed twice"]),
+    ("a crash on the first try names the case that was running",
+     {"crash": CRASHES_ONCE}, False, ["  crash: failed first in Crash.Case (running when it ended)"], []),
+    ("a test that fails twice fails the run",
+     {"steady": STEADY, "flaky": FLAKY, "broken": BROKEN}, True,
+     ["== failed twice:\n  broken: Broken.Case\n", "  flaky: failed first in Flaky.Case"], ["  steady"]),
+]
+
+
+def run_case(tests):
+    with tempfile.TemporaryDirectory() as tree:
+        with open(os.path.join(tree, "CTestTestfile.cmake"), "w", encoding="utf-8") as f:
+            for name, command in tests.items():
+                quoted = command.replace("\\", "\\\\").replace('"', '\\"').replace("$", "\\$")
+                f.write(f'add_test([==[{name}]==] /bin/sh -c "{quoted}")\n')
+                f.write(f"set_tests_properties([==[{name}]==] PROPERTIES WORKING_DIRECTORY [==[{tree}]==])\n")
+        run = subprocess.run([sys.executable, RUN_SUITE, tree], capture_output=True, text=True)
+    return run.returncode, run.stdout + run.stderr
+
+
+def results():
+    for name, tests, must_fail, present, absent in CASES:
+        status, output = run_case(tests)
+        ok = (status != 0) == must_fail and all(text in output for text in present) and \
+            not any(text in output for text in absent)
+        yield name, ok, f"run {'failed' if status else 'passed'}", output
+
+
+def main():
+    return report(results())
+
+
+if __name__ == "__main__":
+    sys.exit(main())
