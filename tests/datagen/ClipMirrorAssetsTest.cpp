@@ -1,6 +1,7 @@
 #include "tests/datagen/DataSetFixture.h"
 
 #include "core/Image.h"
+#include "core/MathHelpers.h"
 #include "scene/Mesh.h"
 #include "scene/MeshContainer.h"
 #include "scene/VrmlImport.h"
@@ -84,18 +85,34 @@ TEST_F(ClipMirrorAssets, TheKaleidoscopeSceneIsColouredSolidsAcrossTheWallsWithA
     EXPECT_EQ(colours.size(), 5u);
 }
 
-// Every vertex in the first octant between 10 and 60 units out.
-TEST_F(ClipMirrorAssets, TheSecondObjectIsAFewHundredVerticesWithNormalsAndALamp)
+// The kaleidoscope moves this scene up to 80 units out along each axis and keeps each copy's
+// part inside its octant: along every direction some vertex lies more than 80 units out, so the
+// object reaches across all three walls however it is turned and its copies always meet
+// there; and none lies beyond 96 units.
+TEST_F(ClipMirrorAssets, TheSecondObjectReachesAcrossTheWallsWhicheverWayItTurns)
 {
     SmartPtr<MeshContainer> object = builtScene("objectAsset2");
     EXPECT_TRUE(capture.boxes().empty());
     ASSERT_EQ(object->getOneMeshCount(), 1);
     Vector lo, hi;
-    expectLitSolids(*object, 200, 600, lo, hi);
-    for (float c : {lo.x, lo.y, lo.z})
-        EXPECT_GE(c, 10.0f);
-    for (float c : {hi.x, hi.y, hi.z})
-        EXPECT_LE(c, 60.0f);
+    expectLitSolids(*object, 200, 700, lo, hi);
+    Mesh& mesh = *object->getMesh(0);
+    float farthest = 0.0f;
+    for (int i = 0; i < mesh.getVertexCount(); ++i)
+        farthest = std::max(farthest, mesh.getVertex(i).length());
+    EXPECT_LT(farthest, 96.0f);
+    // Directions every 5 degrees of longitude and latitude.
+    float shortestReach = 1e9f;
+    for (int a = 0; a < 72; ++a)
+        for (int b = 0; b <= 36; ++b) {
+            const float lon = float(a) * 5.0f * MATH_PI / 180.0f, lat = (float(b) * 5.0f - 90.0f) * MATH_PI / 180.0f;
+            const Vector d(std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon));
+            float reach = -1e9f;
+            for (int i = 0; i < mesh.getVertexCount(); ++i)
+                reach = std::max(reach, mesh.getVertex(i).dot(d));
+            shortestReach = std::min(shortestReach, reach);
+        }
+    EXPECT_GT(shortestReach, 82.0f);
 }
 
 // The bench's relief takes its alpha from this picture: the letter U of the pixel font.

@@ -126,7 +126,6 @@ TEST_F(TestModeTest, EveryKeyShowsItsEffectWhileHeld)
         {"Shift+D", {1.57f, 0.0f, 1.0f}}, // the cubes meet on the x axis
         {"H", {0.0f, 1.4f, 1.0f}},        // the first homing plane comes from below
         {"J", {-1.57f, 0.0f, 1.0f}},      // the camera stands inside the metaballs' surface
-        {"M", {0.0f, 0.8f, 1.0f}},        // the kaleidoscope's copies, from above
         {"Shift+N", {1.57f, 0.0f, 1.0f}}, // the shadow light's marker, 250 units along -x
         {"O", {0.0f, -0.6f, 1.0f}},       // the chrome surface at y = 0, seen from above
         {"Shift+O", {0.0f, -0.6f, 1.0f}}, // the water plane at y = 0, seen from above
@@ -135,6 +134,7 @@ TEST_F(TestModeTest, EveryKeyShowsItsEffectWhileHeld)
         {"E", {0.0f, 0.0f, 100.0f, 25}},     // the torus ring
         {"F", {0.0f, 0.0f, 10.0f, 25}},      // the pointers, a second after leaving the origin
         {"G", {0.0f, 0.0f, 40.0f, 25}},      // the relief
+        {"M", {0.0f, 0.8f, 100.0f}},         // the kaleidoscope's one figure, from above
         {"S", {0.0f, 0.0f, 40.0f, 25}},      // the fountain's first burst
         {"Shift+G", {0.0f, 0.0f, 10.0f}},    // the furred ball and box
         {"Shift+I", {0.0f, -0.6f, 10.0f, 25}}, // the sphere through a hole in its box

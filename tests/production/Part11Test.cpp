@@ -2,6 +2,7 @@
 
 #include "effects/Effect12.h"
 #include "production/Part11.h"
+#include "production/Part8.h"
 #include "production/SectionRunState.h"
 #include "render/RenderState.h"
 #include "tests/support/ScreenProjection.h"
@@ -55,57 +56,67 @@ int largestPatch(const std::vector<bool>& marked, int width, int height)
 
 } // namespace
 
-// The data set's kaleidoscope scene, seen from outside at times across a minute: the eight
-// copies make one figure about the centre (they meet at the walls), and the walls cut them:
-// drawn with the clip planes held off, the copies reach past the walls and the picture changes.
-TEST_F(Part11Test, TheKaleidoscopeCopiesMeetInOneFigureCutAtTheWalls)
+// Either object the section shows through its kaleidoscopes (the data set's scenes), seen from
+// outside at times across a minute: the eight copies make one figure about the centre (they
+// meet at the walls), and the walls cut them: drawn with the clip planes held off, the copies
+// reach past the walls and the picture changes.
+TEST_F(Part11Test, TheCopiesOfEitherObjectMeetInOneFigureCutAtTheWalls)
 {
     const int side = 128;
     useFrame(side, side);
     RM_Object::global().setRenderer(renderer);
-    SmartPtr<Effect12> kaleidoscope = new Effect12(renderer);
-    kaleidoscope->init("kaleidoscope");
-    ASSERT_TRUE(kaleidoscope->scene);
-    auto draw = [&](bool clipped) {
-        renderer->beginScene();
-        renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(1.0f, 0.0f, 1.0f, 1.0f), 0, 1.0f);
-        screen::orthoLookAt(*renderer, Vector(-600.0f, -450.0f, -1000.0f), Vector(0.0f, 1.0f, 0.0f), 1400.0f);
-        if (!clipped) {
-            renderer->setRenderState(RS_CLIPPLANEENABLE, 0);
-            renderer->setStateChangeable(RS_CLIPPLANEENABLE, false);
-        }
-        kaleidoscope->render(nullptr, PASS_FRAME);
-        renderer->setStateChangeable(RS_CLIPPLANEENABLE, true);
-        renderer->endScene();
-        return readBack();
-    };
-    for (int step = 0; step < 24; ++step) {
-        SCOPED_TRACE(testing::Message() << "t = " << 2.5 * step);
-        kaleidoscope->update(step == 0 ? 0.0 : 2.5);
-        const std::vector<std::uint32_t> picture = draw(true);
-        std::vector<bool> figure(picture.size());
-        int count = 0;
-        double sumX = 0.0, sumY = 0.0;
-        for (int i = 0; i < side * side; ++i) {
-            const std::uint32_t p = picture[size_t(i)];
-            figure[size_t(i)] = !(((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 50 && (p & 0xFF) > 200);
-            if (figure[size_t(i)]) {
-                ++count;
-                sumX += i % side + 0.5;
-                sumY += i / side + 0.5;
+    // Each scene with the width of a view that holds its figure.
+    const struct {
+        const char* scene;
+        float view;
+    } objects[] = {{"kaleidoscope", 1400.0f}, {Part8::OBJECT_SCENE, 1000.0f}};
+    for (const auto& object : objects) {
+        const char* scene = object.scene;
+        SCOPED_TRACE(scene);
+        SmartPtr<Effect12> kaleidoscope = new Effect12(renderer);
+        kaleidoscope->init(scene);
+        ASSERT_TRUE(kaleidoscope->scene);
+        auto draw = [&](bool clipped) {
+            renderer->beginScene();
+            renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(1.0f, 0.0f, 1.0f, 1.0f), 0, 1.0f);
+            screen::orthoLookAt(*renderer, Vector(-600.0f, -450.0f, -1000.0f), Vector(0.0f, 1.0f, 0.0f), object.view);
+            if (!clipped) {
+                renderer->setRenderState(RS_CLIPPLANEENABLE, 0);
+                renderer->setStateChangeable(RS_CLIPPLANEENABLE, false);
             }
+            kaleidoscope->render(nullptr, PASS_FRAME);
+            renderer->setStateChangeable(RS_CLIPPLANEENABLE, true);
+            renderer->endScene();
+            return readBack();
+        };
+        for (int step = 0; step < 24; ++step) {
+            SCOPED_TRACE(testing::Message() << "t = " << 2.5 * step);
+            kaleidoscope->update(step == 0 ? 0.0 : 2.5);
+            const std::vector<std::uint32_t> picture = draw(true);
+            std::vector<bool> figure(picture.size());
+            int count = 0;
+            double sumX = 0.0, sumY = 0.0;
+            for (int i = 0; i < side * side; ++i) {
+                const std::uint32_t p = picture[size_t(i)];
+                figure[size_t(i)] = !(((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 50 && (p & 0xFF) > 200);
+                if (figure[size_t(i)]) {
+                    ++count;
+                    sumX += i % side + 0.5;
+                    sumY += i / side + 0.5;
+                }
+            }
+            ASSERT_GT(count, side * side / 20);
+            EXPECT_GE(largestPatch(figure, side, side), count * 99 / 100);
+            // The copies mirror each other through the centre, so the figure's middle is there.
+            const screen::Point centre = screen::project(*renderer, Vector(0.0f, 0.0f, 0.0f), side, side);
+            EXPECT_NEAR(sumX / count, centre.x, 2.0);
+            EXPECT_NEAR(sumY / count, centre.y, 2.0);
+            const std::vector<std::uint32_t> uncut = draw(false);
+            int changed = 0;
+            for (int i = 0; i < side * side; ++i)
+                changed += picture[size_t(i)] != uncut[size_t(i)];
+            EXPECT_GT(changed, 40);
         }
-        ASSERT_GT(count, side * side / 20);
-        EXPECT_GE(largestPatch(figure, side, side), count * 99 / 100);
-        // The copies mirror each other through the centre, so the figure's middle is there.
-        const screen::Point centre = screen::project(*renderer, Vector(0.0f, 0.0f, 0.0f), side, side);
-        EXPECT_NEAR(sumX / count, centre.x, 2.0);
-        EXPECT_NEAR(sumY / count, centre.y, 2.0);
-        const std::vector<std::uint32_t> uncut = draw(false);
-        int changed = 0;
-        for (int i = 0; i < side * side; ++i)
-            changed += picture[size_t(i)] != uncut[size_t(i)];
-        EXPECT_GT(changed, 40);
     }
 }
 

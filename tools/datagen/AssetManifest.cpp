@@ -113,7 +113,7 @@ const AssetEntry table[] = {
     {"textures", "sv1_spheres_FR", "jpg", writeSphereCubeFace, 4, "cube map sv1_spheres, front face"},
     {"textures", "sv1_spheres_BA", "jpg", writeSphereCubeFace, 5, "cube map sv1_spheres, back face"},
     {"vrml", "kaleidoscope", "wrl", writeKaleidoscopeScene, 0, "kaleidoscope scene: coloured solids, a point light"},
-    {"vrml", "objectAsset2", "wrl", writeObjectAsset2Scene, 0, "object scene: a lumpy ball, a point light"},
+    {"vrml", "objectAsset2", "wrl", writeObjectAsset2Scene, 0, "object scene: a lumpy ball pierced by spikes, a point light"},
     {"textures", "QV-LOGO1U", "jpg", writeLogoLetter, 'U', "letter U, grey on black, 32 x 32"},
 
     // The remix's strip distorter, water surface and aimed copies.

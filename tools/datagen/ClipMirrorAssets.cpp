@@ -103,6 +103,22 @@ VrmlMeshDesc ellipsoid(const Vec& centre, const Vec& radii, int columns, int row
         columns, rows);
 }
 
+// A spike through the centre along `axis` (of any length): `length` units out to each point,
+// `width` units from its axis at the centre and nearly as wide until close to the points.
+VrmlMeshDesc spindle(const Vec& axis, double length, double width, int columns, int rows)
+{
+    const Vec d = axis.unit();
+    const Vec e1 = (std::fabs(d.x) < 0.9 ? Vec{1.0, 0.0, 0.0} : Vec{0.0, 1.0, 0.0}).cross(d).unit();
+    const Vec e2 = d.cross(e1);
+    return gridSurface(
+        [&](double u, double v) {
+            const double theta = 2.0 * kPi * u, phi = kPi * v;
+            const double w = width * std::sqrt(std::sin(phi));
+            return toFile(d * (length * std::cos(phi)) + e1 * (w * std::cos(theta)) + e2 * (w * std::sin(theta)));
+        },
+        columns, rows);
+}
+
 // A ring about an engine-space centre, lying in the x-y plane.
 VrmlMeshDesc torus(const Vec& centre, double ring, double tube, int columns, int rows)
 {
@@ -127,6 +143,16 @@ VrmlMeshDesc lumpyBall(const Vec& centre, double radius, int columns, int rows)
             return c + Vec{r * std::sin(phi) * std::cos(theta), r * std::cos(phi), r * std::sin(phi) * std::sin(theta)};
         },
         columns, rows);
+}
+
+// Another surface's points, normals and faces added to a mesh.
+void append(VrmlMeshDesc& mesh, const VrmlMeshDesc& part)
+{
+    const int base = static_cast<int>(mesh.points.size());
+    mesh.points.insert(mesh.points.end(), part.points.begin(), part.points.end());
+    mesh.normals.insert(mesh.normals.end(), part.normals.begin(), part.normals.end());
+    for (int index : part.triangles)
+        mesh.triangles.push_back(base + index);
 }
 
 struct Solid {
@@ -185,9 +211,19 @@ std::string kaleidoscopeSceneText()
 std::string objectAsset2SceneText()
 {
     VrmlWriter vrml;
-    vrml.comment("Stand-in object: a lumpy ball in the first octant.");
-    writeLamp(vrml, Vec{55.0, 60.0, 20.0});
-    writeSolid(vrml, {"Lump", lumpyBall({35.0, 35.0, 35.0}, 16.0, 22, 16), {0.85f, 0.85f, 0.9f}});
+    // The kaleidoscope moves its scene up to 80 units out along each axis before it keeps each
+    // copy's own octant, and Part8 shows the scene five times larger. Spikes 95 units out in 26
+    // directions (the axes, the cube's corners and its edges' middles) reach past 80 units
+    // whichever way the scene is turned, so the eight copies always cross the three walls,
+    // meet there and are cut there; the ball Part8 frames stays small.
+    vrml.comment("Stand-in object: a lumpy ball pierced by spikes, about the centre.");
+    writeLamp(vrml, Vec{105.0, 130.0, -80.0});
+    VrmlMeshDesc urchin = lumpyBall({0.0, 0.0, 0.0}, 34.0, 16, 10);
+    const Vec axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {-1, 1, 1},
+                        {1, 1, 0}, {1, -1, 0}, {1, 0, 1}, {1, 0, -1}, {0, 1, 1}, {0, 1, -1}};
+    for (const Vec& axis : axes)
+        append(urchin, spindle(axis, 95.0, 7.0, 4, 6));
+    writeSolid(vrml, {"Urchin", urchin, {0.85f, 0.85f, 0.9f}});
     return vrml.text();
 }
 
