@@ -26,7 +26,7 @@
 #include "platform/os/SystemMemory.h"
 #include "platform/win/VirtualKeys.h"
 #include "render/Renderer.h"
-#include "scene/Shadow.h"
+#include "scene/passes/Shadow.h"
 
 using namespace platform;
 

@@ -8,13 +8,13 @@
 #include "core/MathHelpers.h"
 #include "core/Matrix.h"
 #include "core/String.h"
-#include "effects/MeshQuad.h"
+#include "effects/common/MeshQuad.h"
 #include "platform/os/Clock.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "core/Object.h"
 #include "core/SmartPtr.h"
 #include "effects/Effect13.h"
-#include "effects/ScreenPass.h"
+#include "scene/passes/ScreenPass.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 #include <cstdint>
 

@@ -1,14 +1,14 @@
 #include "effects/Effect1.h"
 
 #include "core/MathHelpers.h"
-#include "effects/EffectStates.h"
-#include "effects/OneColourMesh.h"
+#include "effects/common/EffectStates.h"
+#include "effects/common/OneColourMesh.h"
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/mesh/RM_Texture.h"
 
 namespace {
 constexpr float kQuarterTurn = 1.5707964f;

@@ -4,7 +4,7 @@
 #include "core/Quaternion.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 
 class Mesh;
 class Texture;

@@ -1,12 +1,12 @@
 #include "effects/Effect10.h"
 
 #include "core/MathHelpers.h"
-#include "effects/TubeGrid.h"
+#include "effects/common/TubeGrid.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/mesh/RM_Texture.h"
 
 Effect10::Effect10(Renderer* owner) : Effect(owner) {}
 

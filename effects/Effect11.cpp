@@ -2,8 +2,8 @@
 
 #include "core/MathHelpers.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/mesh/RM_Texture.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "effects/Effect12.h"
 
 #include "core/MathHelpers.h"
-#include "effects/ClipPlanes.h"
-#include "effects/PictureCubeMap.h"
+#include "effects/common/ClipPlanes.h"
+#include "effects/common/PictureCubeMap.h"
 #include "render/CubeTexture.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"

@@ -4,7 +4,7 @@
 #include "core/Quaternion.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 
 class CubeTexture;
 class MeshContainer;

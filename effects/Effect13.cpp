@@ -8,7 +8,7 @@
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 #include <algorithm>
 #include <vector>

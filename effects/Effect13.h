@@ -4,10 +4,10 @@
 #include "core/Color.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect13Char.h"
 #include "effects/Effect13CharDefiner.h"
-#include "effects/ScreenPass.h"
+#include "scene/passes/ScreenPass.h"
 
 class Matrix;
 

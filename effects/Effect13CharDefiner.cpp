@@ -3,7 +3,7 @@
 #include "core/Color.h"
 #include "core/Image.h"
 #include "core/Matrix.h"
-#include "effects/MeshQuad.h"
+#include "effects/common/MeshQuad.h"
 #include "render/Renderer.h"
 
 Effect13CharDefiner::Effect13CharDefiner(const SmartPtr<Texture>& fontTexture, int width, int height)

@@ -5,7 +5,7 @@
 #include "core/SmartPtr.h"
 #include "effects/Effect13Char.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 #include <cstdint>
 

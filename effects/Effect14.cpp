@@ -2,8 +2,8 @@
 
 #include "core/MathHelpers.h"
 #include "core/Matrix.h"
-#include "effects/GridMesh.h"
-#include "effects/PictureCubeMap.h"
+#include "effects/common/GridMesh.h"
+#include "effects/common/PictureCubeMap.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 

@@ -4,9 +4,9 @@
 #include "core/Color.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "render/CubeTexture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "effects/Effect15.h"
 
 #include "core/MathHelpers.h"
-#include "effects/GridMesh.h"
-#include "effects/OneColourMesh.h"
-#include "effects/PictureCubeMap.h"
+#include "effects/common/GridMesh.h"
+#include "effects/common/OneColourMesh.h"
+#include "effects/common/PictureCubeMap.h"
 #include "render/Renderer.h"
 
 namespace {

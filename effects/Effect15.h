@@ -3,11 +3,11 @@
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect15Ripples.h"
-#include "effects/FixedStepPacer.h"
+#include "effects/common/FixedStepPacer.h"
 #include "render/CubeTexture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 // A rippling chrome surface: a square of 1000 x 1000 units in the x-z plane whose heights
 // follow a two-buffer ripple simulation at a fixed 1/60 s step, with random drops falling on

@@ -1,10 +1,10 @@
 #include "effects/Effect16.h"
 
-#include "effects/EffectStates.h"
+#include "effects/common/EffectStates.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 Effect16::Effect16(Renderer* owner) : Effect(owner), screen(owner) {}
 

@@ -2,9 +2,9 @@
 
 #include "core/Array.h"
 #include "core/SmartPtr.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect16PointHolder.h"
-#include "effects/ScreenPass.h"
+#include "scene/passes/ScreenPass.h"
 
 // 100 soft round spots subtracted from the picture, so that the frame darkens in blotches;
 // one level makes them appear and grow. Runs only while the level is above 1e-7.

@@ -4,7 +4,7 @@
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "render/TextureFormat.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 Effect16PointHolder::Effect16PointHolder()
 {

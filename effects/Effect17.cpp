@@ -4,11 +4,11 @@
 #include "core/Image.h"
 #include "core/MathHelpers.h"
 #include "core/String.h"
-#include "effects/GridMesh.h"
-#include "effects/SceneCapture.h"
+#include "effects/common/GridMesh.h"
+#include "scene/passes/SceneCapture.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "render/RenderTarget.h"
 #include "render/Texture.h"
 #include "render/UVBumpTexture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 // A horizontal water plane of 5000 x 5000 units that follows the camera and bobs with time.
 // Each frame or layer pass first has the running main part draw the scene (pass 2) into a

@@ -1,8 +1,8 @@
 #include "effects/Effect18.h"
 
 #include "core/MathHelpers.h"
-#include "effects/EffectStates.h"
-#include "effects/OneColourMesh.h"
+#include "effects/common/EffectStates.h"
+#include "effects/common/OneColourMesh.h"
 #include "render/Renderer.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
-#include "scene/Mesh.h"
+#include "effects/common/Effect.h"
+#include "scene/mesh/Mesh.h"
 
 // Flickering branch bolts: ten jagged, forking branches grown from one point as thin
 // three-sided tubes of dim cyan, added onto the picture. The whole shape is grown anew with

@@ -4,7 +4,7 @@
 #include "core/Matrix.h"
 #include "core/Vector.h"
 #include "effects/Effect19Particle.h"
-#include "effects/SteppedParticleEffect.h"
+#include "effects/common/SteppedParticleEffect.h"
 
 // A fountain of 700 glowing sparks ("Glowy") thrown up from one point, falling and fading;
 // once every spark has faded the fountain starts again at a random place. Half the sparks

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/SteppedParticle.h"
+#include "effects/common/SteppedParticle.h"
 
 // A spark of the fountain.
 class Effect19Particle : public SteppedParticle {

@@ -3,9 +3,9 @@
 #include "core/Color.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
-#include "effects/Effect.h"
-#include "effects/GridMesh.h"
-#include "effects/ScreenOverlay.h"
+#include "effects/common/Effect.h"
+#include "effects/common/GridMesh.h"
+#include "effects/common/ScreenOverlay.h"
 
 class Mesh;
 class Texture;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Color.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 
 // The engine's fog: draws nothing, but switches linear vertex fog on with its colour and its
 // near and far distances for everything drawn after it in the same pass. In the glow-source

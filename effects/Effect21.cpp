@@ -2,12 +2,12 @@
 
 #include "core/MathHelpers.h"
 #include "core/Vector.h"
-#include "effects/EffectStates.h"
+#include "effects/common/EffectStates.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/mesh/RM_Texture.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "core/Array.h"
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect21TunnelDesc.h"
-#include "effects/GridMesh.h"
+#include "effects/common/GridMesh.h"
 
 class Mesh;
 class Texture;

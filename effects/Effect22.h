@@ -3,7 +3,7 @@
 #include "core/Array.h"
 #include "core/Vector.h"
 #include "effects/Effect22Particle.h"
-#include "effects/SteppedParticleEffect.h"
+#include "effects/common/SteppedParticleEffect.h"
 
 // A stream of bubbles ("Bubble") released one at a time from the origin, rising faster and
 // faster while they wobble, and vanishing after 7 seconds of their own; expired records are

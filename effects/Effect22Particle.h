@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/SteppedParticle.h"
+#include "effects/common/SteppedParticle.h"
 
 // A bubble of the bubble stream.
 class Effect22Particle : public SteppedParticle {

@@ -7,7 +7,7 @@
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 namespace {
 // Flight clock advance of one step, seconds.

@@ -2,7 +2,7 @@
 
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 
 class Mesh;
 class PointLight;

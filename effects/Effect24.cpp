@@ -1,11 +1,11 @@
 #include "effects/Effect24.h"
 
 #include "core/MathHelpers.h"
-#include "effects/EffectStates.h"
-#include "effects/MeshBox.h"
+#include "effects/common/EffectStates.h"
+#include "effects/common/MeshBox.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 namespace {
 // A spike is a tenth as thick along an axis as it lies far out along it, and at least 3.

@@ -2,9 +2,9 @@
 
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "render/CubeTexture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 // A star of 5000 boxes ("spikes") strewn along the three axes around the origin, reflecting
 // the cube "cubomat". With the second pass switched on it draws the star again, additively,

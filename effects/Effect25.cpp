@@ -1,10 +1,10 @@
 #include "effects/Effect25.h"
 
 #include "core/MathHelpers.h"
-#include "effects/EffectStates.h"
-#include "effects/OneColourMesh.h"
+#include "effects/common/EffectStates.h"
+#include "effects/common/OneColourMesh.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 Effect25::Effect25(Renderer* renderer) : Effect(renderer) {}
 

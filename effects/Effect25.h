@@ -4,11 +4,11 @@
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect25OneArm.h"
-#include "effects/FixedStepPacer.h"
+#include "effects/common/FixedStepPacer.h"
 #include "render/SphereTexture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 // A fuzzy ball: 140 strands of 20 points (7 rings of 20) grow in all directions from one
 // wandering, spinning centre, each strand trailing behind its first segment; drawn as

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/StrandArm.h"
+#include "effects/common/StrandArm.h"
 
 // One strand of the fuzzy ball.
 class Effect25OneArm : public StrandArm {};

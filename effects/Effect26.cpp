@@ -1,10 +1,10 @@
 #include "effects/Effect26.h"
 
 #include "core/MathHelpers.h"
-#include "effects/GridMesh.h"
-#include "effects/OneColourMesh.h"
+#include "effects/common/GridMesh.h"
+#include "effects/common/OneColourMesh.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect26OneArm.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 // A flag: a cloth of strands (one per column) hanging from the line between anchorA and
 // anchorB, blown by a wind field, with a plain texture whose v range texV0..texV1 runs across

@@ -5,10 +5,10 @@
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect26.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneMesh.h"
+#include "scene/nodes/OneMesh.h"
 
 // Flags on a moving scene: the scene "flag" flies along a path, and one Effect26 hangs
 // between each pair of its marker spheres "flag<n>Point0" and "flag<n>Point1" (names in any

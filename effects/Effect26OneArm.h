@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/StrandArm.h"
+#include "effects/common/StrandArm.h"
 
 // One strand (column) of a flag.
 class Effect26OneArm : public StrandArm {};

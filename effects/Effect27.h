@@ -2,7 +2,7 @@
 
 #include "core/Array.h"
 #include "core/SmartPtr.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect27Cube.h"
 
 // Two textured cubes moving towards each other along x, each stopped where it touches the

@@ -1,7 +1,7 @@
 #include "effects/Effect27Cube.h"
 
 #include "effects/Effect27.h"
-#include "effects/MeshBox.h"
+#include "effects/common/MeshBox.h"
 
 Effect27Cube::Effect27Cube(Effect27* effect) : owner(effect) {}
 

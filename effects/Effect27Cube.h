@@ -5,7 +5,7 @@
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "core/Vector.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 class Effect27;
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/SmartPtr.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect28Object.h"
-#include "effects/Particles.h"
+#include "effects/common/Particles.h"
 
 #include <cstdint>
 

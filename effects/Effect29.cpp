@@ -3,7 +3,7 @@
 #include "core/MathHelpers.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect29State.h"
 #include "render/SphereTexture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 #include <cstdint>
 

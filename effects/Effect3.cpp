@@ -1,11 +1,11 @@
 #include "effects/Effect3.h"
 
 #include "core/MathHelpers.h"
-#include "effects/PictureCubeMap.h"
-#include "effects/TubeGrid.h"
+#include "effects/common/PictureCubeMap.h"
+#include "effects/common/TubeGrid.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 #include <utility>
 

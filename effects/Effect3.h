@@ -3,10 +3,10 @@
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "render/CubeTexture.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 // A closed tube along a wavy ring: the ring's radius and height ripple around it, the tube
 // carries ribs and a pulse that travels every other second, the amplitudes breathe with slow

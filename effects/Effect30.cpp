@@ -3,9 +3,9 @@
 #include "core/MathHelpers.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/OneMesh.h"
+#include "scene/nodes/OneMesh.h"
 #include "scene/RM_Object.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "scene/MeshContainer.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "core/Array.h"
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 
 #include <cstdint>
 

@@ -3,13 +3,13 @@
 #include "effects/Effect32.h"
 
 #include "core/MathHelpers.h"
-#include "effects/ClipPlanes.h"
-#include "effects/MeshBox.h"
+#include "effects/common/ClipPlanes.h"
+#include "effects/common/MeshBox.h"
 #include "render/CubeTexture.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/Mesh.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/mesh/RM_Texture.h"
 
 namespace {
 

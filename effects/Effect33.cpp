@@ -2,7 +2,7 @@
 
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 Effect33::Effect33(Renderer* owner) : Effect(owner) {}
 

@@ -2,7 +2,7 @@
 
 #include "core/Array.h"
 #include "core/SmartPtr.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect33MainSpline.h"
 #include "render/CubeTexture.h"
 #include "render/SphereTexture.h"

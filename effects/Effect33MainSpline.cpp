@@ -2,7 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/MathHelpers.h"
-#include "effects/TubeGrid.h"
+#include "effects/common/TubeGrid.h"
 #include "render/Renderer.h"
 
 namespace {

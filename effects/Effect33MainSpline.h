@@ -4,7 +4,7 @@
 #include "core/Object.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 class Renderer;
 

@@ -1,8 +1,8 @@
 #include "effects/Effect34.h"
 
-#include "effects/MeshBox.h"
+#include "effects/common/MeshBox.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 Effect34::Effect34(Renderer* owner) : Effect(owner) {}
 

@@ -3,9 +3,9 @@
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 // Any number of axis-aligned cubes in one mesh, every face showing one picture. The owner adds
 // cubes with setup, may move them with setCube and places the whole set with setTransform.

@@ -1,9 +1,9 @@
 #include "effects/Effect35.h"
 
 #include "render/Renderer.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneMesh.h"
+#include "scene/nodes/OneMesh.h"
 #include "scene/RM_Object.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect35Object.h"
 
 class MeshContainer;

@@ -2,8 +2,8 @@
 
 #include "render/RenderPass.h"
 #include "render/Renderer.h"
-#include "scene/Mesh.h"
-#include "scene/OneMesh.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/nodes/OneMesh.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SmartPtr.h"
-#include "effects/LineTrails.h"
+#include "effects/common/LineTrails.h"
 
 class OneMesh;
 

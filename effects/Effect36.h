@@ -3,7 +3,7 @@
 #include "core/Array.h"
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect36Object.h"
 
 // A thousand glowing line trails whose heads wander over a sphere of radius 500, held in one

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/LineTrails.h"
+#include "effects/common/LineTrails.h"
 
 // trailCount line trails whose heads wander over a sphere of radius 500 on paths of nested
 // sines of the object's time. The colour is brightest in the middle of a trail,

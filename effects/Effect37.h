@@ -3,7 +3,7 @@
 #include "core/Frustum.h"
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "render/DepthTarget.h"
 #include "scene/MeshContainer.h"
 

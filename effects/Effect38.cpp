@@ -2,13 +2,13 @@
 
 #include "core/Image.h"
 #include "core/MathHelpers.h"
-#include "effects/ClipPlanes.h"
-#include "effects/MeshQuad.h"
+#include "effects/common/ClipPlanes.h"
+#include "effects/common/MeshQuad.h"
 #include "render/MainPart.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
 #include "render/UVBumpTexture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 #include "core/Matrix.h"
 #include "core/Quaternion.h"
 #include "core/SmartPtr.h"
-#include "effects/Effect.h"
-#include "effects/ScreenPass.h"
-#include "effects/ScreenQuad.h"
+#include "effects/common/Effect.h"
+#include "scene/passes/ScreenPass.h"
+#include "scene/passes/ScreenQuad.h"
 
 class Mesh;
 class RenderTarget;

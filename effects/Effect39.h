@@ -3,9 +3,9 @@
 #include "core/Array.h"
 #include "core/Image.h"
 #include "core/SmartPtr.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 // A drifting cloud sheet: one 5000 x 5000 quad at height 100 carrying four generated noise
 // textures at once, one per stage, each at its own scale and scrolling at its own speed. The

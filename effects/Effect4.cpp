@@ -3,14 +3,14 @@
 // Sections: construction and init; the path; update; the tube; the head; render.
 
 #include "core/MathHelpers.h"
-#include "effects/OneColourMesh.h"
-#include "effects/TubeGrid.h"
+#include "effects/common/OneColourMesh.h"
+#include "effects/common/TubeGrid.h"
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/mesh/RM_Texture.h"
 
 #include <cmath>
 

@@ -2,10 +2,10 @@
 
 #include "core/Array.h"
 #include "core/SmartPtr.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/FVector.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 // A hanging cloth: a 20 x 20 grid of unit masses joined by structural, bending and diagonal
 // springs (constant 500, damping 4), pulled along -z, held at the two corners of its first

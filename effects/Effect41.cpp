@@ -1,6 +1,6 @@
 #include "effects/Effect41.h"
 
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/AimedCopies.h"
+#include "effects/common/AimedCopies.h"
 
 // A fan of copies of a small object (the remix mode uses "fakeLightRay"), one at each vertex
 // of the scene "intro_raypoints", all aimed at `target`.

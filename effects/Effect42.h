@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/AimedCopies.h"
+#include "effects/common/AimedCopies.h"
 
 // A swarm of copies of a small object (the remix mode uses "schwarmObject"): 300 points circle
 // the y axis, each at its own height, radius and angular speed, every copy aimed at `target`.

@@ -1,7 +1,7 @@
 #include "effects/Effect46.h"
 
 #include "core/MathHelpers.h"
-#include "effects/ParticleDrawing.h"
+#include "effects/common/ParticleDrawing.h"
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"

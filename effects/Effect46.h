@@ -5,9 +5,9 @@
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect46Particle.h"
-#include "effects/Particles.h"
+#include "effects/common/Particles.h"
 
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect47Particle.h"
-#include "effects/Particles.h"
+#include "effects/common/Particles.h"
 
 // Specks of dust in a box that travels with the camera: each speck has a fixed place in the
 // box, which wraps as the camera moves (so the dust stands still in the world), drifts on

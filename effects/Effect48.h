@@ -4,14 +4,14 @@
 #include "core/Color.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect48AccelField.h"
 #include "effects/Effect48Emitter.h"
 #include "effects/Effect48ForceField.h"
 #include "effects/Effect48NewtonField.h"
 #include "effects/Effect48Particle.h"
 #include "effects/Effect48TwirlField.h"
-#include "effects/Particles.h"
+#include "effects/common/Particles.h"
 #include "render/RenderTexture.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "core/Object.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "scene/OneMesh.h"
+#include "scene/nodes/OneMesh.h"
 
 // The part every emitter and field record of the particle fields shares: the scene object it
 // is bound to and that object's world matrix, taken anew every update. The record holds a

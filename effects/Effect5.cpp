@@ -3,7 +3,7 @@
 #include "core/MathHelpers.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "effects/Effect6.h"
 
 #include "core/Debug.h"
-#include "effects/ClipPlanes.h"
-#include "effects/MeshQuad.h"
+#include "effects/common/ClipPlanes.h"
+#include "effects/common/MeshQuad.h"
 #include "render/MainPart.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 Effect6::Effect6(Renderer* owner) : Effect(owner) {}
 

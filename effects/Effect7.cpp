@@ -1,10 +1,10 @@
 #include "effects/Effect7.h"
 
 #include "core/MathHelpers.h"
-#include "effects/MeshQuad.h"
+#include "effects/common/MeshQuad.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 #include <cmath>
 #include <limits>

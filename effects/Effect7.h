@@ -3,10 +3,10 @@
 #include "core/Array.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect7Plane.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 // Picture planes of 200 x 120 that home in on the camera: every 128 steps of 1/60 s a plane
 // with one of three pictures (chosen at random) is released, steers towards the translation

@@ -1,7 +1,7 @@
 #include "effects/Effect8.h"
 
 #include "core/MathHelpers.h"
-#include "effects/PictureCubeMap.h"
+#include "effects/common/PictureCubeMap.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 

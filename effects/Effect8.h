@@ -4,9 +4,9 @@
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "render/CubeTexture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 // Thirty spheres scattered over a wide area, built once into one mesh, each bulging towards
 // its neighbours: the vertices of a sphere that point towards another sphere are pulled a

@@ -4,15 +4,15 @@
 #include "core/Image.h"
 #include "core/MathHelpers.h"
 #include "core/MetaballTables.h"
-#include "effects/EffectStates.h"
+#include "effects/common/EffectStates.h"
 #include "render/Dot3Texture.h"
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/SphereTexture.h"
 #include "render/TextureFormat.h"
-#include "scene/Mesh.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/mesh/RM_Texture.h"
 
 #include <initializer_list>
 

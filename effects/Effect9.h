@@ -9,7 +9,7 @@
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect9MetaBall.h"
 
 #include <cstdint>

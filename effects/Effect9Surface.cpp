@@ -4,7 +4,7 @@
 #include "effects/Effect9.h"
 
 #include "core/MetaballTables.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 #include <cstdint>
 #include <cstring>

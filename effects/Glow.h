@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/GlowBase.h"
+#include "effects/common/GlowBase.h"
 
 // Makes bright objects bleed light over the finished frame. In the frame's pass it captures
 // what draws in pass 4 into its 128 x 128 source target, blurs it horizontally and then

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/GlowBase.h"
+#include "effects/common/GlowBase.h"
 
 // A glow of many separately weighted samples: the captured glow sources are added 2n times
 // horizontally and then 2n times vertically, one draw per sample, each shifted copy weighted

@@ -1,7 +1,7 @@
 #include "effects/GlowDistorter.h"
 
 #include "core/MathHelpers.h"
-#include "effects/MeshQuad.h"
+#include "effects/common/MeshQuad.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
 

@@ -3,8 +3,8 @@
 #include "core/Image.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
-#include "effects/TargetPairEffect.h"
-#include "scene/Mesh.h"
+#include "effects/common/TargetPairEffect.h"
+#include "scene/mesh/Mesh.h"
 
 // Shows its second target through a screen quad cut into horizontal strips, each strip shifted
 // sideways and shaded by colour samples of an image: the red and blue samples of a strip's row

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "effects/ScreenQuad.h"
-#include "effects/TargetPairEffect.h"
+#include "scene/passes/ScreenQuad.h"
+#include "effects/common/TargetPairEffect.h"
 
 // A feedback image faded, mixed with a rotated and zoomed copy of itself, shown over the bound
 // target with blending off, and copied for the next frame. Requests no re-render: the picture

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/GlowBase.h"
+#include "effects/common/GlowBase.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/SmartPtr.h"
-#include "effects/PostEffect.h"
-#include "scene/ScreenPass.h"
-#include "scene/ScreenQuad.h"
+#include "effects/common/PostEffect.h"
+#include "scene/passes/ScreenPass.h"
+#include "scene/passes/ScreenQuad.h"
 
 class RenderTarget;
 

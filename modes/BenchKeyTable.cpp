@@ -1,6 +1,6 @@
 #include "modes/BenchKeyTable.h"
 
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 
 void BenchKeyTable::bind(int key, Bank bank, Effect* effect)
 {

@@ -25,14 +25,14 @@
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "scene/Font3D.h"
-#include "scene/InternMaterial.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/InternMaterial.h"
+#include "scene/mesh/Mesh.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneCamera.h"
-#include "scene/OneMesh.h"
+#include "scene/nodes/OneCamera.h"
+#include "scene/nodes/OneMesh.h"
 #include "scene/RM_Object.h"
-#include "scene/SkyBox.h"
-#include "scene/WorldMatrix.h"
+#include "scene/passes/SkyBox.h"
+#include "scene/passes/WorldMatrix.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "effects/Effect40.h"
 #include "modes/OverlayLines.h"
 #include "render/Renderer.h"
-#include "scene/SkyBox.h"
+#include "scene/passes/SkyBox.h"
 
 Demo3::Demo3(Renderer* renderer) : ViewerMainPart(renderer) {}
 

@@ -7,8 +7,8 @@
 #include "effects/Effect13.h"
 #include "effects/Effect6.h"
 #include "effects/Glow.h"
-#include "effects/ParticleDrawing.h"
-#include "effects/Particles.h"
+#include "effects/common/ParticleDrawing.h"
+#include "effects/common/Particles.h"
 #include "modes/FloorMirror.h"
 #include "modes/GameMotion.h"
 #include "modes/OverlayLines.h"
@@ -19,7 +19,7 @@
 #include "render/Renderer.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
-#include "scene/SkyBox.h"
+#include "scene/passes/SkyBox.h"
 
 Game::Game(Renderer* renderer) : ViewerMainPart(renderer) {}
 

@@ -19,7 +19,7 @@
 #include "render/Renderer.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
-#include "scene/SkyBox.h"
+#include "scene/passes/SkyBox.h"
 
 ObjectViewer::ObjectViewer(Renderer* renderer) : ViewerMainPart(renderer) {}
 

@@ -5,7 +5,7 @@
 #include "core/Vector.h"
 #include "effects/Effect13.h"
 #include "render/Renderer.h"
-#include "scene/Shadow.h"
+#include "scene/passes/Shadow.h"
 
 void OverlayLines::draw(Effect13& text, int line, const String& content)
 {

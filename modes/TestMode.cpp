@@ -48,7 +48,7 @@
 #include "modes/ViewerLights.h"
 #include "render/AmbientLight.h"
 #include "render/DirectionalLight.h"
-#include "scene/SkyBox.h"
+#include "scene/passes/SkyBox.h"
 
 #include <cmath>
 #include <utility>

@@ -45,7 +45,7 @@
 #include "render/AmbientLight.h"
 #include "render/DirectionalLight.h"
 #include "render/Renderer.h"
-#include "scene/SkyBox.h"
+#include "scene/passes/SkyBox.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "render/Renderer.h"
 #include "render/EngineContext.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneCamera.h"
+#include "scene/nodes/OneCamera.h"
 #include "scene/RM_Object.h"
 
 ViewerMainPart::ViewerMainPart(Renderer* renderer) : renderer(renderer)

@@ -8,8 +8,8 @@
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/TextureFormat.h"
-#include "scene/Mesh.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/mesh/RM_Texture.h"
 
 Layer1::Layer1(MainPart* owner) : Layer(owner) {}
 

@@ -2,8 +2,8 @@
 
 #include "core/Image.h"
 #include "core/SmartPtr.h"
-#include "effects/GridMesh.h"
-#include "effects/ScreenPass.h"
+#include "effects/common/GridMesh.h"
+#include "scene/passes/ScreenPass.h"
 #include "production/Layer.h"
 
 class Dot3Texture;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "effects/ScreenOverlay.h"
-#include "effects/ScreenQuad.h"
+#include "effects/common/ScreenOverlay.h"
+#include "scene/passes/ScreenQuad.h"
 #include "production/Layer.h"
 
 // The production's flash: a grey of the smoothed value added over the whole frame (so the

@@ -1,14 +1,14 @@
 #include "production/Layer4.h"
 
-#include "effects/SceneCapture.h"
+#include "scene/passes/SceneCapture.h"
 #include "render/EngineContext.h"
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/mesh/RM_Texture.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/SmartPtr.h"
-#include "effects/ScreenPass.h"
-#include "effects/ScreenQuad.h"
+#include "scene/passes/ScreenPass.h"
+#include "scene/passes/ScreenQuad.h"
 #include "production/Layer.h"
 
 class RenderTarget;

@@ -3,8 +3,8 @@
 #include "core/Array.h"
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
-#include "effects/ScreenPass.h"
-#include "effects/ScreenQuad.h"
+#include "scene/passes/ScreenPass.h"
+#include "scene/passes/ScreenQuad.h"
 #include "production/Layer.h"
 
 class Texture;

@@ -1,12 +1,12 @@
 #include "production/Layer6.h"
 
 #include "core/MathHelpers.h"
-#include "effects/SceneCapture.h"
+#include "scene/passes/SceneCapture.h"
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 Layer6::Layer6(MainPart* owner) : Layer(owner) {}
 

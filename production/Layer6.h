@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/SmartPtr.h"
-#include "effects/GridMesh.h"
-#include "effects/ScreenPass.h"
+#include "effects/common/GridMesh.h"
+#include "scene/passes/ScreenPass.h"
 #include "production/Layer.h"
 
 class Mesh;

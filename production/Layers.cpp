@@ -7,7 +7,7 @@
 #include "render/Texture.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 #include <algorithm>
 #include <cstdio>

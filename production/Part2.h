@@ -7,7 +7,7 @@
 #include "effects/Effect33.h"
 #include "production/GlowSection.h"
 #include "production/ShotCounter.h"
-#include "scene/SkyBox.h"
+#include "scene/passes/SkyBox.h"
 
 // The production's second section (note 2): forty spiral tubes inside a sky box, in fog, seen
 // from a camera that circles them on one of five paths, with the glow. Note 12 steps the path,

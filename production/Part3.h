@@ -9,7 +9,7 @@
 #include "production/ShotCounter.h"
 #include "render/AmbientLight.h"
 #include "render/DirectionalLight.h"
-#include "scene/SkyBox.h"
+#include "scene/passes/SkyBox.h"
 
 // The production's third section (note 4): a funnel tunnel in a sky box under fog, lit by a
 // strong light along +z, with a torus ring while note 14 is held, and the glow. Note 12 steps

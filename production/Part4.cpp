@@ -5,7 +5,7 @@
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/OneCamera.h"
+#include "scene/nodes/OneCamera.h"
 #include "scene/RM_Object.h"
 
 Part4::Part4(MainPart* owner) : GlowSection(owner) {}

@@ -2,13 +2,13 @@
 
 #include "core/Frustum.h"
 #include "core/MathHelpers.h"
-#include "effects/MeshQuad.h"
+#include "effects/common/MeshQuad.h"
 #include "production/SectionCamera.h"
 #include "production/SectionFrame.h"
 #include "production/SectionRunState.h"
 #include "render/RenderPass.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 namespace {
 

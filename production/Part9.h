@@ -11,7 +11,7 @@
 #include "render/Part.h"
 #include "render/RenderTarget.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 // Section 9 of the production (note 3), on half time: a room of six rippling chrome walls (one
 // Effect15 placed six times) around a fuzzy ball (Effect25), seen from a camera circling the

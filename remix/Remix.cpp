@@ -19,7 +19,7 @@
 #include "render/Renderer.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 
 Remix* currentRemix = nullptr;
 Vector Remix::instancePoints[Remix::INSTANCE_POINT_COUNT];

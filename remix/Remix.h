@@ -16,7 +16,7 @@
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "core/Vector.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect13.h"
 #include "effects/Effect20.h"
 #include "effects/Effect38.h"
@@ -42,8 +42,8 @@
 #include "render/AmbientLight.h"
 #include "render/MainPart.h"
 #include "render/RenderTarget.h"
-#include "scene/Mesh.h"
-#include "scene/ShaderIpp.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/passes/ShaderIpp.h"
 
 #include <cstdint>
 

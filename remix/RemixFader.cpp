@@ -5,7 +5,7 @@
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/ScreenPass.h"
+#include "scene/passes/ScreenPass.h"
 
 #include <algorithm>
 #include <cmath>

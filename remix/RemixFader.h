@@ -5,7 +5,7 @@
 #include "core/SmartPtr.h"
 #include "render/EngineObject.h"
 #include "render/RenderTarget.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 class Renderer;
 

@@ -4,7 +4,7 @@
 #include "core/Object.h"
 #include "core/SmartPtr.h"
 #include "render/Texture.h"
-#include "scene/OneMesh.h"
+#include "scene/nodes/OneMesh.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-#include "scene/ScreenPass.h"
+#include "scene/passes/ScreenPass.h"
 
 RemixLayers::RemixLayers(MainPart* owner) : Part(owner) {}
 

@@ -3,7 +3,7 @@
 #include "core/SmartPtr.h"
 #include "render/Part.h"
 #include "render/Texture.h"
-#include "scene/ScreenQuad.h"
+#include "scene/passes/ScreenQuad.h"
 
 // Draws one textured rectangle of an image layer over the frame, in screen space, alpha
 // blended, additive or multiplied. The remix sets the fields before each render: once for

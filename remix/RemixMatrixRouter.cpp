@@ -2,8 +2,8 @@
 
 #include "core/Debug.h"
 #include "remix/Remix.h"
-#include "scene/OneCamera.h"
-#include "scene/OneMesh.h"
+#include "scene/nodes/OneCamera.h"
+#include "scene/nodes/OneMesh.h"
 
 RemixMatrixRouter::~RemixMatrixRouter() = default;
 

@@ -9,10 +9,10 @@
 #include "remix/RemixCommandArgs.h"
 #include "remix/Remix.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneLight.h"
-#include "scene/OneMesh.h"
-#include "scene/OneOmni.h"
-#include "scene/OneSpot.h"
+#include "scene/nodes/OneLight.h"
+#include "scene/nodes/OneMesh.h"
+#include "scene/nodes/OneOmni.h"
+#include "scene/nodes/OneSpot.h"
 
 #include <algorithm>
 

@@ -15,8 +15,8 @@
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneMesh.h"
-#include "scene/ScreenPass.h"
+#include "scene/nodes/OneMesh.h"
+#include "scene/passes/ScreenPass.h"
 
 namespace {
 

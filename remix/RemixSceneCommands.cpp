@@ -15,7 +15,7 @@
 #include "remix/ScriptNumber.h"
 #include "render/EngineContext.h"
 #include "render/Renderer.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "scene/MeshContainer.h"
 
 namespace remixSceneCommands {

@@ -2,11 +2,11 @@
 
 #include "core/Matrix.h"
 #include "render/Renderer.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneMesh.h"
+#include "scene/nodes/OneMesh.h"
 #include "scene/RM_Object.h"
-#include "scene/WorldMatrix.h"
+#include "scene/passes/WorldMatrix.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "scene/MeshContainer.h"
 
 #include "core/Debug.h"
-#include "scene/Mesh.h"
-#include "scene/SceneAnimation.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/nodes/SceneAnimation.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "core/Vector.h"
-#include "scene/BoundingBox.h"
-#include "scene/SceneNodes.h"
+#include "scene/mesh/BoundingBox.h"
+#include "scene/nodes/SceneNodes.h"
 
 class Mesh;
 class Renderer;

@@ -3,8 +3,8 @@
 
 #include "scene/MeshContainer.h"
 
-#include "scene/Mesh.h"
-#include "scene/SceneAnimation.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/nodes/SceneAnimation.h"
 
 #include <algorithm>
 #include <map>

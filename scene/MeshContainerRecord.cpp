@@ -11,7 +11,7 @@
 
 #include "core/Debug.h"
 #include "core/wFile.h"
-#include "scene/RecordIO.h"
+#include "scene/mesh/RecordIO.h"
 
 #include <cstdint>
 

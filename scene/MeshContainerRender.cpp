@@ -5,10 +5,10 @@
 #include "scene/MeshContainer.h"
 
 #include "render/Renderer.h"
-#include "scene/Mesh.h"
-#include "scene/SceneAnimation.h"
-#include "scene/ShadowCasterRecorder.h"
-#include "scene/WorldMatrix.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/nodes/SceneAnimation.h"
+#include "scene/passes/ShadowCasterRecorder.h"
+#include "scene/passes/WorldMatrix.h"
 
 void MeshContainer::render(Matrix sceneMatrix)
 {

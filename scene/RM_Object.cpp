@@ -6,8 +6,8 @@
 #include "core/wFile.h"
 #include "platform/os/Clock.h"
 #include "scene/MeshContainer.h"
-#include "scene/RM_Texture.h"
-#include "scene/VrmlImport.h"
+#include "scene/mesh/RM_Texture.h"
+#include "scene/vrml/VrmlImport.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 Usage: check_layers.py [ROOT]   (ROOT defaults to the repository this script sits in)
 
 Rules, each reported as "path:line: message"; the exit status is 1 when any is broken:
-  1. A folder includes only from its own folder and the folders below it in LINE.
-     app/main, the composition root that registers the modes, may include anything;
+  1. A folder includes only from its own folder and the folders below it in LINE; main/,
+     the composition root that registers the modes, is the top of the line.
      tests/ and tools/ may include anything from the engine.
   2. Only platform/ includes third-party system headers (SDL, GL, epoxy, ALSA, RtMidi,
      ImGui, Vorbis/Ogg), directly or through a platform header that includes one.
@@ -14,7 +14,8 @@ Rules, each reported as "path:line: message"; the exit status is 1 when any is b
   3. No engine folder includes from tests/ or tools/, and none but the Renderer itself
      names the tests' access to its device (RendererTestAccess).
      Includes name paths from the repository root, never "../".
-  4. The link line agrees: a folder's engine_library() lists only libraries below it.
+  4. The link line agrees: a folder's engine_library() lists only libraries below it, and
+     only libraries some file of the folder includes from.
   5. Every top-level folder holding sources is in the line (or tests/, tools/).
 """
 
@@ -23,9 +24,8 @@ import os
 import re
 import sys
 
-# Lowest first. app/main sits on top as the composition root.
-LINE = ["platform", "core", "render", "scene", "effects", "app", "production", "remix", "modes"]
-ROOT_TARGET = "app/main"
+# Lowest first; main, the composition root, on top.
+LINE = ["platform", "core", "render", "scene", "effects", "app", "production", "remix", "modes", "main"]
 FREE_FOLDERS = {"tests", "tools"}
 SKIPPED = {".git", ".ci", "cmake", "scripts", "data", "out"}
 SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
@@ -40,24 +40,17 @@ TEST_ACCESS = re.compile(r"\bRendererTestAccess\b")
 
 
 def rank(folder):
-    """Position of a top-level folder in the line; the composition root is above it all."""
-    if folder == ROOT_TARGET:
-        return len(LINE)
+    """Position of a top-level folder in the line."""
     return LINE.index(folder) if folder in LINE else None
 
 
 def owner(relative):
-    """The folder a file belongs to: app/main, or its top-level folder."""
-    parts = relative.split("/")
-    if parts[0] == "app" and len(parts) > 2 and parts[1] == "main":
-        return ROOT_TARGET
-    return parts[0]
+    """The top-level folder a file belongs to."""
+    return relative.split("/")[0]
 
 
 def included_folder(path):
     parts = path.split("/")
-    if len(parts) > 2 and parts[0] == "app" and parts[1] == "main":
-        return ROOT_TARGET
     return parts[0] if len(parts) > 1 else None
 
 
@@ -105,7 +98,7 @@ def check_source(relative, includes, access, leaky, problems):
             problems.append(f'{where}: "{path}" climbs folders; include from the repository root')
         elif engine and target in FREE_FOLDERS:
             problems.append(f'{where}: "{path}" reaches into {target}/')
-        elif engine and folder != ROOT_TARGET and target is not None:
+        elif engine and target is not None:
             target_rank = rank(target)
             if target_rank is not None and own_rank is not None and target_rank > own_rank:
                 problems.append(f'{where}: "{path}" is from {target}/, above {folder}/ in the line')
@@ -114,7 +107,8 @@ def check_source(relative, includes, access, leaky, problems):
             problems.append(f"{relative}:{number}: only tests reach the Renderer's device")
 
 
-def check_library(relative, text, problems):
+def check_library(relative, text, used, problems):
+    """used: the folders the library's own files include from."""
     folder = owner(relative)
     for match in LIBRARY.finditer(text):
         words = match.group(1).split()
@@ -125,6 +119,8 @@ def check_library(relative, text, problems):
             dep_rank = rank(dep)
             if dep_rank is not None and dep_rank >= rank(words[0]):
                 problems.append(f"{relative}:{number}: library {words[0]} links {dep}, which is not below it")
+            elif dep_rank is not None and dep not in used:
+                problems.append(f"{relative}:{number}: library {words[0]} links {dep}, which none of its files includes")
         if folder != words[0]:
             problems.append(f"{relative}:{number}: library {words[0]} is declared in {folder}/")
 
@@ -154,13 +150,18 @@ def check_files(files):
     problems = []
     sources = {}
     source_folders = set()
+    used = {}
     for relative in sorted(files):
         entry = relative.split("/")[0]
         if relative.endswith(SOURCE_SUFFIXES):
             source_folders.add(entry)
             sources[relative] = read_includes(files[relative])
-        elif relative.endswith("CMakeLists.txt") and entry in LINE:
-            check_library(relative, files[relative], problems)
+            used.setdefault(entry, set()).update(
+                included_folder(path) for _, quote, path in sources[relative][0] if quote == '"')
+    for relative in sorted(files):
+        entry = relative.split("/")[0]
+        if relative.endswith("CMakeLists.txt") and entry in LINE:
+            check_library(relative, files[relative], used.get(entry, set()), problems)
     for entry in sorted(source_folders):
         if entry not in LINE and entry not in FREE_FOLDERS:
             problems.append(f"{entry}/: a folder of sources that is not in the line of libraries")
@@ -180,7 +181,7 @@ def main(argv):
     for problem in problems:
         print(problem)
     if problems:
-        print(f"check_layers: {len(problems)} problem(s); the line is " + " <- ".join(LINE) + f" <- {ROOT_TARGET}")
+        print(f"check_layers: {len(problems)} problem(s); the line is " + " <- ".join(LINE))
         return 1
     print("check_layers: the line holds")
     return 0

@@ -47,13 +47,16 @@ CASES = [
     ("a library linking one above it",
      {"scene/CMakeLists.txt": "engine_library(scene DEPS effects render core)\n"}, True,
      "library scene links effects"),
+    ("a library listing one none of its files includes",
+     {"modes/CMakeLists.txt": "engine_library(modes DEPS remix app effects scene render core platform)\n"}, True,
+     "library modes links remix, which none of its files includes"),
     ("a folder of sources outside the line",
      {"gadgets/Planted.cpp": "int x;\n"}, True, "gadgets/: a folder of sources"),
     # Allowed: the composition root includes every mode, tests and platform use SDL.
     ("the composition root including the modes",
-     {"app/main/Planted.cpp": '#include "modes/Planted.h"\n#include "remix/Planted.h"\n'}, False, "the line holds"),
+     {"main/Planted.cpp": '#include "modes/Planted.h"\n#include "remix/Planted.h"\n'}, False, "the line holds"),
     ("tests using SDL and any engine folder",
-     {"tests/planted/PlantedTest.cpp": '#include <SDL.h>\n#include "app/main/Main.h"\n'}, False, "the line holds"),
+     {"tests/planted/PlantedTest.cpp": '#include <SDL.h>\n#include "main/Main.h"\n'}, False, "the line holds"),
     ("platform using SDL",
      {"platform/win/Planted.cpp": "#include <SDL.h>\n"}, False, "the line holds"),
 ]

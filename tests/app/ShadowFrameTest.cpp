@@ -5,8 +5,8 @@
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
 #include "scene/MeshContainer.h"
-#include "scene/Shadow.h"
-#include "scene/VrmlImport.h"
+#include "scene/passes/Shadow.h"
+#include "scene/vrml/VrmlImport.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 #include "effects/Effect42.h"
 #include "platform/os/DebugOutput.h"
 #include "render/Renderer.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "scene/RM_Object.h"
 #include "tests/bench/BenchRenderer.h"
 #include "tests/bench/RatioReporter.h"

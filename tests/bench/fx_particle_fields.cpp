@@ -5,8 +5,8 @@
 // a share of a 40 ms frame at 25 fps (aim <= 25%).
 #include "core/MathHelpers.h"
 #include "effects/Effect48.h"
-#include "scene/Mesh.h"
-#include "scene/OneMesh.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/nodes/OneMesh.h"
 #include "tests/bench/FrameTimer.h"
 
 #include <cstdio>

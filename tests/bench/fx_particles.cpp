@@ -6,10 +6,10 @@
 // refill / new display and untouched / refill.
 #include "core/MathHelpers.h"
 #include "core/Matrix.h"
-#include "effects/Particles.h"
+#include "effects/common/Particles.h"
 #include "platform/gfx/Device.h"
 #include "render/Renderer.h"
-#include "scene/Material.h"
+#include "scene/mesh/Material.h"
 #include "tests/bench/FrameTimer.h"
 #include "tests/support/HeadlessRenderer.h"
 #include "tests/support/RendererTestAccess.h"

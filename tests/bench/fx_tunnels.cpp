@@ -11,7 +11,7 @@
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/bench/FrameTimer.h"
 #include "tests/support/HeadlessRenderer.h"
 #include "tests/support/RendererTestAccess.h"

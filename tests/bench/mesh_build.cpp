@@ -4,7 +4,7 @@
 // same counts) or welded into a new display (createMeshDisplay, for changing topology).
 // BM_AppendOnly is the build alone, without a device.
 
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/bench/BenchRenderer.h"
 
 #include <benchmark/benchmark.h>

@@ -7,8 +7,8 @@
 
 #include "effects/Glow.h"
 #include "effects/RadialBlur.h"
-#include "scene/ScreenPass.h"
-#include "scene/ScreenQuad.h"
+#include "scene/passes/ScreenPass.h"
+#include "scene/passes/ScreenQuad.h"
 #include "platform/gfx/Device.h"
 #include "render/EngineContext.h"
 #include "render/MainPart.h"

@@ -18,7 +18,7 @@
 #include "production/SectionRunState.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/TempDirectory.h"
 

@@ -8,8 +8,8 @@
 #include "core/MathHelpers.h"
 #include "platform/gfx/Device.h"
 #include "render/Renderer.h"
-#include "scene/Mesh.h"
-#include "scene/Shadow.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/passes/Shadow.h"
 #include "tests/bench/BenchRenderer.h"
 #include "tests/support/RendererTestAccess.h"
 

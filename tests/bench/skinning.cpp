@@ -3,8 +3,8 @@
 // (2,145 vertices) with two bones, per vertex or rigidly ("static"), or with an eight-key
 // vertex morph through the scene update, each refilling the display's positions.
 
-#include "scene/SceneAnimation.h"
-#include "scene/SceneNodes.h"
+#include "scene/nodes/SceneAnimation.h"
+#include "scene/nodes/SceneNodes.h"
 #include "tests/bench/BenchRenderer.h"
 #include "tests/scene/MeshShapes.h"
 

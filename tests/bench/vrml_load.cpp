@@ -6,7 +6,7 @@
 #include "core/wFile.h"
 #include "platform/os/DebugOutput.h"
 #include "scene/MeshContainer.h"
-#include "scene/VrmlImport.h"
+#include "scene/vrml/VrmlImport.h"
 #include "tests/bench/RatioReporter.h"
 #include "tests/support/TempDirectory.h"
 

@@ -1,10 +1,10 @@
 #include "tests/datagen/DataSetFixture.h"
 
 #include "core/Image.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneMesh.h"
-#include "scene/VrmlImport.h"
+#include "scene/nodes/OneMesh.h"
+#include "scene/vrml/VrmlImport.h"
 #include "tools/datagen/BenchEffectAssets.h"
 #include "tools/datagen/PixelFont.h"
 

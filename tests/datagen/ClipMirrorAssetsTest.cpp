@@ -2,9 +2,9 @@
 
 #include "core/Image.h"
 #include "core/MathHelpers.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "scene/MeshContainer.h"
-#include "scene/VrmlImport.h"
+#include "scene/vrml/VrmlImport.h"
 #include "tools/datagen/ClipMirrorAssets.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "core/Image.h"
 #include "core/wFile.h"
 #include "scene/MeshContainer.h"
-#include "scene/VrmlImport.h"
+#include "scene/vrml/VrmlImport.h"
 #include "tests/support/DebugCapture.h"
 #include "tools/datagen/AssetManifest.h"
 

@@ -5,7 +5,7 @@
 #include "core/IniFile.h"
 #include "platform/win/MessageQueue.h"
 #include "scene/MeshContainer.h"
-#include "scene/VrmlImport.h"
+#include "scene/vrml/VrmlImport.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/SavedFileLayer.h"
 #include "tests/support/TempDirectory.h"

@@ -1,9 +1,9 @@
 #include "tests/datagen/DataSetFixture.h"
 
 #include "core/Image.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "scene/MeshContainer.h"
-#include "scene/VrmlImport.h"
+#include "scene/vrml/VrmlImport.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,9 +5,9 @@
 #include "modes/TextRoll.h"
 #include "modes/TimingScriptFile.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneCamera.h"
-#include "scene/OneMesh.h"
-#include "scene/VrmlImport.h"
+#include "scene/nodes/OneCamera.h"
+#include "scene/nodes/OneMesh.h"
+#include "scene/vrml/VrmlImport.h"
 #include "tools/datagen/PresentationAssets.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "core/Image.h"
 #include "remix/AktionsSkript.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneLight.h"
-#include "scene/VrmlImport.h"
+#include "scene/nodes/OneLight.h"
+#include "scene/vrml/VrmlImport.h"
 #include "tools/datagen/RemixAssets.h"
 
 #include <cmath>

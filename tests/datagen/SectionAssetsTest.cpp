@@ -2,9 +2,9 @@
 
 #include "core/Image.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneCamera.h"
-#include "scene/OneMesh.h"
-#include "scene/VrmlImport.h"
+#include "scene/nodes/OneCamera.h"
+#include "scene/nodes/OneMesh.h"
+#include "scene/vrml/VrmlImport.h"
 #include "tools/datagen/PicturePainter.h"
 #include "tools/datagen/PixelFont.h"
 #include "tools/datagen/SectionAssets.h"

@@ -2,7 +2,7 @@
 
 #include "core/Image.h"
 #include "scene/MeshContainer.h"
-#include "scene/VrmlImport.h"
+#include "scene/vrml/VrmlImport.h"
 #include "tools/datagen/SurfaceStrandAssets.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "tests/datagen/DataSetFixture.h"
 
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneMesh.h"
+#include "scene/nodes/OneMesh.h"
 #include "tools/datagen/ViewerAssets.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "effects/Effect41.h"
 #include "effects/Effect42.h"
 #include "platform/win/MessageQueue.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "scene/RM_Object.h"
 #include "tests/effects/SceneEffectFixture.h"
 

@@ -1,5 +1,5 @@
 #include "effects/Effect11.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>

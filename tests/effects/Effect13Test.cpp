@@ -2,7 +2,7 @@
 // effect draws (by the spy and by pixels).
 #include "core/Image.h"
 #include "effects/Effect13.h"
-#include "scene/MeshDisplay.h"
+#include "scene/mesh/MeshDisplay.h"
 #include "tests/support/EffectFixture.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "core/MathHelpers.h"
 #include "effects/Effect15.h"
-#include "effects/FixedStepPacer.h"
+#include "effects/common/FixedStepPacer.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>

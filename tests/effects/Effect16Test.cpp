@@ -1,7 +1,7 @@
 #include "core/MathHelpers.h"
 #include "effects/Effect16.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/effects/DrawStates.h"
 #include "tests/support/EffectFixture.h"
 

@@ -4,7 +4,7 @@
 #include "core/MathHelpers.h"
 #include "effects/Effect19.h"
 #include "effects/Effect22.h"
-#include "scene/Material.h"
+#include "scene/mesh/Material.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>

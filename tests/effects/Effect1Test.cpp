@@ -1,6 +1,6 @@
 #include "core/MathHelpers.h"
 #include "effects/Effect1.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/effects/Approx.h"
 #include "tests/effects/DrawStates.h"
 #include "tests/effects/MeshSummary.h"

@@ -1,5 +1,5 @@
 #include "effects/Effect21.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/effects/DrawStates.h"
 #include "tests/support/EffectFixture.h"
 

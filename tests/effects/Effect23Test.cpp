@@ -1,7 +1,7 @@
 #include "core/MathHelpers.h"
 #include "effects/Effect23.h"
 #include "render/PointLight.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/support/EffectFixture.h"
 
 #include <algorithm>

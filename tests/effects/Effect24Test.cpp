@@ -1,6 +1,6 @@
 #include "core/MathHelpers.h"
 #include "effects/Effect24.h"
-#include "effects/MeshBox.h"
+#include "effects/common/MeshBox.h"
 #include "tests/effects/CubeMapEffectFixture.h"
 
 #include <cmath>

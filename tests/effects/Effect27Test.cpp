@@ -1,5 +1,5 @@
 #include "effects/Effect27.h"
-#include "effects/MeshBox.h"
+#include "effects/common/MeshBox.h"
 #include "tests/effects/CubeMapEffectFixture.h"
 
 #include <string>

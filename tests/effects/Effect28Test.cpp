@@ -2,7 +2,7 @@
 // passes it draws in.
 #include "core/MathHelpers.h"
 #include "effects/Effect28.h"
-#include "scene/Material.h"
+#include "scene/mesh/Material.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "core/FileIO.h"
 #include "effects/Effect31.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/effects/MeshSummary.h"
 #include "tests/support/EffectFixture.h"
 #include "tests/support/ScreenProjection.h"

@@ -1,6 +1,6 @@
 #include "effects/Effect32.h"
 #include "render/CubeTexture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/effects/MeshSummary.h"
 #include "tests/effects/SpyQueries.h"
 #include "tests/effects/CubeMapEffectFixture.h"

@@ -1,5 +1,5 @@
 #include "effects/Effect34.h"
-#include "effects/MeshBox.h"
+#include "effects/common/MeshBox.h"
 #include "platform/gfx/Device.h"
 #include "tests/support/EffectFixture.h"
 

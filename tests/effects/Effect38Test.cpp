@@ -1,7 +1,7 @@
 #include "effects/Effect38.h"
 #include "effects/Glow.h"
 #include "render/UVBumpTexture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "core/Image.h"
 #include "core/MathHelpers.h"
 #include "effects/Effect46.h"
-#include "scene/Material.h"
+#include "scene/mesh/Material.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // the view drawn without its translation and put back.
 #include "core/MathHelpers.h"
 #include "effects/Effect47.h"
-#include "scene/Material.h"
+#include "scene/mesh/Material.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>

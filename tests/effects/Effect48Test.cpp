@@ -2,8 +2,8 @@
 // the records bound to scene objects, and how the set is drawn.
 #include "core/MathHelpers.h"
 #include "effects/Effect48.h"
-#include "scene/Material.h"
-#include "scene/OneMesh.h"
+#include "scene/mesh/Material.h"
+#include "scene/nodes/OneMesh.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "effects/Effect4.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/effects/Approx.h"
 #include "tests/effects/MeshSummary.h"
 #include "tests/effects/SpyQueries.h"

@@ -1,6 +1,6 @@
 #include "effects/Effect5.h"
 #include "render/DirectionalLight.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/effects/MeshSummary.h"
 #include "tests/support/EffectFixture.h"
 #include "tests/support/ScreenProjection.h"

@@ -3,8 +3,8 @@
 #include "effects/Effect9.h"
 #include "render/Dot3Texture.h"
 #include "render/SphereTexture.h"
-#include "scene/Mesh.h"
-#include "scene/MeshDisplay.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/mesh/MeshDisplay.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 #include <ostream>
 

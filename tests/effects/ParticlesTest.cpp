@@ -1,10 +1,10 @@
 // The particle set: the squares it writes, when it rebuilds, refills or makes a new display,
 // and how it draws.
 #include "core/MathHelpers.h"
-#include "effects/Particles.h"
+#include "effects/common/Particles.h"
 #include "platform/gfx/Device.h"
-#include "scene/Material.h"
-#include "scene/MeshDisplay.h"
+#include "scene/mesh/Material.h"
+#include "scene/mesh/MeshDisplay.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>

@@ -4,11 +4,11 @@
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
-#include "effects/MeshBox.h"
+#include "effects/common/MeshBox.h"
 #include "render/EngineObject.h"
 #include "render/RenderPass.h"
 #include "render/Renderer.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 #include <vector>
 

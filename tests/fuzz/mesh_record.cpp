@@ -2,9 +2,9 @@
 // a loaded mesh meets next (normals, bounding box, winged edges, a shadow volume, welding into
 // device batches) and written back. Nothing may be read outside the arrays, whatever the indices say.
 #include "core/wFile.h"
-#include "scene/Mesh.h"
-#include "scene/MeshWelder.h"
-#include "scene/ShadowVolume.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/mesh/MeshWelder.h"
+#include "scene/passes/ShadowVolume.h"
 #include "tests/fuzz/FuzzSetup.h"
 
 #include <cstdlib>

@@ -4,16 +4,16 @@
 // update with its morph and skin) and written back; the copy must read back whole and write
 // the same bytes.
 #include "core/wFile.h"
-#include "scene/OneCamera.h"
-#include "scene/OneCoordInterPolator.h"
-#include "scene/OneLight.h"
-#include "scene/OneMesh.h"
-#include "scene/OnePositionInterPolator.h"
-#include "scene/OneRotationInterPolator.h"
-#include "scene/OneRoute.h"
-#include "scene/OneTimer.h"
-#include "scene/SceneAnimation.h"
-#include "scene/SceneNodes.h"
+#include "scene/nodes/OneCamera.h"
+#include "scene/nodes/OneCoordInterPolator.h"
+#include "scene/nodes/OneLight.h"
+#include "scene/nodes/OneMesh.h"
+#include "scene/nodes/OnePositionInterPolator.h"
+#include "scene/nodes/OneRotationInterPolator.h"
+#include "scene/nodes/OneRoute.h"
+#include "scene/nodes/OneTimer.h"
+#include "scene/nodes/SceneAnimation.h"
+#include "scene/nodes/SceneNodes.h"
 #include "tests/fuzz/FuzzSetup.h"
 
 #include <cstdlib>

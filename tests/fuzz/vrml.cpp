@@ -3,9 +3,9 @@
 // scene and linked (without a renderer), and the scene updated. Nothing may be read outside
 // the text or the lists, and no nesting may run the stack out.
 #include "scene/MeshContainer.h"
-#include "scene/VrmlArray.h"
-#include "scene/VrmlImport.h"
-#include "scene/VrmlSection.h"
+#include "scene/vrml/VrmlArray.h"
+#include "scene/vrml/VrmlImport.h"
+#include "scene/vrml/VrmlSection.h"
 #include "tests/fuzz/FuzzSetup.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "render/Renderer.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/RenderFixture.h"
 #include "tests/support/TempDirectory.h"

@@ -7,7 +7,7 @@
 #include "modes/TextObjects.h"
 #include "modes/TimingScriptFile.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneMesh.h"
+#include "scene/nodes/OneMesh.h"
 
 #include <cstdlib>
 

@@ -7,7 +7,7 @@
 #include "render/MainPart.h"
 #include "render/RenderPass.h"
 #include "scene/RM_Object.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/PixelRegion.h"
 #include "tests/support/RenderFixture.h"

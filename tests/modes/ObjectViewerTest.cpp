@@ -8,7 +8,7 @@
 #include "modes/TimeKeys.h"
 #include "render/EngineContext.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneCamera.h"
+#include "scene/nodes/OneCamera.h"
 #include "tests/support/FaderFixture.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "tests/modes/ModeFixture.h"
 
 #include "core/MathHelpers.h"
-#include "effects/Effect.h"
+#include "effects/common/Effect.h"
 #include "effects/Effect13.h"
 #include "effects/Effect24.h"
 #include "modes/TestMode.h"
-#include "scene/SkyBox.h"
+#include "scene/passes/SkyBox.h"
 
 #include <cmath>
 #include <map>

@@ -1,6 +1,6 @@
 #include "modes/TimeKeys.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneTimer.h"
+#include "scene/nodes/OneTimer.h"
 
 #include <gtest/gtest.h>
 

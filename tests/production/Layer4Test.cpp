@@ -1,5 +1,5 @@
-#include "effects/ScreenPass.h"
-#include "effects/ScreenQuad.h"
+#include "scene/passes/ScreenPass.h"
+#include "scene/passes/ScreenQuad.h"
 #include "production/Layer4.h"
 #include "render/Texture.h"
 #include "render/TextureFormat.h"

@@ -9,8 +9,8 @@
 #include "production/Layer5.h"
 #include "production/Layer6.h"
 #include "render/Dot3Texture.h"
-#include "scene/Mesh.h"
-#include "scene/TextureVertexSet.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/mesh/TextureVertexSet.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>

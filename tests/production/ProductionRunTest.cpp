@@ -4,7 +4,7 @@
 #include "core/FileIO.h"
 #include "core/IniFile.h"
 #include "core/wFile.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 #include "tests/production/ProductionRun.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/PixelRegion.h"

@@ -14,9 +14,9 @@
 #include "production/Part10.h"
 #include "production/Part11.h"
 #include "render/EngineContext.h"
-#include "scene/OneCamera.h"
-#include "scene/OneTimer.h"
-#include "scene/RM_Texture.h"
+#include "scene/nodes/OneCamera.h"
+#include "scene/nodes/OneTimer.h"
+#include "scene/mesh/RM_Texture.h"
 #include "tests/production/SectionFixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "scene/MeshContainer.h"
-#include "scene/OneMesh.h"
+#include "scene/nodes/OneMesh.h"
 #include "tests/remix/CommandFixture.h"
 
 #include <gtest/gtest.h>

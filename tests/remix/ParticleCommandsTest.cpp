@@ -3,9 +3,9 @@
 // prop "fxProp" (the point light "Omni01" and the spot light "Spot01").
 #include "render/Renderer.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneLight.h"
-#include "scene/OneOmni.h"
-#include "scene/OneSpot.h"
+#include "scene/nodes/OneLight.h"
+#include "scene/nodes/OneOmni.h"
+#include "scene/nodes/OneSpot.h"
 #include "tests/remix/CommandFixture.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 // the overlay and the markers; the precache; the glow radius.
 #include "render/RenderPass.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneMesh.h"
+#include "scene/nodes/OneMesh.h"
 #include "tests/remix/RemixFixture.h"
 #include "tests/support/EffectChecks.h"
 #include "tests/support/RendererSpy.h"

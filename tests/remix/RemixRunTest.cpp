@@ -5,7 +5,7 @@
 #include "core/MathHelpers.h"
 #include "remix/Remix.h"
 #include "render/EngineContext.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 #include "tests/support/DataSetRun.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/PixelRegion.h"

@@ -1,6 +1,6 @@
 #include "app/ProgramState.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneLight.h"
+#include "scene/nodes/OneLight.h"
 #include "tests/remix/RecordingTable.h"
 #include "tests/remix/StandInFixture.h"
 

@@ -1,5 +1,5 @@
-#include "scene/OnePositionInterPolator.h"
-#include "scene/OneRotationInterPolator.h"
+#include "scene/nodes/OnePositionInterPolator.h"
+#include "scene/nodes/OneRotationInterPolator.h"
 #include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>

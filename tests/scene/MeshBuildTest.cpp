@@ -1,4 +1,4 @@
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/scene/MeshShapes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "scene/MeshContainer.h"
-#include "scene/MeshDisplay.h"
-#include "scene/OneOmni.h"
+#include "scene/mesh/MeshDisplay.h"
+#include "scene/nodes/OneOmni.h"
 #include "tests/scene/MeshShapes.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/RenderFixture.h"

@@ -1,8 +1,8 @@
 #include "platform/gfx/Device.h"
 #include "scene/MeshContainer.h"
-#include "scene/OneOmni.h"
-#include "scene/SceneLightMatrix.h"
-#include "scene/ShadowCasterRecorder.h"
+#include "scene/nodes/OneOmni.h"
+#include "scene/nodes/SceneLightMatrix.h"
+#include "scene/passes/ShadowCasterRecorder.h"
 #include "tests/scene/MeshShapes.h"
 #include "tests/support/SceneFixture.h"
 

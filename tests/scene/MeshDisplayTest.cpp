@@ -1,6 +1,6 @@
 #include "render/DirectionalLight.h"
-#include "scene/InternTexture.h"
-#include "scene/MeshDisplay.h"
+#include "scene/mesh/InternTexture.h"
+#include "scene/mesh/MeshDisplay.h"
 #include "tests/scene/MeshShapes.h"
 #include "tests/support/SceneFixture.h"
 

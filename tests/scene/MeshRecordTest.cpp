@@ -1,5 +1,5 @@
 #include "core/wFile.h"
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 #include "tests/scene/MeshShapes.h"
 #include "tests/scene/RecordBytes.h"
 #include "tests/support/DebugCapture.h"

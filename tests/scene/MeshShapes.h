@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Mesh.h"
+#include "scene/mesh/Mesh.h"
 
 // Small meshes the scene tests build through the append interface, as effects do.
 namespace meshShapes {

@@ -1,4 +1,4 @@
-#include "scene/MeshWelder.h"
+#include "scene/mesh/MeshWelder.h"
 #include "tests/scene/MeshShapes.h"
 
 #include <gtest/gtest.h>

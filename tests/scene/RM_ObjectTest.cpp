@@ -2,8 +2,8 @@
 #include "platform/win/MessageQueue.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
-#include "scene/RM_Texture.h"
-#include "scene/VrmlImport.h"
+#include "scene/mesh/RM_Texture.h"
+#include "scene/vrml/VrmlImport.h"
 #include "tests/support/SceneFixture.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "core/Image.h"
 #include "platform/win/MessageQueue.h"
 #include "render/Texture.h"
-#include "scene/Mesh.h"
-#include "scene/ShaderIpp.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/passes/ShaderIpp.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "scene/Mesh.h"
-#include "scene/Shadow.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/passes/Shadow.h"
 #include "tests/scene/MeshShapes.h"
 #include "tests/support/EffectFixture.h"
 

@@ -1,5 +1,5 @@
-#include "scene/Mesh.h"
-#include "scene/ShadowVolume.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/passes/ShadowVolume.h"
 #include "tests/scene/MeshShapes.h"
 
 #include <gtest/gtest.h>

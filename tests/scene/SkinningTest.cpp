@@ -1,6 +1,6 @@
-#include "scene/Mesh.h"
-#include "scene/OneMesh.h"
-#include "scene/Skinning.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/nodes/OneMesh.h"
+#include "scene/mesh/Skinning.h"
 #include "tests/scene/MeshShapes.h"
 #include "tests/support/DebugCapture.h"
 

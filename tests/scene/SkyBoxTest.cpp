@@ -1,6 +1,6 @@
 #include "core/MathHelpers.h"
-#include "scene/Mesh.h"
-#include "scene/SkyBox.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/passes/SkyBox.h"
 #include "tests/support/EffectFixture.h"
 
 #include <cmath>

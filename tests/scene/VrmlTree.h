@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/win/MessageQueue.h"
-#include "scene/VrmlArray.h"
-#include "scene/VrmlImport.h"
-#include "scene/VrmlSection.h"
+#include "scene/vrml/VrmlArray.h"
+#include "scene/vrml/VrmlImport.h"
+#include "scene/vrml/VrmlSection.h"
 #include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>

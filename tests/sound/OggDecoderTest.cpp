@@ -115,7 +115,7 @@ TEST(OggDecoderTest, AStreamWhoseLastLinkHasNoHeadersIsRefused)
 {
     // The last page claims to start a new link (another serial number, the first-page flag)
     // and no headers follow it. libvorbisfile refuses the stream, and loses 8 bytes doing so:
-    // the sanitizer runs suppress that leak of the library by name (app/main/LeakCheckDefaults.cpp).
+    // the sanitizer runs suppress that leak of the library by name (main/LeakCheckDefaults.cpp).
     std::vector<unsigned char> ogg = oggtest::music(musicFrames);
     const std::size_t last = lastPage(ogg);
     ASSERT_GT(last, 0u);

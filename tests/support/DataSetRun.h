@@ -3,7 +3,7 @@
 #include "app/Application.h"
 #include "core/FileIO.h"
 #include "core/String.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/TempDirectory.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/Color.h"
 #include "core/SmartPtr.h"
-#include "scene/ScreenPass.h"
-#include "scene/ScreenQuad.h"
+#include "scene/passes/ScreenPass.h"
+#include "scene/passes/ScreenQuad.h"
 #include "render/MainPart.h"
 #include "render/RenderPass.h"
 

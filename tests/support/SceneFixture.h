@@ -3,7 +3,7 @@
 #include "core/FileIO.h"
 #include "core/Image.h"
 #include "core/IniFile.h"
-#include "scene/RM_Texture.h"
+#include "scene/mesh/RM_Texture.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/RenderFixture.h"
 #include "tests/support/TempDirectory.h"

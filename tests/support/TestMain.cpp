@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-// The leak checker's settings are the program's own (app/main/LeakCheckDefaults.cpp).
+// The leak checker's settings are the program's own (main/LeakCheckDefaults.cpp).
 
 // Every test runs headless unless the caller chose otherwise: the offscreen video driver gives
 // a real GL context without a display, the dummy audio driver a device without sound.

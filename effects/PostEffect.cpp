@@ -1,7 +1,0 @@
-#include "effects/PostEffect.h"
-
-PostEffect::PostEffect(Renderer* owner) : renderer(owner) {}
-
-PostEffect::~PostEffect() = default;
-
-void PostEffect::update(double) {}

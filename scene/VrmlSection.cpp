@@ -1,8 +1,0 @@
-#include "scene/VrmlSection.h"
-
-VrmlVar& VrmlSection::append()
-{
-    const int i = entries.getSize();
-    entries.setSize(i + 1);
-    return entries[i];
-}

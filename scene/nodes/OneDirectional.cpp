@@ -1,0 +1,38 @@
+#include "scene/nodes/OneDirectional.h"
+
+#include "scene/mesh/RecordIO.h"
+
+OneDirectional::OneDirectional(const String& name, Renderer* renderer)
+    : OneLight(name, TYPE_DIRECTIONAL, renderer), light(new DirectionalLight(renderer))
+{
+}
+
+void OneDirectional::rendererChanged() { light = new DirectionalLight(renderer); }
+
+Vector OneDirectional::getDirection() { return animatedDirection(directionInterPolator, direction); }
+
+void OneDirectional::setAgain()
+{
+    const Color c = getColor();
+    light->setDiffuse(c);
+    light->setSpecular(c);
+    light->setIntensity(intensity * 0.5f);
+    light->setDirection(placeDirection(getDirection()));
+    light->setEnabled(on);
+}
+
+void OneDirectional::serialize(wFile* file)
+{
+    OneLight::serialize(file);
+    recordIO::writeFloat(file, intensity);
+    color.serialize(file);
+    direction.serialize(file);
+}
+
+void OneDirectional::import(wFile* file)
+{
+    OneLight::import(file);
+    intensity = recordIO::readFloat(file);
+    color.import(file);
+    direction.import(file);
+}

@@ -1,0 +1,252 @@
+#pragma once
+
+// VrmlImport: reads a VRML 97 scene file into a tree of sections by spotting the keywords of
+// the node types and fields it knows (every other token is passed over), then builds a scene
+// from that tree. Sections of the class live in separate files by theme:
+//   VrmlImport.cpp        the text, the tokenizer, typed values and field readers
+//   VrmlImportNodes.cpp   the file and parse loop, node readers, ROUTE, USE references
+//   VrmlImportArrays.cpp  the bracketed list readers
+//   VrmlImportBuild.cpp   the scene builder: transforms, shapes, materials, cameras, lights,
+//                         timers, interpolators and routes
+//   VrmlImportFaces.cpp   the face set builder (positions, normals, colours, texture
+//                         layer 0 and the triangles)
+
+#include "core/Object.h"
+#include "core/Quaternion.h"
+#include "core/SmartPtr.h"
+#include "core/String.h"
+#include "core/Vector.h"
+#include "scene/vrml/VrmlSection.h"
+
+#include <cstdint>
+#include <vector>
+
+class Material;
+class Mesh;
+class MeshContainer;
+class OneMesh;
+class Renderer;
+
+class VrmlImport : public Object {
+public:
+    // The longest word the tokenizer keeps; a longer run of word characters is cut there and
+    // the rest of it passed over.
+    enum { MAX_TOKEN_LENGTH = 511 };
+    // Nodes open at once (the children and choice lists between them do not count). A file
+    // nested deeper is reported and not read further: every level costs the reader (and the
+    // builder) a few stack frames.
+    enum { MAX_NESTING = 256 };
+    // How the last parse ended. Anything but READ_WHOLE means the tree holds less than the
+    // file meant to: such a scene is never written to the cache.
+    enum ReadEnd { READ_WHOLE, READ_EMPTY, READ_CUT_INSIDE_NODE, READ_STOPPED_TOO_DEEP };
+
+    explicit VrmlImport(Renderer* renderer);
+    ~VrmlImport() override;
+    VrmlImport(const VrmlImport&) = delete;
+    VrmlImport& operator=(const VrmlImport&) = delete;
+
+    // --- File and parse ---
+    // Reads name.wrl of the "vrml" path category and parses it; name becomes the scene's.
+    void loadVrml(const String& name);
+    // Parses a copy of the given bytes as a whole file.
+    void parseText(const char* bytes, int size);
+    // Holds a copy of the given bytes as the text, read from its start (the tokens can then
+    // be read one by one).
+    void setText(const char* bytes, int size);
+    // The top-level loop over the text currently held.
+    void parse();
+    const SmartPtr<VrmlSection>& getRoot() const { return root; }
+    ReadEnd getReadEnd() const { return readEnd; }
+    bool wasReadWhole() const { return readEnd == READ_WHOLE; }
+    const String& getFileName() const { return fileName; }
+    Renderer* getRenderer() const { return renderer; }
+    // Breadth first from the root: the first node entry of that name. Not found: a debug
+    // line and null.
+    VrmlSection* getSectionByName(const String& name);
+
+    // --- Tokens and values ---
+    String readToken();
+    // The text between the next pair of double quotes (no escapes).
+    String readQuotedString();
+    float readFloat();
+    std::int32_t readInt();
+    bool readBool();
+    Vector readVector();
+    Vector readVector2();
+    // Axis x, y, z and angle w.
+    Quaternion readQuaternion();
+    String readString() { return readQuotedString(); }
+    const String& getCurrentToken() const { return currentToken; }
+    const String& getPreviousToken() const { return previousToken; }
+    const String& getTokenBeforePrevious() const { return tokenBeforePrevious; }
+    int getPosition() const { return position; }
+
+    // --- Field readers: each appends one value to the current section when the current
+    // token is its field name, and does nothing otherwise ---
+    void readVectorField(const String& name) { readVectorField(name.getCString()); }
+    void readVector2Field(const String& name) { readVector2Field(name.getCString()); }
+    void readQuaternionField(const String& name) { readQuaternionField(name.getCString()); }
+    void readFloatField(const String& name) { readFloatField(name.getCString()); }
+    void readIntField(const String& name) { readIntField(name.getCString()); }
+    void readBoolField(const String& name) { readBoolField(name.getCString()); }
+    void readStringField(const String& name) { readStringField(name.getCString()); }
+    // The same for a name that needs no String of its own (the node loops offer every
+    // token to several of these).
+    void readVectorField(const char* name);
+    void readVector2Field(const char* name);
+    void readQuaternionField(const char* name);
+    void readFloatField(const char* name);
+    void readIntField(const char* name);
+    void readBoolField(const char* name);
+    void readStringField(const char* name);
+
+    // --- Node readers: each does nothing unless the current token is its word ---
+    void readTransform();
+    void readViewpoint();
+    void readTimeSensor();
+    void readPointLight();
+    void readSpotLight();
+    void readDirectionalLight();
+    void readInterpolator(const char* typeWord);
+    void readSwitch();
+    void readChildren();
+    void readChoice();
+    void readShape();
+    void readAppearance();
+    void readMaterial();
+    void readImageTexture();
+    void readTextureTransform();
+    void readIndexedFaceSet();
+    void readCoordinate();
+    void readTextureCoordinate();
+    void readNormal();
+    void readColor();
+    void readSphere();
+    void readRoute();
+    void readGeometryUse();
+    void readCoordUse();
+    void readTexCoordUse();
+    void readMaterialUse();
+
+    // --- Array readers ---
+    void readArrayPoint();
+    void readArrayPoint2D();
+    void readArrayVector();
+    void readArrayColor();
+    void readArrayCoordIndex();
+    void readArrayTexCoordIndex();
+    void readArrayColorIndex();
+    void readArrayNormalIndex();
+    void readArrayKey();
+    void readArrayKeyValue();
+    void readArrayKeyValueQuaternion();
+
+    // --- Scene builder: every value converted from the file's space into the engine's ---
+    // The scene of the parsed tree, named after the file, owned by the caller.
+    MeshContainer* createMeshContainer();
+    void buildTransform(MeshContainer* container, const VrmlVar& entry, const String& parentName);
+    void buildChildren(MeshContainer* container, OneMesh* node, const VrmlVar& entry, const String& parentName);
+    void buildShape(OneMesh* node, const VrmlVar& entry);
+    // The index of the material it adds.
+    int buildAppearance(Mesh* mesh, const VrmlVar& entry);
+    void buildMaterial(Material& material, const VrmlVar& entry);
+    void buildImageTexture(Material& material, const VrmlVar& entry);
+    void buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int materialIndex);
+    void buildSphere(OneMesh* node, const VrmlVar& entry);
+    void buildViewpoint(MeshContainer* container, const VrmlVar& entry);
+    void buildTimeSensor(MeshContainer* container, const VrmlVar& entry);
+    void buildPositionInterpolator(MeshContainer* container, const VrmlVar& entry);
+    void buildColorInterpolator(MeshContainer* container, const VrmlVar& entry);
+    void buildOrientationInterpolator(MeshContainer* container, const VrmlVar& entry);
+    void buildCoordinateInterpolator(MeshContainer* container, const VrmlVar& entry);
+    void buildSpotLight(MeshContainer* container, const VrmlVar& entry);
+    void buildPointLight(MeshContainer* container, const VrmlVar& entry);
+    void buildDirectionalLight(MeshContainer* container, const VrmlVar& entry);
+    void buildRoute(MeshContainer* container, const VrmlVar& entry);
+    void buildSwitch(MeshContainer* container, const VrmlVar& entry);
+
+private:
+    // The lights, cameras, timers and interpolators a children list or the top level holds;
+    // false for other node types.
+    bool buildSceneNode(MeshContainer* container, const VrmlVar& entry);
+    // The readers a node's loop offers each token to.
+    using Offer = void (VrmlImport::*)();
+    // Appends a node entry of that type and name, then reads its body into it up to the
+    // closing word, offering every token to the given readers.
+    void readNodeBody(const char* typeWord, const String& entryName, Offer offer, const char* closing);
+    // Makes a node's or list's section current (false, with reading stopped, beyond the
+    // nesting limit) and gives the previous one back.
+    bool enterSection(VrmlSection* section, bool isNode);
+    void leaveSection();
+    void stopReading();
+    // The body loop of a node or list: offer, then the next token, until closing or the end.
+    // Inside a list the nodes within an unknown node are offered to the list's readers (a
+    // Group's children are read); inside a node an unknown node value is passed over whole.
+    void readBody(Offer offer, const char* closing);
+    // After the readers were offered the current token: an unread quoted text is passed over
+    // to its closing quote, and an unread "{" opens an unknown node's body, read up to its
+    // matching "}" with its tokens offered to inside (null: passed over).
+    void passUnread(Offer inside);
+    void readUnknownBody(Offer inside);
+    // Whether the next token is "{" (nothing is read).
+    bool nextIsOpeningBrace();
+    // The text ended before the node or statement being read did.
+    void noteCutShort();
+
+    void offerTopLevel();
+    void offerChildren();
+    void offerTransform();
+    void offerViewpoint();
+    void offerTimeSensor();
+    void offerPointLight();
+    void offerSpotLight();
+    void offerDirectionalLight();
+    void offerVectorInterpolator();
+    void offerOrientationInterpolator();
+    void offerSwitch();
+    void offerShape();
+    void offerAppearance();
+    void offerMaterial();
+    void offerImageTexture();
+    void offerTextureTransform();
+    void offerIndexedFaceSet();
+    void offerCoordinate();
+    void offerTextureCoordinate();
+    void offerNormal();
+    void offerColor();
+    void offerSphere();
+
+    // A USE reference after the given field word to a node section, appended as a node entry
+    // of that type sharing the section.
+    void readSectionUse(const char* fieldWord, const char* typeWord);
+
+    // Element parsers of the array readers.
+    enum ElementType { ELEMENT_VECTOR, ELEMENT_VECTOR2, ELEMENT_INT, ELEMENT_FLOAT, ELEMENT_QUATERNION };
+    void readArray(const char* fieldWord, ElementType type, const char* failure);
+    void readElement(VrmlVar& element, ElementType type);
+
+    // Skips blanks and comments; false at the end of the text.
+    bool skipBlanks();
+    void pushToken(const String& token);
+    bool atEnd() const { return position >= textSize; }
+    void releaseText();
+
+    char* text = nullptr;
+    char token[MAX_TOKEN_LENGTH + 1];
+    std::int32_t textSize = 0;
+    SmartPtr<VrmlSection> root;
+    VrmlSection* current = nullptr;
+    String currentToken;
+    String previousToken;
+    String tokenBeforePrevious;
+    std::int32_t position = 0;
+    Renderer* renderer;
+    String fileName;
+    // The sections of the nodes being read, outermost first (current last): a USE reference
+    // to one of them would make the tree hold itself.
+    std::vector<VrmlSection*> openSections;
+    // Of openSections, the ones that are nodes rather than lists.
+    int openNodes = 0;
+    std::vector<bool> openIsNode;
+    ReadEnd readEnd = READ_WHOLE;
+};

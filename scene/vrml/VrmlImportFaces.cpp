@@ -1,0 +1,291 @@
+// The face set builder: a Shape's IndexedFaceSet appended to its Transform's mesh. Faces
+// end at each -1 of coordIndex; a face of n corners becomes the fan of n - 2 triangles,
+// each with its corners stored in reverse order. A face with fewer than three corners, or
+// with an index outside what it indexes, is left out whole, so the mesh never holds an
+// index beyond its arrays.
+
+#include "scene/vrml/VrmlImport.h"
+
+#include "core/Debug.h"
+#include "scene/mesh/Mesh.h"
+#include "scene/nodes/OneMesh.h"
+#include "scene/vrml/VrmlArray.h"
+#include "scene/vrml/VrmlConversion.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The first entry of a node's section as a list (a Coordinate's points, a Normal's
+// vectors ...); null when the node holds none.
+const VrmlArray* firstArray(const VrmlVar& node)
+{
+    const VrmlSection* section = node.getSection();
+    if (!section || section->getCount() == 0)
+        return nullptr;
+    return section->getEntry(0).getArray();
+}
+
+// A node's list of Vectors appended to the mesh behind a new mark, each converted (an element
+// of another kind as 0, 0, 0).
+template <class T, class Convert>
+void appendList(const VrmlArray* list, Mesh& mesh, void (Mesh::*add)(int, bool), T& (Mesh::*get)(int), Convert convert)
+{
+    if (!list)
+        return;
+    (mesh.*add)(list->getCount(), true);
+    for (int i = 0; i < list->getCount(); ++i) {
+        Vector v(0.0f, 0.0f, 0.0f);
+        list->getElement(i).getVector(v);
+        (mesh.*get)(i) = convert(v);
+    }
+}
+
+// What the faces of one face set index, and how many of each the indices may name.
+struct FaceSet {
+    const VrmlArray* coordIndex = nullptr;
+    const VrmlArray* texCoordIndex = nullptr;
+    const VrmlArray* normalIndex = nullptr;
+    const VrmlArray* colorIndex = nullptr;
+    bool colorPerVertex = true;
+    bool normalPerVertex = false;
+    bool hasTexturePoints = false;
+    int vertexLimit = 0;
+    int textureLimit = 0;
+    int normalLimit = 0;
+    int colorLimit = 0;
+};
+
+// Entry i of an index list, when it is there and names one of limit things.
+bool indexAt(const VrmlArray* list, int i, int limit, int& out)
+{
+    std::int32_t value = -1;
+    if (!list || i < 0 || i >= list->getCount() || !list->getElement(i).getInt(value))
+        return false;
+    if (value < 0 || value >= limit)
+        return false;
+    out = value;
+    return true;
+}
+
+// One face of coordIndex: where its corners start in the index lists, how many there are,
+// and its number among the faces (per-face normal and colour lists are indexed by it).
+struct Polygon {
+    int first = 0;
+    int corners = 0;
+    int number = 0;
+};
+
+// The faces of coordIndex, each ended by a -1; the last one may go without. The lists of
+// texture, normal and colour indices run parallel to it, entry for entry.
+std::vector<Polygon> polygonsOf(const VrmlArray* coordIndex)
+{
+    std::vector<Polygon> out;
+    Polygon current;
+    const int count = coordIndex->getCount();
+    for (int i = 0; i < count; ++i) {
+        std::int32_t value = 0;
+        if (coordIndex->getElement(i).getInt(value) && value == -1) {
+            out.push_back(current);
+            current = Polygon{i + 1, 0, current.number + 1};
+        } else {
+            ++current.corners;
+        }
+    }
+    if (current.corners > 0)
+        out.push_back(current);
+    return out;
+}
+
+// A polygon of n corners is the fan of n - 2 triangles (0, k, k + 1), each stored reversed.
+int fanTriangles(const Polygon& p) { return p.corners >= 3 ? p.corners - 2 : 0; }
+
+// The entries of fan triangle k of a polygon, in stored (reversed) order.
+void fanEntries(const Polygon& p, int k, int entries[3])
+{
+    entries[0] = p.first + k + 2;
+    entries[1] = p.first + k + 1;
+    entries[2] = p.first;
+}
+
+// The three entries of a triangle from a list indexed per corner, or the face's one entry
+// repeated when indexed per face.
+bool cornersAt(const VrmlArray* list, const int entries[3], int face, bool perCorner, int limit, int out[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        if (!indexAt(list, perCorner ? entries[k] : face, limit, out[k]))
+            return false;
+    }
+    return true;
+}
+
+struct Corners {
+    int vertices[3];
+    int texture[3] = {0, 0, 0};
+    int normals[3];
+    int colors[3];
+};
+
+// The corners of fan triangle k of a polygon, or false when an index is missing or out of
+// range. Without an index list of their own, normals and colours follow the positions
+// (colours given per face go to the faces in order); texture coordinates follow them too
+// when the face set has texture points but no texCoordIndex, and the one texture vertex of
+// a face set without texture points otherwise.
+bool triangleCorners(const FaceSet& set, const Polygon& p, int k, Corners& out)
+{
+    int entries[3];
+    fanEntries(p, k, entries);
+    if (!cornersAt(set.coordIndex, entries, p.number, true, set.vertexLimit, out.vertices))
+        return false;
+    for (int c = 0; c < 3; ++c)
+        out.normals[c] = out.colors[c] = out.vertices[c];
+    if (set.texCoordIndex) {
+        if (!cornersAt(set.texCoordIndex, entries, p.number, true, set.textureLimit, out.texture))
+            return false;
+    } else if (set.hasTexturePoints) {
+        for (int c = 0; c < 3; ++c) {
+            if (out.vertices[c] >= set.textureLimit)
+                return false;
+            out.texture[c] = out.vertices[c];
+        }
+    }
+    if (set.normalIndex &&
+        !cornersAt(set.normalIndex, entries, p.number, set.normalPerVertex, set.normalLimit, out.normals))
+        return false;
+    if (set.colorIndex) {
+        if (!cornersAt(set.colorIndex, entries, p.number, set.colorPerVertex, set.colorLimit, out.colors))
+            return false;
+    } else if (!set.colorPerVertex && set.colorLimit > 0) {
+        // Colours per face without an index list: one each, in the order of the faces.
+        if (p.number >= set.colorLimit)
+            return false;
+        out.colors[0] = out.colors[1] = out.colors[2] = p.number;
+    }
+    return true;
+}
+
+// A face is taken whole or not at all.
+bool polygonUsable(const FaceSet& set, const Polygon& p)
+{
+    Corners corners;
+    for (int k = 0; k < fanTriangles(p); ++k)
+        if (!triangleCorners(set, p, k, corners))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int materialIndex)
+{
+    // A sphere before it took the node's mesh: nothing to add to.
+    Mesh* mesh = node->getMesh().get();
+    const VrmlSection* section = entry.getSection();
+    if (!mesh || !section)
+        return;
+    mesh->setName(entry.name);
+    // A Shape without Appearance in a Transform that has no material yet draws with a plain one.
+    if (mesh->getMaterialCount() == 0)
+        mesh->addMaterials(1);
+    if (materialIndex < 0 || materialIndex >= mesh->getMaterialCount())
+        materialIndex = 0;
+
+    FaceSet set;
+    const VrmlArray* texturePoints = nullptr;
+    for (const VrmlVar& e : section->entries) {
+        bool flag = false;
+        if (e.typeName == "Coordinate") {
+            node->setCoordName(e.name);
+            appendList(firstArray(e), *mesh, &Mesh::addVertices, &Mesh::getVertex,
+                       [](const Vector& p) { return vrmlConversion::point(p); });
+        } else if (e.typeName == "TextureCoordinate") {
+            if (const VrmlArray* points = firstArray(e))
+                texturePoints = points;
+        } else if (e.typeName == "Normal") {
+            appendList(firstArray(e), *mesh, &Mesh::addNormals, &Mesh::getNormal,
+                       [](const Vector& n) { return vrmlConversion::direction(n); });
+        } else if (e.typeName == "Color") {
+            appendList(firstArray(e), *mesh, &Mesh::addColors, &Mesh::getColor,
+                       [](const Vector& c) { return Color(c.x, c.y, c.z, 1.0f); });
+        } else if (e.name == "coordIndex" && e.getArray()) {
+            set.coordIndex = e.getArray();
+        } else if (e.name == "texCoordIndex" && e.getArray()) {
+            set.texCoordIndex = e.getArray();
+        } else if (e.name == "colorIndex" && e.getArray()) {
+            set.colorIndex = e.getArray();
+        } else if (e.name == "normalIndex" && e.getArray()) {
+            set.normalIndex = e.getArray();
+        } else if (e.name == "colorPerVertex") {
+            e.getBool(set.colorPerVertex);
+        } else if (e.name == "normalPerVertex") {
+            e.getBool(set.normalPerVertex);
+        } else if ((e.name == "ccw" || e.name == "solid") && e.getBool(flag)) {
+            mesh->getMaterial(materialIndex).twoSided = !flag;
+        }
+    }
+    if (!set.coordIndex || set.coordIndex->getCount() == 0)
+        return;
+
+    // Texture layer 0: the face set's texture points, or one vertex for all its corners.
+    mesh->setTextureSetCount(1);
+    TextureVertexSet* textureVertices = mesh->getTextureVertexSet(0);
+    TextureTriangleSet* textureTriangles = mesh->getTextureTriangleSet(0);
+    if (texturePoints) {
+        textureVertices->addVertices(texturePoints->getCount(), true, 2);
+        for (int i = 0; i < texturePoints->getCount(); ++i) {
+            Vector uv(0.0f, 0.0f, 0.0f);
+            texturePoints->getElement(i).getVector(uv);
+            const Vector converted = vrmlConversion::textureCoordinate(uv);
+            textureVertices->getVertex(i).set(converted.x, converted.y, 0.0f, 0.0f);
+        }
+    } else {
+        textureVertices->addVertices(1, true, 2);
+        textureVertices->getVertex(0).set(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+
+    set.hasTexturePoints = texturePoints != nullptr;
+    set.vertexLimit = mesh->getVertexCount() - mesh->getVertexBase();
+    set.textureLimit = texturePoints ? texturePoints->getCount() : 1;
+    set.normalLimit = mesh->getNormalCount() - mesh->getNormalBase();
+    set.colorLimit = mesh->getColorCount() - mesh->getColorBase();
+
+    const std::vector<Polygon> polygons = polygonsOf(set.coordIndex);
+    int usable = 0, outside = 0, small = 0;
+    for (const Polygon& p : polygons) {
+        if (fanTriangles(p) == 0)
+            ++small;
+        else if (!polygonUsable(set, p))
+            ++outside;
+        else
+            usable += fanTriangles(p);
+    }
+    if (small > 0)
+        debugLine("VrmlImport::buildIndexedFaceSet",
+                  String("faces with fewer than three corners left out:(") + small + ") " + entry.name);
+    if (outside > 0)
+        debugLine("VrmlImport::buildIndexedFaceSet",
+                  String("faces with indices outside their lists left out:(") + outside + ") " + entry.name);
+
+    mesh->addTriangles(usable, true);
+    textureTriangles->addTriangles(usable, true);
+    int t = 0;
+    Corners corners;
+    for (const Polygon& p : polygons) {
+        if (fanTriangles(p) == 0 || !polygonUsable(set, p))
+            continue;
+        for (int k = 0; k < fanTriangles(p); ++k) {
+            triangleCorners(set, p, k, corners);
+            mesh->getTriangle(t)
+                .setVertices(corners.vertices[0], corners.vertices[1], corners.vertices[2])
+                .setNormals(corners.normals[0], corners.normals[1], corners.normals[2])
+                .setColors(corners.colors[0], corners.colors[1], corners.colors[2])
+                .setMaterial(materialIndex)
+                .addBaseOffsets(*mesh);
+            textureTriangles->getTriangle(t)
+                .set(corners.texture[0], corners.texture[1], corners.texture[2])
+                .addBaseOffset(*mesh, 0);
+            ++t;
+        }
+    }
+}

@@ -1,0 +1,628 @@
+// The file and the parse loop, the node readers with the readers each node offers its tokens
+// to, ROUTE statements and USE references. A node's name is the token before its type word
+// (the DEF name when there is one); unknown words are passed over one token at a time, an
+// unknown node given as a field value whole. A text that ends inside a node is noted, so that
+// a file still being written is never taken for the whole scene.
+//
+// Sections: the file and the parse loop; sections and the body loop; what each level offers
+// its tokens to; node readers (ROUTE last); USE references.
+
+#include "scene/vrml/VrmlImport.h"
+
+#include "core/Debug.h"
+#include "core/FileIO.h"
+#include "core/Parser.h"
+#include "core/wFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+void VrmlImport::loadVrml(const String& name)
+{
+    fileName = name;
+    bool exists = false;
+    const String path = makePath(name, "wrl", "vrml", &exists);
+    if (!exists)
+        fatalError(String("VrmlImport::loadVrml - file not found:") + name);
+    // A missing file is read all the same: the file layer reports its own failure.
+    releaseText();
+    {
+        wFile file(path, false);
+        const unsigned size = file.size();
+        text = new char[std::size_t(size) + 1];
+        textSize = std::int32_t(size);
+        file.read(text, size);
+        file.close();
+    }
+    parse();
+    releaseText();
+    // A file still being written or copied reads as part of its scene, or none of it.
+    if (exists && readEnd == READ_EMPTY)
+        debugLine("VrmlImport::loadVrml", String("file is empty:") + path);
+    else if (readEnd == READ_CUT_INSIDE_NODE)
+        debugLine("VrmlImport::loadVrml", String("file ends inside a node, scene cut short:") + path);
+}
+
+void VrmlImport::parse()
+{
+    position = 0;
+    root = new VrmlSection();
+    current = root.get();
+    openSections.clear();
+    openIsNode.clear();
+    openNodes = 0;
+    readEnd = READ_WHOLE;
+    if (readToken().isEmpty())
+        readEnd = READ_EMPTY;
+    while (!atEnd()) {
+        offerTopLevel();
+        // The nodes inside an unknown node (a Group) are read as top-level nodes.
+        passUnread(&VrmlImport::offerTopLevel);
+        readToken();
+    }
+    openSections.clear();
+    openIsNode.clear();
+    openNodes = 0;
+    current = root.get();
+}
+
+// --- Sections and the body loop ---
+
+bool VrmlImport::enterSection(VrmlSection* section, bool isNode)
+{
+    if (isNode && openNodes >= MAX_NESTING) {
+        if (readEnd != READ_STOPPED_TOO_DEEP) {
+            readEnd = READ_STOPPED_TOO_DEEP;
+            fatalError(String("VrmlImport::parse - nodes nested too deep, reading stopped:") + fileName);
+        }
+        stopReading();
+        return false;
+    }
+    openSections.push_back(current);
+    openIsNode.push_back(isNode);
+    openNodes += isNode ? 1 : 0;
+    current = section;
+    return true;
+}
+
+void VrmlImport::leaveSection()
+{
+    current = openSections.back();
+    openSections.pop_back();
+    openNodes -= openIsNode.back() ? 1 : 0;
+    openIsNode.pop_back();
+}
+
+void VrmlImport::stopReading()
+{
+    position = textSize;
+}
+
+void VrmlImport::noteCutShort()
+{
+    if (readEnd == READ_WHOLE || readEnd == READ_EMPTY)
+        readEnd = READ_CUT_INSIDE_NODE;
+}
+
+void VrmlImport::readBody(Offer offer, const char* closing)
+{
+    const bool list = std::strcmp(closing, "]") == 0;
+    while (currentToken != closing && !atEnd()) {
+        (this->*offer)();
+        passUnread(list ? offer : nullptr);
+        readToken();
+    }
+    if (currentToken != closing)
+        noteCutShort();
+}
+
+void VrmlImport::passUnread(Offer inside)
+{
+    // The words of a quoted text that no reader took: '"a {b}"' is the tokens '"a', '{',
+    // 'b', '}"'.
+    if (currentToken.getCString()[0] == '"') {
+        const auto closes = [this](int least) {
+            const int length = currentToken.getLength();
+            return length >= least && currentToken.getCString()[length - 1] == '"';
+        };
+        bool closed = closes(2);
+        while (!closed) {
+            if (readToken().isEmpty()) {
+                noteCutShort();
+                return;
+            }
+            closed = closes(1);
+        }
+        return;
+    }
+    if (currentToken == "{")
+        readUnknownBody(inside);
+}
+
+void VrmlImport::readUnknownBody(Offer inside)
+{
+    // Counted rather than recursive: unknown nodes cost no stack however deep they nest.
+    int depth = 1;
+    for (;;) {
+        if (readToken().isEmpty()) {
+            noteCutShort();
+            return;
+        }
+        if (currentToken == "}") {
+            if (--depth == 0)
+                return;
+            continue;
+        }
+        if (inside)
+            (this->*inside)();
+        if (currentToken == "{")
+            ++depth;
+        else if (currentToken.getCString()[0] == '"')
+            passUnread(nullptr);
+    }
+}
+
+bool VrmlImport::nextIsOpeningBrace()
+{
+    int at = position;
+    return Parser::skipSpaceAndComments(text, textSize, at) && text[at] == '{';
+}
+
+void VrmlImport::readNodeBody(const char* typeWord, const String& entryName, Offer offer, const char* closing)
+{
+    if (!current)
+        return;
+    SmartPtr<VrmlSection> section = new VrmlSection();
+    VrmlVar& entry = current->append();
+    entry.name = entryName;
+    entry.typeName = typeWord;
+    entry.setSection(section.get());
+    if (!enterSection(section.get(), std::strcmp(closing, "}") == 0))
+        return;
+    // Past the node's own "{" (an unread "{" in the body opens an unknown node); another
+    // word there is read as part of the body.
+    if (readToken() == "{" && !atEnd())
+        readToken();
+    readBody(offer, closing);
+    leaveSection();
+}
+
+// --- What each level offers its tokens to, in order ---
+
+void VrmlImport::offerTopLevel()
+{
+    readViewpoint();
+    readTimeSensor();
+    readInterpolator("CoordinateInterpolator");
+    readInterpolator("PositionInterpolator");
+    readInterpolator("OrientationInterpolator");
+    readInterpolator("ColorInterpolator");
+    readRoute();
+    readSwitch();
+    readTransform();
+    readPointLight();
+    readDirectionalLight();
+    readSpotLight();
+}
+
+void VrmlImport::offerChildren()
+{
+    readTimeSensor();
+    readViewpoint();
+    readInterpolator("CoordinateInterpolator");
+    readInterpolator("PositionInterpolator");
+    readInterpolator("OrientationInterpolator");
+    readInterpolator("ColorInterpolator");
+    readPointLight();
+    readSpotLight();
+    readDirectionalLight();
+    readShape();
+    readTransform();
+}
+
+void VrmlImport::offerTransform()
+{
+    readVectorField("translation");
+    readQuaternionField("rotation");
+    readVectorField("scale");
+    readQuaternionField("scaleOrientation");
+    readChildren();
+    readRoute();
+}
+
+void VrmlImport::offerViewpoint()
+{
+    readVectorField("position");
+    readQuaternionField("orientation");
+    readFloatField("fieldOfView");
+    readStringField("description");
+}
+
+void VrmlImport::offerTimeSensor()
+{
+    readBoolField("loop");
+    readFloatField("cycleInterval");
+}
+
+void VrmlImport::offerPointLight()
+{
+    readFloatField("intensity");
+    readVectorField("color");
+    readVectorField("location");
+    readBoolField("on");
+    readFloatField("radius");
+    readVectorField("attenuation");
+}
+
+void VrmlImport::offerSpotLight()
+{
+    readFloatField("intensity");
+    readVectorField("color");
+    readVectorField("location");
+    readVectorField("direction");
+    readFloatField("cutOffAngle");
+    readFloatField("beamWidth");
+    readBoolField("on");
+    readFloatField("radius");
+}
+
+void VrmlImport::offerDirectionalLight()
+{
+    readFloatField("intensity");
+    readVectorField("color");
+    readVectorField("direction");
+    readBoolField("on");
+}
+
+void VrmlImport::offerVectorInterpolator()
+{
+    readArrayKey();
+    readArrayKeyValue();
+}
+
+void VrmlImport::offerOrientationInterpolator()
+{
+    readArrayKey();
+    readArrayKeyValueQuaternion();
+}
+
+void VrmlImport::offerSwitch()
+{
+    readIntField("whichChoice");
+    readChoice();
+    readRoute();
+}
+
+void VrmlImport::offerShape()
+{
+    readAppearance();
+    readSphere();
+    readIndexedFaceSet();
+    readGeometryUse();
+}
+
+void VrmlImport::offerAppearance()
+{
+    readMaterial();
+    readMaterialUse();
+    readImageTexture();
+    readTextureTransform();
+}
+
+void VrmlImport::offerMaterial()
+{
+    readVectorField("diffuseColor");
+    readFloatField("ambientIntensity");
+    readVectorField("specularColor");
+    readFloatField("shininess");
+    readFloatField("transparency");
+    readVectorField("emissiveColor");
+}
+
+void VrmlImport::offerImageTexture()
+{
+    readStringField("url");
+}
+
+void VrmlImport::offerTextureTransform()
+{
+    readFloatField("rotation");
+    readVector2Field("scale");
+    readVector2Field("translation");
+}
+
+void VrmlImport::offerIndexedFaceSet()
+{
+    readBoolField("ccw");
+    readBoolField("solid");
+    readBoolField("colorPerVertex");
+    readBoolField("normalPerVertex");
+    readCoordUse();
+    readTexCoordUse();
+    readColor();
+    readCoordinate();
+    readTextureCoordinate();
+    readNormal();
+    readArrayCoordIndex();
+    readArrayTexCoordIndex();
+    readArrayColorIndex();
+    readArrayNormalIndex();
+}
+
+void VrmlImport::offerCoordinate()
+{
+    readArrayPoint();
+}
+
+void VrmlImport::offerTextureCoordinate()
+{
+    readArrayPoint2D();
+}
+
+void VrmlImport::offerNormal()
+{
+    readArrayVector();
+}
+
+void VrmlImport::offerColor()
+{
+    readArrayColor();
+}
+
+void VrmlImport::offerSphere()
+{
+    readFloatField("radius");
+}
+
+// --- Node readers ---
+
+void VrmlImport::readTransform()
+{
+    if (currentToken == "Transform")
+        readNodeBody("Transform", previousToken, &VrmlImport::offerTransform, "}");
+}
+
+void VrmlImport::readViewpoint()
+{
+    if (currentToken == "Viewpoint")
+        readNodeBody("Viewpoint", previousToken, &VrmlImport::offerViewpoint, "}");
+}
+
+void VrmlImport::readTimeSensor()
+{
+    if (currentToken == "TimeSensor")
+        readNodeBody("TimeSensor", previousToken, &VrmlImport::offerTimeSensor, "}");
+}
+
+void VrmlImport::readPointLight()
+{
+    if (currentToken == "PointLight")
+        readNodeBody("PointLight", previousToken, &VrmlImport::offerPointLight, "}");
+}
+
+void VrmlImport::readSpotLight()
+{
+    if (currentToken == "SpotLight")
+        readNodeBody("SpotLight", previousToken, &VrmlImport::offerSpotLight, "}");
+}
+
+void VrmlImport::readDirectionalLight()
+{
+    if (currentToken == "DirectionalLight")
+        readNodeBody("DirectionalLight", previousToken, &VrmlImport::offerDirectionalLight, "}");
+}
+
+void VrmlImport::readInterpolator(const char* typeWord)
+{
+    if (currentToken != typeWord)
+        return;
+    const bool orientation = currentToken == "OrientationInterpolator";
+    readNodeBody(typeWord, previousToken,
+                 orientation ? &VrmlImport::offerOrientationInterpolator : &VrmlImport::offerVectorInterpolator, "}");
+}
+
+void VrmlImport::readSwitch()
+{
+    if (currentToken == "Switch")
+        readNodeBody("Switch", previousToken, &VrmlImport::offerSwitch, "}");
+}
+
+// "children [ ... ]", or a single node without brackets ("children Shape { ... }").
+void VrmlImport::readChildren()
+{
+    if (currentToken != "children" || !current)
+        return;
+    SmartPtr<VrmlSection> section = new VrmlSection();
+    VrmlVar& entry = current->append();
+    entry.name = "children";
+    entry.typeName = "Children";
+    entry.setSection(section.get());
+    if (!enterSection(section.get(), false))
+        return;
+    readToken();
+    if (currentToken != "[") {
+        const int before = position;
+        offerChildren();
+        // A single unknown node (a Group): the nodes inside it are the children.
+        if (position == before && nextIsOpeningBrace()) {
+            readToken();
+            readUnknownBody(&VrmlImport::offerChildren);
+        }
+    } else {
+        readBody(&VrmlImport::offerChildren, "]");
+    }
+    leaveSection();
+}
+
+// The opening bracket matches no reader and is passed over by the loop.
+void VrmlImport::readChoice()
+{
+    if (currentToken == "choice")
+        readNodeBody("Choice", "choice", &VrmlImport::offerChildren, "]");
+}
+
+void VrmlImport::readShape()
+{
+    if (currentToken == "Shape")
+        readNodeBody("Shape", "shape", &VrmlImport::offerShape, "}");
+}
+
+void VrmlImport::readAppearance()
+{
+    if (currentToken == "Appearance")
+        readNodeBody("Appearance", previousToken, &VrmlImport::offerAppearance, "}");
+}
+
+void VrmlImport::readMaterial()
+{
+    if (currentToken == "Material")
+        readNodeBody("Material", previousToken, &VrmlImport::offerMaterial, "}");
+}
+
+void VrmlImport::readImageTexture()
+{
+    if (currentToken == "ImageTexture")
+        readNodeBody("ImageTexture", previousToken, &VrmlImport::offerImageTexture, "}");
+}
+
+void VrmlImport::readTextureTransform()
+{
+    if (currentToken == "TextureTransform")
+        readNodeBody("TextureTransform", previousToken, &VrmlImport::offerTextureTransform, "}");
+}
+
+void VrmlImport::readIndexedFaceSet()
+{
+    if (currentToken == "IndexedFaceSet")
+        readNodeBody("IndexedFaceSet", previousToken, &VrmlImport::offerIndexedFaceSet, "}");
+}
+
+void VrmlImport::readCoordinate()
+{
+    if (currentToken == "Coordinate")
+        readNodeBody("Coordinate", previousToken, &VrmlImport::offerCoordinate, "}");
+}
+
+void VrmlImport::readTextureCoordinate()
+{
+    if (currentToken == "TextureCoordinate")
+        readNodeBody("TextureCoordinate", previousToken, &VrmlImport::offerTextureCoordinate, "}");
+}
+
+void VrmlImport::readNormal()
+{
+    if (currentToken == "Normal")
+        readNodeBody("Normal", previousToken, &VrmlImport::offerNormal, "}");
+}
+
+void VrmlImport::readColor()
+{
+    if (currentToken == "Color")
+        readNodeBody("Color", previousToken, &VrmlImport::offerColor, "}");
+}
+
+// Only right after "geometry": a DEF'd sphere is passed over.
+void VrmlImport::readSphere()
+{
+    if (currentToken == "Sphere" && previousToken == "geometry")
+        readNodeBody("Sphere", "geometry", &VrmlImport::offerSphere, "}");
+}
+
+// "ROUTE from TO to": a node entry holding the two event paths.
+void VrmlImport::readRoute()
+{
+    if (currentToken != "ROUTE" || !current)
+        return;
+    const String from = readToken();
+    if (readToken() != "TO")
+        fatalError("VrmlImport::readRoute - buggin (no to in the middle)");
+    const String to = readToken();
+    if (to.isEmpty())
+        noteCutShort();
+    SmartPtr<VrmlSection> section = new VrmlSection();
+    VrmlVar& fromEntry = section->append();
+    fromEntry.name = "From";
+    fromEntry.typeName = "String";
+    fromEntry.setString(from);
+    VrmlVar& toEntry = section->append();
+    toEntry.name = "To";
+    toEntry.typeName = "String";
+    toEntry.setString(to);
+    VrmlVar& entry = current->append();
+    entry.name = "ROUTE";
+    entry.typeName = "ROUTE";
+    entry.setSection(section.get());
+}
+
+// --- USE references ---
+
+void VrmlImport::readGeometryUse()
+{
+    if (currentToken != "USE" || previousToken != "geometry" || !current)
+        return;
+    const String name = readToken();
+    VrmlVar& entry = current->append();
+    entry.name = "geometry";
+    entry.typeName = "USE";
+    entry.setString(name);
+}
+
+void VrmlImport::readSectionUse(const char* fieldWord, const char* typeWord)
+{
+    if (currentToken != "USE" || previousToken != fieldWord || !current)
+        return;
+    const String name = readToken();
+    VrmlSection* section = getSectionByName(name);
+    if (!section)
+        return;
+    // A node being read cannot be shared into itself: the tree would hold itself.
+    if (section == current || std::find(openSections.begin(), openSections.end(), section) != openSections.end()) {
+        debugLine("VrmlImport::readSectionUse", String("reference to an enclosing node:") + name);
+        return;
+    }
+    VrmlVar& entry = current->append();
+    entry.name = name;
+    entry.typeName = typeWord;
+    entry.setSection(section);
+}
+
+void VrmlImport::readCoordUse()
+{
+    readSectionUse("coord", "Coordinate");
+}
+
+void VrmlImport::readTexCoordUse()
+{
+    readSectionUse("texCoord", "TextureCoordinate");
+}
+
+void VrmlImport::readMaterialUse()
+{
+    readSectionUse("material", "Material");
+}
+
+// Breadth first; a section reached twice (shared by a reference) is searched once, which
+// leaves the first match where it was.
+VrmlSection* VrmlImport::getSectionByName(const String& name)
+{
+    if (root) {
+        std::vector<VrmlSection*> work{root.get()};
+        std::unordered_set<VrmlSection*> seen{root.get()};
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            const VrmlSection* section = work[i];
+            for (int e = 0; e < section->getCount(); ++e) {
+                const VrmlVar& entry = section->getEntry(e);
+                VrmlSection* child = entry.getSection();
+                if (!child)
+                    continue;
+                if (entry.name == name)
+                    return child;
+                if (seen.insert(child).second)
+                    work.push_back(child);
+            }
+        }
+    }
+    debugLine("VrmlImport::getSectionByName", "section not found");
+    return nullptr;
+}
