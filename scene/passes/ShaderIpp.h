@@ -2,14 +2,14 @@
 
 #include "core/SmartPtr.h"
 #include "render/EngineObject.h"
+#include "render/RenderTarget.h"
+#include "render/Texture.h"
 #include "scene/passes/ScreenQuad.h"
 
 #include <cstdint>
 #include <vector>
 
-class RenderTarget;
 class Renderer;
-class Texture;
 
 // The pixel-shader image process: while switched on, the frame's pass has the running main
 // part draw the scene again (pass 4, this object asking) into a small target, then lays
