@@ -5,8 +5,6 @@
 #include "production/Cube.h"
 #include "production/SectionRunState.h"
 #include "production/ShowProgress.h"
-#include "production/StandInSection.h"
-#include "production/StandInTrace.h"
 #include "tests/support/EffectFixture.h"
 #include "tests/support/TempDirectory.h"
 
@@ -14,9 +12,8 @@
 #include <vector>
 
 // The effect fixture with the data set the build wrote as the program's data (the bundled
-// configuration's folders under the build tree) and a Cube made on its renderer. The stand-in
-// sections report to `trace` ("Part3 render 16", "Part1 update 0", ...); the run's flags
-// start false for every test.
+// configuration's folders under the build tree) and a Cube made on its renderer; the run's
+// flags start false for every test.
 class CubeFixture : public EffectFixture {
 protected:
     void SetUp() override
@@ -28,16 +25,9 @@ protected:
         config(bundled);
         showProgress = ShowProgress();
         sectionRunState = SectionRunState();
-        StandInTrace::listen(
-            [](const char* who, const char* call, int value, void* user) {
-                static_cast<std::vector<std::string>*>(user)->push_back(std::string(who) + " " + call + " " +
-                                                                        std::to_string(value));
-            },
-            &trace);
     }
     void TearDown() override
     {
-        StandInTrace::listen(nullptr, nullptr);
         cube.release();
         LoadingScreen::discard();
         showProgress = ShowProgress();
@@ -54,7 +44,6 @@ protected:
         cube->init();
         cube->setGlow(glow);
         cube->precache();
-        trace.clear();
     }
 
     // One frame as the application frame renders it.
@@ -74,49 +63,16 @@ protected:
         for (int n = 0; n < Cube::NOTE_COUNT; ++n)
             cube->setNote(n, 0);
     }
-    // Whether section i is still a stand-in (the real ones report no trace and clear with
-    // colours of their own).
-    bool standIn(int i) const { return dynamic_cast<StandInSection*>(cube->getSection(i)) != nullptr; }
-    // The trace lines "PartN <call> <value>" of the stand-in sections, in section order.
-    std::vector<std::string> standInLines(const std::string& call, int value = 0) const
+    // The clears of the colour target the renders since `from` asked for (depth-only clears
+    // left out).
+    int targetClears(int from) const
     {
-        std::vector<std::string> out;
-        for (int i = 0; i < StandInSection::SECTION_COUNT; ++i)
-            if (standIn(i))
-                out.push_back(std::string(StandInSection::nameOf(i)) + " " + call + " " + std::to_string(value));
-        return out;
-    }
-    // The sections (by index) and the plain clears (-1) the renders since `from` cleared the
-    // target with (depth-only clears left out).
-    std::vector<int> clears(int from) const
-    {
-        std::vector<int> out;
-        for (const RendererSpy::Call& call : spy->find(RendererRequest::CLEAR, from)) {
-            if (!(call.value & Renderer::CLEAR_TARGET))
-                continue;
-            int which = -1;
-            for (int i = 0; i < StandInSection::SECTION_COUNT; ++i) {
-                const Color c = StandInSection::colourOf(i);
-                if (c.r == call.color.r && c.g == call.color.g && c.b == call.color.b)
-                    which = i;
-            }
-            out.push_back(which);
-        }
-        return out;
-    }
-    // The trace lines of one object ("" for all) with one call ("" for all).
-    std::vector<std::string> traceOf(const std::string& who, const std::string& call = "render") const
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : trace) {
-            const bool byWho = who.empty() || line.compare(0, who.size() + 1, who + " ") == 0;
-            if (byWho && (call.empty() || line.find(" " + call + " ") != std::string::npos))
-                out.push_back(line);
-        }
-        return out;
+        int count = 0;
+        for (const RendererSpy::Call& call : spy->find(RendererRequest::CLEAR, from))
+            count += (call.value & Renderer::CLEAR_TARGET) != 0;
+        return count;
     }
 
     std::string bundled;
     SmartPtr<Cube> cube;
-    std::vector<std::string> trace;
 };

@@ -22,8 +22,6 @@ class CubeTest : public CubeFixture {};
 // The clock of a section (-1 for one this table does not know).
 double sectionTime(Part* section)
 {
-    if (auto* s = dynamic_cast<StandInSection*>(section))
-        return s->getTime();
     if (auto* s = dynamic_cast<Part1*>(section))
         return s->getTime();
     if (auto* s = dynamic_cast<Part2*>(section))
@@ -77,14 +75,7 @@ TEST_F(CubeTest, HeldNotesChooseTheSection)
         const int from = spy->mark();
         frame();
         EXPECT_EQ(cube->getCurrentPart(), c.section) << c.held.size();
-        const std::vector<int> cleared = clears(from);
-        if (standIn(c.section)) {
-            EXPECT_EQ(cleared, std::vector<int>{c.section}) << "the stand-in's colour";
-        } else {
-            // A real section: no stand-in drew, the section did.
-            EXPECT_EQ(std::count_if(cleared.begin(), cleared.end(), [](int i) { return i >= 0; }), 0) << c.section;
-            EXPECT_GT(spy->count(RendererRequest::DRAW_TRIANGLES, from), 0) << c.section;
-        }
+        EXPECT_GT(spy->count(RendererRequest::DRAW_TRIANGLES, from), 0) << c.section;
     }
 }
 
@@ -189,12 +180,10 @@ TEST_F(CubeTest, WaitForFaderHoldsTheFrameUntilFader13Moves)
     const Layer* flash = cube->getLayer(Cube::LAYER3);
     for (float f13 : {0.0f, 1e-8f}) {
         faders.set(13, f13);
-        trace.clear();
         const int from = spy->mark();
         frame();
-        EXPECT_EQ(clears(from), std::vector<int>{-1}) << f13;
-        EXPECT_TRUE(spy->find(RendererRequest::DRAW_TRIANGLES, from).empty());
-        EXPECT_TRUE(traceOf("").empty()) << "no section";
+        EXPECT_EQ(targetClears(from), 1) << f13;
+        EXPECT_TRUE(spy->find(RendererRequest::DRAW_TRIANGLES, from).empty()) << "no section";
         EXPECT_EQ(flash->getShown(), 0.0f) << "no layer";
         EXPECT_FALSE(showProgress.faderMoved);
     }
@@ -202,7 +191,6 @@ TEST_F(CubeTest, WaitForFaderHoldsTheFrameUntilFader13Moves)
     frame();
     EXPECT_TRUE(showProgress.faderMoved);
     faders.set(13, 0.0f);
-    trace.clear();
     const int from = spy->mark();
     frame();
     EXPECT_GT(spy->count(RendererRequest::DRAW_TRIANGLES, from), 0) << "Part1 draws";
@@ -239,9 +227,7 @@ TEST_F(CubeTest, WhileTheFadeRunsTheSectionIsDrawnOnlyForItsPass)
     // The layers before and after Layer4 are asked in both passes: each smooths twice.
     EXPECT_EQ(cube->getLayer(Cube::LAYER3)->getShown(), 0.75f);
     EXPECT_EQ(cube->getLayer(Cube::LAYER5)->getShown(), 0.75f);
-    const std::vector<int> cleared = clears(from);
-    ASSERT_FALSE(cleared.empty());
-    EXPECT_EQ(cleared.front(), -1) << "the frame's pass clears instead of the section";
+    EXPECT_GE(targetClears(from), 1) << "the frame's pass clears instead of the section";
 }
 
 // Note 23 shows the names page last, over everything, in the frame's pass only.
@@ -259,13 +245,8 @@ TEST_F(CubeTest, Note23DrawsTheNamesPageLastInTheFramePassOnly)
     frame();
     EXPECT_FALSE(namesDrawn(from));
     hold({23});
-    trace.clear();
     from = spy->mark();
     frame();
-    Seq part1Line;
-    if (standIn(0))
-        part1Line.push_back("Part1 render 1");
-    EXPECT_EQ(traceOf("Part1"), part1Line);
     const Seq seq = spy->sequence(from, -1, {RendererRequest::SET_TEXTURE, RendererRequest::DRAW_TRIANGLES});
     ASSERT_GE(seq.size(), 2u);
     EXPECT_EQ(seq[seq.size() - 2], "setTexture 0 names") << "the names are the frame's last draw";
@@ -284,10 +265,7 @@ TEST_F(CubeTest, InitMakesEverythingInOrder)
     config(bundled);
     cube = new Cube(renderer);
     EXPECT_EQ(MainPart::getCurrent(), cube.get());
-    trace.clear();
     cube->init();
-    Seq expected = standInLines("init");
-    EXPECT_EQ(trace, expected);
     for (int slot = 0; slot < Cube::LAYER_COUNT; ++slot)
         EXPECT_TRUE(cube->getLayer(Cube::LayerSlot(slot))->isActive()) << slot;
     EXPECT_EQ(static_cast<Layers*>(cube->getLayer(Cube::LAYERS1))->getVariant(), 0);
@@ -303,38 +281,16 @@ TEST_F(CubeTest, InitMakesEverythingInOrder)
     EXPECT_TRUE(capture.boxes().empty());
 }
 
-// The precache draws every object once (update 0, then render for the frame) with the loading
-// bar moved after each, four sections by their own precache, then the layers (the names page
-// among them); then a clear, and the loading screen goes.
+// The precache draws every object once with the loading bar moved after each (the names page
+// laid out among them); then a clear, and the loading screen goes.
 TEST_F(CubeTest, PrecacheDrawsEverythingOnceInItsOrder)
 {
     config(bundled);
     cube = new Cube(renderer);
     cube->init();
     cube->setGlow(true);
-    trace.clear();
     const int from = spy->mark();
     cube->precache();
-    Seq expected;
-    for (int i = 0; i < StandInSection::SECTION_COUNT; ++i) {
-        if (!standIn(i))
-            continue;
-        const std::string name = StandInSection::nameOf(i);
-        if (i == 2 || i == 8 || i == 9 || i == 10)
-            expected.push_back(name + " precache 0");
-        expected.push_back(name + " update 0");
-        expected.push_back(name + " render 1");
-    }
-    // Layer4 and Layer6 are on after init: their precache draws ask for the production in
-    // pass 16; the glow of the sections that draw it asks for pass 4.
-    Seq got;
-    const auto endsWith = [](const std::string& line, const std::string& end) {
-        return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
-    };
-    for (const std::string& line : trace)
-        if (!endsWith(line, " 16") && !endsWith(line, " render 4") && line.find(" setActive ") == std::string::npos)
-            got.push_back(line);
-    EXPECT_EQ(got, expected);
     const auto* names = static_cast<LayerText*>(cube->getLayer(Cube::LAYER_TEXT));
     EXPECT_GT(names->getTextB()->fonts[0]->mesh->getTriangleCount(), 0) << "the first page was laid out";
     const std::vector<std::string> shape = spy->targetSequence(from);
@@ -355,12 +311,9 @@ TEST_F(CubeTest, UpdateOrder)
     faders.set(10, 1.0f);
     faders.set(14, 1.0f);
     frame();
-    trace.clear();
     cube->update(0.04);
-    Seq expected = standInLines("update");
-    EXPECT_EQ(traceOf("", "update"), expected);
     // Part9 runs on half time.
-    for (int i = 0; i < StandInSection::SECTION_COUNT; ++i)
+    for (int i = 0; i < Cube::SECTION_COUNT; ++i)
         EXPECT_EQ(sectionTime(cube->getSection(i)), i == 8 ? 0.02 : 0.04) << i;
     // The layers that keep time.
     EXPECT_EQ(static_cast<Layer1*>(cube->getLayer(Cube::LAYER1))->getTime(), 0.04);
@@ -376,13 +329,10 @@ TEST_F(CubeTest, SetGlowHandsTheGlowToItsSections)
         makeCube("", on);
         EXPECT_EQ(cube->isGlowOn(), on);
         EXPECT_EQ(cube->getGlowEffect() != nullptr, on);
-        for (int i = 0; i < StandInSection::SECTION_COUNT; ++i) {
+        for (int i = 0; i < Cube::SECTION_COUNT; ++i) {
             const bool takes = (i >= 1 && i <= 7) || i == 11;
             Part* section = cube->getSection(i);
-            if (const auto* standInSection = dynamic_cast<StandInSection*>(section)) {
-                EXPECT_EQ(standInSection->hasGlow(), on && takes) << i;
-                EXPECT_EQ(standInSection->getGlow(), on && takes ? cube->getGlowEffect() : nullptr) << i;
-            } else if (const auto* glowSection = dynamic_cast<GlowSection*>(section)) {
+            if (const auto* glowSection = dynamic_cast<GlowSection*>(section)) {
                 EXPECT_TRUE(takes) << i;
                 EXPECT_EQ(glowSection->hasGlow(), on) << i;
                 EXPECT_EQ(glowSection->getGlow(), on ? cube->getGlowEffect() : nullptr) << i;
@@ -479,7 +429,6 @@ TEST_F(CubeTest, BeforeInitTheFrameCallsDoNothing)
     frame();
     cube->precache();
     EXPECT_TRUE(spy->find(RendererRequest::CLEAR, from).empty());
-    EXPECT_TRUE(trace.empty());
     EXPECT_EQ(cube->getSection(0), nullptr);
     EXPECT_EQ(cube->getLayer(Cube::LOGO), nullptr);
 }
