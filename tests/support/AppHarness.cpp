@@ -74,6 +74,7 @@ void AppHarness::start(int width, int height, bool fullScreen)
     settings.height = height;
     settings.fullScreen = fullScreen;
     settings.stencil = stencil;
+    settings.glow = glow;
     settings.title = "test";
     settings.backBufferFormat.set32Bit(false);
     app->createWindow(settings);

@@ -38,8 +38,9 @@ public:
     void pushMouseButton(int button, bool down, int x, int y);
 
     Application* app = nullptr;
-    // The stencil choice of the setup dialog, for the next start.
+    // The stencil and glow choices of the setup dialog, for the next start.
     bool stencil = false;
+    bool glow = false;
 };
 
 // Pixels of a JPEG file as 0xAARRGGBB, rows top-down (empty when it cannot be read).
