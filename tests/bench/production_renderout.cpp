@@ -14,7 +14,9 @@
 //   the read-back and the JPEG (scaling, encoding and the safe write). The loop overlaps the
 //   last two with the next frame; the profile shows each alone.
 //
-// Arguments: --seconds N stops both runs after N seconds of music.
+// Arguments: --seconds N stops both runs after N seconds of music; --plain runs the loop with
+// each frame read back and saved before the next is drawn (Application::setRenderOutOverlap);
+// --loop-only leaves out the profiled run.
 //
 // Sections: set-up - the loop - the profiled run - the report.
 
@@ -335,12 +337,17 @@ void printProfile(const Profile& p, const Show& show)
 int main(int argc, char** argv)
 {
     double limitSeconds = 1e9;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0)
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             limitSeconds = std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], "--plain") == 0)
+            Application::setRenderOutOverlap(false);
     }
     TempDirectory folder;
     baseDirectory = DATAGEN_TREE;
+    bool overlapped = true;
+    for (int i = 1; i < argc; ++i)
+        overlapped = overlapped && std::strcmp(argv[i], "--plain") != 0;
     Show show;
     const int limit = limitSeconds < 1e8 ? int(limitSeconds * show.rate) : 1 << 30;
     const LoopResult loop = timeLoop(folder, show, limit);
@@ -350,7 +357,12 @@ int main(int argc, char** argv)
     }
     std::printf("production render-out of the bundled show: %d x %d at %d frames a second, JPEG quality %d, glow %s\n",
                 show.width, show.height, show.rate, show.quality, show.glow ? "on" : "off");
+    std::printf("frames read back and saved %s\n", overlapped ? "while the next is drawn" : "before the next is drawn");
     printLoop(loop, show);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--loop-only") == 0)
+            return 0;
+    }
     const Profile p = profileFrames(folder, show, limit);
     if (p.frames == 0)
         return 1;
