@@ -15,13 +15,13 @@ FrameWriter::FrameWriter(const FrameWriterDesc& settings) : desc(settings)
         const std::string folder = prefix.substr(0, slash + 1);
         resolvedPrefix = resolveFilePath(folder.c_str()) + prefix.substr(slash + 1).c_str();
     }
-    if (desc.queueLength > 0)
-        worker = std::thread([this] { run(); });
+    if (desc.queueLength > 0 && !worker.start([this] { run(); }))
+        desc.queueLength = 0;
 }
 
 FrameWriter::~FrameWriter()
 {
-    if (worker.joinable()) {
+    if (worker.isRunning()) {
         {
             std::lock_guard<std::mutex> guard(lock);
             stopping = true;

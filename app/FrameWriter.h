@@ -2,12 +2,12 @@
 
 #include "core/Image.h"
 #include "core/String.h"
+#include "platform/os/Thread.h"
 
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // The settings of a FrameWriter.
@@ -19,7 +19,7 @@ struct FrameWriterDesc {
     int width = 0;
     int height = 0;
     // Encode and save on a thread of the writer's own, this many frames queued at most; 0
-    // writes each frame in write() itself.
+    // (or a thread the system refuses) writes each frame in write() itself.
     int queueLength = 3;
 };
 
@@ -74,5 +74,5 @@ private:
     bool failed = false;
     bool failureTaken = false;
     int written = 0;
-    std::thread worker;
+    platform::Thread worker;
 };

@@ -6,7 +6,7 @@ class Image;
 class Renderer;
 
 // The picture last drawn into the renderer's current target, or null when there is no target
-// or it cannot be read. Shared by the screenshot and the frame files of a render-out run.
+// or it cannot be read.
 SmartPtr<Image> readCurrentFrame(Renderer* renderer);
 
 // Every mode's screenshot (the application asks for one on each 'A' press): the current
