@@ -7,7 +7,6 @@
 
 #include "app/DemoClock.h"
 #include "app/LoadingScreen.h"
-#include "app/ScreenShot.h"
 #include "render/MainPart.h"
 #include "app/Midi.h"
 #include "app/MidiPort.h"
@@ -40,6 +39,10 @@ Application::MainPartFactory modeFactories[modeCount] = {};
 // The order in which the modes are tried; each test reads "mode" anew.
 constexpr int modeOrder[] = {2, 4, 5, 1, 6, 7, 8};
 
+bool renderOutOverlap = true;
+// Frames queued for the writer's thread: enough to ride over one slow save.
+constexpr int frameQueueLength = 3;
+
 } // namespace
 
 Application::Application()
@@ -49,6 +52,8 @@ Application::Application()
 
 Application::~Application()
 {
+    // No frame drawn is lost: the last ones are read back while the renderer lives.
+    finishFrameFiles();
     // A mode whose loading stopped early leaves its screen up; it goes before the renderer.
     LoadingScreen::discard();
     delete mainPart;
@@ -71,6 +76,11 @@ void Application::registerMode(int mode, MainPartFactory factory)
 {
     if (mode >= 0 && mode < modeCount)
         modeFactories[mode] = factory;
+}
+
+void Application::setRenderOutOverlap(bool on)
+{
+    renderOutOverlap = on;
 }
 
 int Application::getFacesDrawn()
@@ -172,15 +182,23 @@ bool Application::prepareRenderOutFrame()
     }
     const std::uint64_t bytes = std::uint64_t(renderOutX) * std::uint64_t(renderOutY) * 4u;
     const std::uint64_t available = platform::availableMemory();
+    Image probe;
     if (bytes <= available)
-        renderOutFrame.allocate(renderOutX, renderOutY);
-    if (bytes > available || renderOutFrame.isEmpty()) {
+        probe.allocate(renderOutX, renderOutY);
+    if (bytes > available || probe.isEmpty()) {
         const std::uint64_t megabyte = 1024u * 1024u;
         fatalError(String("Application::init - renderOut size ") + size + " needs " + String(int(bytes / megabyte)) +
                    " MB for each frame, more than the " + String(int(available / megabyte)) +
                    " MB of memory free; no frames written");
         return false;
     }
+    FrameWriterDesc desc;
+    desc.prefix = jpegPrefix;
+    desc.quality = jpegQuality;
+    desc.width = renderOutX;
+    desc.height = renderOutY;
+    desc.queueLength = renderOutOverlap ? frameQueueLength : 0;
+    frameWriter.reset(new FrameWriter(desc));
     return true;
 }
 
@@ -231,6 +249,9 @@ void Application::init(const WindowSettings& settings)
     soundSystem.setMP3Source(demoConfig.getString("musicFileName"));
     if (startUpFailed())
         return;
+    // Rendering out, the run ends with the frame at the music's end.
+    if (renderOut)
+        renderOutEnd = SoundSystem::measureMusic(demoConfig.getString("musicFileName"));
 
     waitForSyncSignal();
     if (startUpFailed())
@@ -318,26 +339,68 @@ void Application::doFrame()
     ++frameNumber;
     update();
     render();
-    if (renderOut)
-        writeFrameFile();
+    if (!renderOut || renderOutEnded)
+        return;
+    writeFrameFile();
+    if (renderOutEnd >= 0.0 && double(renderOutTime) >= renderOutEnd) {
+        // The frame at the music's end is written: the run ends as a quit ends it.
+        renderOutEnded = true;
+        finishFrameFiles();
+        postQuitMessage(0);
+    }
 }
 
 void Application::writeFrameFile()
 {
-    SmartPtr<Image> picture = readCurrentFrame(mainPart->getRenderer());
-    if (!picture)
+    if (reportFrameFailure())
         return;
-    renderOutFrame.blitScaled(*picture, 0, 0, renderOutX, renderOutY);
-    renderOutFrame.saveJPG(getFrameFileName(frameNumber), jpegQuality);
+    Renderer* drawn = mainPart->getRenderer();
+    if (!drawn)
+        return;
+    if (drawn->getPendingFrameReads() == 0)
+        firstPendingFrame = frameNumber;
+    drawn->startFrameRead();
+    passFramesOn(renderOutOverlap ? 1 : 0);
+    reportFrameFailure();
+}
+
+void Application::passFramesOn(int keep)
+{
+    Renderer* drawn = mainPart ? mainPart->getRenderer() : nullptr;
+    if (!drawn || !frameWriter)
+        return;
+    while (drawn->getPendingFrameReads() > keep) {
+        SmartPtr<Image> picture = drawn->takeFrameRead();
+        const int n = firstPendingFrame++;
+        if (picture && !picture->isEmpty())
+            frameWriter->write(n, *picture);
+    }
+}
+
+void Application::finishFrameFiles()
+{
+    if (!frameWriter)
+        return;
+    passFramesOn(0);
+    frameWriter->drain();
+    reportFrameFailure();
+}
+
+bool Application::reportFrameFailure()
+{
+    if (!frameWriter || !frameWriter->hasFailed())
+        return false;
+    const String text = frameWriter->takeFailure();
+    if (!text.isEmpty()) {
+        debugOutput(text);
+        fatalError(text);
+    }
+    return true;
 }
 
 String Application::getFrameFileName(int n) const
 {
-    String name = jpegPrefix;
-    const int divisors[] = {10000, 1000, 100, 10, 1};
-    for (int d : divisors)
-        name += char('0' + (n / d) % 10);
-    return name;
+    return FrameWriter::frameFileName(jpegPrefix, n);
 }
 
 void Application::update()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/FrameWriter.h"
 #include "app/WindowSettings.h"
 #include "core/Image.h"
 #include "core/Object.h"
 #include "core/String.h"
 #include "platform/win/Window.h"
 #include "render/TextureFormat.h"
+
+#include <memory>
 
 class MainPart;
 class Midi;
@@ -70,6 +73,14 @@ public:
     int getClientWidth() const { return clientWidth; }
     int getClientHeight() const { return clientHeight; }
     bool isRenderingOut() const { return renderOut; }
+    // Where render-out ends: the music's length in seconds; negative without music, when a
+    // run goes on until it is ended.
+    double getRenderOutEnd() const { return renderOutEnd; }
+
+    // Render-out draws the next frame while the last one is read back and saved (on by
+    // default). Off, each frame is read and saved before the next is drawn; the files are the
+    // same either way. Takes effect at the next start.
+    static void setRenderOutOverlap(bool on);
 
     // Shown by the modes: frames per second, and faces drawn in the current frame.
     static float framesPerSecond;
@@ -83,6 +94,12 @@ private:
     // here, before any file is opened. A size that does not fit is a fatal error.
     bool prepareRenderOutFrame();
     void writeFrameFile();
+    // Hands the frames read back to the writer until at most keep reads are pending.
+    void passFramesOn(int keep);
+    // Every frame drawn is read back and saved; a frame that could not be saved is reported.
+    void finishFrameFiles();
+    // Reports a frame that could not be saved as fatal (once); true when one could not.
+    bool reportFrameFailure();
     void waitForSyncSignal();
     // The program's stencil shadows when stencilShadows is set and the back buffer has a
     // stencil; else the global shadow pointer is emptied.
@@ -116,8 +133,11 @@ private:
     int frameRate = 0;
     int renderOutX = 0;
     int renderOutY = 0;
-    // The frame written each pass, made once.
-    Image renderOutFrame;
+    std::unique_ptr<FrameWriter> frameWriter;
+    // The number of the oldest frame whose read-back is still pending.
+    int firstPendingFrame = 1;
+    double renderOutEnd = -1.0;
+    bool renderOutEnded = false;
 
     // Render-out clock: frames counted from 0 and the time pinned for the current one.
     int renderOutCount = 0;

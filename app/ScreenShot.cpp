@@ -24,13 +24,14 @@ SmartPtr<Image> readCurrentFrame(Renderer* renderer)
     return picture;
 }
 
-void saveScreenShot(Renderer* renderer)
+bool saveScreenShot(Renderer* renderer)
 {
     SmartPtr<Image> source = readCurrentFrame(renderer);
     if (!source)
-        return;
+        return false;
     SmartPtr<Image> shot = new Image();
     shot->allocate(kSize, kSize);
     shot->blitScaled(*source, 0, 0, -1, -1);
-    shot->saveJPG("screenShot", kQuality);
+    // A shot that cannot be saved whole is fatal, as a frame of render-out is.
+    return shot->saveJPG("screenShot", kQuality);
 }

@@ -116,6 +116,28 @@ void SoundSystem::setMP3Source(const String& name)
     setMusicData(bytes.get(), size, path);
 }
 
+double SoundSystem::measureMusic(const String& name)
+{
+    bool exists = false;
+    const String path = makePath(name, "ogg", "music", &exists);
+    if (!exists)
+        return -1.0;
+    wFile file;
+    file.open(path, false);
+    if (!file.isOpen())
+        return -1.0;
+    const unsigned size = file.size();
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[size ? size : 1]);
+    file.read(bytes.get(), size);
+    file.close();
+    platform::OggDecoder decoder;
+    if (!decoder.open(bytes.get(), size))
+        return -1.0;
+    const std::int64_t frames = decoder.getFrameCount();
+    // Played at the output's rate, whatever the file says (as the clock counts it).
+    return frames < 0 ? -1.0 : double(frames) / double(platform::SoundBuffer::sampleRate);
+}
+
 void SoundSystem::setMusicData(const void* bytes, std::size_t size, const String& name)
 {
     if (isDisabled())

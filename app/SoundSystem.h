@@ -55,6 +55,11 @@ public:
     // decoder cannot open or read on log one line with its reason and play as silence.
     void setMusicData(const void* bytes, std::size_t size, const String& name = "music");
 
+    // Seconds the music file name (the "music" category) lasts when played, read from the
+    // file whatever the driver: render-out ends there. Negative when there is no such file or
+    // it cannot be decoded.
+    static double measureMusic(const String& name);
+
     void play();
     // Frames since the start of the music, as heard: 0 when disabled, with no music or once
     // the music has ended (its last frame was heard); the position where it stopped while

@@ -357,17 +357,27 @@ void Image::loadJPG(const String& name)
     height = h;
 }
 
-bool Image::saveJPG(const String& name, int quality)
+bool Image::saveJPG(const String& name, int quality) const
 {
-    String fileName = name + ".jpg";
+    const String failure = writeJPG(name, quality);
+    if (failure.isEmpty())
+        return true;
+    debugOutput(failure);
+    fatalError(failure);
+    return false;
+}
+
+String Image::writeJPG(const String& name, int quality) const
+{
+    return writeJPGFile(resolveFilePath(name + ".jpg"), quality);
+}
+
+String Image::writeJPGFile(const String& fileName, int quality) const
+{
     // Frames and screenshots are saved whole or not at all, like every file the engine writes.
     SafeFile saving;
-    if (!saving.begin(resolveFilePath(fileName))) {
-        String text = String("JpegFile :\nCan't open ") + fileName + "\n";
-        debugOutput(text.getCString());
-        fatalError(text.getCString());
-        return false;
-    }
+    if (!saving.begin(fileName))
+        return String("JpegFile :\nCan't open ") + fileName + "\n";
     std::size_t count = isEmpty() ? 0 : std::size_t(width) * std::size_t(height);
     unsigned char* rgb = nullptr;
     if (!directPixels) {
@@ -383,11 +393,13 @@ bool Image::saveJPG(const String& name, int quality)
     freeMemory(rgb);
     if (result != 0) {
         saving.discard("the JPEG library failed");
-        debugOutput("Image::loadJPG - first error");
-        fatalError("Image::loadJPG - first error");
-        return false;
+        return "Image::loadJPG - first error";
     }
-    return saving.commit();
+    // Written and synced but never put in place: the frame is lost as surely as one that
+    // could not be created. A folder that cannot be synced after the rename only is logged.
+    if (!saving.commit() && !saving.isInPlace())
+        return String("JpegFile :\nCan't write ") + fileName + " (" + saving.getFailure() + ")\n";
+    return String();
 }
 
 void Image::blit(const Image& source, int x, int y)

@@ -25,7 +25,12 @@ public:
     void loadJPG(const String& name);
     // name + ".jpg" in the current directory; alpha is dropped. True when the file is saved
     // whole (a failure is fatal and leaves any old file as it was).
-    bool saveJPG(const String& name, int quality);
+    bool saveJPG(const String& name, int quality) const;
+    // The same without the fatal report, for savers off the main thread: the report's text
+    // when the file could not be saved whole, empty when it was.
+    String writeJPG(const String& name, int quality) const;
+    // The same into fileName exactly as given (extension included, no name matching).
+    String writeJPGFile(const String& fileName, int quality) const;
 
     // Copies pixels as they are (alpha included), clipped to this image.
     void blit(const Image& source, int x, int y);

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <tuple>
 #include <fcntl.h>
 #include <limits.h>
 #include <mutex>
+#include <set>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -88,6 +90,44 @@ bool followLinks(std::string& path, int& error)
     }
 }
 
+// Whether entry, from at on, is the "<pid>-<six letters or digits>" ending of a temporary
+// file's name; its writer's process id goes to pid.
+bool writerOf(const std::string& entry, std::size_t at, long* pid)
+{
+    long value = 0;
+    std::size_t digits = 0;
+    while (at < entry.size() && entry[at] >= '0' && entry[at] <= '9' && digits < 10) {
+        value = value * 10 + (entry[at] - '0');
+        ++at;
+        ++digits;
+    }
+    if (digits == 0 || at >= entry.size() || entry[at] != '-' || entry.size() != at + 7)
+        return false;
+    for (std::size_t i = at + 1; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    if (pid)
+        *pid = value;
+    return true;
+}
+
+// A temporary file of any target: "<name>.saving-" and a writer's ending.
+bool isAnyTemporary(const std::string& entry, long* pid)
+{
+    const std::size_t at = entry.rfind(marker);
+    return at != std::string::npos && at > 0 && writerOf(entry, at + std::strlen(marker), pid);
+}
+
+// The folders this process has swept: the device, inode and path of each. A forked child is
+// a run of its own and sweeps again.
+struct SweptFolders {
+    long owner = 0;
+    std::set<std::tuple<dev_t, ino_t, std::string>> folders;
+};
+SweptFolders sweptFolders;
+
 bool processIsGone(long pid)
 {
     if (pid <= 0 || pid > long(INT_MAX))
@@ -112,27 +152,7 @@ SafeFile::~SafeFile()
 bool SafeFile::isTemporaryOf(const std::string& entry, const std::string& targetName, long* pid)
 {
     const std::string prefix = temporaryPrefix(targetName);
-    if (entry.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    // <pid>-<six letters or digits>
-    std::size_t at = prefix.size();
-    long value = 0;
-    std::size_t digits = 0;
-    while (at < entry.size() && entry[at] >= '0' && entry[at] <= '9' && digits < 10) {
-        value = value * 10 + (entry[at] - '0');
-        ++at;
-        ++digits;
-    }
-    if (digits == 0 || at >= entry.size() || entry[at] != '-' || entry.size() != at + 7)
-        return false;
-    for (std::size_t i = at + 1; i < entry.size(); ++i) {
-        const char c = entry[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    if (pid)
-        *pid = value;
-    return true;
+    return entry.compare(0, prefix.size(), prefix) == 0 && writerOf(entry, prefix.size(), pid);
 }
 
 bool SafeFile::begin(const String& path)
@@ -141,6 +161,8 @@ bool SafeFile::begin(const String& path)
         discard("a new save of it began");
     release();
     shownName = path;
+    failure = String();
+    inPlace = false;
     std::string target = path.getCString();
     int error = 0;
     if (target.empty())
@@ -161,6 +183,8 @@ bool SafeFile::beginIn(int parent, const String& entryName, const String& shown)
         discard("a new save of it began");
     release();
     shownName = shown;
+    failure = String();
+    inPlace = false;
     folder = ::fcntl(parent, F_DUPFD_CLOEXEC, 0);
     if (folder < 0)
         return fail("opening its folder", errno);
@@ -180,7 +204,7 @@ bool SafeFile::start(const std::string& entryName, bool linksFollowed)
     }
     if (exists && S_ISDIR(old.st_mode))
         return fail("replacing it", EISDIR);
-    removeStaleTemporaries();
+    sweepFolderOnce();
 
     if (int injected = runHook(Step::Create, shownName))
         return fail("creating the temporary file", injected);
@@ -264,6 +288,7 @@ bool SafeFile::commit()
     if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
         return fail("renaming it over the old file", errno);
     // The new file is in place; the lock goes with the descriptor.
+    inPlace = true;
     std::fclose(file);
     file = nullptr;
     temporary.clear();
@@ -272,6 +297,7 @@ bool SafeFile::commit()
         error = errno;
     release();
     if (error) {
+        failure = String("syncing its folder failed: ") + std::strerror(error);
         debugLine("SafeFile::commit", String("saved [") + shownName + "] but syncing its folder failed: " +
                                           std::strerror(error) + "; a power cut may still lose it");
         return false;
@@ -288,8 +314,9 @@ void SafeFile::discard(const char* reason)
     if (!temporary.empty() && folder >= 0)
         ::unlinkat(folder, temporary.c_str(), 0);
     temporary.clear();
+    failure = reason ? reason : "";
     debugLine("SafeFile::save",
-              String("couldn't save [") + shownName + "]: " + (reason ? reason : "") + "; the file on disk is unchanged");
+              String("couldn't save [") + shownName + "]: " + failure + "; the file on disk is unchanged");
     release();
 }
 
@@ -308,9 +335,25 @@ void SafeFile::release()
     writeError = 0;
 }
 
-void SafeFile::removeStaleTemporaries() const
+void SafeFile::sweepFolderOnce() const
 {
     std::lock_guard<std::mutex> guard(creationLock);
+    struct stat here;
+    if (::fstat(folder, &here) != 0)
+        return;
+    // The path tells apart two folders that had the same inode one after the other.
+    char path[PATH_MAX + 1] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(folder);
+    const ssize_t length = ::readlink(link.c_str(), path, PATH_MAX);
+    const std::string where = length > 0 ? std::string(path, std::size_t(length)) : std::string();
+    const long self = ::getpid();
+    if (sweptFolders.owner != self) {
+        sweptFolders.owner = self;
+        sweptFolders.folders.clear();
+    }
+    if (!sweptFolders.folders.insert(std::make_tuple(here.st_dev, here.st_ino, where)).second)
+        return;
+
     const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (listing < 0)
         return;
@@ -319,10 +362,9 @@ void SafeFile::removeStaleTemporaries() const
         ::close(listing);
         return;
     }
-    const long self = ::getpid();
     while (dirent* entry = ::readdir(directory)) {
         long pid = 0;
-        if (!isTemporaryOf(entry->d_name, name, &pid))
+        if (!isAnyTemporary(entry->d_name, &pid))
             continue;
         // Only a file whose writer is gone: its process has ended (or it is this process)
         // and nobody holds the lock a live save keeps on it.

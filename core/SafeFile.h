@@ -14,8 +14,10 @@
 // target, and the folder is synced so the rename itself survives. The target's mode is kept.
 // A target that is a symbolic link is saved through the link: the link stays and its
 // destination is replaced. On any failure the temporary file goes, the old file stays, and
-// one debug line names the file and the reason. Temporary files of the same target left by a
-// save that was killed are removed when the next save of it starts; nothing else is deleted.
+// one debug line names the file and the reason. Temporary files that saves which were killed
+// left in a folder are removed when this process first saves into that folder; nothing else
+// is deleted. Once a run: listing a folder of thousands of frames on every save would cost
+// more than the save.
 class SafeFile {
 public:
     // The steps of a save, for tests that stop a save part-way or make a step fail.
@@ -49,6 +51,12 @@ public:
     bool commit();
     // Gives up the save: the temporary file is removed, the target stays as it was.
     void discard(const char* reason);
+    // After a commit: whether the new content stands under the target's name. Only a failed
+    // sync of the folder leaves it standing while commit says false.
+    bool isInPlace() const { return inPlace; }
+    // Why the last save failed, as its log line says ("syncing the file failed: Input/output
+    // error"); empty while nothing failed.
+    const String& getFailure() const { return failure; }
 
     // begin, write and commit in one call.
     static bool save(const String& path, const void* bytes, std::size_t count);
@@ -61,7 +69,8 @@ private:
     // linksFollowed: begin resolved the name, so a link found there now is replaced, not refused.
     bool start(const std::string& name, bool linksFollowed);
     bool fail(const char* step, int error);
-    void removeStaleTemporaries() const;
+    // The first save of this process into the folder removes what killed saves left there.
+    void sweepFolderOnce() const;
     void release();
 
     int folder = -1;
@@ -69,6 +78,8 @@ private:
     std::string name;
     std::string temporary;
     String shownName;
+    String failure;
+    bool inPlace = false;
     // The first failed write: its step and errno; reported at commit.
     const char* writeFailure = nullptr;
     int writeError = 0;

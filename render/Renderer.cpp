@@ -996,6 +996,47 @@ SmartPtr<RenderTarget> Renderer::getTarget()
     return target;
 }
 
+void Renderer::startFrameRead()
+{
+    SmartPtr<RenderTarget> target = getTarget();
+    platform::Surface* color = target->getColorSurface();
+    platform::SurfaceDesc desc{};
+    FrameRead read;
+    if (device && color && device->pendingReads() < platform::Device::maxPendingReads &&
+        platform::succeeded(color->getDesc(&desc))) {
+        // The same scene ends and begins as around getImage's copy.
+        endScene();
+        beginScene();
+        if (platform::succeeded(device->startRead(color))) {
+            read.width = int(desc.width);
+            read.height = int(desc.height);
+        }
+        endScene();
+        beginScene();
+    }
+    if (read.width == 0)
+        read.picture = target->getImage(0);
+    pendingFrameReads.push_back(read);
+}
+
+SmartPtr<Image> Renderer::takeFrameRead()
+{
+    if (pendingFrameReads.empty())
+        return SmartPtr<Image>();
+    FrameRead read = pendingFrameReads.front();
+    pendingFrameReads.erase(pendingFrameReads.begin());
+    if (read.picture || !device)
+        return read.picture;
+    SmartPtr<Image> picture = new Image();
+    picture->allocate(read.width, read.height);
+    if (picture->isEmpty() ||
+        !device->finishRead(picture->getPixels(), uint32_t(read.width), uint32_t(read.height))) {
+        fatalError("Renderer::takeFrameRead - reading the frame back failed");
+        return SmartPtr<Image>();
+    }
+    return picture;
+}
+
 SmartPtr<RenderTarget> Renderer::wrapDeviceBuffers()
 {
     SmartPtr<RenderTarget> target = new RenderTarget(this);

@@ -24,6 +24,7 @@
 #include "render/WindowDesc.h"
 
 #include <cstdint>
+#include <vector>
 
 class CubeTexture;
 class DepthTarget;
@@ -139,6 +140,14 @@ public:
     SmartPtr<RenderTarget> getTarget();
     void addRenderTarget(RenderTarget* target);
     void removeRenderTarget(RenderTarget* target);
+    // Render-out's read-back one frame late: startFrameRead asks for the pixels of the current
+    // target and returns without waiting for the drawing where the device can (a 32-bit target);
+    // takeFrameRead gives the oldest picture asked for, waiting if need be, null when none is
+    // pending. Each picture is what getTarget()->getImage(0) gives at the request, and the
+    // renderer is left as that leaves it. At most two requests are pending on the device.
+    void startFrameRead();
+    SmartPtr<Image> takeFrameRead();
+    int getPendingFrameReads() const { return int(pendingFrameReads.size()); }
     int getRenderTargetCount() const { return renderTargets.getSize(); }
     RenderTarget* getRenderTargetAt(int i) const { return renderTargets[i]; }
 
@@ -257,6 +266,14 @@ private:
     Matrix globalObjectTransform;
     Matrix globalViewTransform;
     bool mirror = false;
+    // Frame reads asked for, oldest first: a picture read at once, or the size of one the
+    // device is still copying.
+    struct FrameRead {
+        SmartPtr<Image> picture;
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<FrameRead> pendingFrameReads;
 
     // Requests are reported while no QuietRequests (the Renderer's own work) is open.
     struct QuietRequests;

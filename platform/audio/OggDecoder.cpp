@@ -131,6 +131,14 @@ long OggDecoder::getRate() const
     return info ? info->rate : 0;
 }
 
+std::int64_t OggDecoder::getFrameCount() const
+{
+    if (!opened)
+        return -1;
+    const ogg_int64_t frames = ov_pcm_total(&state->file, -1);
+    return frames >= 0 ? frames : -1;
+}
+
 std::int64_t OggDecoder::tell() const
 {
     return opened ? ov_pcm_tell(&state->file) : -1;

@@ -24,6 +24,8 @@ public:
     // Of the open stream (0 when closed).
     int getChannels() const;
     long getRate() const;
+    // Sample frames in the whole stream; negative when closed or unknown.
+    std::int64_t getFrameCount() const;
     // Sample frame the next read starts at; negative when closed.
     std::int64_t tell() const;
     // True when the stream has that frame and now stands at it.

@@ -57,6 +57,7 @@ Device::~Device()
     for (auto& f : m->fbos)
         glDeleteFramebuffers(1, &f.second);
     m->programs.clear();
+    dropReads();
     glDeleteFramebuffers(1, &m->scratchFbo);
     glDeleteSamplers(8, m->samplers);
     glDeleteBuffers(1, &m->ubo);
@@ -497,6 +498,92 @@ HResult Device::copyRects(Surface* src, const Rect* srcRects, uint32_t count, Su
     if (dst->m_pool == Pool::Managed)
         uploadLevel(dst);
     return HResult::Ok;
+}
+
+HResult Device::startRead(Surface* s)
+{
+    m->ctx->ensureCurrent(m->window);
+    if (!s || !s->hasGlColor() || (s->m_format != Format::X8R8G8B8 && s->m_format != Format::A8R8G8B8) ||
+        m->reads.size() >= maxPendingReads)
+        return HResult::InvalidCall;
+    State::PendingRead read;
+    read.width = s->m_width;
+    read.height = s->m_height;
+    read.opaque = s->m_format == Format::X8R8G8B8;
+    const size_t bytes = size_t(read.width) * read.height * 4;
+    auto spare = std::find_if(m->spareReadBuffers.begin(), m->spareReadBuffers.end(),
+                              [bytes](const std::pair<unsigned, size_t>& b) { return b.second == bytes; });
+    glGetError();
+    if (spare != m->spareReadBuffers.end()) {
+        read.buffer = spare->first;
+        m->spareReadBuffers.erase(spare);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
+    } else {
+        glGenBuffers(1, &read.buffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
+        glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_READ);
+    }
+    resolve(s);
+    s->bindForRead(m->scratchFbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, GLsizei(read.width), GLsizei(read.height), GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteBuffers(1, &read.buffer);
+        return HResult::InvalidCall;
+    }
+    read.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // Handed to the rasteriser now, so the copy runs while the next frame is built.
+    glFlush();
+    m->reads.push_back(read);
+    return HResult::Ok;
+}
+
+bool Device::finishRead(uint32_t* argb, uint32_t width, uint32_t height)
+{
+    m->ctx->ensureCurrent(m->window);
+    if (m->reads.empty())
+        return false;
+    const State::PendingRead read = m->reads.front();
+    m->reads.erase(m->reads.begin());
+    const size_t bytes = size_t(read.width) * read.height * 4;
+    bool ok = argb && width == read.width && height == read.height;
+    GLsync fence = static_cast<GLsync>(read.fence);
+    if (ok)
+        ok = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, ~GLuint64(0)) != GL_WAIT_FAILED;
+    glDeleteSync(fence);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
+    if (ok) {
+        const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(bytes), GL_MAP_READ_BIT);
+        ok = mapped != nullptr;
+        if (ok) {
+            std::memcpy(argb, mapped, bytes);
+            glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        }
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    m->spareReadBuffers.emplace_back(read.buffer, bytes);
+    if (ok && read.opaque) {
+        const size_t n = size_t(read.width) * read.height;
+        for (size_t i = 0; i < n; ++i)
+            argb[i] |= 0xFF000000u;
+    }
+    return ok;
+}
+
+uint32_t Device::pendingReads() const { return uint32_t(m->reads.size()); }
+
+void Device::dropReads()
+{
+    for (const State::PendingRead& read : m->reads) {
+        glDeleteSync(static_cast<GLsync>(read.fence));
+        glDeleteBuffers(1, &read.buffer);
+    }
+    m->reads.clear();
+    for (const auto& spare : m->spareReadBuffers)
+        glDeleteBuffers(1, &spare.first);
+    m->spareReadBuffers.clear();
 }
 
 HResult Device::present()

@@ -133,6 +133,16 @@ public:
     // Whole-surface copy (rects unsupported: pass nullptr, 0, nullptr). Resolves multisampling.
     HResult copyRects(Surface* source, const Rect* sourceRects, uint32_t count, Surface* destination,
                       const Point* destinationPoints);
+    // Read-back that does not wait for the drawing: startRead queues a copy of a 32-bit colour
+    // surface's pixels into a pixel buffer and returns; finishRead takes the oldest queued copy
+    // as 0xAARRGGBB words, top row first (width x height of the surface then; X8 formats read
+    // with alpha 0xFF), waiting for GL to get there. The words are those copyRects into a
+    // system-memory surface would give. At most maxPendingReads are queued; other formats and
+    // surfaces without GL storage are refused (InvalidCall).
+    static constexpr uint32_t maxPendingReads = 2;
+    HResult startRead(Surface* surface);
+    bool finishRead(uint32_t* argb, uint32_t width, uint32_t height);
+    uint32_t pendingReads() const;
 
     // Geometry.
     HResult createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** buffer);
@@ -182,6 +192,8 @@ private:
     void uploadLevel(Surface* surface);
     void resolve(Surface* surface);
     bool readSurface(Surface* surface, uint32_t* argb);
+    // Read-backs under way and spare pixel buffers go (GL current).
+    void dropReads();
 
     std::unique_ptr<State> m;
     uint32_t m_refs = 1;

@@ -52,6 +52,16 @@ struct Device::State : EngineState {
 
     std::vector<bool> pixelShaders; // handle - 1 -> alive
 
+    // Read-backs under way (oldest first) and pixel buffers free for the next ones.
+    struct PendingRead {
+        unsigned buffer = 0;
+        void* fence = nullptr;
+        uint32_t width = 0, height = 0;
+        bool opaque = false; // an X8 format: alpha reads as 0xFF
+    };
+    std::vector<PendingRead> reads;
+    std::vector<std::pair<unsigned, size_t>> spareReadBuffers; // name, size in bytes
+
     enum class Coop { Ok, Lost, NotReset } coop = Coop::Ok;
     uint32_t lostQueries = 0;
     uint32_t failResets = 0;

@@ -18,13 +18,21 @@
 #include "platform/win/Window.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
+#include "app/ScreenShot.h"
+#include "core/FileIO.h"
+#include "core/SafeFile.h"
+#include "tests/support/OggTestMusic.h"
 #include "tests/support/SdlInput.h"
 
 #include <SDL.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <set>
 #include <thread>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -57,13 +65,16 @@ TEST_F(AppFixture, RenderOutStepsTheClockByTheFrameRateAndWritesNumberedPictures
         EXPECT_EQ(part.clock[i], double(float(i) / 25.0f)) << i;
     }
     EXPECT_TRUE(isTimeFixed());
+    EXPECT_STREQ(app->getFrameFileName(100000).getCString(), (temp.path() + "frame00000").c_str());
+    EXPECT_STREQ(app->getFrameFileName(12345).getCString(), (temp.path() + "frame12345").c_str());
 
+    // The last frames are read back and saved while the next are drawn; none is lost when the
+    // run ends.
+    finish();
     for (const char* name : {"frame00001.jpg", "frame00002.jpg", "frame00003.jpg"})
         EXPECT_TRUE(temp.exists(name)) << name;
     EXPECT_FALSE(temp.exists("frame00004.jpg"));
     EXPECT_FALSE(temp.exists("frame00000.jpg"));
-    EXPECT_STREQ(app->getFrameFileName(100000).getCString(), (temp.path() + "frame00000").c_str());
-    EXPECT_STREQ(app->getFrameFileName(12345).getCString(), (temp.path() + "frame12345").c_str());
 
     // The picture the main part drew, scaled to renderOutX x renderOutY.
     int width = 0, height = 0;
@@ -76,6 +87,73 @@ TEST_F(AppFixture, RenderOutStepsTheClockByTheFrameRateAndWritesNumberedPictures
         for (int x : {18, 24, 29})
             EXPECT_TRUE(colourNear(pixels[std::size_t(y * width + x)], TestMainPart::rightColour, 12)) << x << "," << y;
     }
+}
+
+// Rendering out, the run ends by itself with the frame at the music's end (the first frame at
+// or past it), as a quit ends it; a live run plays on after the music.
+TEST_F(AppFixture, RenderOutEndsWithTheFrameAtTheMusicsEnd)
+{
+    const std::vector<unsigned char>& music = oggtest::music(22050);
+    writeWholeFile(temp.path() + "short.ogg", std::string(music.begin(), music.end()));
+    const std::string musicKeys = "musicPath \"" + temp.path() + "\"\nmusicFileName \"short\"\n";
+    configure(prefixConfig(temp, 25, 32, 24) + musicKeys);
+    start(64, 48);
+    ASSERT_TRUE(app->isRenderingOut());
+    EXPECT_NEAR(app->getRenderOutEnd(), 0.5, 1e-9);
+    // Frame 14 shows 0.52 s; the pass after it takes the quit.
+    EXPECT_EQ(run(100), 15);
+    EXPECT_FALSE(app->isRunning());
+    ASSERT_NE(TestMainPart::last, nullptr);
+    EXPECT_EQ(TestMainPart::last->steps.size(), 14u);
+    EXPECT_TRUE(debug.boxes().empty());
+    finish();
+    for (int n = 1; n <= 14; ++n)
+        EXPECT_TRUE(temp.exists(std::string("frame000") + (n < 10 ? "0" : "") + std::to_string(n) + ".jpg")) << n;
+    EXPECT_FALSE(temp.exists("frame00015.jpg"));
+
+    configure(musicKeys);
+    start(64, 48);
+    EXPECT_LT(app->getRenderOutEnd(), 0.0);
+    EXPECT_EQ(run(40), 40);
+    EXPECT_TRUE(app->isRunning());
+}
+
+// A frame that cannot be saved whole ends the run with a fatal report naming it; no frame
+// after it is written, so the numbered files never have a hole.
+TEST_F(AppFixture, RenderOutFrameThatCannotBeSavedEndsTheRun)
+{
+    SafeFile::setStepHook([](SafeFile::Step step, const char* target) {
+        return step == SafeFile::Step::Rename && std::strstr(target, "frame00003.jpg") ? EIO : 0;
+    });
+    configure(prefixConfig(temp, 25, 32, 24));
+    start(64, 48);
+    EXPECT_LT(run(30), 30);
+    EXPECT_FALSE(app->isRunning());
+    finish();
+    SafeFile::setStepHook(nullptr);
+    EXPECT_EQ(folderEntries(temp.path()), (std::set<std::string>{"frame00001.jpg", "frame00002.jpg"}));
+    ASSERT_EQ(debug.boxes().size(), 1u);
+    EXPECT_EQ(debug.boxes()[0].text, "JpegFile :\nCan't write " + temp.path() +
+                                         "frame00003.jpg (renaming it over the old file failed: Input/output error)\n");
+}
+
+// A screenshot that cannot be saved whole is as fatal.
+TEST_F(AppFixture, ScreenShotThatCannotBeSavedIsFatal)
+{
+    start(64, 48);
+    run(1);
+    const std::string before = currentDirectory().getCString();
+    ASSERT_EQ(::chdir(temp.path().c_str()), 0);
+    SafeFile::setStepHook([](SafeFile::Step step, const char*) { return step == SafeFile::Step::SyncFile ? EIO : 0; });
+    const bool saved = saveScreenShot(app->getRenderer());
+    SafeFile::setStepHook(nullptr);
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(folderEntries(temp.path()).empty());
+    ASSERT_EQ(debug.boxes().size(), 1u);
+    EXPECT_EQ(debug.boxes()[0].text,
+              "JpegFile :\nCan't write screenShot.jpg (syncing the file failed: Input/output error)\n");
+    EXPECT_EQ(run(3), 1) << "the quit ends the loop";
 }
 
 // Rendering out, the clock reads 0 from the start, before the first frame pins it: the MIDI

@@ -1,6 +1,9 @@
 // Packed-file reading against plain zlib, and JPEG load/save against libjpeg-turbo's own
 // tools (cjpeg/djpeg, process start included) and against the bare library in process.
-// Prints the ratios at the end; the aim is to stay within 1.2x.
+// Prints the ratios at the end; the aim is to stay within 1.2x. Then render-out's saves into a
+// folder that already holds 0, 4,500 or 40,000 files, each under a new name: through
+// Image::saveJPG and through the frame writer, written in the calling thread.
+#include "app/FrameWriter.h"
 #include "core/FileIO.h"
 #include "core/Image.h"
 #include "core/IniFile.h"
@@ -236,6 +239,59 @@ void LibjpegEncode(benchmark::State& state)
     }
 }
 
+// A folder of n files (a render-out that has run a while), made once per size.
+std::string crowdedFolder(int n)
+{
+    static std::map<int, std::string> folders;
+    auto found = folders.find(n);
+    if (found != folders.end())
+        return found->second;
+    const std::string folder = scratch->path() + "crowd" + std::to_string(n) + "/";
+    scratch->file("crowd" + std::to_string(n) + "/x");
+    for (int i = 0; i < n; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "old%05d.jpg", i);
+        std::FILE* file = std::fopen((folder + name).c_str(), "wb");
+        if (file)
+            std::fclose(file);
+    }
+    folders[n] = folder;
+    return folder;
+}
+
+// A frame of render-out's usual size with little to encode: the save's own work shows.
+const Image& plainFrame()
+{
+    static Image frame;
+    if (frame.isEmpty()) {
+        frame.allocate(640, 480);
+        frame.fill(0xFF204060u);
+    }
+    return frame;
+}
+
+void FrameSaveJpg(benchmark::State& state)
+{
+    const std::string folder = crowdedFolder(int(state.range(0)));
+    int n = 0;
+    for (auto _ : state)
+        plainFrame().saveJPG((folder + "jpg" + std::to_string(++n)).c_str(), 90);
+}
+
+void FrameSaveWriter(benchmark::State& state)
+{
+    const std::string folder = crowdedFolder(int(state.range(0)));
+    FrameWriterDesc desc;
+    desc.prefix = (folder + "frame").c_str();
+    desc.width = 640;
+    desc.height = 480;
+    desc.queueLength = 0;
+    FrameWriter writer(desc);
+    int n = 0;
+    for (auto _ : state)
+        writer.write(++n, plainFrame());
+}
+
 } // namespace
 
 BENCHMARK(PackedFileRead)->Unit(benchmark::kMillisecond);
@@ -247,6 +303,8 @@ BENCHMARK(LibjpegDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(JpegSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(CjpegTool)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LibjpegEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameSaveJpg)->Arg(0)->Arg(4500)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FrameSaveWriter)->Arg(0)->Arg(4500)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -130,9 +130,11 @@ struct Bench {
         renderer->setRenderState(RS_SRCBLEND, BLEND_ONE);
         renderer->setRenderState(RS_DESTBLEND, BLEND_ONE);
         renderer->setRenderState(RS_ZWRITEENABLE, 0);
+        renderer->setRenderState(RS_CULLMODE, CULL_NONE);
         renderer->setDeferMode(0);
         renderer->setObjectTransform(Matrix(), 0);
         merged->renderMeshDisplay();
+        renderer->setRenderState(RS_CULLMODE, CULL_CCW);
         renderer->setRenderState(RS_ZWRITEENABLE, 1);
         renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
         renderer->setDeferMode(1);

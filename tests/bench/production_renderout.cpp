@@ -1,21 +1,36 @@
-// Timed run: the first 20 s of the bundled performance played by the production and rendered
-// out at 640 x 480 through the JPEG writer, on the offscreen software context and the data set
-// the build wrote. Printed: the realtime factor (music seconds / wall seconds) of the
-// application's own loop, the same run with noRender as the baseline, their ratio, and a
-// per-frame profile (mean ms) of a third run whose frame steps are timed one by one, the
-// device waited for at every boundary: the MIDI poll, the update, the production's own work,
-// the section, each layer (its re-renders of the production apart), the glow, the end of the
-// scene, the present, the read-back and the JPEG (scaling and the safe write).
+// Timed run: the bundled show rendered out as the program renders it with the bundled
+// configuration (the glow as isGlow says, 640 x 480, the frame rate and JPEG quality of
+// data/demo.cfg), on the offscreen software context and the data set the build wrote.
 //
-// Sections: set-up - the loop runs - the profiled run - the report.
+// Printed:
+// - the application's own loop over the whole performance (it ends at the music's end): the
+//   realtime factor (music seconds / wall seconds), overall and for the frames of each
+//   section, and the wall time of the start-up;
+// - a per-frame profile (mean ms) of a second run whose frames are timed step by step with the
+//   device waited for at every boundary, over a stretch of each section (its first
+//   stretchSeconds once it has been on for settleSeconds; the frames between are drawn
+//   untimed): the MIDI poll, the update, the production's own work, the section, each layer
+//   (its re-renders of the production apart), the glow, the end of the scene, the present,
+//   the read-back and the JPEG (scaling, encoding and the safe write). The loop overlaps the
+//   last two with the next frame; the profile shows each alone.
+//
+// Arguments: --seconds N stops both runs after N seconds of music; --plain runs the loop with
+// each frame read back and saved before the next is drawn (Application::setRenderOutOverlap);
+// --loop-only leaves out the profiled run.
+//
+// Sections: set-up - the loop - the profiled run - the report.
 
 #include "app/Midi.h"
 #include "app/MidiPort.h"
 #include "core/FileIO.h"
+#include "core/IniFile.h"
 #include "core/Image.h"
+#include "core/MathHelpers.h"
 #include "production/Cube.h"
 #include "production/FrameProfile.h"
 #include "production/SectionRunState.h"
+#include "production/ShowProgress.h"
+#include "render/EngineContext.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
 #include "scene/mesh/RM_Texture.h"
@@ -27,15 +42,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kRate = 25;
-constexpr double kMusicSeconds = 20.0;
-constexpr int kFrames = int(kMusicSeconds * kRate);
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr double settleSeconds = 0.5;
+constexpr double stretchSeconds = 2.0;
+constexpr int sectionCount = Cube::SECTION_COUNT;
 
 double seconds()
 {
@@ -44,22 +59,40 @@ double seconds()
 
 // --- set-up --------------------------------------------------------------------------------
 
+// The bundled configuration's render-out settings.
+struct Show {
+    int rate = 25;
+    int width = 640;
+    int height = 480;
+    int quality = 90;
+    bool glow = true;
+};
+
 class Run {
 public:
-    Run(const TempDirectory& folder, const std::string& name, bool noRender)
+    Run(const TempDirectory& folder, const std::string& name, Show& show)
     {
         harness.setUpProgram();
         // Each run starts as a new process would.
         sectionRunState = SectionRunState();
+        showProgress = ShowProgress();
+        engineContext.getFaders().setSize(0);
+        engineSrand(1);
         Application::registerMode(1, &Cube::create);
         previousTextures = RM_Texture::setGlobal(&textures);
-        const std::string keys = "renderOut true\nframeRate " + std::to_string(kRate) + "\nrenderOutX " +
-                                 std::to_string(kWidth) + "\nrenderOutY " + std::to_string(kHeight) +
-                                 "\njpegPrefix \"" + folder.file(name + "/frame") + "\"\nnoRender " +
-                                 (noRender ? "true" : "false") + "\n";
-        harness.configure(keys + readWholeFile(DATAGEN_CONFIG));
+        const std::string bundled = readWholeFile(DATAGEN_CONFIG);
+        harness.configure(bundled);
+        show.rate = demoConfig.getInt("frameRate");
+        show.width = demoConfig.getInt("renderOutX");
+        show.height = demoConfig.getInt("renderOutY");
+        show.quality = demoConfig.getInt("jpegQuality");
+        show.glow = demoConfig.getBool("isGlow");
+        const int windowWidth = demoConfig.getInt("screenWidth");
+        const int windowHeight = demoConfig.getInt("screenHeight");
+        harness.configure("renderOut true\njpegPrefix \"" + folder.file(name + "/frame") + "\"\n" + bundled);
+        harness.glow = show.glow;
         const double t0 = seconds();
-        harness.start(kWidth, kHeight);
+        harness.start(windowWidth, windowHeight);
         startSeconds = seconds() - t0;
     }
     ~Run()
@@ -71,6 +104,7 @@ public:
     }
     bool ok() const { return harness.app && harness.app->getMainPart() && harness.app->isRenderingOut(); }
     Application& app() { return *harness.app; }
+    Cube& production() { return *static_cast<Cube*>(harness.app->getMainPart()); }
 
     AppHarness harness;
     RM_Texture textures;
@@ -78,23 +112,40 @@ public:
     double startSeconds = 0.0;
 };
 
-// --- the loop runs -------------------------------------------------------------------------
+// --- the loop ------------------------------------------------------------------------------
 
 struct LoopResult {
     double startSeconds = 0.0;
     double wallSeconds = 0.0;
     int frames = 0;
+    double musicEnd = 0.0;
+    double sectionSeconds[sectionCount] = {};
+    int sectionFrames[sectionCount] = {};
 };
 
-LoopResult timeLoop(const TempDirectory& folder, const char* name, bool noRender)
+LoopResult timeLoop(const TempDirectory& folder, Show& show, int frameLimit)
 {
     LoopResult result;
-    Run run(folder, name, noRender);
+    Run run(folder, "loop", show);
     if (!run.ok())
         return result;
     result.startSeconds = run.startSeconds;
+    result.musicEnd = run.app().getRenderOutEnd();
     const double t0 = seconds();
-    result.frames = run.harness.run(kFrames);
+    double mark = t0;
+    while (result.frames < frameLimit && run.app().isRunning()) {
+        run.harness.run(1);
+        if (run.app().getFrameNumber() == result.frames)
+            break; // the quit at the music's end was taken
+        const double now = seconds();
+        const int section = run.production().getCurrentPart();
+        result.sectionSeconds[section] += now - mark;
+        ++result.sectionFrames[section];
+        ++result.frames;
+        mark = now;
+    }
+    // The frames still being read back and saved belong to the run.
+    run.harness.finish();
     result.wallSeconds = seconds() - t0;
     return result;
 }
@@ -103,42 +154,83 @@ LoopResult timeLoop(const TempDirectory& folder, const char* name, bool noRender
 
 enum Step { POLL, UPDATE, END_SCENE, PRESENT, READ_BACK, JPEG, STEP_COUNT };
 const char* const stepNames[STEP_COUNT] = {"MIDI poll", "update", "end of scene", "present", "read-back",
-                                           "JPEG (scale + write)"};
+                                           "JPEG (scale + save)"};
 
 struct Profile {
     double steps[STEP_COUNT] = {};
     double slots[FrameProfile::SLOT_COUNT] = {};
     int slotCalls[FrameProfile::SLOT_COUNT] = {};
     int frames = 0;
+    // Per section: timed frames, their whole time and the part of it in the section, the
+    // layers, the glow, and the read-back and JPEG.
+    int sectionFrames[sectionCount] = {};
+    double sectionTotal[sectionCount] = {};
+    double sectionDraw[sectionCount] = {};
+    double sectionLayers[sectionCount] = {};
+    double sectionGlow[sectionCount] = {};
+    double sectionOut[sectionCount] = {};
 };
 
 void waitForDevice() { glFinish(); }
 
-// One frame as the application's loop makes it, each step timed with the device waited for.
-Profile profileFrames(const TempDirectory& folder)
+double slotSum(FrameProfile::Slot from, FrameProfile::Slot to)
+{
+    double sum = 0.0;
+    for (int s = from; s <= to; ++s)
+        sum += FrameProfile::seconds(FrameProfile::Slot(s));
+    return sum;
+}
+
+// Every frame as the application's loop makes it; the frames of each section's stretch are
+// timed step by step with the device waited for, read back and saved.
+Profile profileFrames(const TempDirectory& folder, Show& show, int frameLimit)
 {
     Profile profile;
-    Run run(folder, "profiled", false);
+    Run run(folder, "profiled", show);
     if (!run.ok())
         return profile;
     Application& app = run.app();
     Renderer& renderer = *app.getRenderer();
-    MainPart& production = *app.getMainPart();
+    Cube& production = run.production();
     Midi& midi = *app.getMidi();
+    const double musicEnd = app.getRenderOutEnd();
     Image frame;
-    frame.allocate(kWidth, kHeight);
+    frame.allocate(show.width, show.height);
     FrameProfile::reset();
-    FrameProfile::setBoundaryHook(&waitForDevice);
+    int sectionSince[sectionCount];
+    for (int& n : sectionSince)
+        n = -1;
+    const int settle = int(settleSeconds * show.rate);
+    const int stretch = int(stretchSeconds * show.rate);
+    int previousSection = -1;
     double mark = 0.0;
-    auto lap = [&](Step step) {
+    auto lap = [&](Step step, bool timed) {
+        if (!timed)
+            return;
         waitForDevice();
         const double now = seconds();
         profile.steps[step] += now - mark;
         mark = now;
     };
-    for (int n = 1; n <= kFrames; ++n) {
-        waitForDevice();
-        mark = seconds();
+    for (int n = 1; n <= frameLimit; ++n) {
+        // Which section this frame shows is only known once it is drawn: the stretch of a
+        // section is timed from its settleSeconds-th frame on, for stretch frames, in its
+        // first appearance long enough.
+        const int section = production.getCurrentPart();
+        if (section != previousSection && sectionSince[section] < settle + stretch)
+            sectionSince[section] = 0;
+        previousSection = section;
+        const bool timed = sectionSince[section] >= settle && sectionSince[section] < settle + stretch;
+        if (timed) {
+            waitForDevice();
+            FrameProfile::setBoundaryHook(&waitForDevice);
+        }
+        const double frameStart = seconds();
+        mark = frameStart;
+        const double layersBefore = slotSum(FrameProfile::LAYER1, FrameProfile::LAYER_TEXT);
+        const double sectionBefore = FrameProfile::seconds(FrameProfile::SECTION);
+        const double glowBefore = FrameProfile::seconds(FrameProfile::GLOW);
+        const double outBefore = profile.steps[READ_BACK] + profile.steps[JPEG];
         if (MidiPort* port = midi.getPort(0)) {
             port->update(true, true);
             for (int i = 0; i < MidiPort::faderCount; ++i)
@@ -147,26 +239,37 @@ Profile profileFrames(const TempDirectory& folder)
             for (int i = 0; i < MidiPort::noteSlotCount; ++i)
                 production.setNote(i, midi.getNoteState(i));
         }
-        lap(POLL);
+        lap(POLL, timed);
         app.update();
-        lap(UPDATE);
+        lap(UPDATE, timed);
         renderer.beginScene();
-        FrameProfile::enable(true);
+        FrameProfile::enable(timed);
         production.render(nullptr, 1);
         FrameProfile::enable(false);
         mark = seconds();
         renderer.endScene();
-        lap(END_SCENE);
+        lap(END_SCENE, timed);
         renderer.present();
-        lap(PRESENT);
-        SmartPtr<Image> picture = renderer.getTarget()->getImage(0);
-        lap(READ_BACK);
-        frame.blitScaled(*picture, 0, 0, kWidth, kHeight);
-        frame.saveJPG(app.getFrameFileName(n), 90);
-        lap(JPEG);
-        ++profile.frames;
+        lap(PRESENT, timed);
+        if (timed) {
+            SmartPtr<Image> picture = renderer.getTarget()->getImage(0);
+            lap(READ_BACK, true);
+            frame.blitScaled(*picture, 0, 0, show.width, show.height);
+            frame.writeJPGFile(String(app.getFrameFileName(n)) + ".jpg", show.quality);
+            lap(JPEG, true);
+            FrameProfile::setBoundaryHook(nullptr);
+            ++profile.frames;
+            ++profile.sectionFrames[section];
+            profile.sectionTotal[section] += seconds() - frameStart;
+            profile.sectionDraw[section] += FrameProfile::seconds(FrameProfile::SECTION) - sectionBefore;
+            profile.sectionLayers[section] += slotSum(FrameProfile::LAYER1, FrameProfile::LAYER_TEXT) - layersBefore;
+            profile.sectionGlow[section] += FrameProfile::seconds(FrameProfile::GLOW) - glowBefore;
+            profile.sectionOut[section] += profile.steps[READ_BACK] + profile.steps[JPEG] - outBefore;
+        }
+        ++sectionSince[section];
+        if (musicEnd >= 0.0 && double(n - 1) / show.rate >= musicEnd)
+            break;
     }
-    FrameProfile::setBoundaryHook(nullptr);
     for (int s = 0; s < FrameProfile::SLOT_COUNT; ++s) {
         profile.slots[s] = FrameProfile::seconds(FrameProfile::Slot(s));
         profile.slotCalls[s] = FrameProfile::calls(FrameProfile::Slot(s));
@@ -176,36 +279,31 @@ Profile profileFrames(const TempDirectory& folder)
 
 // --- the report ----------------------------------------------------------------------------
 
-void printLoop(const char* name, const LoopResult& r)
+double factor(double musicSeconds, double wallSeconds)
 {
-    const double factor = r.wallSeconds > 0.0 ? (r.frames / double(kRate)) / r.wallSeconds : 0.0;
-    std::printf("  %-12s %3d frames in %6.2f s wall: realtime factor %5.2f (start-up %.2f s)\n", name, r.frames,
-                r.wallSeconds, factor, r.startSeconds);
+    return wallSeconds > 0.0 ? musicSeconds / wallSeconds : 0.0;
 }
 
-} // namespace
-
-int main()
+void printLoop(const LoopResult& r, const Show& show)
 {
-    TempDirectory folder;
-    baseDirectory = DATAGEN_TREE;
-    std::printf("production render-out: the first %.0f s of the bundled performance, %d x %d at %d frames a second\n",
-                kMusicSeconds, kWidth, kHeight, kRate);
-    const LoopResult rendered = timeLoop(folder, "rendered", false);
-    const LoopResult baseline = timeLoop(folder, "norender", true);
-    if (rendered.frames != kFrames || baseline.frames != kFrames) {
-        std::printf("the run stopped early (%d and %d frames); is the data set built?\n", rendered.frames,
-                    baseline.frames);
-        return 1;
+    const double music = r.frames / double(show.rate);
+    std::printf("the application's loop: %d frames (%.1f s of music; the music ends at %.2f s) in %.1f s wall\n",
+                r.frames, music, r.musicEnd, r.wallSeconds);
+    std::printf("  realtime factor %.2f (start-up %.1f s before it)\n", factor(music, r.wallSeconds), r.startSeconds);
+    std::printf("  by section (frames showing it):\n");
+    for (int s = 0; s < sectionCount; ++s) {
+        if (r.sectionFrames[s] == 0)
+            continue;
+        std::printf("    Part%-3d %5d frames  realtime factor %5.2f\n", s + 1, r.sectionFrames[s],
+                    factor(r.sectionFrames[s] / double(show.rate), r.sectionSeconds[s]));
     }
-    printLoop("rendered", rendered);
-    printLoop("noRender", baseline);
-    std::printf("  ratio rendered / noRender wall time = %.2fx\n", rendered.wallSeconds / baseline.wallSeconds);
+}
 
-    const Profile p = profileFrames(folder);
-    if (p.frames == 0)
-        return 1;
-    std::printf("per-frame profile, mean ms over %d frames (device waited at every boundary):\n", p.frames);
+void printProfile(const Profile& p, const Show& show)
+{
+    std::printf("per-frame profile, mean ms over %d frames of the sections' stretches (device waited at every "
+                "boundary; read-back and JPEG each alone):\n",
+                p.frames);
     double total = 0.0;
     auto line = [&](const char* name, double secondsSum, int calls) {
         const double ms = 1000.0 * secondsSum / p.frames;
@@ -221,7 +319,53 @@ int main()
         line(FrameProfile::nameOf(FrameProfile::Slot(s)), p.slots[s], p.slotCalls[s]);
     for (int s = END_SCENE; s < STEP_COUNT; ++s)
         line(stepNames[s], p.steps[s], -1);
-    std::printf("  %-22s %7.3f ms (profiled realtime factor %.2f)\n", "total", total,
-                total > 0.0 ? 1000.0 / kRate / total : 0.0);
+    std::printf("  %-22s %7.3f ms (one after another: realtime factor %.2f)\n", "total", total,
+                total > 0.0 ? 1000.0 / show.rate / total : 0.0);
+    std::printf("  by section, mean ms:  frames   whole  section  layers    glow  read-back+JPEG\n");
+    for (int s = 0; s < sectionCount; ++s) {
+        const int n = p.sectionFrames[s];
+        if (n == 0)
+            continue;
+        std::printf("    Part%-3d          %6d %7.2f %8.2f %7.2f %7.2f %9.2f\n", s + 1, n,
+                    1000.0 * p.sectionTotal[s] / n, 1000.0 * p.sectionDraw[s] / n, 1000.0 * p.sectionLayers[s] / n,
+                    1000.0 * p.sectionGlow[s] / n, 1000.0 * p.sectionOut[s] / n);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double limitSeconds = 1e9;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            limitSeconds = std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], "--plain") == 0)
+            Application::setRenderOutOverlap(false);
+    }
+    TempDirectory folder;
+    baseDirectory = DATAGEN_TREE;
+    bool overlapped = true;
+    for (int i = 1; i < argc; ++i)
+        overlapped = overlapped && std::strcmp(argv[i], "--plain") != 0;
+    Show show;
+    const int limit = limitSeconds < 1e8 ? int(limitSeconds * show.rate) : 1 << 30;
+    const LoopResult loop = timeLoop(folder, show, limit);
+    if (loop.frames == 0) {
+        std::printf("the run did not start; is the data set built?\n");
+        return 1;
+    }
+    std::printf("production render-out of the bundled show: %d x %d at %d frames a second, JPEG quality %d, glow %s\n",
+                show.width, show.height, show.rate, show.quality, show.glow ? "on" : "off");
+    std::printf("frames read back and saved %s\n", overlapped ? "while the next is drawn" : "before the next is drawn");
+    printLoop(loop, show);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--loop-only") == 0)
+            return 0;
+    }
+    const Profile p = profileFrames(folder, show, limit);
+    if (p.frames == 0)
+        return 1;
+    printProfile(p, show);
     return 0;
 }

@@ -241,6 +241,10 @@ TEST_F(JpegTest, FramesAreSavedWholeThroughTheirLinksKeepingTheirMode)
     EXPECT_EQ(dir.read("frames/real.jpg"), "old frame");
     EXPECT_TRUE(capture.contains("SafeFile::save - couldn't save [frame00001.jpg]: syncing the file failed: "
                                  "Input/output error; the file on disk is unchanged"));
+    // ... and a frame that cannot be written ends the run.
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"JpegFile :\nCan't write frame00001.jpg (syncing the file failed: "
+                                                   "Input/output error)\n"});
+    capture.clear();
     EXPECT_EQ(files(), expected);
 
     image.saveJPG("frame00001", 90);
@@ -256,6 +260,43 @@ TEST_F(JpegTest, FramesAreSavedWholeThroughTheirLinksKeepingTheirMode)
     EXPECT_EQ(real.st_mode & 0777, 0640u);
     EXPECT_EQ(files(), expected);
     EXPECT_TRUE(capture.boxes().empty());
+}
+
+// A frame lost anywhere in its save is as fatal as one whose file cannot be made; only a
+// folder that cannot be synced once the frame stands under its name is a logged line.
+TEST_F(JpegTest, AFrameThatCannotBeSavedWholeIsFatal)
+{
+    struct Case {
+        SafeFile::Step step;
+        const char* box; // empty: saved, no box
+    } cases[] = {
+        {SafeFile::Step::Create, "JpegFile :\nCan't open frame00001.jpg\n"},
+        {SafeFile::Step::SyncFile,
+         "JpegFile :\nCan't write frame00001.jpg (syncing the file failed: Input/output error)\n"},
+        {SafeFile::Step::Rename,
+         "JpegFile :\nCan't write frame00001.jpg (renaming it over the old file failed: Input/output error)\n"},
+        {SafeFile::Step::SyncFolder, ""},
+    };
+    Image image;
+    image.allocate(32, 32);
+    image.fill(0xFF2040C0u);
+    WorkingDirectory cwd(dir.path());
+    static SafeFile::Step failing;
+    for (const Case& c : cases) {
+        const int step = int(c.step);
+        dir.write("frame00001.jpg", "old frame");
+        capture.clear();
+        failing = c.step;
+        SafeFile::setStepHook([](SafeFile::Step s, const char*) { return s == failing ? EIO : 0; });
+        const bool saved = image.saveJPG("frame00001", 90);
+        SafeFile::setStepHook(nullptr);
+        const bool lost = *c.box != 0;
+        EXPECT_EQ(saved, !lost) << step;
+        EXPECT_EQ(boxTexts(), lost ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << step;
+        EXPECT_EQ(dir.read("frame00001.jpg") == "old frame", lost) << step;
+    }
+    EXPECT_TRUE(capture.contains("SafeFile::commit - saved [frame00001.jpg] but syncing its folder failed: "
+                                 "Input/output error; a power cut may still lose it"));
 }
 
 TEST_F(JpegTest, LoadImageCombinesColourAndAlpha)

@@ -175,8 +175,13 @@ TEST_F(SafeFileTest, AKilledSaveLeavesTheOldOrTheNewFileWhole)
                 // Before Create no temporary exists yet; after the rename it has become the file.
                 const bool leftOne = c.step != Step::Create && !c.renamed;
                 EXPECT_EQ(temporariesOf(dir.path(), name), leftOne ? 1 : 0) << what;
-                // The next save sweeps what the killed one left.
-                saveThroughFile(path, oldContent);
+                // The next run's first save into the folder sweeps what the killed one left.
+                EXPECT_EQ(runInChild([&] {
+                              saveThroughFile(path, oldContent);
+                              return 0;
+                          }),
+                          0)
+                    << what;
                 EXPECT_EQ(contentOf(path), oldContent) << what;
                 EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{name}) << what;
                 std::remove(path.c_str());
@@ -376,28 +381,32 @@ TEST_F(SafeFileTest, LinksStayLinksAndModesStay)
     EXPECT_TRUE(saveLines().empty()) << saveLines().front();
 }
 
-TEST_F(SafeFileTest, OnlyTemporariesOfDeadSavesOfTheSameTargetAreRemoved)
+TEST_F(SafeFileTest, OnlyTemporariesOfDeadSavesAreRemoved)
 {
     const std::string dead = std::to_string(deadProcess());
     const std::string self = std::to_string(::getpid());
     const std::string alive = std::to_string(::getppid());
-    const std::string stale = "take.dmo.saving-" + dead + "-a1B2c3";
-    const std::string ownUnlocked = "take.dmo.saving-" + self + "-zzzzzz";
+    const std::set<std::string> stale = {
+        "take.dmo.saving-" + dead + "-a1B2c3",
+        "take.dmo.saving-" + self + "-zzzzzz", // this process's, unlocked: its save is over
+        "other.dmo.saving-" + dead + "-a1B2c3", // another target's
+        "frame.saving-2.saving-" + dead + "-Q1w2E3",
+    };
     const std::string ownLocked = "take.dmo.saving-" + self + "-LOCKED";
     const std::set<std::string> kept = {
         "take.dmo",
         "take.dmo.tmp",                                   // someone else's, or an older engine's
         "take.dmo.saving-" + alive + "-x9y8z7",           // its writer still runs
         ownLocked,                                        // a save of this process is on it
-        "other.dmo.saving-" + dead + "-a1B2c3",           // another target's
         "take.dmo.saving-" + dead + "-short",             // not a name the routine makes
         "take.dmo.saving-" + dead + "-a1B2c3.bak",
-        "xtake.dmo.saving-" + dead + "-a1B2c3",
+        ".saving-" + dead + "-a1B2c3",                    // no target's name
+        "take.dmo.saving-x" + dead + "-a1B2c3",
     };
     for (const std::string& name : kept)
         dir.write(name, "keep me");
-    dir.write(stale, "half");
-    dir.write(ownUnlocked, "half");
+    for (const std::string& name : stale)
+        dir.write(name, "half");
     const int lock = ::open((dir.path() + ownLocked).c_str(), O_RDONLY);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
@@ -406,12 +415,32 @@ TEST_F(SafeFileTest, OnlyTemporariesOfDeadSavesOfTheSameTargetAreRemoved)
     EXPECT_EQ(folderEntries(dir.path()), kept);
     for (const std::string& name : kept)
         EXPECT_EQ(dir.read(name), name == "take.dmo" ? dir.read("take.dmo") : "keep me") << name;
-
-    // Once nobody holds it, the next save sweeps it.
     ::close(lock);
-    saveThroughFile(dir.path() + "take.dmo", "newer");
-    EXPECT_FALSE(dir.exists(ownLocked));
-    EXPECT_EQ(contentOf(dir.path() + "take.dmo"), "newer");
+}
+
+// Render-out saves thousands of frames into one folder: the folder is listed for stale
+// temporary files at the run's first save into it, not at every save.
+TEST_F(SafeFileTest, AFolderIsSweptOnceARun)
+{
+    const std::string dead = std::to_string(deadProcess());
+    const std::string leftover = "frame00002.jpg.saving-" + dead + "-a1B2c3";
+    TempDirectory other;
+    other.write(leftover, "half");
+    saveThroughFile(dir.path() + "frame00001.jpg", "one");
+    // Left by a run killed after this one's first save here.
+    dir.write(leftover, "half");
+    saveThroughFile(dir.path() + "frame00002.jpg", "two");
+    EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"frame00001.jpg", "frame00002.jpg", leftover}));
+    // Another folder is swept at this run's first save there.
+    saveThroughFile(other.path() + "frame00001.jpg", "one");
+    EXPECT_EQ(folderEntries(other.path()), std::set<std::string>{"frame00001.jpg"});
+    // The next run (a process of its own) sweeps at its first save, whatever file it saves.
+    EXPECT_EQ(runInChild([&] {
+                  saveThroughFile(dir.path() + "frame00003.jpg", "three");
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"frame00001.jpg", "frame00002.jpg", "frame00003.jpg"}));
 }
 
 TEST_F(SafeFileTest, SavesThatCannotStartSayWhy)

@@ -158,6 +158,30 @@ TEST_F(ProductionRunTest, ASecondRunWritesTheSameFiles)
     }
 }
 
+// Rendering out draws a frame while the one before is read back and saved; the files are the
+// ones the plain path (each frame read back and saved before the next is drawn) writes.
+TEST_F(ProductionRunTest, OverlappedRenderOutWritesTheSameFiles)
+{
+    writePerformance("test");
+    glow = true;
+    for (bool overlap : {false, true}) {
+        Application::setRenderOutOverlap(overlap);
+        startRun(overlap ? "overlapped" : "plain", "waitForFader true\ndemoFileName \"test\"\ngenerateQVN false");
+        EXPECT_EQ(run(kFrames), kFrames);
+        endRun();
+    }
+    Application::setRenderOutOverlap(true);
+    int changed = 0;
+    for (int n = 1; n <= kFrames; ++n) {
+        ASSERT_TRUE(temp.exists(frameName("plain", n))) << n;
+        const std::string plain = temp.read(frameName("plain", n));
+        ASSERT_EQ(plain, temp.read(frameName("overlapped", n))) << n;
+        changed += n > 1 && plain != temp.read(frameName("plain", n - 1)) ? 1 : 0;
+    }
+    // Most frames differ from the one before: a frame saved under its neighbour's number shows.
+    EXPECT_GT(changed, kFrames / 2);
+}
+
 // No demo file and no port: nothing feeds the inputs; Part1 shows without any layer.
 TEST_F(ProductionRunTest, WithoutAnyPerformancePart1ShowsAlone)
 {

@@ -1,0 +1,141 @@
+#include "app/FrameWriter.h"
+
+#include "core/FileIO.h"
+
+#include <string>
+#include <utility>
+
+FrameWriter::FrameWriter(const FrameWriterDesc& settings) : desc(settings)
+{
+    const std::string prefix = normalizeSeparators(desc.prefix).getCString();
+    const std::size_t slash = prefix.rfind('/');
+    if (slash == std::string::npos) {
+        resolvedPrefix = prefix.c_str();
+    } else {
+        const std::string folder = prefix.substr(0, slash + 1);
+        resolvedPrefix = resolveFilePath(folder.c_str()) + prefix.substr(slash + 1).c_str();
+    }
+    if (desc.queueLength > 0 && !worker.start([this] { run(); }))
+        desc.queueLength = 0;
+}
+
+FrameWriter::~FrameWriter()
+{
+    if (worker.isRunning()) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+        }
+        changed.notify_all();
+        worker.join();
+    }
+}
+
+String FrameWriter::frameFileName(const String& prefix, int n)
+{
+    String name = prefix;
+    const int divisors[] = {10000, 1000, 100, 10, 1};
+    for (int d : divisors)
+        name += char('0' + (n / d) % 10);
+    return name;
+}
+
+void FrameWriter::write(int n, const Image& picture)
+{
+    std::unique_ptr<Image> frame;
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        if (failed)
+            return;
+        changed.wait(guard, [this] {
+            return failed || int(queued.size()) + inFlight < desc.queueLength || desc.queueLength == 0;
+        });
+        if (failed)
+            return;
+        if (!spare.empty()) {
+            frame = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    if (!frame) {
+        frame.reset(new Image());
+        frame->allocate(desc.width, desc.height);
+    }
+    frame->blitScaled(picture, 0, 0, desc.width, desc.height);
+    Frame entry;
+    entry.picture = std::move(frame);
+    entry.number = n;
+    if (desc.queueLength == 0) {
+        save(entry);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        queued.push_back(std::move(entry));
+    }
+    changed.notify_all();
+}
+
+void FrameWriter::save(Frame& frame)
+{
+    const String text = frame.picture->writeJPGFile(frameFileName(resolvedPrefix, frame.number) + ".jpg", desc.quality);
+    std::lock_guard<std::mutex> guard(lock);
+    if (text.isEmpty()) {
+        ++written;
+    } else if (!failed) {
+        failed = true;
+        failure = text;
+    }
+    spare.push_back(std::move(frame.picture));
+}
+
+void FrameWriter::run()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+        changed.wait(guard, [this] { return stopping || !queued.empty(); });
+        if (queued.empty())
+            return;
+        Frame frame = std::move(queued.front());
+        queued.pop_front();
+        if (failed) {
+            // The sequence ends at the hole: nothing after it is written.
+            spare.push_back(std::move(frame.picture));
+            changed.notify_all();
+            continue;
+        }
+        ++inFlight;
+        guard.unlock();
+        save(frame);
+        guard.lock();
+        --inFlight;
+        changed.notify_all();
+    }
+}
+
+void FrameWriter::drain()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [this] { return queued.empty() && inFlight == 0; });
+}
+
+String FrameWriter::takeFailure()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!failed || failureTaken)
+        return String();
+    failureTaken = true;
+    return failure;
+}
+
+bool FrameWriter::hasFailed() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return failed;
+}
+
+int FrameWriter::getWritten() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return written;
+}

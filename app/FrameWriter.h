@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/Image.h"
+#include "core/String.h"
+#include "platform/os/Thread.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The settings of a FrameWriter.
+struct FrameWriterDesc {
+    // Each file is the prefix, five digits of the frame's number and ".jpg".
+    String prefix;
+    int quality = 90;
+    // Every picture is scaled to this size (nearest pixel).
+    int width = 0;
+    int height = 0;
+    // Encode and save on a thread of the writer's own, this many frames queued at most; 0
+    // (or a thread the system refuses) writes each frame in write() itself.
+    int queueLength = 3;
+};
+
+// Render-out's files: each frame scaled to the frame size and saved as a numbered JPEG file,
+// whole or not at all. With a queue the frames are encoded and saved on a thread of their own
+// while the main thread draws the next ones, strictly in order. A frame that cannot be saved
+// stops the writing: no later frame is written, so the numbered sequence never has a hole,
+// and the failure waits for the main thread to report it.
+class FrameWriter {
+public:
+    // The folder part of the prefix is matched to the disk's names once, here, not for every
+    // frame (which would list the output folder each time).
+    explicit FrameWriter(const FrameWriterDesc& desc);
+    // Writes what is queued, then ends the thread.
+    ~FrameWriter();
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
+
+    // The prefix followed by five decimal digits of n (n mod 100000).
+    static String frameFileName(const String& prefix, int n);
+
+    // Queues picture as frame n (waiting while the queue is full); nothing after a failure.
+    void write(int n, const Image& picture);
+    // Waits until every queued frame is written (or dropped after a failure).
+    void drain();
+    // The fatal report of the first frame that could not be saved, once; empty otherwise.
+    String takeFailure();
+    bool hasFailed() const;
+    // Frames saved so far.
+    int getWritten() const;
+
+private:
+    struct Frame {
+        std::unique_ptr<Image> picture;
+        int number = 0;
+    };
+
+    void save(Frame& frame);
+    void run();
+
+    FrameWriterDesc desc;
+    // The prefix with its folder matched once.
+    String resolvedPrefix;
+
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Frame> queued;
+    std::vector<std::unique_ptr<Image>> spare;
+    int inFlight = 0;
+    bool stopping = false;
+    String failure;
+    bool failed = false;
+    bool failureTaken = false;
+    int written = 0;
+    platform::Thread worker;
+};
