@@ -273,6 +273,9 @@ const Image& plainFrame()
 void FrameSaveJpg(benchmark::State& state)
 {
     const std::string folder = crowdedFolder(int(state.range(0)));
+    // The run's one sweep of the folder happens at its first save: outside the timing, so the
+    // figure is a frame's save in a folder already that full.
+    plainFrame().saveJPG((folder + "first").c_str(), 90);
     int n = 0;
     for (auto _ : state)
         plainFrame().saveJPG((folder + "jpg" + std::to_string(++n)).c_str(), 90);
