@@ -45,6 +45,13 @@ class Gfx;
 // blended triangles, and lights.
 //
 // Without a device (init failed, or never called) every operation is a harmless no-op.
+//
+// Spread over files by theme: Renderer.cpp (creation, caps, the observer's reports, construction
+// and destruction), RendererFrame.cpp (scenes, clear, present, lost device, reset, full screen),
+// RendererStates.cpp (pending values, the mirror, the frame defaults), RendererTransforms.cpp,
+// RendererTargets.cpp (textures and targets, pixel shaders, the resource factories),
+// RendererDrawing.cpp (indexed, deferred and sorted, lines, state blocks) and RendererLights.cpp
+// (lights and material); RendererInternal.h holds what two of them share.
 class Renderer : public Object {
 public:
     // Snapshot of everything a deferred draw depends on.
