@@ -20,9 +20,7 @@ ViewerMainPart::~ViewerMainPart() = default;
 
 int ViewerMainPart::getNote(int index)
 {
-    if (index < 0 || index >= NOTE_COUNT)
-        return 0;
-    return notes[index];
+    return notes.get(index);
 }
 
 float ViewerMainPart::getFader(int index)
@@ -44,9 +42,7 @@ void ViewerMainPart::setFader(int index, float value)
 
 void ViewerMainPart::setNote(int index, int velocity)
 {
-    if (index < 0 || index >= NOTE_COUNT)
-        return;
-    notes[index] = velocity;
+    notes.set(index, velocity);
 }
 
 SmartPtr<MeshContainer> ViewerMainPart::loadConfiguredScene()

@@ -3,6 +3,7 @@
 #include "core/SmartPtr.h"
 #include "modes/OrbitCamera.h"
 #include "render/MainPart.h"
+#include "render/NoteSlots.h"
 
 class MeshContainer;
 class Renderer;
@@ -16,7 +17,7 @@ class Renderer;
 // resource managers, as every mode's constructor does.
 class ViewerMainPart : public MainPart {
 public:
-    enum { NOTE_COUNT = 50 };
+    enum { NOTE_COUNT = NoteSlots::COUNT };
 
     explicit ViewerMainPart(Renderer* renderer);
     ~ViewerMainPart() override;
@@ -62,7 +63,7 @@ protected:
 
     Renderer* renderer;
     int currentNote = 0;
-    int notes[NOTE_COUNT] = {};
+    NoteSlots notes;
     bool glowOn = false;
     // The mode's own clock, seconds.
     double sceneTime = 0.0;
