@@ -6,10 +6,8 @@
 
 #include "modes/Demo2.h"
 
-#include "app/LoadingScreen.h"
 #include "core/Color.h"
 #include "core/Frustum.h"
-#include "core/IniFile.h"
 #include "core/MathHelpers.h"
 #include "core/Matrix.h"
 #include "effects/Effect13.h"
@@ -20,8 +18,10 @@
 #include "modes/TextObjects.h"
 #include "modes/TextRoll.h"
 #include "modes/TimingScriptFile.h"
+#include "modes/ViewerLights.h"
 #include "render/AmbientLight.h"
 #include "render/DirectionalLight.h"
+#include "render/LightSetup.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 #include "scene/Font3D.h"
@@ -108,15 +108,7 @@ Demo2::~Demo2()
 
 void Demo2::init()
 {
-    startLoadingScreen(renderer);
-    skyBox = new SkyBox(renderer);
-    skyBox->create(demoConfig.getString("skyBoxFileName"));
-    radialBlur = new RadialBlur(renderer);
-    radialBlur->init(20);
-    glow = new Glow(renderer);
-    glow->init(10, 0.05f);
-
-    scene = loadConfiguredScene();
+    startViewer({true, &skyBox, &radialBlur, &glow, &scene});
     textObjects = new TextObjects();
     textObjects->read("texte");
     timingScript = new TimingScriptFile();
@@ -133,11 +125,8 @@ void Demo2::init()
     text = new Effect13(renderer);
     text->init(true, 0);
 
-    const float b = demoConfig.getFloat("ObjectBright");
-    ambientLight = new AmbientLight(renderer, Color(0.0f, 0.0f, 0.0f, 0.0f));
-    ambientLight->setColor(Color(b, b, b, 1.0f));
-    ambientLight->setEnabled(true);
-    baseAmbient = b;
+    ambientLight = ViewerLights::makeAmbientLight(renderer);
+    baseAmbient = ambientLight->getColor().r;
 
     font = new Font3D(renderer);
     font->load("presentFont");
@@ -178,23 +167,12 @@ void Demo2::installCallbacks()
 
 void Demo2::makeLights()
 {
-    const struct {
-        Color diffuse;
-        Color specular;
-        Vector direction;
-    } table[] = {
+    const DirectionalLightDesc table[] = {
         {Color(0.0f, 0.5f, 1.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 1.0f), Vector(1.0f, 0.0f, 1.0f)},
         {Color(1.0f, 1.0f, 1.0f, 1.0f), Color(1.0f, 1.0f, 1.0f, 1.0f), Vector(0.0f, -1.0f, 0.0f)},
     };
-    for (const auto& row : table) {
-        SmartPtr<DirectionalLight> light = new DirectionalLight(renderer);
-        light->setDiffuse(row.diffuse);
-        light->setSpecular(row.specular);
-        light->setIntensity(1.0f);
-        light->setDirection(row.direction.getNormalized());
-        light->setEnabled(true);
-        lights.add(light);
-    }
+    for (const DirectionalLightDesc& row : table)
+        lights.add(LightSetup::makeDirectional(renderer, row));
 }
 
 // Two black bars across the top and bottom tenth of the orthographic screen.

@@ -1,7 +1,5 @@
 #include "modes/Demo3.h"
 
-#include "app/LoadingScreen.h"
-#include "core/IniFile.h"
 #include "effects/Effect13.h"
 #include "effects/Effect40.h"
 #include "modes/OverlayLines.h"
@@ -19,11 +17,7 @@ Demo3::~Demo3()
 
 void Demo3::init()
 {
-    startLoadingScreen(renderer);
-    skyBox = new SkyBox(renderer);
-    skyBox->create(demoConfig.getString("skyBoxFileName"));
-    text = new Effect13(renderer);
-    text->init(true, 0);
+    startViewer({true, &skyBox, nullptr, nullptr, nullptr, nullptr, &text});
     tunnel = new Effect40(renderer);
     tunnel->init();
 }

@@ -1,7 +1,6 @@
 #include "modes/Game.h"
 
 #include "core/Color.h"
-#include "core/IniFile.h"
 #include "core/MathHelpers.h"
 #include "core/Matrix.h"
 #include "effects/Effect13.h"
@@ -9,10 +8,8 @@
 #include "effects/Glow.h"
 #include "effects/common/ParticleDrawing.h"
 #include "effects/common/Particles.h"
-#include "modes/FloorMirror.h"
 #include "modes/GameMotion.h"
 #include "modes/OverlayLines.h"
-#include "modes/ViewerLights.h"
 #include "render/AmbientLight.h"
 #include "render/DirectionalLight.h"
 #include "render/RenderState.h"
@@ -40,17 +37,7 @@ Game::~Game()
 
 void Game::init()
 {
-    skyBox = new SkyBox(renderer);
-    skyBox->create(demoConfig.getString("skyBoxFileName"));
-    glow = new Glow(renderer);
-    glow->init(10, 0.05f);
-
-    scene = loadConfiguredScene();
-    ViewerLights::addColouredLights(renderer, lights);
-    text = new Effect13(renderer);
-    text->init(true, 0);
-    mirror = makeFloorMirror(renderer);
-    ambientLight = ViewerLights::makeAmbientLight(renderer);
+    startViewer({false, &skyBox, nullptr, &glow, &scene, &lights, &text, &mirror, &ambientLight});
 
     particles = new Particles(renderer);
     ParticleDrawing::addMaterial(*particles, "BumpGlow", BLEND_ONE, BLEND_ONE, BLENDOP_ADD);

@@ -1,7 +1,6 @@
 #include "modes/ObjectViewer.h"
 
 #include "core/Color.h"
-#include "core/IniFile.h"
 #include "effects/Effect13.h"
 #include "effects/Effect20.h"
 #include "effects/Effect37.h"
@@ -10,10 +9,8 @@
 #include "effects/Effect6.h"
 #include "effects/Glow.h"
 #include "effects/RadialBlur.h"
-#include "modes/FloorMirror.h"
 #include "modes/OverlayLines.h"
 #include "modes/TimeKeys.h"
-#include "modes/ViewerLights.h"
 #include "render/AmbientLight.h"
 #include "render/DirectionalLight.h"
 #include "render/Renderer.h"
@@ -41,20 +38,7 @@ ObjectViewer::~ObjectViewer()
 
 void ObjectViewer::init()
 {
-    skyBox = new SkyBox(renderer);
-    skyBox->create(demoConfig.getString("skyBoxFileName"));
-    radialBlur = new RadialBlur(renderer);
-    radialBlur->init(20);
-    glow = new Glow(renderer);
-    glow->init(10, 0.05f);
-
-    scene = loadConfiguredScene();
-    ViewerLights::addColouredLights(renderer, lights);
-
-    text = new Effect13(renderer);
-    text->init(true, 0);
-    mirror = makeFloorMirror(renderer);
-    ambientLight = ViewerLights::makeAmbientLight(renderer);
+    startViewer({false, &skyBox, &radialBlur, &glow, &scene, &lights, &text, &mirror, &ambientLight});
 
     shadowMap = new Effect37(renderer);
     shadowMap->init();

@@ -2,7 +2,6 @@
 
 #include "app/LoadingScreen.h"
 #include "core/Image.h"
-#include "core/IniFile.h"
 #include "core/MathHelpers.h"
 #include "effects/Effect1.h"
 #include "effects/Effect10.h"
@@ -45,7 +44,6 @@
 #include "effects/Effect9.h"
 #include "effects/Glow.h"
 #include "modes/FloorMirror.h"
-#include "modes/ViewerLights.h"
 #include "render/AmbientLight.h"
 #include "render/DirectionalLight.h"
 #include "scene/passes/SkyBox.h"
@@ -123,16 +121,8 @@ TestMode::~TestMode()
 
 void TestMode::init()
 {
-    startLoadingScreen(renderer);
-    skyBox = new SkyBox(renderer);
-    skyBox->create(demoConfig.getString("skyBoxFileName"));
-    glow = new Glow(renderer);
-    glow->init(10, 0.05f);
-    ViewerLights::addColouredLights(renderer, lights);
-
     // The overlay text is the one effect that runs from the start.
-    effect13 = new Effect13(renderer);
-    effect13->init(true, 0);
+    startViewer({true, &skyBox, nullptr, &glow, nullptr, &lights, &effect13});
 
     effect1 = stopped<Effect1>(renderer);
     effect2 = stopped<Effect2>(renderer, String("farbverl1"));

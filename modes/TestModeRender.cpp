@@ -44,6 +44,7 @@
 #include "modes/OverlayLines.h"
 #include "render/AmbientLight.h"
 #include "render/DirectionalLight.h"
+#include "render/LightSetup.h"
 #include "render/Renderer.h"
 #include "scene/passes/SkyBox.h"
 
@@ -114,14 +115,7 @@ void TestMode::render(EngineObject* requester, int pass)
 
 void TestMode::lightUp()
 {
-    getRenderer()->setRenderState(RS_LIGHTING, 1);
-    mainLight->setDiffuse(Color(1.0f, 1.0f, 1.0f, 1.0f));
-    mainLight->setSpecular(Color(1.0f, 1.0f, 1.0f, 1.0f));
-    mainLight->setIntensity(13.0f);
-    mainLight->setDirection(Vector(0.0f, 0.0f, 1.0f).getNormalized());
-    mainLight->setEnabled(true);
-    ambientLight->setColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
-    ambientLight->setEnabled(true);
+    LightSetup::whiteKeyLighting(getRenderer(), *mainLight, *ambientLight);
 }
 
 void TestMode::rowLighting()

@@ -4,11 +4,20 @@
 #include "app/ScreenShot.h"
 #include "core/Color.h"
 #include "core/IniFile.h"
+#include "effects/Effect13.h"
+#include "effects/Effect6.h"
+#include "effects/Glow.h"
+#include "effects/RadialBlur.h"
+#include "modes/FloorMirror.h"
+#include "modes/ViewerLights.h"
+#include "render/AmbientLight.h"
+#include "render/DirectionalLight.h"
 #include "render/Renderer.h"
 #include "render/EngineContext.h"
 #include "scene/MeshContainer.h"
 #include "scene/nodes/OneCamera.h"
 #include "scene/RM_Object.h"
+#include "scene/passes/SkyBox.h"
 
 ViewerMainPart::ViewerMainPart(Renderer* renderer) : renderer(renderer)
 {
@@ -20,9 +29,7 @@ ViewerMainPart::~ViewerMainPart() = default;
 
 int ViewerMainPart::getNote(int index)
 {
-    if (index < 0 || index >= NOTE_COUNT)
-        return 0;
-    return notes[index];
+    return notes.get(index);
 }
 
 float ViewerMainPart::getFader(int index)
@@ -44,9 +51,37 @@ void ViewerMainPart::setFader(int index, float value)
 
 void ViewerMainPart::setNote(int index, int velocity)
 {
-    if (index < 0 || index >= NOTE_COUNT)
-        return;
-    notes[index] = velocity;
+    notes.set(index, velocity);
+}
+
+void ViewerMainPart::startViewer(const ViewerStartup& startup)
+{
+    if (startup.loadingScreen)
+        startLoadingScreen(renderer);
+    if (startup.skyBox) {
+        *startup.skyBox = new SkyBox(renderer);
+        (*startup.skyBox)->create(demoConfig.getString("skyBoxFileName"));
+    }
+    if (startup.radialBlur) {
+        *startup.radialBlur = new RadialBlur(renderer);
+        (*startup.radialBlur)->init(20);
+    }
+    if (startup.glow) {
+        *startup.glow = new Glow(renderer);
+        (*startup.glow)->init(10, 0.05f);
+    }
+    if (startup.scene)
+        *startup.scene = loadConfiguredScene();
+    if (startup.colouredLights)
+        ViewerLights::addColouredLights(renderer, *startup.colouredLights);
+    if (startup.text) {
+        *startup.text = new Effect13(renderer);
+        (*startup.text)->init(true, 0);
+    }
+    if (startup.mirror)
+        *startup.mirror = makeFloorMirror(renderer);
+    if (startup.ambientLight)
+        *startup.ambientLight = ViewerLights::makeAmbientLight(renderer);
 }
 
 SmartPtr<MeshContainer> ViewerMainPart::loadConfiguredScene()

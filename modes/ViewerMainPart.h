@@ -1,11 +1,43 @@
 #pragma once
 
+#include "core/Array.h"
 #include "core/SmartPtr.h"
 #include "modes/OrbitCamera.h"
 #include "render/MainPart.h"
+#include "render/NoteSlots.h"
 
+class AmbientLight;
+class DirectionalLight;
+class Effect13;
+class Effect6;
+class Glow;
 class MeshContainer;
+class RadialBlur;
 class Renderer;
+class SkyBox;
+
+// What a viewer mode's init makes first, always in this order, each into the member it points
+// at; a null one (or one left out at the end of the braces) is skipped. The settings are the
+// ones every viewer uses.
+struct ViewerStartup {
+    bool loadingScreen = false;
+    // Textures skyBoxFileName names.
+    SmartPtr<SkyBox>* skyBox = nullptr;
+    // 20 copies.
+    SmartPtr<RadialBlur>* radialBlur = nullptr;
+    // Spread 0.05.
+    SmartPtr<Glow>* glow = nullptr;
+    // loadConfiguredScene.
+    SmartPtr<MeshContainer>* scene = nullptr;
+    // ViewerLights::addColouredLights.
+    Array<SmartPtr<DirectionalLight>>* colouredLights = nullptr;
+    // The overlay text, proportional, font set 0.
+    SmartPtr<Effect13>* text = nullptr;
+    // makeFloorMirror.
+    SmartPtr<Effect6>* mirror = nullptr;
+    // ViewerLights::makeAmbientLight.
+    SmartPtr<AmbientLight>* ambientLight = nullptr;
+};
 
 // What the viewer modes (the scene viewer, the tunnel viewer, the test bench) share as main
 // parts: the query slots, the MIDI note and fader setters, the glow switch, the mouse camera
@@ -16,7 +48,7 @@ class Renderer;
 // resource managers, as every mode's constructor does.
 class ViewerMainPart : public MainPart {
 public:
-    enum { NOTE_COUNT = 50 };
+    enum { NOTE_COUNT = NoteSlots::COUNT };
 
     explicit ViewerMainPart(Renderer* renderer);
     ~ViewerMainPart() override;
@@ -47,6 +79,8 @@ public:
     OrbitCamera& getCamera() { return camera; }
 
 protected:
+    // The start of a mode's init that the viewers share.
+    void startViewer(const ViewerStartup& startup);
     // The end of a mode's loading: one empty frame (cleared to (0, 0, 0, 0)) presented, then
     // the loading screen let go.
     void presentEmptyFrameAndEndLoading();
@@ -62,7 +96,7 @@ protected:
 
     Renderer* renderer;
     int currentNote = 0;
-    int notes[NOTE_COUNT] = {};
+    NoteSlots notes;
     bool glowOn = false;
     // The mode's own clock, seconds.
     double sceneTime = 0.0;

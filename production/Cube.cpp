@@ -25,16 +25,9 @@ MainPart* Cube::create(Renderer* renderer) { return new Cube(renderer); }
 // ---------------------------------------------------------------------------------------------
 // Input slots
 
-int Cube::getNote(int index)
-{
-    return index >= 0 && index < NOTE_COUNT ? notes[index] : 0;
-}
+int Cube::getNote(int index) { return notes.get(index); }
 
-void Cube::setNote(int index, int velocity)
-{
-    if (index >= 0 && index < NOTE_COUNT)
-        notes[index] = velocity;
-}
+void Cube::setNote(int index, int velocity) { notes.set(index, velocity); }
 
 float Cube::getFader(int index) { return engineContext.getFader(index); }
 

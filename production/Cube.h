@@ -31,8 +31,7 @@
 #include "production/Part8.h"
 #include "production/Part9.h"
 #include "render/MainPart.h"
-
-#include <cstdint>
+#include "render/NoteSlots.h"
 
 // The live production: twelve sections (one shown at a time, chosen by the held notes) and
 // eleven image layers over them, driven by MIDI, live or replayed. Calling order: the
@@ -41,7 +40,7 @@
 // passes of their own.
 class Cube : public MainPart {
 public:
-    enum { NOTE_COUNT = 50, SECTION_COUNT = 12 };
+    enum { NOTE_COUNT = NoteSlots::COUNT, SECTION_COUNT = 12 };
     // The layers, in the order the frame draws them (then LAYER_TEXT, drawn last under its note).
     enum LayerSlot { LAYER1, LAYER2, LAYER3, LAYER4, LAYER5, LAYER6, LAYERS1, LAYERS2, LOGO, END_SCREEN, LAYER_TEXT, LAYER_COUNT };
 
@@ -108,7 +107,7 @@ private:
 
     Renderer* renderer;
     int currentNote = 0;
-    std::int32_t notes[NOTE_COUNT] = {};
+    NoteSlots notes;
     bool glowOn = false;
     SmartPtr<Part1> part1;
     SmartPtr<Part2> part2;

@@ -3,6 +3,7 @@
 #include "core/Image.h"
 #include "core/MathHelpers.h"
 #include "production/SectionCamera.h"
+#include "render/LightSetup.h"
 #include "render/EngineContext.h"
 #include "render/RenderPass.h"
 #include "render/Renderer.h"
@@ -156,11 +157,7 @@ void Part1::render(EngineObject* requester, int pass)
     renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, engineContext.clearColor, 0, 1.0f);
     // The background goes before the light is on.
     background->render(requester, pass);
-    light->setDiffuse(Color(1.0f, 1.0f, 1.0f, 1.0f));
-    light->setSpecular(Color(1.0f, 1.0f, 1.0f, 1.0f));
-    light->setIntensity(3.0f);
-    light->setDirection(Vector(1.0f, 0.0f, 0.0f));
-    light->setEnabled(true);
+    LightSetup::aimWhite(*light, 3.0f, Vector(1.0f, 0.0f, 0.0f));
     if (pass == PASS_FRAME || pass == PASS_LAYER)
         for (SmartPtr<Effect5>& letter : letters)
             letter->render(requester, pass);

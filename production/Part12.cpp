@@ -2,23 +2,9 @@
 
 #include "core/MathHelpers.h"
 #include "production/SectionCamera.h"
+#include "render/LightSetup.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
-
-namespace {
-
-struct LightSetting {
-    Color diffuse;
-    Vector direction;
-};
-
-const LightSetting lightSettings[Part12::LIGHT_COUNT] = {
-    {Color(1.0f, 0.0f, 0.0f, 1.0f), Vector(1.0f, 0.0f, 0.0f)},
-    {Color(0.0f, 1.0f, 0.0f, 1.0f), Vector(0.0f, -1.0f, 0.0f)},
-    {Color(0.0f, 0.0f, 1.0f, 1.0f), Vector(0.0f, 0.0f, 1.0f)},
-};
-
-} // namespace
 
 Part12::Part12(MainPart* owner) : GlowSection(owner) {}
 
@@ -62,17 +48,7 @@ void Part12::init()
         pointers[i]->init(float(i) * 0.25f);
         pointers[i]->setRunning(true);
     }
-    for (const LightSetting& setting : lightSettings) {
-        SmartPtr<DirectionalLight> light = new DirectionalLight(renderer);
-        light->setDiffuse(setting.diffuse);
-        light->setSpecular(Color(1.0f, 1.0f, 1.0f, 1.0f));
-        light->setIntensity(1.0f);
-        Vector direction = setting.direction;
-        direction.normalize();
-        light->setDirection(direction);
-        light->setEnabled(true);
-        lights.add(light);
-    }
+    LightSetup::addColouredLights(renderer, lights);
     lastStep = 0.0f;
     shot = ShotCounter();
 }

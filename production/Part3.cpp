@@ -2,9 +2,9 @@
 
 #include "core/MathHelpers.h"
 #include "production/SectionCamera.h"
+#include "render/LightSetup.h"
 #include "render/EngineContext.h"
 #include "render/RenderPass.h"
-#include "render/RenderState.h"
 #include "render/Renderer.h"
 
 Part3::Part3(MainPart* owner) : GlowSection(owner) {}
@@ -84,14 +84,7 @@ void Part3::render(EngineObject* requester, int pass)
     }
     tunnel->setRunning(getNote(STOP_NOTE) == 0);
     tunnel->render(requester, pass);
-    renderer->setRenderState(RS_LIGHTING, 1);
-    light->setDiffuse(Color(1.0f, 1.0f, 1.0f, 1.0f));
-    light->setSpecular(Color(1.0f, 1.0f, 1.0f, 1.0f));
-    light->setIntensity(13.0f);
-    light->setDirection(Vector(0.0f, 0.0f, 1.0f));
-    light->setEnabled(true);
-    ambient->setColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
-    ambient->setEnabled(true);
+    LightSetup::whiteKeyLighting(renderer, *light, *ambient);
     if (getNote(TORUS_NOTE) != 0)
         torus->render(requester, pass);
     drawGlow(requester, pass);

@@ -62,7 +62,7 @@ Remix::~Remix()
 
 int Remix::getNote(int index)
 {
-    return index >= 0 && index < NOTE_COUNT ? notes[index] : 0;
+    return notes.get(index);
 }
 
 float Remix::getFader(int index)

@@ -41,6 +41,7 @@
 #include "remix/RemixScene.h"
 #include "render/AmbientLight.h"
 #include "render/MainPart.h"
+#include "render/NoteSlots.h"
 #include "render/RenderTarget.h"
 #include "scene/mesh/Mesh.h"
 #include "scene/passes/ShaderIpp.h"
@@ -53,7 +54,7 @@ class Renderer;
 class Remix : public MainPart {
 public:
     enum {
-        NOTE_COUNT = 50,
+        NOTE_COUNT = NoteSlots::COUNT,
         MARKER_COUNT = 1000,
         ROUTER_COUNT = 10,
         RENDER_TARGET_COUNT = 5,
@@ -158,7 +159,7 @@ public:
     RemixImageContainer* getImageContainer(int number) const;
 
     // -- input
-    std::int32_t notes[NOTE_COUNT] = {};
+    NoteSlots notes;
     std::int32_t currentNote = 0;
     bool glowAllowed = false;
     bool seekForward = false;

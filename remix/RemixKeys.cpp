@@ -129,8 +129,7 @@ void Remix::restartScript(bool reload)
 {
     for (int i = 0; i < kResetFaderCount; ++i)
         engineContext.setFader(i, 0.0f);
-    for (std::int32_t& note : notes)
-        note = 0;
+    notes.clear();
     startAllCommands(0.0f);
     if (script)
         script->read();

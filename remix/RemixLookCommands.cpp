@@ -29,9 +29,7 @@ namespace {
 // notes[k] := value for a note the remix has; any other index is ignored.
 void setNote(ASCommand* command, std::int32_t value)
 {
-    const int k = RemixCommandArgs(command).rounded(0);
-    if (k >= 0 && k < Remix::NOTE_COUNT)
-        currentRemix->notes[k] = value;
+    currentRemix->notes.set(RemixCommandArgs(command).rounded(0), value);
 }
 
 } // namespace
