@@ -121,7 +121,7 @@ LoadingScreen::LoadingScreen(Renderer* owner) : renderer(owner), screen(owner)
     quad->getMaterial(0).twoSided = true;
     quad->setTextureSetCount(1);
     MeshQuad corners;
-    corners.colour.set(1.0f, 0.5f, 0.4f, 1.0f);
+    corners.color.set(1.0f, 0.5f, 0.4f, 1.0f);
     for (int k = 0; k < 4; ++k)
         corners.corners[k].set(quadX[k], quadY[k], 10.0f);
     corners.appendTo(*quad);
@@ -136,11 +136,11 @@ LoadingScreen::LoadingScreen(Renderer* owner) : renderer(owner), screen(owner)
 
 LoadingScreen::~LoadingScreen() = default;
 
-void LoadingScreen::setQuad(float z, const Color& colour)
+void LoadingScreen::setQuad(float z, const Color& color)
 {
     for (int k = 0; k < 4; ++k)
         quad->getVertex(k).set(quadX[k], quadY[k], z);
-    quad->getColor(0).set(colour);
+    quad->getColor(0).set(color);
 }
 
 void LoadingScreen::draw()

@@ -51,7 +51,7 @@ public:
     Effect13* getText() const { return text.get(); }
 
 private:
-    void setQuad(float z, const Color& colour);
+    void setQuad(float z, const Color& color);
     void pumpMessages();
 
     Renderer* renderer;

@@ -325,11 +325,11 @@ void Image::allocate(int newWidth, int newHeight)
     }
 }
 
-void Image::fill(std::uint32_t colour)
+void Image::fill(std::uint32_t color)
 {
     if (isEmpty())
         return;
-    std::fill(pixels, pixels + std::size_t(width) * std::size_t(height), colour);
+    std::fill(pixels, pixels + std::size_t(width) * std::size_t(height), color);
 }
 
 void Image::loadJPG(const String& name)
@@ -525,24 +525,24 @@ Image* Image::halfSize() const
     return half;
 }
 
-SmartPtr<Image> loadImage(const String& colourName, const String* alphaName, int w, int h)
+SmartPtr<Image> loadImage(const String& colorName, const String* alphaName, int w, int h)
 {
-    Image colour;
-    colour.loadJPG(colourName);
+    Image color;
+    color.loadJPG(colorName);
     Image alpha;
     if (alphaName)
         alpha.loadJPG(*alphaName);
     if (w == -1)
-        w = std::max(colour.getWidth(), alpha.getWidth());
+        w = std::max(color.getWidth(), alpha.getWidth());
     if (h == -1)
-        h = std::max(colour.getHeight(), alpha.getHeight());
+        h = std::max(color.getHeight(), alpha.getHeight());
     // Whoever asked for a picture gets one, even when the file was missing.
     w = std::max(w, 1);
     h = std::max(h, 1);
     SmartPtr<Image> result(new Image);
     result->allocate(w, h);
     result->fill(0xFF000000u);
-    result->blitBilinear(colour, 0, 0, w, h);
+    result->blitBilinear(color, 0, 0, w, h);
     if (!alpha.isEmpty()) {
         Image scaled;
         scaled.allocate(w, h);

@@ -51,7 +51,7 @@ public:
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     bool isEmpty() const { return pixels == nullptr || width <= 0 || height <= 0; }
-    void fill(std::uint32_t colour);
+    void fill(std::uint32_t color);
 
     // Largest JPEG (width x height) the loader accepts; a hostile header cannot make it
     // allocate gigabytes.
@@ -69,4 +69,4 @@ private:
 // The colour JPEG scaled to w x h (-1: the larger of the two images' sizes); with an alpha
 // name, the alpha JPEG's grey becomes the alpha channel. When nothing could be loaded the
 // result is still a defined, opaque black image (at least 1 x 1).
-SmartPtr<Image> loadImage(const String& colourName, const String* alphaName, int w = -1, int h = -1);
+SmartPtr<Image> loadImage(const String& colorName, const String* alphaName, int w = -1, int h = -1);

@@ -2,7 +2,7 @@
 
 #include "core/MathHelpers.h"
 #include "effects/common/EffectStates.h"
-#include "effects/common/OneColourMesh.h"
+#include "effects/common/OneColorMesh.h"
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
 #include "render/Renderer.h"
@@ -34,7 +34,7 @@ void Effect1::init()
 
 void Effect1::buildPlanes()
 {
-    mesh = OneColourMesh::create(0.08f, 0.08f, 0.08f);
+    mesh = OneColorMesh::create(0.08f, 0.08f, 0.08f);
     mesh->setTextureSetCount(1);
     mesh->addVertices(4 * planeCount, false);
     mesh->addTriangles(2 * planeCount, false);

@@ -18,9 +18,9 @@ void Effect11::init(const String& textureName, const String& maskName)
     grid.halfWidth = grid.halfHeight = 0.5f;
     grid.textureScale = 1.0f;
     grid.depth = 50.0f;
-    grid.colours = GridDesc::COLOUR_PER_VERTEX;
+    grid.colors = GridDesc::COLOR_PER_VERTEX;
     // Black until the first setBlend: nothing is added.
-    grid.colour = Color(0.0f, 0.0f, 0.0f, 1.0f);
+    grid.color = Color(0.0f, 0.0f, 0.0f, 1.0f);
     time = 0.0;
     mesh = GridMesh::build(grid);
     texture = RM_Texture::global().getTexture(textureName);

@@ -68,7 +68,7 @@ void Effect13::clearText()
         font->clear();
 }
 
-void Effect13::drawText(float x, float y, const String& text, const Color& colour, float size)
+void Effect13::drawText(float x, float y, const String& text, const Color& color, float size)
 {
     const float sx = size * 480.0f / 640.0f;
     float penX = x - 0.5f + 0.5f * size;
@@ -86,20 +86,20 @@ void Effect13::drawText(float x, float y, const String& text, const Color& colou
         placement.m[0][0] = sx;
         placement.m[1][1] = size;
         placement.setTranslation(penX, penY, 0.0f);
-        drawChar(placement, code, colour);
+        drawChar(placement, code, color);
         lastAdvance = advance;
         lastLeft = left;
     }
 }
 
-void Effect13::drawChar(const Matrix& placement, int code, const Color& colour)
+void Effect13::drawChar(const Matrix& placement, int code, const Color& color)
 {
     if (code == ' ' || code < 0 || code >= characters.getSize())
         return;
     const Effect13Char& entry = characters[code];
     if (!entry.defined || !entry.font)
         return;
-    entry.font->addGlyph(entry, placement, colour);
+    entry.font->addGlyph(entry, placement, color);
 }
 
 void Effect13::render(EngineObject*, int pass)

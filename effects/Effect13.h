@@ -41,10 +41,10 @@ public:
     // left, size the cell height as a fraction of the screen height (cells are 3/4 as wide).
     // Each glyph's visible left edge lies (previous width + spacing) cell widths right of the
     // previous one's; a code no font lists advances like "A" and draws nothing.
-    void drawText(float x, float y, const String& text, const Color& colour, float size);
+    void drawText(float x, float y, const String& text, const Color& color, float size);
     // One character quad: the unit cell placed by placement; nothing for a space or a code no
     // font lists.
-    void drawChar(const Matrix& placement, int code, const Color& colour);
+    void drawChar(const Matrix& placement, int code, const Color& color);
 
     // Passes 1 and 16, while running.
     void render(EngineObject* requester, int pass) override;

@@ -113,7 +113,7 @@ void Effect13CharDefiner::clear()
     dirty = true;
 }
 
-void Effect13CharDefiner::addGlyph(const Effect13Char& entry, const Matrix& placement, const Color& colour)
+void Effect13CharDefiner::addGlyph(const Effect13Char& entry, const Matrix& placement, const Color& color)
 {
     MeshQuad quad;
     const float x0 = entry.left - 0.5f;
@@ -139,7 +139,7 @@ void Effect13CharDefiner::addGlyph(const Effect13Char& entry, const Matrix& plac
         quad.u[k] = u[k];
         quad.v[k] = v[k];
     }
-    quad.colour.set(colour);
+    quad.color.set(color);
     quad.appendTo(*mesh);
     dirty = true;
 }

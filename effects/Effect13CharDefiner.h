@@ -44,7 +44,7 @@ public:
     void clear();
     // Appends the glyph of an entry: the unit cell placed by placement, textured from the
     // entry's cell, in one colour.
-    void addGlyph(const Effect13Char& entry, const Matrix& placement, const Color& colour);
+    void addGlyph(const Effect13Char& entry, const Matrix& placement, const Color& color);
     // Draws the mesh with the font texture on stage 0 when it holds anything; a changed mesh
     // gets a new display first.
     void draw(Renderer* renderer);

@@ -16,7 +16,7 @@ constexpr double kFloatPi = double(3.1415927f);
 // 4096 / pi as a float: table steps per unit of the noise's coordinates.
 constexpr float kStepsPerUnit = 1303.7972412109375f;
 constexpr float kHeightScale = 40.0f;
-constexpr float kColourHeight = 5.0f;
+constexpr float kColorHeight = 5.0f;
 
 // trunc(v) as a table index: only its value modulo 4096 matters, so the truncation is taken
 // of v modulo 4096 (exact), which no coordinate can make overflow. Not finite: 0.
@@ -129,14 +129,14 @@ void Effect14::computeHeights(const Vector& viewTranslation)
                 noise(float(i) / float(gridWidth) + ox, float(j) / float(gridHeight) + oz);
 }
 
-int Effect14::colourIndex(float height, float distance, float halfSize)
+int Effect14::colorIndex(float height, float distance, float halfSize)
 {
-    const float hc = height < 0.0f ? 0.0f : (height > kColourHeight ? kColourHeight : height);
+    const float hc = height < 0.0f ? 0.0f : (height > kColorHeight ? kColorHeight : height);
     float fade = 1.0f - distance / halfSize;
     // Also catches a distance that is not a number.
     if (!(fade > 0.0f))
         fade = 0.0f;
-    return int(fade * hc * 4095.0f / kColourHeight);
+    return int(fade * hc * 4095.0f / kColorHeight);
 }
 
 void Effect14::updateMesh() { updateMesh(renderer->getViewTransform().getTranslation().y); }
@@ -152,7 +152,7 @@ void Effect14::updateMesh(float viewerHeight)
             const int v = j * (columns + 1) + i;
             mesh->getVertex(v).set(x, y, z);
             const float distance = mathSqrt(x * x + (y + viewerHeight) * (y + viewerHeight) + z * z);
-            mesh->getColor(v).set(colorTable[colourIndex(h, distance, halfSizeX)]);
+            mesh->getColor(v).set(colorTable[colorIndex(h, distance, halfSizeX)]);
         }
     mesh->generateNormals();
 }

@@ -47,7 +47,7 @@ public:
 
     // The ramp entry of a vertex: its height clamped to 0..5 for the colour (not for the
     // position), faded out with its distance from the viewer in units of halfSize; 0..4095.
-    static int colourIndex(float height, float distance, float halfSize);
+    static int colorIndex(float height, float distance, float halfSize);
     // The phase base of a time: trunc(128 t), wrapping in 32 bits like the tables' indices.
     static std::int32_t phaseOf(double t);
 

@@ -2,7 +2,7 @@
 
 #include "core/MathHelpers.h"
 #include "effects/common/GridMesh.h"
-#include "effects/common/OneColourMesh.h"
+#include "effects/common/OneColorMesh.h"
 #include "effects/common/PictureCubeMap.h"
 #include "render/Renderer.h"
 
@@ -36,7 +36,7 @@ void Effect15::init(const Vector& at)
 
 void Effect15::buildMesh()
 {
-    mesh = OneColourMesh::create(0.55f, 0.55f, 0.99f);
+    mesh = OneColorMesh::create(0.55f, 0.55f, 0.99f);
     const int stride = columns + 1;
     mesh->addTriangles(2 * columns * rows, false);
     mesh->addVertices(stride * (rows + 1), false);

@@ -2,7 +2,7 @@
 
 #include "core/MathHelpers.h"
 #include "effects/common/EffectStates.h"
-#include "effects/common/OneColourMesh.h"
+#include "effects/common/OneColorMesh.h"
 #include "render/Renderer.h"
 
 namespace {
@@ -33,7 +33,7 @@ void Effect18::init()
     rootRadius = 2.0f;
     bendX = bendY = bendZ = 0.4f;
     forkX = forkY = forkZ = 0.25f;
-    mesh = OneColourMesh::create(0.0f, 0.1f, 0.1f);
+    mesh = OneColorMesh::create(0.0f, 0.1f, 0.1f);
     // Drawn untextured, whatever the stage holds.
     mesh->getMaterial(0).clearTextureStage = true;
 }

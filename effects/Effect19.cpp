@@ -57,14 +57,14 @@ void Effect19::reseed()
         spark.acceleration.set(0.0f, -0.02f, 0.0f);
         spark.done = false;
         spark.material = 0;
-        spark.colour.set(1.0f, 0.5f, 0.0f, 1.0f);
+        spark.color.set(1.0f, 0.5f, 0.0f, 1.0f);
         if (type == 1) {
             spark.velocity.scale(1.3f);
             spark.size *= 0.8f;
         } else if (type == 2) {
             spark.size = 20.0f;
             spark.material = 1;
-            spark.colour.set(1.0f, 1.0f, 1.0f, 1.0f);
+            spark.color.set(1.0f, 1.0f, 1.0f, 1.0f);
         }
     }
     particles->forceRebuild();

@@ -3,10 +3,10 @@
 void Effect19Particle::step()
 {
     if (move()) {
-        colour.r *= FADE;
-        colour.g *= FADE;
-        colour.b *= FADE;
-        if (colour.r <= FADED && colour.g <= FADED && colour.b <= FADED)
+        color.r *= FADE;
+        color.g *= FADE;
+        color.b *= FADE;
+        if (color.r <= FADED && color.g <= FADED && color.b <= FADED)
             done = true;
     }
     age += STEP;

@@ -15,8 +15,8 @@ void Effect2::init(const String& textureName)
     grid.columns = grid.rows = 60;
     grid.halfWidth = grid.halfHeight = 0.5f;
     grid.textureScale = 0.3f;
-    grid.colours = GridDesc::ONE_COLOUR;
-    grid.colour = Color(0.3f, 0.4f, 1.0f, 1.0f);
+    grid.colors = GridDesc::ONE_COLOR;
+    grid.color = Color(0.3f, 0.4f, 1.0f, 1.0f);
     time = 0.0;
     mesh = GridMesh::build(grid);
     texture = RM_Texture::global().getTexture(textureName);

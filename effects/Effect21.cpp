@@ -21,8 +21,8 @@ void Effect21::init()
     grid.columns = grid.rows = 10;
     grid.depth = 0.0f;
     grid.textureScale = 1.0f;
-    grid.colours = GridDesc::COLOUR_PER_VERTEX;
-    grid.colour = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    grid.colors = GridDesc::COLOR_PER_VERTEX;
+    grid.color = Color(1.0f, 1.0f, 1.0f, 1.0f);
     grid.normals = true;
     time = 0.0;
     mesh = GridMesh::build(grid);

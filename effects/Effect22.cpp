@@ -37,7 +37,7 @@ void Effect22::release(const Vector& point)
         bubble.acceleration.set(0.0f, randomUnit() / 40.0f + 0.0066666668f, 0.0f);
         bubble.done = false;
         bubble.material = 0;
-        bubble.colour.set(1.0f, 1.0f, 1.0f, 1.0f);
+        bubble.color.set(1.0f, 1.0f, 1.0f, 1.0f);
         return;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "core/MathHelpers.h"
 #include "effects/common/EffectStates.h"
-#include "effects/common/OneColourMesh.h"
+#include "effects/common/OneColorMesh.h"
 #include "render/Renderer.h"
 #include "scene/mesh/RM_Texture.h"
 
@@ -33,7 +33,7 @@ void Effect25::init()
 
 void Effect25::buildRibbons()
 {
-    mesh = OneColourMesh::create(1.0f, 1.0f, 1.0f);
+    mesh = OneColorMesh::create(1.0f, 1.0f, 1.0f);
     const int strands = rings * armsPerRing;
     mesh->addTriangles((pointsPerArm - 1) * strands * 2, false);
     mesh->addVertices(strands * pointsPerArm * 2, false);

@@ -2,7 +2,7 @@
 
 #include "core/MathHelpers.h"
 #include "effects/common/GridMesh.h"
-#include "effects/common/OneColourMesh.h"
+#include "effects/common/OneColorMesh.h"
 #include "render/Renderer.h"
 #include "scene/mesh/RM_Texture.h"
 
@@ -50,7 +50,7 @@ void Effect26::init(const String& textureName, int columnCount, int rowCount, fl
 
 void Effect26::buildCloth()
 {
-    mesh = OneColourMesh::create(1.0f, 1.0f, 1.0f);
+    mesh = OneColorMesh::create(1.0f, 1.0f, 1.0f);
     mesh->setTextureSetCount(1);
     TextureVertexSet* uv = mesh->getTextureVertexSet(0);
     TextureTriangleSet* uvTriangles = mesh->getTextureTriangleSet(0);

@@ -75,7 +75,7 @@ void Effect28::placeParticles()
     particle.material = 0;
     particle.angle = float(time);
     particle.size = 27.0f;
-    particle.colour.set(0.6f, 0.6f, 0.6f, 1.0f);
+    particle.color.set(0.6f, 0.6f, 0.6f, 1.0f);
     for (int i = 0; i < n; ++i) {
         particle.position = sheet->pinPosition(sheet->pins[i]);
         particles->setParticle(i, particle);

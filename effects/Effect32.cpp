@@ -27,14 +27,14 @@ Vector axisVector(int axis, float length)
 float component(const Vector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 // A new mesh with one material of the given flags and one colour.
-SmartPtr<Mesh> meshWithMaterial(bool twoSided, bool clearsStage, const Color& colour)
+SmartPtr<Mesh> meshWithMaterial(bool twoSided, bool clearsStage, const Color& color)
 {
     SmartPtr<Mesh> mesh = new Mesh();
     mesh->addMaterials(1);
     mesh->getMaterial(0).twoSided = twoSided;
     mesh->getMaterial(0).clearTextureStage = clearsStage;
     mesh->addColors(1, false);
-    mesh->getColor(0).set(colour);
+    mesh->getColor(0).set(color);
     return mesh;
 }
 

@@ -18,7 +18,7 @@ const Vector& meshVertex(Mesh& mesh, int i)
 } // namespace
 
 Effect35Object::Effect35Object(Renderer* owner, const SmartPtr<OneMesh>& node, int links)
-    : LineTrails(owner, links, 0.95f, 25.0f, colourFactor), oneMesh(node)
+    : LineTrails(owner, links, 0.95f, 25.0f, colorFactor), oneMesh(node)
 {
     Mesh& mesh = *oneMesh->getMesh();
     const Matrix world = oneMesh->getWorldMatrix();
@@ -32,7 +32,7 @@ Effect35Object::Effect35Object(Renderer* owner, const SmartPtr<OneMesh>& node, i
 
 Effect35Object::~Effect35Object() = default;
 
-float Effect35Object::colourFactor(int k, int n)
+float Effect35Object::colorFactor(int k, int n)
 {
     return 1.0f - float(k) / float(n);
 }

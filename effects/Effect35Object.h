@@ -14,7 +14,7 @@ public:
     Effect35Object(Renderer* renderer, const SmartPtr<OneMesh>& oneMesh, int linkCount);
     ~Effect35Object() override;
 
-    static float colourFactor(int k, int n);
+    static float colorFactor(int k, int n);
 
     SmartPtr<OneMesh> oneMesh;
 

@@ -28,7 +28,7 @@ inline SinCos sinCos(float x)
 } // namespace
 
 Effect36Object::Effect36Object(Renderer* owner, int trailCount, int links)
-    : LineTrails(owner, links, 0.75f, 20.0f, colourFactor)
+    : LineTrails(owner, links, 0.75f, 20.0f, colorFactor)
 {
     for (int i = 0; i < trailCount; ++i)
         addTrail(getHeadPosition(i));
@@ -37,7 +37,7 @@ Effect36Object::Effect36Object(Renderer* owner, int trailCount, int links)
 
 Effect36Object::~Effect36Object() = default;
 
-float Effect36Object::colourFactor(int k, int n)
+float Effect36Object::colorFactor(int k, int n)
 {
     return 0.5f + 0.5f * mathSin((1.0f - float(k) / float(n)) * MATH_PI);
 }

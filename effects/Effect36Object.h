@@ -11,7 +11,7 @@ public:
     Effect36Object(Renderer* renderer, int trailCount, int linkCount);
     ~Effect36Object() override;
 
-    static float colourFactor(int k, int n);
+    static float colorFactor(int k, int n);
     // Head of trail `index` at `time`: (0, 0, 1) turned about x, then about y, times 500.
     static Vector headPosition(int index, float time);
     Vector getHeadPosition(int index) const { return headPosition(index, time); }

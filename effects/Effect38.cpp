@@ -57,7 +57,7 @@ void Effect38::buildWater()
     surface.corners[1].set(extentX, 0.0f, -extentZ);
     surface.corners[2].set(extentX, 0.0f, extentZ);
     surface.corners[3].set(-extentX, 0.0f, extentZ);
-    surface.colour.set(0.5f, 0.5f, 0.5f, 1.0f);
+    surface.color.set(0.5f, 0.5f, 0.5f, 1.0f);
     surface.appendTo(mesh);
     mesh.resetBases();
     mesh.createMeshDisplay(renderer, true);

@@ -3,7 +3,7 @@
 // Sections: construction and init; the path; update; the tube; the head; render.
 
 #include "core/MathHelpers.h"
-#include "effects/common/OneColourMesh.h"
+#include "effects/common/OneColorMesh.h"
 #include "effects/common/TubeGrid.h"
 #include "render/RenderPass.h"
 #include "render/RenderState.h"
@@ -33,7 +33,7 @@ Effect4::~Effect4() = default;
 
 SmartPtr<Mesh> Effect4::newMesh()
 {
-    SmartPtr<Mesh> mesh = OneColourMesh::create(1.0f, 1.0f, 1.0f);
+    SmartPtr<Mesh> mesh = OneColorMesh::create(1.0f, 1.0f, 1.0f);
     mesh->getMaterial(0).lighting = true;
     mesh->setTextureSetCount(1);
     return mesh;

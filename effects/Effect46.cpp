@@ -48,7 +48,7 @@ void Effect46::resetParticles()
     Particle away;
     away.material = 0;
     away.position.set(AWAY, AWAY, AWAY);
-    away.colour.set(0.0f, 0.0f, 0.0f, 1.0f);
+    away.color.set(0.0f, 0.0f, 0.0f, 1.0f);
     away.angle = 0.0f;
     away.size = 0.0f;
     for (int i = 0; i < maxParticles; ++i)
@@ -118,17 +118,17 @@ void Effect46::move()
     }
 }
 
-Vector Effect46::colourAt(const Vector& p) const
+Vector Effect46::colorAt(const Vector& p) const
 {
     const float k = (p - lightPosition).length();
-    Vector colour = baseColor;
+    Vector color = baseColor;
     if (k < lightRadius) {
         const float t = (lightRadius - k) / lightRadius;
-        colour.add(lightColor * t);
-        colour.set(std::fmin(std::fmax(colour.x, 0.0f), 1.0f), std::fmin(std::fmax(colour.y, 0.0f), 1.0f),
-                   std::fmin(std::fmax(colour.z, 0.0f), 1.0f));
+        color.add(lightColor * t);
+        color.set(std::fmin(std::fmax(color.x, 0.0f), 1.0f), std::fmin(std::fmax(color.y, 0.0f), 1.0f),
+                   std::fmin(std::fmax(color.z, 0.0f), 1.0f));
     }
-    return colour;
+    return color;
 }
 
 void Effect46::fill()
@@ -142,8 +142,8 @@ void Effect46::fill()
         if (!(slot.life > 0 && slot.active))
             slot.position.set(AWAY, AWAY, AWAY);
         particle.position = slot.position + offset;
-        const Vector colour = colourAt(particle.position);
-        particle.colour.set(colour.x, colour.y, colour.z, 1.0f);
+        const Vector color = colorAt(particle.position);
+        particle.color.set(color.x, color.y, color.z, 1.0f);
         particle.size = slot.size;
         putParticle(i, particle);
     }

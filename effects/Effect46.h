@@ -48,7 +48,7 @@ public:
     // The set's particles from the slots, placed by savedWorld's translation.
     void fill();
     // baseColor, plus lightColor fading from the light to lightRadius (then clamped to 0..1).
-    Vector colourAt(const Vector& p) const;
+    Vector colorAt(const Vector& p) const;
 
     void setLightPosition(float x, float y, float z) { lightPosition.set(x, y, z); }
     void setLightColor(float r, float g, float b) { lightColor.set(r, g, b); }

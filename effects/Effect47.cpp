@@ -70,7 +70,7 @@ void Effect47::fill(const Vector& camera)
         const float b = brightness(p.length() / extent);
         particle.position = p;
         particle.size = (sizeMax - sizeMin) * speck.random + sizeMin;
-        particle.colour.set(b, b, b, b);
+        particle.color.set(b, b, b, b);
         particles->setParticle(i, particle);
     }
 }

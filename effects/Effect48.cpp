@@ -301,7 +301,7 @@ void Effect48::fillSet()
         const Effect48Particle& slot = particleList[i];
         particle.position = slot.position;
         particle.size = slot.size * sizeFactor;
-        particle.colour.set(slot.color.r * color.r, slot.color.g * color.g, slot.color.b * color.b,
+        particle.color.set(slot.color.r * color.r, slot.color.g * color.g, slot.color.b * color.b,
                             slot.color.a * color.a);
         particles->setParticle(i, particle);
     }

@@ -30,7 +30,7 @@ void Effect6::init(Vector p1, Vector p2, Vector p3, Matrix squareTransform)
     square.corners[1].set(s, 0.0f, s);
     square.corners[2].set(s, 0.0f, -s);
     square.corners[3].set(-s, 0.0f, -s);
-    square.colour.set(0.6f, 0.6f, 1.0f, 1.0f);
+    square.color.set(0.6f, 0.6f, 1.0f, 1.0f);
     square.appendTo(*mesh);
     mesh->resetBases();
     mesh->createMeshDisplay(renderer, false);

@@ -32,7 +32,7 @@ void Effect7::init()
     quad.corners[1].set(halfWidth, halfHeight, 0.0f);
     quad.corners[2].set(halfWidth, -halfHeight, 0.0f);
     quad.corners[3].set(-halfWidth, -halfHeight, 0.0f);
-    quad.colour.set(0.5f, 0.5f, 0.5f, 1.0f);
+    quad.color.set(0.5f, 0.5f, 0.5f, 1.0f);
     quad.appendTo(*mesh);
     mesh->createMeshDisplay(renderer, false);
 

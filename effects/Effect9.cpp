@@ -43,7 +43,7 @@ void Effect9::init()
     const int points = (cellCount[0] + 1) * (cellCount[1] + 1) * (cellCount[2] + 1);
     cubeState.setSize(cubeState.getSize() + cubes);
     fieldValue.setSize(fieldValue.getSize() + points);
-    fieldColour.setSize(fieldColour.getSize() + points);
+    fieldColor.setSize(fieldColor.getSize() + points);
     sampled.setSize(sampled.getSize() + points);
     for (Array<int>* cache : {&edgeCacheX, &edgeCacheY, &edgeCacheZ}) {
         cache->setSize(cache->getSize() + points);
@@ -77,10 +77,10 @@ void Effect9::addMetaBalls(int count)
         fatalError("Effect9::addMetaBalls - not ten metaballs");
     if (count < 0)
         count = 0;
-    ballColours.setSize(ballColours.getSize() + count);
+    ballColors.setSize(ballColors.getSize() + count);
     // Only the entries the table has: a short count leaves fewer than ten.
-    for (int i = 0; i < BALL_COUNT && i < ballColours.getSize(); ++i)
-        ballColours[i].set(1.0f, 1.0f, 1.0f, 1.0f);
+    for (int i = 0; i < BALL_COUNT && i < ballColors.getSize(); ++i)
+        ballColors[i].set(1.0f, 1.0f, 1.0f, 1.0f);
     for (int i = 0; i < count; ++i) {
         SmartPtr<Effect9MetaBall> ball = new Effect9MetaBall();
         float centre[3];
@@ -92,7 +92,7 @@ void Effect9::addMetaBalls(int count)
         ball->position.set(centre[0], centre[1], centre[2]);
         ball->strength = 1.0f;
         ball->fieldPosition = toField(ball->position);
-        ball->colour.set(ballColours[i].r, ballColours[i].g, ballColours[i].b, 1.0f);
+        ball->color.set(ballColors[i].r, ballColors[i].g, ballColors[i].b, 1.0f);
         balls.add(ball);
     }
 }

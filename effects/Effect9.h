@@ -81,7 +81,7 @@ public:
     Vector toField(const Vector& latticePosition) const;
 
     SmartPtr<Mesh> mesh;
-    Array<Color> ballColours;
+    Array<Color> ballColors;
     bool surfaceDirty = false;
     SmartPtr<Dot3Texture> bumpMap;
     SmartPtr<SphereTexture> environmentMap;
@@ -96,7 +96,7 @@ public:
     Array<SmartPtr<Effect9MetaBall>> balls;
     Array<int> cubeState;
     Array<float> fieldValue;
-    Array<Color> fieldColour;
+    Array<Color> fieldColor;
     Array<int> sampled;
     Array<int> cubeStack;
     Array<int> edgeCacheX;

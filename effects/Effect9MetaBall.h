@@ -14,5 +14,5 @@ public:
     Vector position;
     Vector fieldPosition;
     float strength = 1.0f;
-    Color colour{0.0f, 0.0f, 0.0f, 1.0f};
+    Color color{0.0f, 0.0f, 0.0f, 1.0f};
 };

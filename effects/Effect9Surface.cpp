@@ -161,16 +161,16 @@ void Effect9::sampleField(int i, int j, int k)
         float w = v >= threshold ? 1.0f : v / threshold;
         if (w < 0.0f)
             w = 0.0f;
-        r = ball.colour.r * w + r * (1.0f - w);
-        g = ball.colour.g * w + g * (1.0f - w);
-        b = ball.colour.b * w + b * (1.0f - w);
+        r = ball.color.r * w + r * (1.0f - w);
+        g = ball.color.g * w + g * (1.0f - w);
+        b = ball.color.b * w + b * (1.0f - w);
         sum += v;
     }
     const int p = latticeIndex(i, j, k);
     fieldValue[p] = sum;
-    Color& colour = fieldColour[p];
-    colour.set(r, g, b, 1.0f);
-    colour.clamp();
+    Color& color = fieldColor[p];
+    color.set(r, g, b, 1.0f);
+    color.clamp();
 }
 
 Vector Effect9::fieldNormal(const Vector& latticePosition) const
@@ -255,8 +255,8 @@ int Effect9::makeVertex(int edge, int latticeBase, const float* values, const Ve
     mesh->getVertex(vertexCount).set(q.x - latticeExtent[0] / 2.0f, q.y - latticeExtent[1] / 2.0f,
                                      q.z - latticeExtent[2] / 2.0f);
     mesh->getNormal(vertexCount) = fieldNormal(q);
-    const Color& ca = fieldColour[latticeBase + voxelCornerOffset[a]];
-    const Color& cb = fieldColour[latticeBase + voxelCornerOffset[b]];
+    const Color& ca = fieldColor[latticeBase + voxelCornerOffset[a]];
+    const Color& cb = fieldColor[latticeBase + voxelCornerOffset[b]];
     mesh->getColor(vertexCount).set((1.0f - t) * ca.r + t * cb.r, (1.0f - t) * ca.g + t * cb.g,
                                     (1.0f - t) * ca.b + t * cb.b, 1.0f);
     return vertexCount++;

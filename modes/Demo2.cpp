@@ -217,12 +217,12 @@ void Demo2::update(double dt)
     sceneTime += dt;
     animationTime += animationSpeed * float(dt);
     const Vector light = lightFade.advance(sceneTime);
-    const Vector fogColour = fogColorFade.advance(sceneTime);
+    const Vector fogColor = fogColorFade.advance(sceneTime);
     const float fogFar = fogFarFade.advance(sceneTime);
     if (lights.getSize() > 0)
         lights[0]->setDiffuse(opaque(light));
     if (fog) {
-        fog->setColor(opaque(fogColour));
+        fog->setColor(opaque(fogColor));
         fog->setNearFar(fog->near, fogFar);
     }
     lastFrameStep = dt;
@@ -264,8 +264,8 @@ void Demo2::render(EngineObject* requester, int pass)
     direction.transformPoint(renderer->getViewTransform());
     lights[0]->setDirection(direction);
 
-    const Color clearColour = pass == PASS_FRAME ? fog->getColor() : Color(0.0f, 0.0f, 0.0f, 0.0f);
-    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, clearColour, 0, 1.0f);
+    const Color clearColor = pass == PASS_FRAME ? fog->getColor() : Color(0.0f, 0.0f, 0.0f, 0.0f);
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, clearColor, 0, 1.0f);
     renderer->updateLights();
     lights[0]->setEnabled(false);
 
@@ -418,9 +418,9 @@ bool Demo2::blink(Mesh*, InternMaterial* material, std::intptr_t index, std::int
     if (arrived)
         record.from = record.to;
     const Vector c = record.from + (record.to - record.from) * t;
-    const Color colour(std::min(c.x, 1.0f), std::min(c.y, 1.0f), std::min(c.z, 1.0f), 1.0f);
-    material->colours.diffuse = colour;
-    material->colours.ambient = colour;
+    const Color color(std::min(c.x, 1.0f), std::min(c.y, 1.0f), std::min(c.z, 1.0f), 1.0f);
+    material->colors.diffuse = color;
+    material->colors.ambient = color;
     return true;
 }
 

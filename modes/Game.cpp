@@ -106,7 +106,7 @@ void Game::renderParticles()
 {
     for (int i = 0; i < particles->getCount(); ++i) {
         Particle* particle = particles->getParticle(i);
-        particle->colour = Color(1.0f, 1.0f, 1.0f, 1.0f);
+        particle->color = Color(1.0f, 1.0f, 1.0f, 1.0f);
         particle->size = 10.0f;
         particle->angle = 0.0f;
         particle->material = particleMaterials[i];

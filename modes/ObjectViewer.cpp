@@ -76,8 +76,8 @@ void ObjectViewer::render(EngineObject* requester, int pass)
     }
     useFirstFileCamera(scene.get());
 
-    const Color clearColour = pass == PASS_FRAME ? fog->getColor() : Color(0.0f, 0.0f, 0.0f, 0.0f);
-    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, clearColour, 0, 1.0f);
+    const Color clearColor = pass == PASS_FRAME ? fog->getColor() : Color(0.0f, 0.0f, 0.0f, 0.0f);
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, clearColor, 0, 1.0f);
     renderer->updateLights();
 
     if (scene) {

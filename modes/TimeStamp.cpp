@@ -10,7 +10,7 @@ float number(Parser& parser, int& position)
     return parser.nextToken(position).getFloat();
 }
 
-Vector colour(Parser& parser, int& position)
+Vector color(Parser& parser, int& position)
 {
     const float r = number(parser, position);
     const float g = number(parser, position);
@@ -51,14 +51,14 @@ void TimeStamp::read(Parser& parser, int& position)
     } else if (keyword.find("text") >= 0) {
         if (parser.nextToken(position) == "color") {
             kind = TEXT_COLOR;
-            textColor = colour(parser, position);
+            textColor = color(parser, position);
             textColorDuration = optionalDuration(parser, position);
         }
     } else if (keyword.find("fog") >= 0) {
         const String word = parser.nextToken(position);
         if (word == "color") {
             kind = FOG_COLOR;
-            fogColor = colour(parser, position);
+            fogColor = color(parser, position);
             fogColorDuration = optionalDuration(parser, position);
         } else if (word == "plane") {
             kind = FOG_PLANE;
@@ -67,7 +67,7 @@ void TimeStamp::read(Parser& parser, int& position)
         }
     } else if (keyword.find("ambientLight") >= 0) {
         kind = AMBIENT_LIGHT;
-        ambientColor = colour(parser, position);
+        ambientColor = color(parser, position);
         ambientDuration = optionalDuration(parser, position);
         ambientObjectName = parser.nextToken(position);
     } else if (keyword.find("end") >= 0) {

@@ -6,10 +6,10 @@
 #include "render/DirectionalLight.h"
 #include "render/LightSetup.h"
 
-void ViewerLights::addColouredLights(Renderer* renderer, Array<SmartPtr<DirectionalLight>>& lights)
+void ViewerLights::addColoredLights(Renderer* renderer, Array<SmartPtr<DirectionalLight>>& lights)
 {
     if (demoConfig.getBool("RGBDirLights"))
-        LightSetup::addColouredLights(renderer, lights);
+        LightSetup::addColoredLights(renderer, lights);
 }
 
 SmartPtr<AmbientLight> ViewerLights::makeAmbientLight(Renderer* renderer)

@@ -10,9 +10,9 @@ class Renderer;
 // The lights the viewer modes set up at init.
 class ViewerLights {
 public:
-    // With RGBDirLights set: the three coloured lights (LightSetup::addColouredLights)
+    // With RGBDirLights set: the three coloured lights (LightSetup::addColoredLights)
     // appended. Without it: none.
-    static void addColouredLights(Renderer* renderer, Array<SmartPtr<DirectionalLight>>& lights);
+    static void addColoredLights(Renderer* renderer, Array<SmartPtr<DirectionalLight>>& lights);
     // An enabled ambient light of grey ObjectBright (black when the key is missing).
     static SmartPtr<AmbientLight> makeAmbientLight(Renderer* renderer);
 };

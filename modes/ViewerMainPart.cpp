@@ -72,8 +72,8 @@ void ViewerMainPart::startViewer(const ViewerStartup& startup)
     }
     if (startup.scene)
         *startup.scene = loadConfiguredScene();
-    if (startup.colouredLights)
-        ViewerLights::addColouredLights(renderer, *startup.colouredLights);
+    if (startup.coloredLights)
+        ViewerLights::addColoredLights(renderer, *startup.coloredLights);
     if (startup.text) {
         *startup.text = new Effect13(renderer);
         (*startup.text)->init(true, 0);

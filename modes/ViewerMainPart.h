@@ -29,8 +29,8 @@ struct ViewerStartup {
     SmartPtr<Glow>* glow = nullptr;
     // loadConfiguredScene.
     SmartPtr<MeshContainer>* scene = nullptr;
-    // ViewerLights::addColouredLights.
-    Array<SmartPtr<DirectionalLight>>* colouredLights = nullptr;
+    // ViewerLights::addColoredLights.
+    Array<SmartPtr<DirectionalLight>>* coloredLights = nullptr;
     // The overlay text, proportional, font set 0.
     SmartPtr<Effect13>* text = nullptr;
     // makeFloorMirror.

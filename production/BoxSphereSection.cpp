@@ -12,7 +12,7 @@ constexpr int kShotNote = 12;
 
 } // namespace
 
-BoxSphereSection::BoxSphereSection(MainPart* owner, const Color& colour) : GlowSection(owner), clearColour(colour) {}
+BoxSphereSection::BoxSphereSection(MainPart* owner, const Color& color) : GlowSection(owner), clearColor(color) {}
 
 BoxSphereSection::~BoxSphereSection() = default;
 
@@ -71,7 +71,7 @@ void BoxSphereSection::render(EngineObject* requester, int pass)
 {
     SectionCamera::begin(*this, pass, shots, {kShotNote, ShotEdge::Press, SHOT_COUNT},
                          [&](int shot) { return SectionCamera::lookingAt(eye(shot, float(partTime))); });
-    SectionFrame::clear(getRenderer(), clearColour);
+    SectionFrame::clear(getRenderer(), clearColor);
     drawEffects(requester, pass);
     drawGlow(requester, pass);
 }

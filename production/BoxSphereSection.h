@@ -29,7 +29,7 @@ public:
 
     double getTime() const { return partTime; }
     int getShot() const { return shots.shot; }
-    const Color& getClearColour() const { return clearColour; }
+    const Color& getClearColor() const { return clearColor; }
 
     // --- Placement, plain functions ---
     // A box centre on the sphere for the angles a and b.
@@ -40,7 +40,7 @@ public:
     virtual Vector eye(int shot, float t) const;
 
 protected:
-    BoxSphereSection(MainPart* owner, const Color& clearColour);
+    BoxSphereSection(MainPart* owner, const Color& clearColor);
 
     // The clock and the shots back to their start; the effects to update, in order.
     void start(EngineObject* first, EngineObject* second);
@@ -52,7 +52,7 @@ protected:
     double partTime = 0.0;
 
 private:
-    Color clearColour;
+    Color clearColor;
     ShotCounter shots;
     // Held by the section's own members.
     EngineObject* updated[2] = {};

@@ -33,7 +33,7 @@ void Layer1::init()
     layout.halfHeight = 0.5f;
     layout.textureScale = 1.0f;
     layout.depth = 50.0f;
-    layout.colours = GridDesc::COLOUR_PER_VERTEX;
+    layout.colors = GridDesc::COLOR_PER_VERTEX;
     layout.normals = true;
     layout.textureSets = 2;
     time = 0.0;

@@ -26,7 +26,7 @@ void Layer6::init()
     layout.rows = ROWS;
     layout.textureScale = 1.0f;
     layout.depth = 50.0f;
-    layout.colours = GridDesc::COLOUR_PER_VERTEX;
+    layout.colors = GridDesc::COLOR_PER_VERTEX;
     layout.normals = true;
     grid = GridMesh::build(layout);
     grid->createMeshDisplay(renderer, true);

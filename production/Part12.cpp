@@ -48,7 +48,7 @@ void Part12::init()
         pointers[i]->init(float(i) * 0.25f);
         pointers[i]->setRunning(true);
     }
-    LightSetup::addColouredLights(renderer, lights);
+    LightSetup::addColoredLights(renderer, lights);
     lastStep = 0.0f;
     shot = ShotCounter();
 }

@@ -3,9 +3,9 @@
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 
-const Color Part7::CLEAR_COLOUR(0.04f, 0.08f, 0.2f, 1.0f);
+const Color Part7::CLEAR_COLOR(0.04f, 0.08f, 0.2f, 1.0f);
 
-Part7::Part7(MainPart* owner) : BoxSphereSection(owner, CLEAR_COLOUR) {}
+Part7::Part7(MainPart* owner) : BoxSphereSection(owner, CLEAR_COLOR) {}
 
 Part7::~Part7() = default;
 

@@ -11,7 +11,7 @@
 // the glow. Part9 holds a second one, drawn into its picture, with its own clock and shots.
 class Part7 : public BoxSphereSection {
 public:
-    static const Color CLEAR_COLOUR;
+    static const Color CLEAR_COLOR;
 
     explicit Part7(MainPart* owner);
     // The boxes go before the rings.

@@ -5,9 +5,9 @@
 
 const char* const Part8::OBJECT_SCENE = "objectAsset2";
 
-const Color Part8::CLEAR_COLOUR(0.15f, 0.16f, 0.17f, 1.0f);
+const Color Part8::CLEAR_COLOR(0.15f, 0.16f, 0.17f, 1.0f);
 
-Part8::Part8(MainPart* owner) : BoxSphereSection(owner, CLEAR_COLOUR) {}
+Part8::Part8(MainPart* owner) : BoxSphereSection(owner, CLEAR_COLOR) {}
 
 Part8::~Part8() = default;
 

@@ -13,7 +13,7 @@ class Part8 : public BoxSphereSection {
 public:
     // The scene the tumbling object is (Part11 shows it too).
     static const char* const OBJECT_SCENE;
-    static const Color CLEAR_COLOUR;
+    static const Color CLEAR_COLOR;
 
     explicit Part8(MainPart* owner);
     // The object goes before the boxes.

@@ -26,7 +26,7 @@ Matrix turnedThenMoved(void (Matrix::*turn)(float), float angle, float x, float 
 
 } // namespace
 
-const Color Part9::CLEAR_COLOUR(0.15f, 0.16f, 0.17f, 1.0f);
+const Color Part9::CLEAR_COLOR(0.15f, 0.16f, 0.17f, 1.0f);
 
 Part9::Part9(MainPart* owner) : Part(owner) {}
 
@@ -158,7 +158,7 @@ void Part9::render(EngineObject* requester, int pass)
                          [&](int shot) { return SectionCamera::lookingAt(eye(shot, float(partTime))); });
     if (!SectionCamera::ownPass(pass))
         return;
-    SectionFrame::clear(getRenderer(), CLEAR_COLOUR);
+    SectionFrame::clear(getRenderer(), CLEAR_COLOR);
     drawRoom(requester, pass);
     drawPicture(requester, pass);
 }

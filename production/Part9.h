@@ -49,7 +49,7 @@ public:
     Mesh* getScreenQuad() const { return screenQuad.get(); }
 
     // --- The arrangement, plain functions ---
-    static const Color CLEAR_COLOUR;
+    static const Color CLEAR_COLOR;
     // The camera's eye in shot 0..3 at part time t.
     static Vector eye(int shot, float t);
     // Wall i (0..5) of the room.

@@ -3,8 +3,8 @@
 #include "render/RenderState.h"
 #include "render/Renderer.h"
 
-void SectionFrame::clear(Renderer* renderer, const Color& colour)
+void SectionFrame::clear(Renderer* renderer, const Color& color)
 {
     renderer->setRenderState(RS_LIGHTING, 0);
-    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER | Renderer::CLEAR_STENCIL, colour, 0, 1.0f);
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER | Renderer::CLEAR_STENCIL, color, 0, 1.0f);
 }

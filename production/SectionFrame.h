@@ -8,5 +8,5 @@ class Renderer;
 class SectionFrame {
 public:
     // Lighting off, then colour, depth and stencil cleared to `colour` at depth 1.
-    static void clear(Renderer* renderer, const Color& colour);
+    static void clear(Renderer* renderer, const Color& color);
 };

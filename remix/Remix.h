@@ -136,7 +136,7 @@ public:
         float x;
         float y;
         String text;
-        Color colour;
+        Color color;
         float size;
     };
     // The overlay of a normal frame in drawing order; counts the marker flashes down.

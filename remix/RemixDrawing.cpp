@@ -32,11 +32,11 @@ void endAlphaTest(Renderer& renderer)
     renderer.setRenderState(RS_ALPHATESTENABLE, 0);
 }
 
-void lightWireFrame(AmbientLight* light, const Color& colour)
+void lightWireFrame(AmbientLight* light, const Color& color)
 {
     if (!light)
         return;
-    light->setColor(colour);
+    light->setColor(color);
     light->setEnabled(true);
     light->update();
 }

@@ -253,8 +253,8 @@ void animateOverBlendColor(ASCommand* command, float t)
 {
     if (!currentRemix)
         return;
-    Color& colour = currentRemix->overBlendColor;
-    colour = RemixCommandArgs(command).lerpColor(0, t, colour.a);
+    Color& color = currentRemix->overBlendColor;
+    color = RemixCommandArgs(command).lerpColor(0, t, color.a);
 }
 
 void setMaxDistance(ASCommand* command, float t)
@@ -313,8 +313,8 @@ void animateScreenMultiply(ASCommand* command, float t)
     if (!currentRemix)
         return;
     if (RemixCommandArgs::inWindow(t) || currentRemix->startCrossed) {
-        Color& colour = currentRemix->screenMultiplyColor;
-        colour = RemixCommandArgs(command).lerpColor(0, t, colour.a);
+        Color& color = currentRemix->screenMultiplyColor;
+        color = RemixCommandArgs(command).lerpColor(0, t, color.a);
         currentRemix->screenMultiply = true;
     } else {
         currentRemix->screenMultiply = false;

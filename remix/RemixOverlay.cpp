@@ -64,7 +64,7 @@ void Remix::drawOverlay(EngineObject* requester, int pass)
     if (!textEffect)
         return;
     for (const OverlayText& item : items)
-        textEffect->drawText(item.x, item.y, item.text, item.colour, item.size);
+        textEffect->drawText(item.x, item.y, item.text, item.color, item.size);
     textEffect->render(requester, pass);
 }
 

@@ -16,7 +16,7 @@ SmartPtr<DirectionalLight> LightSetup::makeDirectional(Renderer* renderer, const
     return light;
 }
 
-void LightSetup::addColouredLights(Renderer* renderer, Array<SmartPtr<DirectionalLight>>& lights)
+void LightSetup::addColoredLights(Renderer* renderer, Array<SmartPtr<DirectionalLight>>& lights)
 {
     const Color white(1.0f, 1.0f, 1.0f, 1.0f);
     const DirectionalLightDesc descs[] = {

@@ -26,7 +26,7 @@ public:
     static SmartPtr<DirectionalLight> makeDirectional(Renderer* renderer, const DirectionalLightDesc& desc);
     // Three lights appended in this order, on: red along (1, 0, 0), green along (0, -1, 0),
     // blue along (0, 0, 1), white specular, intensity 1.
-    static void addColouredLights(Renderer* renderer, Array<SmartPtr<DirectionalLight>>& lights);
+    static void addColoredLights(Renderer* renderer, Array<SmartPtr<DirectionalLight>>& lights);
     // White diffuse and specular at the intensity along the direction (as given), switched on.
     static void aimWhite(DirectionalLight& light, float intensity, const Vector& direction);
     // Lighting on, the light white at 13 along (0, 0, 1), the ambient white; both on.

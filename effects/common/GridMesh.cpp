@@ -19,7 +19,7 @@ SmartPtr<Mesh> GridMesh::build(const GridDesc& desc)
     mesh->setTextureSetCount(desc.textureSets);
     const int vertices = vertexCount(desc);
     const int triangles = triangleCount(desc);
-    const bool perVertex = desc.colours == GridDesc::COLOUR_PER_VERTEX;
+    const bool perVertex = desc.colors == GridDesc::COLOR_PER_VERTEX;
     mesh->addTriangles(triangles, false);
     mesh->addVertices(vertices, false);
     mesh->addColors(perVertex ? vertices : 1, false);
@@ -42,7 +42,7 @@ SmartPtr<Mesh> GridMesh::build(const GridDesc& desc)
         }
     }
     for (int c = 0; c < mesh->getColorCount(); ++c)
-        mesh->getColor(c).set(desc.colour);
+        mesh->getColor(c).set(desc.color);
 
     writeTriangles(*mesh, desc.columns, desc.rows, perVertex, desc.normals,
                    desc.textureSets > 0 ? mesh->getTextureTriangleSet(0) : nullptr);
@@ -75,12 +75,12 @@ void forEachGridTriangle(int columns, int rows, F f)
 
 } // namespace
 
-void GridMesh::writeTriangles(Mesh& mesh, int columns, int rows, bool colourPerVertex, bool normals,
+void GridMesh::writeTriangles(Mesh& mesh, int columns, int rows, bool colorPerVertex, bool normals,
                               TextureTriangleSet* uvTriangles)
 {
     forEachGridTriangle(columns, rows, [&](int t, int a, int b, int c) {
         Triangle& triangle = mesh.getTriangle(t).setVertices(a, b, c).setMaterial(0);
-        if (colourPerVertex)
+        if (colorPerVertex)
             triangle.colorsFromVertices();
         else
             triangle.setColors(0, 0, 0);

@@ -10,9 +10,9 @@ class TextureTriangleSet;
 // [-halfHeight, halfHeight] at one depth, row 0 at the top (+halfHeight), texture layers
 // (one unless asked) whose coordinates all run 0..textureScale over the grid.
 struct GridDesc {
-    enum Colours {
-        ONE_COLOUR,       // one colour for every corner (colour index 0): a tint
-        COLOUR_PER_VERTEX // colour index = vertex index
+    enum Colors {
+        ONE_COLOR,       // one colour for every corner (colour index 0): a tint
+        COLOR_PER_VERTEX // colour index = vertex index
     };
 
     int columns = 1;
@@ -21,9 +21,9 @@ struct GridDesc {
     float halfHeight = 0.5f;
     float depth = 0.0f;
     float textureScale = 1.0f;
-    Colours colours = ONE_COLOUR;
+    Colors colors = ONE_COLOR;
     // The starting value of every colour.
-    Color colour{1.0f, 1.0f, 1.0f, 1.0f};
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
     // Normals per vertex (normal index = vertex index), all (0, 0, -1) until generated.
     bool normals = false;
     // Texture layers, each with the same coordinates and triangles.
@@ -43,7 +43,7 @@ public:
     // The triangles alone, of a mesh laid out as such a grid (they exist already): colour
     // indices per vertex or all 0, normal indices from the vertices when asked, material 0;
     // and the texture triangles alike when a set is given.
-    static void writeTriangles(Mesh& mesh, int columns, int rows, bool colourPerVertex, bool normals,
+    static void writeTriangles(Mesh& mesh, int columns, int rows, bool colorPerVertex, bool normals,
                                TextureTriangleSet* uvTriangles);
     // The texture triangles alone, of such a grid (they exist already): the triangles' corners.
     static void writeTextureTriangles(TextureTriangleSet& uvTriangles, int columns, int rows);

@@ -104,7 +104,7 @@ void LineTrails::ropeSteps(Vector* const* trails, const Vector* heads, int trail
     }
 }
 
-std::uint32_t LineTrails::trailColour(float f)
+std::uint32_t LineTrails::trailColor(float f)
 {
     return Color(f, 0.6f * f, 0.3f * f, 1.0f).getARGB();
 }
@@ -132,12 +132,12 @@ void LineTrails::endLines(Renderer* renderer)
     EffectStates::putBack(renderer, false);
 }
 
-LineTrails::LineTrails(Renderer* owner, int links, float stiffnessValue, float length, ColourFactor factor)
+LineTrails::LineTrails(Renderer* owner, int links, float stiffnessValue, float length, ColorFactor factor)
     : renderer(owner), linkCount(links), stiffness(stiffnessValue), linkLength(length)
 {
     const int n = linkCount + 1;
     for (int k = 0; k < n; ++k)
-        pointColours.push_back(trailColour(factor(k, n)));
+        pointColors.push_back(trailColor(factor(k, n)));
 }
 
 LineTrails::~LineTrails() = default;
@@ -214,7 +214,7 @@ void LineTrails::fillVertices()
         for (int k = 0; k < trail.getSize() && written < vertexCount; ++k, ++written) {
             const float xyz[3] = {trail[k].x, trail[k].y, trail[k].z};
             std::memcpy(position, xyz, sizeof xyz);
-            std::memcpy(diffuse, &pointColours[size_t(k)], sizeof(std::uint32_t));
+            std::memcpy(diffuse, &pointColors[size_t(k)], sizeof(std::uint32_t));
             position += stride;
             diffuse += stride;
         }

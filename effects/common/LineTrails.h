@@ -26,7 +26,7 @@ class VertexBuffer;
 class LineTrails : public Object {
 public:
     // Colour factor f of point k of n along a trail; the colour is (f, 0.6 f, 0.3 f, 1).
-    using ColourFactor = float (*)(int k, int n);
+    using ColorFactor = float (*)(int k, int n);
 
     // --- Plain functions ---
     // Trails x (linkCount + 1) points, cut to min(65535, the largest vertex index).
@@ -44,7 +44,7 @@ public:
     static void ropeSteps(Vector* const* trails, const Vector* heads, int trailCount, int count, float stiffness,
                           float linkLength);
     // (f, 0.6 f, 0.3 f, 1) as 0xAARRGGBB.
-    static std::uint32_t trailColour(float f);
+    static std::uint32_t trailColor(float f);
 
     // --- The owning effects' draw frame ---
     // Whether the effects draw at all in a pass: 1, any pass with the glow bit (4), 16.
@@ -55,7 +55,7 @@ public:
     // Depth writes, blending and defer mode back to what every effect leaves.
     static void endLines(Renderer* renderer);
 
-    LineTrails(Renderer* renderer, int linkCount, float stiffness, float linkLength, ColourFactor factor);
+    LineTrails(Renderer* renderer, int linkCount, float stiffness, float linkLength, ColorFactor factor);
     ~LineTrails() override;
 
     // Moves the trails (pass 1 only), then draws them when drawsIn says so; world matrix 0
@@ -94,5 +94,5 @@ protected:
 
 private:
     // One per point of a trail, from the factor function.
-    std::vector<std::uint32_t> pointColours;
+    std::vector<std::uint32_t> pointColors;
 };

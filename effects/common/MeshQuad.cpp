@@ -19,5 +19,5 @@ void MeshQuad::appendTo(Mesh& mesh) const
     mesh.getTriangle(1).setVertices(2, 3, 0).setColors(0, 0, 0).setMaterial(material).addBaseOffsets(mesh);
     uvTriangles->getTriangle(0).set(0, 1, 2).addBaseOffset(mesh, 0);
     uvTriangles->getTriangle(1).set(2, 3, 0).addBaseOffset(mesh, 0);
-    mesh.getColor(0).set(colour);
+    mesh.getColor(0).set(color);
 }

@@ -15,7 +15,7 @@ struct MeshQuad {
     Vector corners[4];
     float u[4] = {0.0f, 1.0f, 1.0f, 0.0f};
     float v[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    Color colour{1.0f, 1.0f, 1.0f, 1.0f};
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
     std::int32_t material = 0;
 
     void appendTo(Mesh& mesh) const;

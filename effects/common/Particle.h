@@ -13,7 +13,7 @@ class Particle : public Object {
 public:
     std::int32_t material = 0;
     Vector position;
-    Color colour{0.0f, 0.0f, 0.0f, 1.0f};
+    Color color{0.0f, 0.0f, 0.0f, 1.0f};
     float angle = 0.0f;
     float size = 0.0f;
 };

@@ -117,7 +117,7 @@ void Particles::writeSquares(const Matrix& orientation)
         const Particle& particle = particles[i];
         const int v = i * 4;
         corners(particle, orientation, vertices + v);
-        colors[i].set(particle.colour);
+        colors[i].set(particle.color);
         for (int k = 0; k < 4; ++k)
             coords[v + k].set(cornerU[k], cornerV[k]);
         coordTriangles[i * 2].set(v, v + 1, v + 2);

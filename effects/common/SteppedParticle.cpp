@@ -15,7 +15,7 @@ void SteppedParticle::copyTo(Particle& particle) const
 {
     particle.material = material;
     particle.position.set(position);
-    particle.colour.set(colour);
+    particle.color.set(color);
     particle.angle = angle;
     particle.size = size;
 }

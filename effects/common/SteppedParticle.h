@@ -23,7 +23,7 @@ public:
     void copyTo(Particle& particle) const;
 
     Vector position;
-    Color colour{0.0f, 0.0f, 0.0f, 1.0f};
+    Color color{0.0f, 0.0f, 0.0f, 1.0f};
     std::int32_t material = 0;
     float size = 0.0f;
     float angle = 0.0f;

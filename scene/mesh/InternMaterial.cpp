@@ -13,11 +13,11 @@ InternMaterial::InternMaterial(const Material& material, int index)
       twoSided(material.twoSided),
       materialIndex(index)
 {
-    colours.diffuse = material.diffuse;
-    colours.ambient = material.ambient;
-    colours.specular = material.specular;
-    colours.emissive = material.emissive;
-    colours.power = material.power;
+    colors.diffuse = material.diffuse;
+    colors.ambient = material.ambient;
+    colors.specular = material.specular;
+    colors.emissive = material.emissive;
+    colors.power = material.power;
     const int n = material.textureNames.getSize();
     textures.setSize(n);
     for (int i = 0; i < n; ++i)
@@ -43,7 +43,7 @@ void InternMaterial::apply(Renderer* renderer)
         renderer->setRenderState(RS_ZWRITEENABLE, 0);
     }
     if (lighting) {
-        renderer->setMaterial(colours);
+        renderer->setMaterial(colors);
         renderer->setRenderState(RS_LIGHTING, 1);
     }
     renderer->setRenderState(RS_CULLMODE, twoSided ? CULL_NONE : CULL_CCW);

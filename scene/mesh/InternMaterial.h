@@ -26,7 +26,7 @@ public:
 
     Array<SmartPtr<InternTexture>> textures;
     // Diffuse, ambient, specular and emissive colours and the specular power, as sent.
-    LightingMaterial colours;
+    LightingMaterial colors;
     bool lighting = false;
     bool clearTextureStage = false;
     std::int32_t srcBlend = 1;

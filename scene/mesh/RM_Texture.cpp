@@ -22,11 +22,11 @@ SmartPtr<Image> loadNamedImage(const String& name)
     const int plus = name.find("+");
     if (plus < 0)
         return loadImage(name, nullptr);
-    String colour = name;
-    colour.erase(plus, colour.getLength() - plus);
+    String color = name;
+    color.erase(plus, color.getLength() - plus);
     String alpha = name;
     alpha.erase(0, plus + 1);
-    return loadImage(colour, &alpha);
+    return loadImage(color, &alpha);
 }
 
 int powerOfTwoAtLeast(int n)

@@ -25,7 +25,7 @@ int TestMainPart::escapesSeen = 0;
 
 namespace {
 
-Color colourOf(std::uint32_t argb)
+Color colorOf(std::uint32_t argb)
 {
     return Color(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f,
                  1.0f);
@@ -54,10 +54,10 @@ void TestMainPart::render(EngineObject*, int pass)
     ViewPort half = full;
     half.width = full.width / 2;
     renderer->setViewPort(half);
-    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, colourOf(leftColour), 0, 1.0f);
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, colorOf(leftColor), 0, 1.0f);
     half.x = full.x + full.width / 2;
     renderer->setViewPort(half);
-    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, colourOf(rightColour), 0, 1.0f);
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, colorOf(rightColor), 0, 1.0f);
     renderer->setViewPort(full);
 }
 

@@ -17,8 +17,8 @@
 // picture (left half one colour, right half another) by clearing two view ports.
 class TestMainPart : public MainPart {
 public:
-    static constexpr std::uint32_t leftColour = 0xFF2060C0u;
-    static constexpr std::uint32_t rightColour = 0xFFE0A020u;
+    static constexpr std::uint32_t leftColor = 0xFF2060C0u;
+    static constexpr std::uint32_t rightColor = 0xFFE0A020u;
 
     explicit TestMainPart(Renderer* renderer);
     ~TestMainPart() override;

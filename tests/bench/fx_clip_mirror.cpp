@@ -80,12 +80,12 @@ void writeFile(const std::string& name, const std::string& text)
     }
 }
 
-void writePicture(const std::string& name, std::uint32_t colour)
+void writePicture(const std::string& name, std::uint32_t color)
 {
     Image image;
     image.allocate(64, 64);
     for (int i = 0; i < 64 * 64; ++i)
-        image.getPixels()[i] = colour ^ std::uint32_t((i * 2654435761u) & 0x1F1F1Fu);
+        image.getPixels()[i] = color ^ std::uint32_t((i * 2654435761u) & 0x1F1F1Fu);
     image.saveJPG(scratch->file(name).c_str(), 90);
 }
 

@@ -40,7 +40,7 @@ SmartPtr<Particles> makeSet(Renderer* renderer)
         p.position.set((randomUnit() - 0.5f) * 40.0f, (randomUnit() - 0.5f) * 30.0f, 40.0f + randomUnit() * 40.0f);
         p.size = 0.3f;
         p.angle = randomUnit() * 6.28f;
-        p.colour.set(randomUnit(), randomUnit(), randomUnit(), 1.0f);
+        p.color.set(randomUnit(), randomUnit(), randomUnit(), 1.0f);
         set->addParticle(p);
     }
     return set;

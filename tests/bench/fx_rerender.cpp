@@ -53,13 +53,13 @@ void writeAssets()
     demoConfig.parseText(config.data(), int(config.size()));
     const struct {
         const char* name;
-        std::uint32_t colour;
+        std::uint32_t color;
     } pictures[] = {{"mirror_gloss_white1", 0xFFF0F0F8u}, {"WATER", 0xFF30A0A0u}, {"BUMP", 0xFF808080u},
                     {"tunnel", 0xFFC08040u}};
     for (const auto& p : pictures) {
         Image image;
         image.allocate(64, 64);
-        image.fill(p.colour);
+        image.fill(p.color);
         for (int i = 0; i < 64 * 64; i += 7)
             image.getPixels()[i] ^= 0x00303030u;
         image.saveJPG(scratch->file(p.name).c_str(), 90);

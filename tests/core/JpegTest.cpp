@@ -23,8 +23,8 @@ struct Rgb {
 // Four colour quadrants, big enough that block artefacts stay away from the probes.
 Rgb quadrant(int x, int y, int w, int h)
 {
-    static const Rgb colours[4] = {{220, 30, 40}, {20, 200, 60}, {30, 60, 210}, {240, 230, 20}};
-    return colours[(x >= w / 2 ? 1 : 0) + (y >= h / 2 ? 2 : 0)];
+    static const Rgb colors[4] = {{220, 30, 40}, {20, 200, 60}, {30, 60, 210}, {240, 230, 20}};
+    return colors[(x >= w / 2 ? 1 : 0) + (y >= h / 2 ? 2 : 0)];
 }
 
 std::string ppm(int w, int h)
@@ -86,7 +86,7 @@ protected:
     }
 };
 
-TEST_F(JpegTest, LoadsAColourJpegFromAnotherEncoder)
+TEST_F(JpegTest, LoadsAColorJpegFromAnotherEncoder)
 {
     encodeWithCjpeg("quad", ppm(64, 48));
     Image image;
@@ -299,7 +299,7 @@ TEST_F(JpegTest, AFrameThatCannotBeSavedWholeIsFatal)
                                  "Input/output error; a power cut may still lose it"));
 }
 
-TEST_F(JpegTest, LoadImageCombinesColourAndAlpha)
+TEST_F(JpegTest, LoadImageCombinesColorAndAlpha)
 {
     encodeWithCjpeg("colour", ppm(8, 8));
     std::string black = "P5\n4 4\n255\n" + std::string(16, '\0');

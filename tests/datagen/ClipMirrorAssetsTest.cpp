@@ -66,7 +66,7 @@ void expectLitSolids(MeshContainer& container, int minVertices, int maxVertices,
 
 // The kaleidoscope keeps each copy's part inside its octant: the solids reach across all three
 // walls from the centre, so that the walls cut them and the mirrored copies meet there.
-TEST_F(ClipMirrorAssets, TheKaleidoscopeSceneIsColouredSolidsAcrossTheWallsWithALamp)
+TEST_F(ClipMirrorAssets, TheKaleidoscopeSceneIsColoredSolidsAcrossTheWallsWithALamp)
 {
     SmartPtr<MeshContainer> kaleidoscope = builtScene("kaleidoscope");
     EXPECT_TRUE(capture.boxes().empty());
@@ -79,10 +79,10 @@ TEST_F(ClipMirrorAssets, TheKaleidoscopeSceneIsColouredSolidsAcrossTheWallsWithA
         EXPECT_GT(c, 40.0f);
     for (float c : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z})
         EXPECT_LE(std::fabs(c), 60.0f);
-    std::set<std::uint32_t> colours;
+    std::set<std::uint32_t> colors;
     for (int m = 0; m < 5; ++m)
-        colours.insert(kaleidoscope->getMesh(m)->getMaterial(0).diffuse.getARGB());
-    EXPECT_EQ(colours.size(), 5u);
+        colors.insert(kaleidoscope->getMesh(m)->getMaterial(0).diffuse.getARGB());
+    EXPECT_EQ(colors.size(), 5u);
 }
 
 // The kaleidoscope moves this scene up to 80 units out along each axis and keeps each copy's

@@ -68,15 +68,15 @@ TEST_P(Fonts, PicturesHavePowerOfTwoSidesAndTheMapFitsTheirCells)
 {
     const FontDesc& f = font();
     const std::string alphaName = std::string(f.name) + "Alpha";
-    SmartPtr<Image> colour = loadImage(f.name, nullptr);
+    SmartPtr<Image> color = loadImage(f.name, nullptr);
     SmartPtr<Image> alpha = loadImage(alphaName.c_str(), nullptr);
     ASSERT_TRUE(capture.boxes().empty()) << capture.boxes()[0].text;
-    EXPECT_TRUE(isPowerOfTwo(colour->getWidth()) && isPowerOfTwo(colour->getHeight()));
-    EXPECT_EQ(alpha->getWidth(), colour->getWidth());
-    EXPECT_EQ(alpha->getHeight(), colour->getHeight());
+    EXPECT_TRUE(isPowerOfTwo(color->getWidth()) && isPowerOfTwo(color->getHeight()));
+    EXPECT_EQ(alpha->getWidth(), color->getWidth());
+    EXPECT_EQ(alpha->getHeight(), color->getHeight());
 
     const std::string map = readMap(builtPath("misc", f.name, "rlc"));
-    const int cells = (colour->getWidth() / f.cellWidth) * (colour->getHeight() / f.cellHeight);
+    const int cells = (color->getWidth() / f.cellWidth) * (color->getHeight() / f.cellHeight);
     EXPECT_LE(static_cast<int>(map.size()), cells);
     // Codes 32 to 126, each once.
     for (int code = 32; code <= 126; ++code)
@@ -86,10 +86,10 @@ TEST_P(Fonts, PicturesHavePowerOfTwoSidesAndTheMapFitsTheirCells)
 TEST_P(Fonts, EveryCharacterHasInkAndTheSpaceHasNone)
 {
     const FontDesc& f = font();
-    SmartPtr<Image> colour = loadImage(f.name, nullptr);
+    SmartPtr<Image> color = loadImage(f.name, nullptr);
     SmartPtr<Image> alpha = loadImage((std::string(f.name) + "Alpha").c_str(), nullptr);
     const std::string map = readMap(builtPath("misc", f.name, "rlc"));
-    const int columns = colour->getWidth() / f.cellWidth;
+    const int columns = color->getWidth() / f.cellWidth;
     for (int i = 0; i < static_cast<int>(map.size()); ++i) {
         const int code = static_cast<unsigned char>(map[i]);
         SCOPED_TRACE(code);
@@ -101,7 +101,7 @@ TEST_P(Fonts, EveryCharacterHasInkAndTheSpaceHasNone)
             continue;
         }
         EXPECT_GT(coverage, 8.0) << "the alpha picture shows the glyph";
-        const int width = inkWidth(*colour, column * f.cellWidth, row * f.cellHeight, f.cellWidth, f.cellHeight);
+        const int width = inkWidth(*color, column * f.cellWidth, row * f.cellHeight, f.cellWidth, f.cellHeight);
         EXPECT_GT(width, 0);
         if (code == 'A' && f.cellWidth == 32) {
             // Five font pixels of four sheet pixels, one more in the bold font.

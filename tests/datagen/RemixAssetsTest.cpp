@@ -183,14 +183,14 @@ TEST_F(RemixAssets, ThePicturesOfTheImageLayers)
 {
     const struct {
         const char* name;
-        std::uint32_t colour;
+        std::uint32_t color;
     } solids[] = {{"solidRed", 0xFFFF0000u}, {"solidGreen", 0xFF00FF00u}};
     for (const auto& solid : solids) {
         SmartPtr<Image> picture = loadImage(solid.name, nullptr);
         ASSERT_EQ(picture->getWidth(), 64) << solid.name;
         for (int i : {0, 31 * 64 + 31, 64 * 64 - 1})
             for (int shift : {16, 8, 0})
-                EXPECT_NEAR(channel(picture->getPixels()[i], shift), channel(solid.colour, shift), 6) << solid.name;
+                EXPECT_NEAR(channel(picture->getPixels()[i], shift), channel(solid.color, shift), 6) << solid.name;
     }
 
     SmartPtr<Image> checker = loadImage("checker", nullptr);

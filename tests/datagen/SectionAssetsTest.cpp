@@ -44,7 +44,7 @@ TEST_F(SectionAssets, TheLogoLettersAreTheirGlyphs)
 // The colour pictures: on the letter's dots a diagonal ramp, each letter its own, dark enough
 // that the relief's light (three times white) leaves it a colour; black off the letter, so the
 // flat boxes around it add nothing.
-TEST_F(SectionAssets, TheLetterColoursAreDarkRampsOnTheLetter)
+TEST_F(SectionAssets, TheLetterColorsAreDarkRampsOnTheLetter)
 {
     const char* const letters = "QUILLNEST";
     constexpr int dot = 4, left = (32 - PixelFont::width * dot) / 2, top = (32 - PixelFont::tallHeight * dot) / 2;
@@ -62,10 +62,10 @@ TEST_F(SectionAssets, TheLetterColoursAreDarkRampsOnTheLetter)
         for (int y = 0; y < PixelFont::tallHeight; ++y)
             for (int x = 0; x < PixelFont::width; ++x) {
                 const int px = left + x * dot + 2, py = top + y * dot + 2;
-                const std::uint32_t colour = image->getPixels()[py * 32 + px];
+                const std::uint32_t color = image->getPixels()[py * 32 + px];
                 const std::uint32_t expected = PicturePainter::mix(ramp.from, ramp.to, double(px + py) / 62.0);
                 for (int shift : {0, 8, 16})
-                    EXPECT_NEAR(channel(colour, shift), PixelFont::tallPixel(letter, x, y) ? channel(expected, shift) : 0, 12)
+                    EXPECT_NEAR(channel(color, shift), PixelFont::tallPixel(letter, x, y) ? channel(expected, shift) : 0, 12)
                         << letter << " " << x << "," << y;
             }
     }

@@ -30,7 +30,7 @@ TEST_F(SurfaceStrandAssets, TheFlagStripesLieInTheRowsTheFlagsUse)
     ASSERT_LE(FlagStripeBands::stripes * FlagStripeBands::stripeRows, 64);
     for (int s = 0; s < FlagStripeBands::stripes; ++s) {
         const int row = s * FlagStripeBands::stripeRows + FlagStripeBands::stripeRows / 2;
-        const std::uint32_t want = FlagStripeBands::colours[s];
+        const std::uint32_t want = FlagStripeBands::colors[s];
         for (int x : {8, 128, 247}) {
             const std::uint32_t got = stripes->getPixels()[row * 256 + x];
             for (int shift : {16, 8, 0})

@@ -17,21 +17,21 @@ protected:
     using Faces = std::array<std::uint32_t, 6>;
 
     // Saturated and at most 160 per channel, so that an additive copy of 64 stays unclipped.
-    static Faces faceColours()
+    static Faces faceColors()
     {
         return {0xFFA00000u, 0xFF00A000u, 0xFF0000A0u, 0xFFA0A000u, 0xFF00A0A0u, 0xFFA000A0u};
     }
 
     // The six face files of a cube map named as the texture manager asks for them.
-    void writeCube(const std::string& name, const Faces& colours)
+    void writeCube(const std::string& name, const Faces& colors)
     {
         static const char* const suffixes[6] = {"_LF", "_RT", "_TP", "_BM", "_FR", "_BA"};
         for (int i = 0; i < 6; ++i)
-            writeJpeg(name + suffixes[i], 16, 16, colours[size_t(i)]);
+            writeJpeg(name + suffixes[i], 16, 16, colors[size_t(i)]);
     }
-    void writeCube(const std::string& name, std::uint32_t colour)
+    void writeCube(const std::string& name, std::uint32_t color)
     {
-        writeCube(name, Faces{colour, colour, colour, colour, colour, colour});
+        writeCube(name, Faces{color, color, color, color, color, color});
     }
 
     // A scene with a camera at `eye` looking at `target` (90 degrees across the width).
@@ -70,15 +70,15 @@ protected:
             return n;
         }
     };
-    static FaceCount countFaces(const std::vector<std::uint32_t>& picture, const Faces& colours, int tolerance = 12)
+    static FaceCount countFaces(const std::vector<std::uint32_t>& picture, const Faces& colors, int tolerance = 12)
     {
         FaceCount count;
         for (std::uint32_t p : picture) {
             if (isBackground(p))
                 continue;
             ++count.drawn;
-            for (size_t i = 0; i < colours.size(); ++i)
-                if (near(p, colours[i], tolerance)) {
+            for (size_t i = 0; i < colors.size(); ++i)
+                if (near(p, colors[i], tolerance)) {
                     ++count.matched;
                     ++count.perFace[i];
                     break;

@@ -10,10 +10,10 @@ namespace {
 
 class Effect11Test : public EffectFixture {
 protected:
-    SmartPtr<Effect11> makeFadeIn(uint32_t imageColour = 0xFF808080u, uint32_t maskColour = 0xFFC8C8C8u)
+    SmartPtr<Effect11> makeFadeIn(uint32_t imageColor = 0xFF808080u, uint32_t maskColor = 0xFFC8C8C8u)
     {
-        writeJpeg("picture", 64, 64, imageColour);
-        writeJpeg("mask", 32, 32, maskColour);
+        writeJpeg("picture", 64, 64, imageColor);
+        writeJpeg("mask", 32, 32, maskColor);
         SmartPtr<Effect11> e = new Effect11(renderer);
         e->init("picture", "mask");
         return e;

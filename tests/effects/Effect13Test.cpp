@@ -308,8 +308,8 @@ TEST_F(Effect13Test, GlyphsStandOnTheirInkEdgesWithSpacing)
         if (!c.lefts.empty()) {
             // A's width on screen, its colour and texture cell.
             EXPECT_NEAR(corner(font, 0, 1).x - corner(font, 0, 0).x, 0.5f * sx, 1e-6f);
-            const Color& colour = font.mesh->colors[0];
-            EXPECT_EQ(colour.g, 0.5f);
+            const Color& color = font.mesh->colors[0];
+            EXPECT_EQ(color.g, 0.5f);
             const TextureVertexSet& uv = *font.mesh->getTextureVertexSet(0);
             EXPECT_FLOAT_EQ(uv.vertices[0].coords[0], (0.25f * 32 + 0.5f) / 128);
             EXPECT_FLOAT_EQ(uv.vertices[1].coords[0], ((0.25f + 0.99f * 0.5f) * 32 + 0.5f) / 128);
@@ -402,7 +402,7 @@ TEST_F(Effect13Test, StatesDisplaysAndRestore)
 
 // A glyph at (x, y, size) covers, in view units, x - 0.5 + 0.5 size - 0.5 sx to that plus its
 // width times sx across, and 0.5 - y down by size; the projection maps view units by 2.003.
-TEST_F(Effect13Test, AGlyphCoversItsCellOnScreenInItsColour)
+TEST_F(Effect13Test, AGlyphCoversItsCellOnScreenInItsColor)
 {
     useFrame(128, 96);
     writeSolidFont("FONT1", "AB");

@@ -156,7 +156,7 @@ TEST_F(Effect14Test, PhasesAndIndicesWrapForFarTimesAndPlaces)
     EXPECT_TRUE(std::isfinite(terrain->noise(INFINITY, -INFINITY)));
 }
 
-TEST_F(Effect14Test, TheColourIndexStaysInTheRamp)
+TEST_F(Effect14Test, TheColorIndexStaysInTheRamp)
 {
     const struct {
         float height, distance;
@@ -167,11 +167,11 @@ TEST_F(Effect14Test, TheColourIndexStaysInTheRamp)
         {7.0f, NAN, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Effect14::colourIndex(c.height, c.distance, 2500.0f), c.index) << c.height << " " << c.distance;
+        EXPECT_EQ(Effect14::colorIndex(c.height, c.distance, 2500.0f), c.index) << c.height << " " << c.distance;
 }
 
 // Colours from the heights and the viewer's distance: beyond 2500 entry 0 (black).
-TEST_F(Effect14Test, UpdateMeshColoursByHeightAndFadesWithDistance)
+TEST_F(Effect14Test, UpdateMeshColorsByHeightAndFadesWithDistance)
 {
     SmartPtr<Effect14> terrain = makeTerrain();
     for (int i = 0; i < terrain->heights.getSize(); ++i)
@@ -189,7 +189,7 @@ TEST_F(Effect14Test, UpdateMeshColoursByHeightAndFadesWithDistance)
     EXPECT_EQ(mesh.colors[71 * 35 + 35].getARGB(), 0xFF000000u) << "negative heights take entry 0";
     // Next to the centre: height 9 counts as 5; distance from (x, 360 - 100, 0).
     const float x = 2500.0f / 35.0f;
-    const int k = Effect14::colourIndex(9.0f, std::sqrt(x * x + 260.0f * 260.0f), 2500.0f);
+    const int k = Effect14::colorIndex(9.0f, std::sqrt(x * x + 260.0f * 260.0f), 2500.0f);
     EXPECT_EQ(mesh.colors[71 * 35 + 36].getARGB(), terrain->colorTable[k].getARGB());
     EXPECT_GT(k, 3500);
     // A vertex just over 2500 away gets 0; one just inside does not.
@@ -198,7 +198,7 @@ TEST_F(Effect14Test, UpdateMeshColoursByHeightAndFadesWithDistance)
     EXPECT_NE(mesh.colors[71 * 35 + 35 + 30].getARGB(), 0xFF000000u);
 }
 
-TEST_F(Effect14Test, FrameAndLayerPassesBlendOneSrcColourAndRestore)
+TEST_F(Effect14Test, FrameAndLayerPassesBlendOneSrcColorAndRestore)
 {
     SmartPtr<Effect14> terrain = makeTerrain();
     spy->name(terrain->environment.get(), "cube");

@@ -208,7 +208,7 @@ TEST_F(Effect15Test, DrawsInTheFrameLayerAndWaterPassesWithoutBlending)
 
 // Flat and lit by a white chrome picture, the surface shows its own colour (0.55, 0.55, 0.99)
 // where it covers the screen, and nothing elsewhere.
-TEST_F(Effect15Test, TheSurfaceShowsItsColourUnderAWhiteChrome)
+TEST_F(Effect15Test, TheSurfaceShowsItsColorUnderAWhiteChrome)
 {
     SmartPtr<Effect15> surface = makeSurface();
     Matrix m;

@@ -95,19 +95,19 @@ TEST_F(Effect19Test, SparkKindsComeInHalvesThirdsAndSixths)
         if (spark.size == 10.0f) {
             ++normal;
             EXPECT_EQ(spark.material, 0);
-            EXPECT_EQ(spark.colour.g, 0.5f);
+            EXPECT_EQ(spark.color.g, 0.5f);
             EXPECT_LE(spark.velocity.y, 2.1f + 1e-5f);
         } else if (spark.size == 8.0f) {
             ++small;
             EXPECT_EQ(spark.material, 0);
-            EXPECT_EQ(spark.colour.b, 0.0f);
+            EXPECT_EQ(spark.color.b, 0.0f);
             EXPECT_GE(spark.velocity.y, 0.13f - 1e-5f);
             EXPECT_LE(spark.velocity.y, 2.73f + 1e-5f);
         } else {
             ASSERT_EQ(spark.size, 20.0f);
             ++large;
             EXPECT_EQ(spark.material, 1);
-            EXPECT_EQ(spark.colour.b, 1.0f);
+            EXPECT_EQ(spark.color.b, 1.0f);
         }
     }
     EXPECT_NEAR(normal / 700.0, 1.0 / 2, 0.05);
@@ -180,14 +180,14 @@ TEST_F(Effect19Test, ASparkRestsOneStepThenMovesAndFadesOutAfter195Steps)
     fountain->update(0.01);
     EXPECT_EQ(spark.position.x, start.x);
     EXPECT_EQ(spark.position.y, start.y);
-    EXPECT_EQ(spark.colour.r, 1.0f);
+    EXPECT_EQ(spark.color.r, 1.0f);
     fountain->update(0.01);
     EXPECT_FLOAT_EQ(spark.position.y, start.y + velocity.y);
     EXPECT_FLOAT_EQ(spark.velocity.y, velocity.y - 0.02f);
-    EXPECT_FLOAT_EQ(spark.colour.r, 0.98f);
+    EXPECT_FLOAT_EQ(spark.color.r, 0.98f);
 
     Effect19Particle one;
-    one.colour.set(1.0f, 1.0f, 1.0f, 1.0f);
+    one.color.set(1.0f, 1.0f, 1.0f, 1.0f);
     int steps = 0;
     while (!one.done && steps < 1000) {
         one.step();
@@ -247,7 +247,7 @@ TEST_F(Effect19Test, RenderCopiesTheSparksAndDrawsUnderTheEmitter)
         const Particle& p = *fountain->particles->getParticle(i);
         const Effect19Particle& spark = fountain->records[i];
         EXPECT_EQ(p.position.y, spark.position.y);
-        EXPECT_EQ(p.colour.r, spark.colour.r);
+        EXPECT_EQ(p.color.r, spark.color.r);
         EXPECT_EQ(p.size, spark.size);
         EXPECT_EQ(p.material, spark.material);
     }
@@ -274,7 +274,7 @@ TEST_F(Effect19Test, AnAddedSparkBrightensAndASubtractedOneDarkens)
         spark.position.set(0.0f, 0.0f, 10.0f);
         spark.size = 0.25f;
         spark.material = c.material;
-        spark.colour.set(0.5f, 0.5f, 0.5f, 1.0f);
+        spark.color.set(0.5f, 0.5f, 0.5f, 1.0f);
         startFrame(0xFF808080u);
         fountain->render(nullptr, PASS_FRAME);
         const std::vector<uint32_t> picture = endFrame();
@@ -327,7 +327,7 @@ TEST_F(Effect19Test, AReleaseTakesTheFirstExpiredRecord)
     EXPECT_EQ(bubble.acceleration.y, lift);
     EXPECT_EQ(bubble.position.z, 3.0f);
     EXPECT_EQ(bubble.age, 0.0);
-    EXPECT_EQ(bubble.colour.a, 1.0f);
+    EXPECT_EQ(bubble.color.a, 1.0f);
     EXPECT_TRUE(bubbles->records[3].done);
 
     // All alive: a thousand steps release nothing (no record starts over at age 0).

@@ -111,7 +111,7 @@ TEST_F(NoVertexFogTest, WithoutVertexFogNothingIsRequestedInAnyPass)
 
 // Linear fog from 0 to 100: a white quad 25 away keeps three quarters of its colour and takes a
 // quarter of the fog's: red fog gives (255, 191, 191); the glow pass's black fog (191, 191, 191).
-TEST_F(Effect20Test, QuadAQuarterIntoTheFogTakesAQuarterOfItsColour)
+TEST_F(Effect20Test, QuadAQuarterIntoTheFogTakesAQuarterOfItsColor)
 {
     SmartPtr<Effect20> fog = makeFog();
     fog->setNearFar(0.0f, 100.0f);

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         CubeMapEffectFixture::SetUp();
-        writeCube("cubomat", faceColours());
+        writeCube("cubomat", faceColors());
         writeCube("cubomat2", 0xFF404040u);
     }
     SmartPtr<Effect24> makeStar()
@@ -211,12 +211,12 @@ TEST_F(Effect24Test, SecondPassDrawsAdditivelyScaledAndPutsTheStatesBack)
 }
 
 // A cube of six colours: every drawn pixel of the star is one of them, and several show.
-TEST_F(Effect24Test, TheStarReflectsTheColoursOfItsCube)
+TEST_F(Effect24Test, TheStarReflectsTheColorsOfItsCube)
 {
     useFrame(160, 120);
     engineSrand(2024);
     SmartPtr<Effect24> star = makeStar();
-    const FaceCount count = countFaces(starPicture(*star), faceColours());
+    const FaceCount count = countFaces(starPicture(*star), faceColors());
     EXPECT_GT(count.drawn, 200);
     EXPECT_GE(count.matched, count.drawn * 9 / 10) << count.matched << " of " << count.drawn;
     EXPECT_GE(count.facesSeen(20), 3);

@@ -153,7 +153,7 @@ TEST_F(Effect28Test, RenderPlacesTheParticlesOnTheSheet)
         EXPECT_EQ(p.position.z, expected.z);
         EXPECT_EQ(p.angle, 2.5f);
         EXPECT_EQ(p.size, 27.0f);
-        EXPECT_EQ(p.colour.g, 0.6f);
+        EXPECT_EQ(p.color.g, 0.6f);
         EXPECT_EQ(p.material, 0);
     }
     const std::vector<RendererSpy::Call> world = spy->find(RendererRequest::OBJECT_TRANSFORM, from);

@@ -52,13 +52,13 @@ protected:
     SmartPtr<MeshContainer> boxScene(float scale)
     {
         SmartPtr<MeshContainer> scene = new MeshContainer(renderer, "boxes");
-        const auto box = [](uint32_t colour) {
+        const auto box = [](uint32_t color) {
             SmartPtr<Mesh> mesh = new Mesh();
             mesh->setMaterialCount(1);
             mesh->setTextureSetCount(1);
             mesh->addColors(1, false);
-            mesh->colors[0].set(float((colour >> 16) & 255) / 255.0f, float((colour >> 8) & 255) / 255.0f,
-                                float(colour & 255) / 255.0f, 1.0f);
+            mesh->colors[0].set(float((color >> 16) & 255) / 255.0f, float((color >> 8) & 255) / 255.0f,
+                                float(color & 255) / 255.0f, 1.0f);
             MeshBox::append(*mesh, Vector(0.0f, 0.0f, 0.0f), Vector(1.0f, 1.0f, 1.0f));
             return mesh;
         };

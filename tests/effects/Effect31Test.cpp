@@ -72,7 +72,7 @@ TEST_F(Effect31Test, InitMakesSixteenRingTexturesAdvancingTheLoadingScreenBefore
     MeshSummary expected;
     expected.vertices = 4;
     expected.triangles = 2;
-    expected.colours = 1;
+    expected.colors = 1;
     EXPECT_EQ(MeshSummary::of(plane), expected);
     const float corners[4][4] = {{-1000, 1000, 0, 0}, {1000, 1000, 1, 0}, {1000, -1000, 1, 1}, {-1000, -1000, 0, 1}};
     for (int k = 0; k < 4; ++k) {

@@ -21,7 +21,7 @@ class Effect32Test : public CubeMapEffectFixture {
 protected:
     SmartPtr<Effect32> make()
     {
-        writeCube("sv1_spheres", faceColours());
+        writeCube("sv1_spheres", faceColors());
         SmartPtr<Effect32> e = new Effect32(renderer);
         e->init();
         spy->name(e.get(), "effect32");
@@ -333,7 +333,7 @@ TEST_F(Effect32Test, TheSphereShowsThroughARoundHoleInTheFaceItReaches)
     };
     // What the box face shows: the map's -z picture (the file "_FR"), the reflection looking
     // back at the camera.
-    const uint32_t boxColour = faceColours()[4];
+    const uint32_t boxColor = faceColors()[4];
     const std::vector<uint32_t> holed = picture(50.0f);
     const std::vector<uint32_t> whole = picture(0.0f);
 
@@ -345,20 +345,20 @@ TEST_F(Effect32Test, TheSphereShowsThroughARoundHoleInTheFaceItReaches)
     for (const auto& p : inside) {
         SCOPED_TRACE(testing::Message() << "inside " << p.y << " " << p.z);
         const uint32_t seen = at(holed, p.y, p.z);
-        EXPECT_FALSE(near(seen, boxColour, 40)) << std::hex << seen;
+        EXPECT_FALSE(near(seen, boxColor, 40)) << std::hex << seen;
         EXPECT_NE(seen & 0xFFFFFFu, 0u);
-        EXPECT_TRUE(near(at(whole, p.y, p.z), boxColour, 8)) << std::hex << at(whole, p.y, p.z);
+        EXPECT_TRUE(near(at(whole, p.y, p.z), boxColor, 8)) << std::hex << at(whole, p.y, p.z);
     }
     for (const auto& p : outside) {
         SCOPED_TRACE(testing::Message() << "outside " << p.y << " " << p.z);
-        EXPECT_TRUE(near(at(holed, p.y, p.z), boxColour, 8)) << std::hex << at(holed, p.y, p.z);
-        EXPECT_TRUE(near(at(whole, p.y, p.z), boxColour, 8)) << std::hex << at(whole, p.y, p.z);
+        EXPECT_TRUE(near(at(holed, p.y, p.z), boxColor, 8)) << std::hex << at(holed, p.y, p.z);
+        EXPECT_TRUE(near(at(whole, p.y, p.z), boxColor, 8)) << std::hex << at(whole, p.y, p.z);
     }
     // In the middle the sphere's inside reflects the same picture as the face would, and the
     // core is added onto it.
     const auto sum = [](uint32_t c) { return int((c >> 16) & 255u) + int((c >> 8) & 255u) + int(c & 255u); };
-    EXPECT_GT(sum(at(holed, 0.0f, 0.0f)), sum(boxColour) + 40) << std::hex << at(holed, 0.0f, 0.0f);
-    EXPECT_TRUE(near(at(whole, 0.0f, 0.0f), boxColour, 8));
+    EXPECT_GT(sum(at(holed, 0.0f, 0.0f)), sum(boxColor) + 40) << std::hex << at(holed, 0.0f, 0.0f);
+    EXPECT_TRUE(near(at(whole, 0.0f, 0.0f), boxColor, 8));
 }
 
 // Seen from above with the sphere centred on the +x face: half the sphere lies outside the box,

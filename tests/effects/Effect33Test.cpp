@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         CubeMapEffectFixture::SetUp();
-        writeCube("spirals_cube", faceColours());
+        writeCube("spirals_cube", faceColors());
         writeJpeg("spirals_envi", 32, 32, 0xFF808080u);
     }
     SmartPtr<Effect33> makeTubes()
@@ -232,13 +232,13 @@ TEST_F(Effect33Test, ASplineWithAGroupUnsetReportsTheFatalText)
 }
 
 // A cube of six colours: every drawn pixel of the tubes is one of them, and several show.
-TEST_F(Effect33Test, TheTubesReflectTheColoursOfTheirCube)
+TEST_F(Effect33Test, TheTubesReflectTheColorsOfTheirCube)
 {
     useFrame(160, 120);
     SmartPtr<Effect33> tubes = makeTubes();
     startPerspectiveFrame(Vector(0.0f, 1500.0f, -3000.0f), Vector(0.0f, 1500.0f, 0.0f), 100.0f, 10000.0f);
     tubes->render(nullptr, PASS_FRAME);
-    const FaceCount count = countFaces(endFrame(), faceColours());
+    const FaceCount count = countFaces(endFrame(), faceColors());
     EXPECT_GT(count.drawn, 2000);
     EXPECT_GE(count.matched, count.drawn * 9 / 10) << count.matched << " of " << count.drawn;
     EXPECT_GE(count.facesSeen(20), 3);

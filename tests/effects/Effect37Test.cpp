@@ -198,7 +198,7 @@ TEST_F(Effect37Test, OnlyPassOneWhileRunning)
     EXPECT_TRUE(effectChecks::passGating(renderer, *spy, *owner, {0, false}));
 }
 
-TEST_F(Effect37Test, TheDepthStepDrawsFromTheLightWithColourWritesLockedOff)
+TEST_F(Effect37Test, TheDepthStepDrawsFromTheLightWithColorWritesLockedOff)
 {
     SmartPtr<Effect37> shadow = makeShadow();
     SmartPtr<Meddler> meddler = startWithMeddler();
@@ -350,9 +350,9 @@ TEST_F(Effect37Test, ABoxInFrontOfTheLightLeavesAnUnlitPatchOnTheWall)
     EXPECT_TRUE(pixels::meanNear(picture, width, pixels::Rect{41, 21, 47, 27}, 153, 153, 153, 4));
     EXPECT_TRUE(pixels::meanNear(picture, width, pixels::Rect{29, 9, 35, 14}, 153, 153, 153, 4));
     // The depth step cleared the target's colour and never wrote it.
-    SmartPtr<Image> colour = shadow->depth->getImage(0);
-    ASSERT_TRUE(colour && !colour->isEmpty());
-    const std::vector<uint32_t> depthColour(colour->getPixels(),
-                                            colour->getPixels() + colour->getWidth() * colour->getHeight());
-    EXPECT_EQ(pixels::brightest(depthColour, colour->getWidth(), pixels::Rect{0, 0, 1024, 1024}), 0);
+    SmartPtr<Image> color = shadow->depth->getImage(0);
+    ASSERT_TRUE(color && !color->isEmpty());
+    const std::vector<uint32_t> depthColor(color->getPixels(),
+                                            color->getPixels() + color->getWidth() * color->getHeight());
+    EXPECT_EQ(pixels::brightest(depthColor, color->getWidth(), pixels::Rect{0, 0, 1024, 1024}), 0);
 }

@@ -74,8 +74,8 @@ TEST_F(Effect46Test, InitMakesTheSetAwayAndTheSettings)
         const Particle& p = *effect->particles->getParticle(i);
         EXPECT_EQ(p.position.x, 1000000.0f);
         EXPECT_EQ(p.size, 0.0f);
-        EXPECT_EQ(p.colour.r, 0.0f);
-        EXPECT_EQ(p.colour.a, 1.0f);
+        EXPECT_EQ(p.color.r, 0.0f);
+        EXPECT_EQ(p.color.a, 1.0f);
         EXPECT_EQ(p.material, 0);
     }
     const Material& material = effect->particles->getMesh()->getMaterial(0);
@@ -196,7 +196,7 @@ TEST_F(Effect46Test, EachFrameSpiralsTheParticlesOut)
 
 // baseColor out to the light's radius (the edge itself included); inside, the light's colour
 // fades in toward the light, each component clamped to 0..1.
-TEST_F(Effect46Test, TheLightColoursParticlesNearIt)
+TEST_F(Effect46Test, TheLightColorsParticlesNearIt)
 {
     SmartPtr<Effect46> effect = makeEffect();
     const Vector light = effect->lightPosition;
@@ -214,10 +214,10 @@ TEST_F(Effect46Test, TheLightColoursParticlesNearIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.distance);
         effect->lightColor = c.lightColor;
-        const Vector colour = effect->colourAt(light + Vector(0.0f, c.distance, 0.0f));
-        EXPECT_NEAR(colour.x, c.expected.x, 1e-6);
-        EXPECT_NEAR(colour.y, c.expected.y, 1e-6);
-        EXPECT_NEAR(colour.z, c.expected.z, 1e-6);
+        const Vector color = effect->colorAt(light + Vector(0.0f, c.distance, 0.0f));
+        EXPECT_NEAR(color.x, c.expected.x, 1e-6);
+        EXPECT_NEAR(color.y, c.expected.y, 1e-6);
+        EXPECT_NEAR(color.z, c.expected.z, 1e-6);
     }
 }
 

@@ -143,8 +143,8 @@ TEST_F(Effect47Test, TheDriftFollowsTheWobble)
     const Particle& drawn = *effect->particles->getParticle(10);
     EXPECT_FLOAT_EQ(drawn.size, 2.0f * effect->particleList[10].random + 1.0f);
     const float b = Effect47::brightness(drawn.position.length() / effect->extent);
-    EXPECT_EQ(drawn.colour.r, b);
-    EXPECT_EQ(drawn.colour.a, b);
+    EXPECT_EQ(drawn.color.r, b);
+    EXPECT_EQ(drawn.color.a, b);
 }
 
 // Drawn under an identity world and the view without its translation, then the view set back;

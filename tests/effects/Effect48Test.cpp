@@ -609,9 +609,9 @@ TEST_F(Effect48Test, PassFourDrawsWhatPassOneBuilt)
     EXPECT_EQ(drawn.size, 0.25f);
     EXPECT_EQ(drawn.angle, 0.0f);
     EXPECT_EQ(drawn.material, 0);
-    EXPECT_EQ(drawn.colour.g, 0.25f);
-    EXPECT_EQ(drawn.colour.b, 0.5f);
-    EXPECT_EQ(drawn.colour.a, 0.5f);
+    EXPECT_EQ(drawn.color.g, 0.25f);
+    EXPECT_EQ(drawn.color.b, 0.5f);
+    EXPECT_EQ(drawn.color.a, 0.5f);
     effect->particles->buildDisplayList();
     ASSERT_FALSE(effect->particles->isDirty());
     const Vector corner = effect->particles->getMesh()->vertices[5 * 4];
@@ -633,7 +633,7 @@ TEST_F(Effect48Test, PassFourDrawsWhatPassOneBuilt)
 
 // Untextured (no texture given) and additive: a slot's square shows its colour times the
 // effect's colour on black; elsewhere black stays.
-TEST_F(Effect48Test, AnAdditiveUntexturedSquareShowsItsColour)
+TEST_F(Effect48Test, AnAdditiveUntexturedSquareShowsItsColor)
 {
     SmartPtr<Effect48> effect = makeEffect();
     effect->renderType = 1;

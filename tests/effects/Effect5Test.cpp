@@ -54,7 +54,7 @@ TEST_F(Effect5Test, OneBoxPerPixel)
     MeshSummary expected;
     expected.vertices = expected.normals = 8192;
     expected.triangles = 12288;
-    expected.colours = 1024;
+    expected.colors = 1024;
     expected.lit = true;
     expected.twoSided = false;
     EXPECT_EQ(MeshSummary::of(mesh), expected);
@@ -68,7 +68,7 @@ TEST_F(Effect5Test, OneBoxPerPixel)
 
 // Box b = j x W + i stands on its grid cell; its height and colour come from the pixel: A / 1.5
 // up and down, the colour channels over 255 with alpha 1.
-TEST_F(Effect5Test, BoxesTakeHeightAndColourFromTheirPixels)
+TEST_F(Effect5Test, BoxesTakeHeightAndColorFromTheirPixels)
 {
     SmartPtr<Effect5> e = make(picture(3, 2, {0xFF336699u, 0x00FFFFFFu, 0x80000000u, 0x30102030u, 0xFFFFFFFFu, 0x01000000u}));
     Mesh& mesh = *e->mesh;
@@ -89,11 +89,11 @@ TEST_F(Effect5Test, BoxesTakeHeightAndColourFromTheirPixels)
         const auto h = heights(mesh, c.box);
         EXPECT_NEAR(h.first, -c.half, 1e-4f);
         EXPECT_NEAR(h.second, c.half, 1e-4f);
-        const Color& colour = mesh.getColor(c.box);
-        EXPECT_NEAR(colour.r, c.r, 1e-6f);
-        EXPECT_NEAR(colour.g, c.g, 1e-6f);
-        EXPECT_NEAR(colour.b, c.b, 1e-6f);
-        EXPECT_EQ(colour.a, 1.0f);
+        const Color& color = mesh.getColor(c.box);
+        EXPECT_NEAR(color.r, c.r, 1e-6f);
+        EXPECT_NEAR(color.g, c.g, 1e-6f);
+        EXPECT_NEAR(color.b, c.b, 1e-6f);
+        EXPECT_EQ(color.a, 1.0f);
         // The cell: column i, row j, centred on the grid.
         const int i = c.box % 3, j = c.box / 3;
         const Vector& first = mesh.getVertex(8 * c.box);
@@ -257,7 +257,7 @@ TEST_F(Effect5Test, TheChangedDisplayIsSentOnceAtTheFirstFullDraw)
 
 // Seen from above under a light straight down: a coloured pixel's box adds its lit colour onto
 // the frame, a black one adds nothing, however tall.
-TEST_F(Effect5Test, BlackAddsNothingAndColourAddsItsLitColour)
+TEST_F(Effect5Test, BlackAddsNothingAndColorAddsItsLitColor)
 {
     useFrame(64, 64);
     SmartPtr<Effect5> e = make(picture(2, 1, {0xFF000000u, 0xFF336699u}));

@@ -21,11 +21,11 @@ const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
 // What a build leaves in the mesh, for comparing two builds.
 struct Surface {
-    std::vector<float> vertices, normals, colours;
+    std::vector<float> vertices, normals, colors;
     std::vector<int> triangles;
     bool operator==(const Surface& o) const
     {
-        return vertices == o.vertices && normals == o.normals && colours == o.colours && triangles == o.triangles;
+        return vertices == o.vertices && normals == o.normals && colors == o.colors && triangles == o.triangles;
     }
 };
 
@@ -37,7 +37,7 @@ Surface surfaceOf(Mesh& mesh)
     for (const Vector& n : mesh.normals)
         s.normals.insert(s.normals.end(), {n.x, n.y, n.z});
     for (const Color& c : mesh.colors)
-        s.colours.insert(s.colours.end(), {c.r, c.g, c.b, c.a});
+        s.colors.insert(s.colors.end(), {c.r, c.g, c.b, c.a});
     for (const Triangle& t : mesh.triangles)
         s.triangles.insert(s.triangles.end(), {t.vertices[0], t.vertices[1], t.vertices[2], t.normals[0], t.normals[1],
                                                t.normals[2], t.colors[0], t.colors[1], t.colors[2], t.material});
@@ -61,14 +61,14 @@ protected:
 
     // Replaces the balls by hand-placed ones of strength 1.
     static void placeBalls(Effect9& effect, const std::vector<Vector>& centres,
-                           const std::vector<Color>& colours = {})
+                           const std::vector<Color>& colors = {})
     {
         effect.balls.setSize(0);
         for (size_t i = 0; i < centres.size(); ++i) {
             SmartPtr<Effect9MetaBall> ball = new Effect9MetaBall();
             ball->position = centres[i];
             ball->fieldPosition = effect.toField(centres[i]);
-            ball->colour = i < colours.size() ? colours[i] : kWhite;
+            ball->color = i < colors.size() ? colors[i] : kWhite;
             effect.balls.add(ball);
         }
         effect.ballCount = effect.balls.getSize();
@@ -146,7 +146,7 @@ TEST_F(Effect9Test, InitPlacesTenWhiteBallsFromThreeDrawsEachAndBuilds)
     SmartPtr<Effect9> e = makeEffect();
 
     ASSERT_EQ(e->balls.getSize(), 10);
-    ASSERT_EQ(e->ballColours.getSize(), 10);
+    ASSERT_EQ(e->ballColors.getSize(), 10);
     for (int i = 0; i < 10; ++i) {
         const Effect9MetaBall& ball = *e->balls[i];
         EXPECT_EQ(ball.position.x, 400.0f + draws[3 * i] * 200.0f) << i;
@@ -154,15 +154,15 @@ TEST_F(Effect9Test, InitPlacesTenWhiteBallsFromThreeDrawsEachAndBuilds)
         EXPECT_EQ(ball.position.z, 400.0f + draws[3 * i + 2] * 200.0f) << i;
         EXPECT_FLOAT_EQ(ball.fieldPosition.x, ball.position.x / 200.0f);
         EXPECT_EQ(ball.strength, 1.0f);
-        EXPECT_EQ(ball.colour.getARGB(), 0xFFFFFFFFu);
-        EXPECT_EQ(e->ballColours[i].getARGB(), 0xFFFFFFFFu);
+        EXPECT_EQ(ball.color.getARGB(), 0xFFFFFFFFu);
+        EXPECT_EQ(e->ballColors[i].getARGB(), 0xFFFFFFFFu);
     }
     EXPECT_EQ(e->threshold, 200.0f / 21.0f);
     EXPECT_EQ(e->cubeState.getSize(), 27000);
     for (Array<int>* a : {&e->sampled, &e->edgeCacheX, &e->edgeCacheY, &e->edgeCacheZ})
         EXPECT_EQ(a->getSize(), 29791);
     EXPECT_EQ(e->fieldValue.getSize(), 29791);
-    EXPECT_EQ(e->fieldColour.getSize(), 29791);
+    EXPECT_EQ(e->fieldColor.getSize(), 29791);
     EXPECT_EQ(e->time, 0.0);
     EXPECT_TRUE(e->surfaceDirty);
     EXPECT_GT(e->vertexCount, 0);
@@ -193,9 +193,9 @@ TEST_F(Effect9Test, AnotherCountThanTenIsFatalAndTouchesOnlyTheEntriesThere)
         e->addMetaBalls(c.count);
         const int made = c.count > 0 ? c.count : 0;
         EXPECT_EQ(e->balls.getSize(), made);
-        ASSERT_EQ(e->ballColours.getSize(), made);
+        ASSERT_EQ(e->ballColors.getSize(), made);
         for (int i = 0; i < made; ++i)
-            EXPECT_EQ(e->ballColours[i].getARGB(), i < c.white ? 0xFFFFFFFFu : 0u) << i;
+            EXPECT_EQ(e->ballColors[i].getARGB(), i < c.white ? 0xFFFFFFFFu : 0u) << i;
         EXPECT_EQ(capture.boxes().size(), c.fatal ? 1u : 0u);
         if (c.fatal && !capture.boxes().empty()) {
             EXPECT_EQ(capture.boxes()[0].text, "Effect9::addMetaBalls - not ten metaballs");
@@ -246,9 +246,9 @@ TEST_F(Effect9Test, ASecondBuildAfterAMoveMatchesAFreshEffect)
 {
     const std::vector<Vector> before = {Vector(300.0f, 420.0f, 380.0f), Vector(500.0f, 410.0f, 420.0f)};
     const std::vector<Vector> after = {Vector(330.0f, 400.0f, 390.0f), Vector(470.0f, 415.0f, 430.0f)};
-    const std::vector<Color> colours = {Color(1.0f, 0.2f, 0.1f, 1.0f), Color(0.1f, 0.3f, 1.0f, 1.0f)};
+    const std::vector<Color> colors = {Color(1.0f, 0.2f, 0.1f, 1.0f), Color(0.1f, 0.3f, 1.0f, 1.0f)};
     SmartPtr<Effect9> fresh = makeEffect();
-    placeBalls(*fresh, after, colours);
+    placeBalls(*fresh, after, colors);
     fresh->buildSurface();
     const Surface expected = surfaceOf(*fresh->mesh);
     ASSERT_TRUE(closed(*fresh->mesh, fresh->vertexCount));
@@ -259,14 +259,14 @@ TEST_F(Effect9Test, ASecondBuildAfterAMoveMatchesAFreshEffect)
         SmartPtr<Effect9> e = makeEffect();
         if (nearTheEnd)
             e->vertexStamp = std::numeric_limits<std::int32_t>::max() - 5;
-        placeBalls(*e, before, colours);
+        placeBalls(*e, before, colors);
         e->buildSurface();
-        placeBalls(*e, after, colours);
+        placeBalls(*e, after, colors);
         e->buildSurface();
         const Surface got = surfaceOf(*e->mesh);
         EXPECT_EQ(got.vertices, expected.vertices);
         EXPECT_EQ(got.normals, expected.normals);
-        EXPECT_EQ(got.colours, expected.colours);
+        EXPECT_EQ(got.colors, expected.colors);
         EXPECT_EQ(got.triangles, expected.triangles);
         EXPECT_GE(e->vertexStamp, e->vertexCount);
         e->buildSurface();
@@ -338,18 +338,18 @@ TEST_F(Effect9Test, AValueEqualToTheThresholdCountsAsOutside)
     }
 }
 
-TEST_F(Effect9Test, TheLowerNumberedBallHasTheLastWordInTheLatticeColour)
+TEST_F(Effect9Test, TheLowerNumberedBallHasTheLastWordInTheLatticeColor)
 {
     SmartPtr<Effect9> e = makeEffect();
     const Color red(1.0f, 0.0f, 0.0f, 1.0f), blue(0.0f, 0.0f, 1.0f, 1.0f);
     for (const auto& order : {std::vector<Color>{red, blue}, std::vector<Color>{blue, red}}) {
         placeBalls(*e, {Vector(400.0f, 400.0f, 400.0f), Vector(400.0f, 400.0f, 400.0f)}, order);
         e->sampleField(15, 15, 15);
-        EXPECT_EQ(e->fieldColour[e->latticeIndex(15, 15, 15)].getARGB(), order[0].getARGB());
+        EXPECT_EQ(e->fieldColor[e->latticeIndex(15, 15, 15)].getARGB(), order[0].getARGB());
     }
     // Far from both (a value below the threshold) the colour is a weighted blend, alpha 1.
     e->sampleField(15, 15, 18);
-    const Color& c = e->fieldColour[e->latticeIndex(15, 15, 18)];
+    const Color& c = e->fieldColor[e->latticeIndex(15, 15, 18)];
     EXPECT_GT(c.b, 0.0f);
     EXPECT_LT(c.b, 1.0f);
     EXPECT_EQ(c.a, 1.0f);

@@ -296,7 +296,7 @@ TEST_F(LineTrailsTest, NewTrailsAreScatteredAroundTheirHeads)
 // ---------------------------------------------------------------------------------------------
 // Colours and heads
 
-TEST_F(LineTrailsTest, ColoursFadeAlongTheTrails)
+TEST_F(LineTrailsTest, ColorsFadeAlongTheTrails)
 {
     SmartPtr<Effect35> scene = new Effect35(renderer);
     scene->init("tri");
@@ -306,15 +306,15 @@ TEST_F(LineTrailsTest, ColoursFadeAlongTheTrails)
     const struct {
         LineTrails* trails;
         int point;
-        uint32_t colour;
+        uint32_t color;
     } cases[] = {
         {&a, 0, 0xFFFF994Cu}, {&a, 15, 0xFF0F0904u}, {&a, 16 + 15, 0xFF0F0904u},
         {b.get(), 0, 0xFF7F4C26u}, {b.get(), 8, 0xFFFF994Cu}, {b.get(), 32 + 8, 0xFFFF994Cu},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(diffuseOf(*c.trails, c.point), c.colour) << std::hex << c.point;
+        EXPECT_EQ(diffuseOf(*c.trails, c.point), c.color) << std::hex << c.point;
     // The sphere's tail is about 0.6 of the full colour.
-    EXPECT_NEAR(Effect36Object::colourFactor(15, 16), 0.6f, 0.01f);
+    EXPECT_NEAR(Effect36Object::colorFactor(15, 16), 0.6f, 0.01f);
 }
 
 TEST_F(LineTrailsTest, HeadsLieOnTheSphereOfRadius500)

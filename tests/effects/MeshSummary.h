@@ -7,7 +7,7 @@
 // What an effect's generated mesh holds, compared whole: its counts and its one material's
 // flags.
 struct MeshSummary {
-    int vertices = 0, normals = 0, triangles = 0, colours = 0;
+    int vertices = 0, normals = 0, triangles = 0, colors = 0;
     bool lit = false, twoSided = true, clearsStage = false;
 
     static MeshSummary of(Mesh& mesh)
@@ -16,7 +16,7 @@ struct MeshSummary {
         s.vertices = mesh.getVertexCount();
         s.normals = mesh.getNormalCount();
         s.triangles = mesh.getTriangleCount();
-        s.colours = mesh.getColorCount();
+        s.colors = mesh.getColorCount();
         if (mesh.getMaterialCount() == 1) {
             s.lit = mesh.getMaterial(0).lighting;
             s.twoSided = mesh.getMaterial(0).twoSided;
@@ -28,7 +28,7 @@ struct MeshSummary {
     }
     bool operator==(const MeshSummary& o) const
     {
-        return vertices == o.vertices && normals == o.normals && triangles == o.triangles && colours == o.colours &&
+        return vertices == o.vertices && normals == o.normals && triangles == o.triangles && colors == o.colors &&
                lit == o.lit && twoSided == o.twoSided && clearsStage == o.clearsStage;
     }
 };
@@ -36,6 +36,6 @@ struct MeshSummary {
 inline std::ostream& operator<<(std::ostream& out, const MeshSummary& s)
 {
     return out << s.vertices << " vertices, " << s.normals << " normals, " << s.triangles << " triangles, "
-               << s.colours << " colours" << (s.lit ? ", lit" : "") << (s.twoSided ? ", two-sided" : "")
+               << s.colors << " colours" << (s.lit ? ", lit" : "") << (s.twoSided ? ", two-sided" : "")
                << (s.clearsStage ? ", clears stage 0" : "");
 }

@@ -26,7 +26,7 @@ protected:
             Particle p;
             p.position.set(float(i), 2.0f, 3.0f);
             p.size = 0.5f;
-            p.colour.set(1.0f, 0.5f, 0.25f, 1.0f);
+            p.color.set(1.0f, 0.5f, 0.25f, 1.0f);
             set->addParticle(p);
         }
         return set;
@@ -77,8 +77,8 @@ TEST_F(ParticlesTest, ANewSetAndItsOperations)
     set->addParticles(3);
     EXPECT_EQ(set->getCount(), 3);
     const Particle& fresh = *set->getParticle(2);
-    EXPECT_EQ(fresh.colour.a, 1.0f);
-    EXPECT_EQ(fresh.colour.r, 0.0f);
+    EXPECT_EQ(fresh.color.a, 1.0f);
+    EXPECT_EQ(fresh.color.r, 0.0f);
     EXPECT_EQ(fresh.position.x, 0.0f);
     Particle p;
     p.material = 2;

@@ -21,7 +21,7 @@ public:
     SolidBoxes(Renderer* renderer, int passes) : renderer(renderer), passes(passes) {}
 
     // A box of half sizes `half` around `centre`; one-sided boxes cull their back faces.
-    void add(const Vector& centre, const Vector& half, const Color& colour, bool twoSided = true)
+    void add(const Vector& centre, const Vector& half, const Color& color, bool twoSided = true)
     {
         SmartPtr<Mesh> mesh = new Mesh();
         mesh->setMaterialCount(1);
@@ -29,7 +29,7 @@ public:
         mesh->getMaterial(0).twoSided = twoSided;
         mesh->setTextureSetCount(1);
         mesh->addColors(1, false);
-        mesh->getColor(0).set(colour);
+        mesh->getColor(0).set(color);
         MeshBox::append(*mesh, centre, half);
         mesh->resetBases();
         mesh->createMeshDisplay(renderer, false);

@@ -161,15 +161,15 @@ TEST_F(BufferUploadTest, DiscardAfterADrawLeavesThatDrawAlone)
 // appends after the bytes in use.
 TEST_F(BufferUploadTest, InterleavedVersionsWithinAFrameEachDrawTheirOwn)
 {
-    const uint32_t colours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
-    enum Mode { Whole, ColoursOnly, Append };
+    const uint32_t colors[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
+    enum Mode { Whole, ColorsOnly, Append };
     struct Case {
         Mode mode;
         uint32_t flags;
         const char* name;
     } cases[] = {{Whole, LockDiscard, "whole, discard"},
-                 {ColoursOnly, LockDiscard, "colours, discard"},
-                 {ColoursOnly, 0, "colours, plain lock"},
+                 {ColorsOnly, LockDiscard, "colours, discard"},
+                 {ColorsOnly, 0, "colours, plain lock"},
                  {Append, LockNoOverwrite, "append, no overwrite"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,13 +177,13 @@ TEST_F(BufferUploadTest, InterleavedVersionsWithinAFrameEachDrawTheirOwn)
         makeBuffers(quads * 4 * sizeof(V), UsageDynamic, quads);
         device->clear(0, nullptr, ClearTarget, 0, 1, 0);
         V v[4];
-        column(v, 0, 8, colours[0]);
+        column(v, 0, 8, colors[0]);
         write(0, v, sizeof v, 0);
         for (uint32_t i = 0; i < 6; ++i) {
-            column(v, 0, 8, colours[i]);
+            column(v, 0, 8, colors[i]);
             if (c.mode == Whole) {
                 write(0, v, sizeof v, c.flags);
-            } else if (c.mode == ColoursOnly) {
+            } else if (c.mode == ColorsOnly) {
                 write(offsetof(V, c), reinterpret_cast<const uint8_t*>(v) + offsetof(V, c), sizeof v - offsetof(V, c),
                       c.flags);
             } else {
@@ -194,7 +194,7 @@ TEST_F(BufferUploadTest, InterleavedVersionsWithinAFrameEachDrawTheirOwn)
         }
         const std::vector<uint32_t> px = readBack();
         for (uint32_t i = 0; i < 6; ++i)
-            EXPECT_EQ(at(px, i * 10 + 4, 20), colours[i]) << "version " << i;
+            EXPECT_EQ(at(px, i * 10 + 4, 20), colors[i]) << "version " << i;
         moveTo(0);
         releaseBuffers();
     }

@@ -60,7 +60,7 @@ protected:
 } // namespace
 
 // Every colour format: written in its own layout, sampled as the GPU widens it.
-TEST_F(FormatTest, ColourFormatsRoundTrip)
+TEST_F(FormatTest, ColorFormatsRoundTrip)
 {
     const uint32_t samples[4] = {0x7F10E0F0u, 0x80F00810u, 0xFF8C4A21u, 0x00FFFFFFu};
     struct Case {

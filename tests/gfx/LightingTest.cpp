@@ -38,10 +38,10 @@ protected:
         device->setMaterial(&white);
     }
     // A full-screen quad at z = 0 facing the viewer (normal -z), with or without vertex colours.
-    uint32_t quad(bool colours, uint32_t c = 0xFFFFFFFFu)
+    uint32_t quad(bool colors, uint32_t c = 0xFFFFFFFFu)
     {
         device->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF0000FFu, 1, 0);
-        if (colours) {
+        if (colors) {
             NV v[4] = {{-1, 1, 0, 0, 0, -1, c}, {1, 1, 0, 0, 0, -1, c}, {1, -1, 0, 0, 0, -1, c}, {-1, -1, 0, 0, 0, -1, c}};
             draw(PrimitiveType::TriangleList, v, 4, sizeof(NV), fvf::Xyz | fvf::Normal | fvf::Diffuse, {0, 1, 2, 0, 2, 3});
         } else {
@@ -79,7 +79,7 @@ TEST_F(LightingTest, DirectionalLightSaturates)
     EXPECT_TRUE(near(quad(false), grey(0.5f), 2));
 }
 
-TEST_F(LightingTest, VertexColourReplacesMaterialDiffuse)
+TEST_F(LightingTest, VertexColorReplacesMaterialDiffuse)
 {
     Light l = directional({1, 1, 1, 1});
     device->setLight(0, &l);

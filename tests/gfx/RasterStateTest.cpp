@@ -262,7 +262,7 @@ TEST_F(RasterTest, FlatShadingTakesTheFirstVertex)
     }
 }
 
-TEST_F(RasterTest, ColourMaskStillWritesDepth)
+TEST_F(RasterTest, ColorMaskStillWritesDepth)
 {
     diffuseOnly();
     clear(0xFF102030u);

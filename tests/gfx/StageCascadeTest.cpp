@@ -156,7 +156,7 @@ TEST_F(CascadeTest, ModulateScalesSaturate)
 }
 
 // The glow sum: four stages of current + current.a x texture give a x (t0 + t1 + t2 + t3).
-TEST_F(CascadeTest, FourStageModulateAlphaAddColourSums)
+TEST_F(CascadeTest, FourStageModulateAlphaAddColorSums)
 {
     const uint32_t colors[4] = {0xFF200000u, 0xFF002000u, 0xFF000020u, 0xFF101010u};
     Texture* tex[4];
@@ -280,7 +280,7 @@ TEST_F(CascadeTest, ArgumentModifiers)
     auto alpha = [](RGBA c) { return RGBA{c.a, c.a, c.a, c.a}; };
     struct Case {
         uint32_t colorArg, alphaArg;
-        RGBA colour, alpha; // what the colour and the alpha pipe select
+        RGBA color, alpha; // what the colour and the alpha pipe select
     } cases[] = {
         {TaTexture | TaComplement, TaTexture | TaComplement, inv(tt), inv(tt)},
         {TaTexture | TaAlphaReplicate, TaTexture, alpha(tt), tt},
@@ -290,7 +290,7 @@ TEST_F(CascadeTest, ArgumentModifiers)
     };
     for (const Case& c : cases) {
         stage(0, TopSelectArg1, c.colorArg, TaCurrent, TopSelectArg1, c.alphaArg, TaCurrent);
-        EXPECT_TRUE(near(centre(), pack({c.colour.r, c.colour.g, c.colour.b, c.alpha.a}), 1))
+        EXPECT_TRUE(near(centre(), pack({c.color.r, c.color.g, c.color.b, c.alpha.a}), 1))
             << "arguments " << c.colorArg << ", " << c.alphaArg;
     }
     // As the second argument of a modulation: texture times one minus the diffuse alpha.

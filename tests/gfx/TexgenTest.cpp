@@ -262,7 +262,7 @@ TEST_F(TexgenTest, CountOneDropsTheSecondCoordinate)
 }
 
 // Address modes outside 0..1: the glows rely on the border colour for what lies outside.
-TEST_F(TexgenTest, AddressModesAndBorderColour)
+TEST_F(TexgenTest, AddressModesAndBorderColor)
 {
     Texture* t = makeTexture(2, 1, Format::A8R8G8B8, {0xFF00FF00u, 0xFF0000FFu});
     device->setTexture(0, t);

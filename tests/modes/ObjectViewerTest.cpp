@@ -198,7 +198,7 @@ TEST_F(ObjectViewerTest, MissingSceneDrawsTheEmptyFrame)
     EXPECT_TRUE(pixels::meanNear(picture, kWidth, belowOverlay(2), kFogR, kFogG, kFogB, 4.0));
 }
 
-TEST_F(ObjectViewerTest, ColouredLightsOnlyWithRGBDirLights)
+TEST_F(ObjectViewerTest, ColoredLightsOnlyWithRGBDirLights)
 {
     EXPECT_EQ(viewer("RGBDirLights true\n")->getLightCount(), 3);
     EXPECT_EQ(viewer("RGBDirLights false\n")->getLightCount(), 0);

@@ -108,7 +108,7 @@ struct EventCase {
     float time;
     std::string name;
     float value;     // camera time, scaling or fog end, by kind
-    Vector colour;   // text, fog or ambient colour, by kind
+    Vector color;   // text, fog or ambient colour, by kind
     float duration;  // of the colour, ambient or fog end
 };
 
@@ -150,12 +150,12 @@ TEST_F(PresentationFiles, TimingEventsAreReadByTheirKeyword)
                             : c.kind == TimeStamp::CAMERA_SCALING ? e.scaling
                                                                   : e.fogEnd;
         EXPECT_FLOAT_EQ(value, c.value);
-        const Vector colour = c.kind == TimeStamp::TEXT_COLOR ? e.textColor
+        const Vector color = c.kind == TimeStamp::TEXT_COLOR ? e.textColor
                               : c.kind == TimeStamp::FOG_COLOR ? e.fogColor
                                                                : e.ambientColor;
-        EXPECT_EQ(colour.x, c.colour.x);
-        EXPECT_EQ(colour.y, c.colour.y);
-        EXPECT_EQ(colour.z, c.colour.z);
+        EXPECT_EQ(color.x, c.color.x);
+        EXPECT_EQ(color.y, c.color.y);
+        EXPECT_EQ(color.z, c.color.z);
         const float duration = c.kind == TimeStamp::TEXT_COLOR      ? e.textColorDuration
                                : c.kind == TimeStamp::FOG_COLOR     ? e.fogColorDuration
                                : c.kind == TimeStamp::AMBIENT_LIGHT ? e.ambientDuration

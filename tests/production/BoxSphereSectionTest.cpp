@@ -83,7 +83,7 @@ TEST_F(BoxSphereSectionTest, EveryPassClearsOnlyCameraPassesMoveTheCamera)
     SmartPtr<Part8> part8 = make<Part8>();
     struct Case {
         BoxSphereSection* part;
-        Color colour;
+        Color color;
     };
     for (const Case& c : {Case{part7.get(), Color(0.04f, 0.08f, 0.2f, 1.0f)}, Case{part8.get(), Color(0.15f, 0.16f, 0.17f, 1.0f)}}) {
         for (int pass : {1, 2, 3, 4, 8, 16, 32}) {
@@ -92,9 +92,9 @@ TEST_F(BoxSphereSectionTest, EveryPassClearsOnlyCameraPassesMoveTheCamera)
             const std::vector<RendererSpy::Call> clears = spy->find(RendererRequest::CLEAR, from);
             ASSERT_FALSE(clears.empty()) << pass;
             EXPECT_EQ(clears.front().value, 7u) << pass;
-            EXPECT_EQ(clears.front().color.r, c.colour.r);
-            EXPECT_EQ(clears.front().color.g, c.colour.g);
-            EXPECT_EQ(clears.front().color.b, c.colour.b);
+            EXPECT_EQ(clears.front().color.r, c.color.r);
+            EXPECT_EQ(clears.front().color.g, c.color.g);
+            EXPECT_EQ(clears.front().color.b, c.color.b);
             const bool camera = (pass & 1) != 0 || pass == 16;
             EXPECT_EQ(spy->count(RendererRequest::VIEW_TRANSFORM, from), camera ? 1 : 0) << pass;
         }

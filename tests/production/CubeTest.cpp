@@ -414,9 +414,9 @@ TEST_F(CubeTest, ScreenShotWritesTheFrameAt512)
     ASSERT_EQ(h, 512);
     // Part4's fog colour in the corners, as the frame shows them.
     ASSERT_EQ(shown.size(), std::size_t(width * height));
-    EXPECT_TRUE(colourNear(shown[0], 0xFF4C8099u, 3));
-    EXPECT_TRUE(colourNear(shot[0], 0xFF000000u | shown[0], 12));
-    EXPECT_TRUE(colourNear(shot[512 * 512 - 1], 0xFF000000u | shown[std::size_t(width * height - 1)], 12));
+    EXPECT_TRUE(colorNear(shown[0], 0xFF4C8099u, 3));
+    EXPECT_TRUE(colorNear(shot[0], 0xFF000000u | shown[0], 12));
+    EXPECT_TRUE(colorNear(shot[512 * 512 - 1], 0xFF000000u | shown[std::size_t(width * height - 1)], 12));
 }
 
 // Before init there is nothing to update, draw or hand the glow to.

@@ -296,7 +296,7 @@ TEST_F(Layer4Test, AtOneHalfTheBlocksAreTwoPixelsWide)
 }
 
 // At 1 the reduced copy has no area: the frame is the clear colour.
-TEST_F(Layer4Test, AtOneOnlyTheClearColourIsLeft)
+TEST_F(Layer4Test, AtOneOnlyTheClearColorIsLeft)
 {
     SmartPtr<Layer4> fade = makeFade();
     const std::vector<std::uint32_t> frame = fadedFrame(*fade, 1.0f);

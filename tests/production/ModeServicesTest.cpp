@@ -325,11 +325,11 @@ TEST_F(ModeServicesTest, Effect20FogIsBlackInTheGlowPass)
         renderer->beginScene();
         const int from = spy->mark();
         fog->render(nullptr, pass);
-        std::uint32_t colour = 0x12345678u;
+        std::uint32_t color = 0x12345678u;
         for (const auto& s : spy->renderStates(from))
             if (s.first == RS_FOGCOLOR)
-                colour = s.second;
-        EXPECT_EQ(colour, pass == PASS_GLOW ? 0u : 0xFFFF7F00u) << pass;
+                color = s.second;
+        EXPECT_EQ(color, pass == PASS_GLOW ? 0u : 0xFFFF7F00u) << pass;
         renderer->endScene();
     }
 }

@@ -185,7 +185,7 @@ TEST_F(OverlayLayersTest, ThePhotoSlidesEachVertexByItsMaskPixel)
     GridDesc layout;
     layout.columns = Layer1::COLUMNS;
     layout.rows = Layer1::ROWS;
-    layout.colours = GridDesc::COLOUR_PER_VERTEX;
+    layout.colors = GridDesc::COLOR_PER_VERTEX;
     layout.textureSets = 2;
     SmartPtr<Mesh> grid = GridMesh::build(layout);
     Image mask;
@@ -393,7 +393,7 @@ TEST_F(OverlayLayersTest, TheTornCopyShiftsEveryVertexRightByAtMostItsJitter)
     GridDesc layout;
     layout.columns = Layer6::COLUMNS;
     layout.rows = Layer6::ROWS;
-    layout.colours = GridDesc::COLOUR_PER_VERTEX;
+    layout.colors = GridDesc::COLOR_PER_VERTEX;
     SmartPtr<Mesh> grid = GridMesh::build(layout);
     Layer6::tearCoordinates(*grid, layout, 0.25f);
     int moved = 0;

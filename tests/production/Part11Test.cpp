@@ -163,7 +163,7 @@ TEST_F(Part11Test, TheWallIsAppendedOnceThenMoved)
 }
 
 // Every pass clears to the fog colour; the fog goes on around the room and off after it.
-TEST_F(Part11Test, EveryPassClearsToTheFogColourWithTheFogAroundTheRoom)
+TEST_F(Part11Test, EveryPassClearsToTheFogColorWithTheFogAroundTheRoom)
 {
     SmartPtr<Part11> part = make<Part11>();
     for (int pass : {1, 2, 3, 4, 8, 16, 32}) {

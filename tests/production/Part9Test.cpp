@@ -236,7 +236,7 @@ TEST_F(Part9Test, PrecacheAndInitDrawOutsideThePicture)
     const std::vector<RendererSpy::Call> clears = spy->find(RendererRequest::CLEAR, from);
     ASSERT_EQ(clears.size(), 2u);
     EXPECT_EQ(clears[0].color.b, 0.2f) << "the inner Part7 first";
-    EXPECT_EQ(clears[1].color.b, Part9::CLEAR_COLOUR.b);
+    EXPECT_EQ(clears[1].color.b, Part9::CLEAR_COLOR.b);
     EXPECT_TRUE(capture.boxes().empty());
 }
 

@@ -112,7 +112,7 @@ TEST_F(ProductionRunTest, PlaysTheRecordedPerformanceFrameByFrame)
     endRun();
     struct Expect {
         double t;
-        Color colour;
+        Color color;
         bool topOnly;
         double tolerance;
         const char* what;
@@ -124,16 +124,16 @@ TEST_F(ProductionRunTest, PlaysTheRecordedPerformanceFrameByFrame)
                             Expect{6.3, kMagenta, true, 40, "note 5 let go: the end screen fades in"},
                             Expect{6.8, kMagenta, true, 12, "the end screen"},
                             Expect{7.4, kMagenta, true, 12, "key 48: Part1 under the end screen"}})
-        EXPECT_TRUE(looksLike(frameAt("frames", e.t), e.colour, e.topOnly, e.tolerance)) << e.what << " at " << e.t;
+        EXPECT_TRUE(looksLike(frameAt("frames", e.t), e.color, e.topOnly, e.tolerance)) << e.what << " at " << e.t;
     struct Section {
         double t;
-        Color colour;
+        Color color;
         const char* what;
     };
-    for (const Section& e : {Section{1.5, Part7::CLEAR_COLOUR, "key 59: Part7"}, Section{2.5, Part8::CLEAR_COLOUR, "key 49: Part8"},
-                             Section{3.5, Part8::CLEAR_COLOUR, "let go: Part8 stays"},
-                             Section{4.8, Part8::CLEAR_COLOUR, "fader 13 back at 0"}})
-        EXPECT_TRUE(showsOver(frameAt("frames", e.t), e.colour)) << e.what << " at " << e.t;
+    for (const Section& e : {Section{1.5, Part7::CLEAR_COLOR, "key 59: Part7"}, Section{2.5, Part8::CLEAR_COLOR, "key 49: Part8"},
+                             Section{3.5, Part8::CLEAR_COLOR, "let go: Part8 stays"},
+                             Section{4.8, Part8::CLEAR_COLOR, "fader 13 back at 0"}})
+        EXPECT_TRUE(showsOver(frameAt("frames", e.t), e.color)) << e.what << " at " << e.t;
     EXPECT_TRUE(showsAPicture(frameAt("frames", 0.8))) << "Part1 after the start signal";
     EXPECT_TRUE(showsAPicture(frameAt("frames", 5.5))) << "Part4's arch";
     EXPECT_FALSE(temp.exists("frames/frame" + std::to_string(kFrames + 1) + ".jpg"));

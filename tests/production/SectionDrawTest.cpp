@@ -39,7 +39,7 @@ protected:
                 return true;
         return false;
     }
-    static bool sameColour(const Color& a, const Color& b)
+    static bool sameColor(const Color& a, const Color& b)
     {
         return std::fabs(a.r - b.r) < 1e-6f && std::fabs(a.g - b.g) < 1e-6f && std::fabs(a.b - b.b) < 1e-6f &&
                std::fabs(a.a - b.a) < 1e-6f;
@@ -106,9 +106,9 @@ TEST_F(SectionDrawTest, Part1FlashesOnNote14AndFadesPerUpdate)
     hold(14);
     part1->update(0.04);
     part1->update(0.04);
-    EXPECT_TRUE(sameColour(part1->getBackground()->getColor(), Color(1, 1, 1, 1)));
+    EXPECT_TRUE(sameColor(part1->getBackground()->getColor(), Color(1, 1, 1, 1)));
     part1->update(0.04);
-    EXPECT_TRUE(sameColour(part1->getBackground()->getColor(), Color(1, 1, 1, 1)));
+    EXPECT_TRUE(sameColor(part1->getBackground()->getColor(), Color(1, 1, 1, 1)));
     release(14);
     std::vector<float> levels;
     for (int i = 0; i < 30; ++i) {
@@ -139,7 +139,7 @@ TEST_F(SectionDrawTest, Part1DrawsLettersInTheFrameAndLayerPassesOnly)
         const int before = spy->mark();
         draw(*part1, pass);
         const int withLetters = spy->count(RendererRequest::DRAW_TRIANGLES, before);
-        EXPECT_EQ(clearColours(before).size(), 1u) << pass;
+        EXPECT_EQ(clearColors(before).size(), 1u) << pass;
         // Effect10 draws in 1, 2 and 16; the letters add nine draws in 1 and 16.
         const int expected = (pass == PASS_FRAME || pass == PASS_LAYER) ? 19 : pass == PASS_WATER ? 10 : 0;
         EXPECT_EQ(withLetters, expected) << pass;
@@ -268,17 +268,17 @@ TEST_F(SectionDrawTest, Part4ClearsByPass)
     struct Row {
         int pass;
         bool clears;
-        Color colour;
+        Color color;
     };
     for (const Row& row : {Row{PASS_FRAME, true, kFog}, Row{PASS_LAYER, true, kFog}, Row{PASS_GLOW, true, kBlack},
                            Row{PASS_WATER, false, kBlack}, Row{PASS_MIRROR, false, kBlack},
                            Row{PASS_SHADOW, false, kBlack}}) {
         const int from = spy->mark();
         draw(*part4, row.pass);
-        const std::vector<Color> cleared = clearColours(from);
+        const std::vector<Color> cleared = clearColors(from);
         ASSERT_EQ(cleared.size(), row.clears ? 1u : 0u) << row.pass;
         if (row.clears) {
-            EXPECT_TRUE(sameColour(cleared[0], row.colour)) << row.pass;
+            EXPECT_TRUE(sameColor(cleared[0], row.color)) << row.pass;
         }
     }
     // On screen: the corners show the fog colour, the middle the arch.
@@ -330,12 +330,12 @@ TEST_F(SectionDrawTest, Part4SeesThroughTheSceneCameraAndLightsByTheGlow)
     draw(*part4);
     ASSERT_EQ(views(from).size(), 1u);
     EXPECT_TRUE(sameMatrix(views(from)[0], part4->getScene()->getOneCamera(0)->getMatrix(), 1e-4f));
-    EXPECT_TRUE(sameColour(part4->getAmbient()->getColor(), Color(0, 0, 0, 0)));
+    EXPECT_TRUE(sameColor(part4->getAmbient()->getColor(), Color(0, 0, 0, 0)));
     EXPECT_FALSE(fogOn(spy->mark())) << "nothing after";
     EXPECT_EQ(spy->pendingRenderState(RS_FOGENABLE), 0u) << "fog off again at the end";
     part4->setGlow(SmartPtr<Glow>());
     draw(*part4);
-    EXPECT_TRUE(sameColour(part4->getAmbient()->getColor(), Color(1, 1, 1, 1)));
+    EXPECT_TRUE(sameColor(part4->getAmbient()->getColor(), Color(1, 1, 1, 1)));
 }
 
 // Without its scene (the loader has reported it) the section clears and draws nothing of it.
@@ -350,7 +350,7 @@ TEST_F(SectionDrawTest, Part4WithoutItsSceneClearsAndGoesOn)
     const int from = spy->mark();
     draw(*part4);
     part4->update(0.04);
-    EXPECT_EQ(clearColours(from).size(), 1u);
+    EXPECT_EQ(clearColors(from).size(), 1u);
     EXPECT_EQ(spy->count(RendererRequest::DRAW_TRIANGLES, from), 0);
 }
 
@@ -365,13 +365,13 @@ TEST_F(SectionDrawTest, Part5Note14ClearsInEveryPassWithTheSecondPass)
         int from = spy->mark();
         draw(*part5, pass);
         const bool clears = (pass & 1) || pass == PASS_LAYER || (pass & PASS_GLOW);
-        EXPECT_EQ(clearColours(from).size(), clears ? 1u : 0u) << pass;
+        EXPECT_EQ(clearColors(from).size(), clears ? 1u : 0u) << pass;
         EXPECT_FALSE(part5->getSpikes()->secondPass) << pass;
         hold(14);
         from = spy->mark();
         draw(*part5, pass);
-        ASSERT_EQ(clearColours(from).size(), 1u) << pass;
-        EXPECT_TRUE(sameColour(clearColours(from)[0], kBlack));
+        ASSERT_EQ(clearColors(from).size(), 1u) << pass;
+        EXPECT_TRUE(sameColor(clearColors(from)[0], kBlack));
         EXPECT_TRUE(part5->getSpikes()->secondPass) << pass;
         release(14);
     }
@@ -386,9 +386,9 @@ TEST_F(SectionDrawTest, Part6ClearsToTheFogInOddPassesAndBlackOtherwise)
     for (int pass : {1, 3, 2, 4, 8, 16, 32}) {
         const int from = spy->mark();
         draw(*part6, pass);
-        const std::vector<Color> cleared = clearColours(from);
+        const std::vector<Color> cleared = clearColors(from);
         ASSERT_EQ(cleared.size(), 1u) << pass;
-        EXPECT_TRUE(sameColour(cleared[0], (pass & 1) ? kFog : kBlack)) << pass;
+        EXPECT_TRUE(sameColor(cleared[0], (pass & 1) ? kFog : kBlack)) << pass;
         EXPECT_EQ(spy->pendingRenderState(RS_FOGENABLE), 1u) << "the fog stays on, " << pass;
     }
     // The glow's pass: only the metaballs draw, in the middle; the border stays black.
@@ -438,9 +438,9 @@ TEST_F(SectionDrawTest, Part12SwitchesItsLightsOnInEveryRender)
         EXPECT_EQ(lights.front(), "disableLights") << pass;
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(part12->getLight(i)->isEnabled()) << i;
-        const std::vector<Color> cleared = clearColours(from);
+        const std::vector<Color> cleared = clearColors(from);
         ASSERT_EQ(cleared.size(), 1u);
-        EXPECT_TRUE(sameColour(cleared[0], kBlack));
+        EXPECT_TRUE(sameColor(cleared[0], kBlack));
     }
 }
 
@@ -522,7 +522,7 @@ TEST_F(SectionDrawTest, SectionsWithoutTheirFilesStillRun)
         for (int pass : {PASS_FRAME, PASS_WATER, PASS_GLOW, PASS_LAYER})
             draw(*section, pass);
         section->update(0.04);
-        EXPECT_FALSE(clearColours(from).empty());
+        EXPECT_FALSE(clearColors(from).empty());
     }
     renderer->beginScene();
     part3->precache();

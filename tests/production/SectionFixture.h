@@ -99,7 +99,7 @@ protected:
         return out;
     }
     // The colours of the clears since `from`.
-    std::vector<Color> clearColours(int from) const
+    std::vector<Color> clearColors(int from) const
     {
         std::vector<Color> out;
         for (const RendererSpy::Call& call : spy->find(RendererRequest::CLEAR, from))

@@ -95,8 +95,8 @@ TEST_F(RemixFaderTest, AboveNineTenthsTheBrightnessFadesToBlack)
     int compared = 0;
     for (int r = 0; r <= 50; r += 10) {
         for (int c = 0; c <= 50; c += 10) {
-            const Color& colour = fader->gridMesh->getColor(51 * r + c);
-            EXPECT_NEAR(colour.r, expectedBrightness(c, r) * 0.5f, 1e-5f) << c << "," << r;
+            const Color& color = fader->gridMesh->getColor(51 * r + c);
+            EXPECT_NEAR(color.r, expectedBrightness(c, r) * 0.5f, 1e-5f) << c << "," << r;
             ++compared;
         }
     }

@@ -373,7 +373,7 @@ TEST_F(RemixFrame, TheOverlayLinesAndTheMarkerFlashes)
     EXPECT_EQ(items[3].y, 0.05f);
     for (int k = 4; k < 8; ++k) {
         EXPECT_EQ(items[k].text, String("+"));
-        EXPECT_FLOAT_EQ(items[k].colour.a, 36.0f / 37.0f);
+        EXPECT_FLOAT_EQ(items[k].color.a, 36.0f / 37.0f);
         EXPECT_FLOAT_EQ(items[k].y, 0.1f);
     }
     for (int i : flashing)

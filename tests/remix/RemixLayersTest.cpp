@@ -115,7 +115,7 @@ TEST_F(RemixLayersTest, PutsBackTheViewTheClippingAndTheFrustumEvenForAnUnknownT
     }
 }
 
-TEST_F(RemixLayersTest, CornersAndColoursFollowThePlacementAndTheTechnique)
+TEST_F(RemixLayersTest, CornersAndColorsFollowThePlacementAndTheTechnique)
 {
     float c[4][2];
     RemixLayers::corners(0.25f, 0.1f, 0.5f, 0.2f, c);
@@ -125,11 +125,11 @@ TEST_F(RemixLayersTest, CornersAndColoursFollowThePlacementAndTheTechnique)
         EXPECT_FLOAT_EQ(c[k][1], expected[k][1]) << k;
     }
     for (int technique : {0, 1, 2}) {
-        const Color colour = RemixLayers::vertexColor(technique, 1.0f, 0.5f, 0.2f, 0.5f);
+        const Color color = RemixLayers::vertexColor(technique, 1.0f, 0.5f, 0.2f, 0.5f);
         const float k = technique == 0 ? 1.0f : 0.5f;
-        EXPECT_FLOAT_EQ(colour.r, 1.0f * k) << technique;
-        EXPECT_FLOAT_EQ(colour.g, 0.5f * k) << technique;
-        EXPECT_FLOAT_EQ(colour.b, 0.2f * k) << technique;
-        EXPECT_FLOAT_EQ(colour.a, 0.5f) << technique;
+        EXPECT_FLOAT_EQ(color.r, 1.0f * k) << technique;
+        EXPECT_FLOAT_EQ(color.g, 0.5f * k) << technique;
+        EXPECT_FLOAT_EQ(color.b, 0.2f * k) << technique;
+        EXPECT_FLOAT_EQ(color.a, 0.5f) << technique;
     }
 }

@@ -97,7 +97,7 @@ protected:
 
 // A red layer over the whole screen, multiplied down to half from 2 s to 3 s, then the sphere
 // fade from 3 s to 4 s, and the end from 4 s to 4.5 s.
-TEST_F(RemixRunTest, TheColourScriptPlaysAndEndsByItself)
+TEST_F(RemixRunTest, TheColorScriptPlaysAndEndsByItself)
 {
     const std::string script = "= loadImages ( 0 , &solidRed )\n"
                                "0 4.5 ISetEnabled ( 0 )\n"

@@ -416,7 +416,7 @@ TEST_F(SceneCommands, ReloadTextureActsOnlyWhenItsStartIsCrossed)
 namespace {
 
 // Every pixel of a target, 0xAARRGGBB, as one value when they all agree (else 1).
-std::uint32_t onlyColour(RenderTarget& target)
+std::uint32_t onlyColor(RenderTarget& target)
 {
     SmartPtr<Image> image = target.getImage(0);
     if (!image || image->isEmpty())
@@ -458,21 +458,21 @@ TEST_F(SceneCommands, ClearOldScreenClearsTargetThreeAndGivesTheTargetBack)
 
     paintOldScreen();
     at(1.0f);
-    EXPECT_EQ(onlyColour(*oldScreen), 0xFFFF0000u);
+    EXPECT_EQ(onlyColor(*oldScreen), 0xFFFF0000u);
     int from = spy.mark();
     at(3.0f);
     EXPECT_TRUE(clearedOldScreen(from));
     // Cleared to the program's clear colour.
-    EXPECT_EQ(onlyColour(*oldScreen), black);
+    EXPECT_EQ(onlyColor(*oldScreen), black);
     // Its end (t = 1) is outside the window and does not cross its start.
     paintOldScreen();
     from = spy.mark();
     at(5.0f);
     EXPECT_TRUE(spy.targetSequence(from).empty());
-    EXPECT_EQ(onlyColour(*oldScreen), 0xFFFF0000u);
+    EXPECT_EQ(onlyColor(*oldScreen), 0xFFFF0000u);
     // A command of no duration acts in the frame that crosses its start.
     from = spy.mark();
     at(10.5f);
     EXPECT_TRUE(clearedOldScreen(from));
-    EXPECT_EQ(onlyColour(*oldScreen), black);
+    EXPECT_EQ(onlyColor(*oldScreen), black);
 }

@@ -62,10 +62,10 @@ TEST_F(RemixOnStandInData, ItsCommandsStageScenesCamerasRoutersLayersAndText)
         const Matrix emitter = stage->getOneMeshByName("Emitter01")->getWorldMatrix();
         EXPECT_GT(emitter.getTranslation().y, 1.0f) << revision;
         EXPECT_TRUE(prop.displayMatrix.equals(emitter)) << revision;
-        const RemixImageContainer& colours = *r.imageContainers[1];
-        EXPECT_TRUE(colours.enabled && colours.inFront) << revision;
-        EXPECT_EQ(colours.x, 0.7f) << revision;
-        EXPECT_EQ(stateText(colours.red, colours.green, colours.blue), "1 0.6 0.2") << revision;
+        const RemixImageContainer& colors = *r.imageContainers[1];
+        EXPECT_TRUE(colors.enabled && colors.inFront) << revision;
+        EXPECT_EQ(colors.x, 0.7f) << revision;
+        EXPECT_EQ(stateText(colors.red, colors.green, colors.blue), "1 0.6 0.2") << revision;
         EXPECT_TRUE(r.texts.getSize() == 0) << revision;
 
         // After its commands: the prop hidden, its display matrix back, the router zeroed.
@@ -73,8 +73,8 @@ TEST_F(RemixOnStandInData, ItsCommandsStageScenesCamerasRoutersLayersAndText)
         EXPECT_FALSE(prop.visible) << revision;
         EXPECT_TRUE(prop.displayMatrix.equals(Matrix())) << revision;
         EXPECT_TRUE(r.matrixRouters[2]->matrix.equals(RemixMatrixRouter::zeroMatrix())) << revision;
-        EXPECT_FALSE(colours.enabled) << revision;
-        EXPECT_EQ(stateText(colours.red, colours.green, colours.blue), "1 1 1") << revision;
+        EXPECT_FALSE(colors.enabled) << revision;
+        EXPECT_EQ(stateText(colors.red, colors.green, colors.blue), "1 1 1") << revision;
         EXPECT_TRUE(capture.boxes().empty()) << revision;
 
         // The reload holds for the cached scene: put the picture back for the next run.

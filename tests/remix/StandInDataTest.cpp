@@ -32,10 +32,10 @@ TEST_F(RemixOnStandInData, LoadsTheScenesAndImagesOfItsScript)
     // The script names "title_en"; its language pair loads "title_de".
     EXPECT_EQ(titles.images[0], textures.getTexture("title_de"));
     EXPECT_EQ(titles.images[1], textures.getTexture("checker"));
-    const RemixImageContainer& colours = *r.imageContainers[1];
-    ASSERT_EQ(colours.images.getSize(), 2);
-    EXPECT_EQ(colours.images[0], textures.getTexture("solidRed"));
-    EXPECT_EQ(colours.images[1], textures.getTexture("solidGreen"));
+    const RemixImageContainer& colors = *r.imageContainers[1];
+    ASSERT_EQ(colors.images.getSize(), 2);
+    EXPECT_EQ(colors.images[0], textures.getTexture("solidRed"));
+    EXPECT_EQ(colors.images[1], textures.getTexture("solidGreen"));
 
     // Four markers in turn, then a fifth set by number, which counts the four.
     EXPECT_EQ(r.markerCount, 4);

@@ -159,7 +159,7 @@ TEST_F(DeferredDrawTest, OpaqueDrawsAreImmediateInEveryMode)
     }
 }
 
-TEST_F(DeferredDrawTest, AdditiveUnderFogUsesBlackFogAndRestoresTheColour)
+TEST_F(DeferredDrawTest, AdditiveUnderFogUsesBlackFogAndRestoresTheColor)
 {
     const uint32_t blue = 0xFF000040;
     for (int mode : {0, 1}) {

@@ -43,7 +43,7 @@ TEST_F(LoweredCapsTest, TheRendererReadsTheLimitsAndChecksIndicesAgainstThem)
 }
 
 // Lines of vertices that carry a position and a colour and nothing else, drawn by index.
-TEST_F(LoweredCapsTest, LinesOfPositionAndColourVertices)
+TEST_F(LoweredCapsTest, LinesOfPositionAndColorVertices)
 {
     renderer->beginScene();
     orthoCamera();
@@ -56,7 +56,7 @@ TEST_F(LoweredCapsTest, LinesOfPositionAndColourVertices)
     ASSERT_EQ(format.getVertexSize(), 16);
     const struct {
         float x, y, z;
-        uint32_t colour;
+        uint32_t color;
     } vertices[4] = {{-0.45f, 0.0f, 10.0f, 0xFFFF8040u}, {0.45f, 0.0f, 10.0f, 0xFFFF8040u},
                      {0.0f, -0.45f, 10.0f, 0xFF00FF00u}, {0.0f, 0.45f, 10.0f, 0xFF00FF00u}};
     uint8_t* p = vb->lock(0, -1, false);

@@ -14,13 +14,13 @@ namespace {
 class MeshDisplayTest : public SceneFixture {
 protected:
     // A quad from (x0, y0) to (x1, y1) at depth z with one colour, normals facing the camera.
-    static void quad(Mesh& mesh, float x0, float y0, float x1, float y1, float z, const Color& colour)
+    static void quad(Mesh& mesh, float x0, float y0, float x1, float y1, float z, const Color& color)
     {
         meshShapes::grid(mesh, 1, 1, x0, y0, x1, y1, z);
         mesh.setColorCount(4);
         mesh.setNormalCount(4);
         for (int i = 0; i < 4; ++i) {
-            mesh.colors[i] = colour;
+            mesh.colors[i] = color;
             mesh.normals[i].set(0.0f, 0.0f, -1.0f);
         }
     }
@@ -140,7 +140,7 @@ TEST_F(MeshDisplayTest, DynamicDisplayRefillsOnlyTheAskedComponents)
     const VertexBufferFormat& format = buffer.vertexBuffer->getFormat();
     ASSERT_EQ(format.getDiffuseOffset(), 12);
     const int stride = format.getVertexSize() / 4;
-    auto colourAt = [&](const std::vector<float>& v, int j) {
+    auto colorAt = [&](const std::vector<float>& v, int j) {
         std::uint32_t c;
         std::memcpy(&c, &v[std::size_t(j * stride + 3)], 4);
         return c;
@@ -156,7 +156,7 @@ TEST_F(MeshDisplayTest, DynamicDisplayRefillsOnlyTheAskedComponents)
     for (int j = 0; j < 8; ++j) {
         const Vector& p = mesh.vertices[buffer.vertexMap[j]];
         EXPECT_EQ(v[std::size_t(j * stride)], p.x / 2.0f); // positions not asked for
-        EXPECT_EQ(colourAt(v, j), 0xFF0000FFu);
+        EXPECT_EQ(colorAt(v, j), 0xFF0000FFu);
     }
     EXPECT_FALSE(mesh.areFaceNormalsStale());
 
@@ -166,7 +166,7 @@ TEST_F(MeshDisplayTest, DynamicDisplayRefillsOnlyTheAskedComponents)
         const Vector& p = mesh.vertices[buffer.vertexMap[j]];
         EXPECT_EQ(v[std::size_t(j * stride)], p.x);
         EXPECT_EQ(v[std::size_t(j * stride + 2)], p.z);
-        EXPECT_EQ(colourAt(v, j), 0xFF0000FFu); // colours not asked for
+        EXPECT_EQ(colorAt(v, j), 0xFF0000FFu); // colours not asked for
     }
     EXPECT_TRUE(mesh.areFaceNormalsStale());
 
@@ -331,7 +331,7 @@ TEST_F(MeshDisplayTest, RenderCallbackRunsBeforeEachBuffer)
 
 // A cube turned about y so that two faces show, lit by one directional light: each face is
 // the texture times the material's diffuse times the cosine between its normal and the light.
-TEST_F(MeshDisplayTest, LitTexturedCubeShowsItsFaceColours)
+TEST_F(MeshDisplayTest, LitTexturedCubeShowsItsFaceColors)
 {
     writeJpeg("crate", 16, 16, rgb(200, 160, 80));
     Mesh mesh;

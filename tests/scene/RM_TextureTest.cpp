@@ -71,20 +71,20 @@ TEST_F(SmallDeviceTextureTest, PlainTexturesAreClampedToTheDeviceLimits)
     EXPECT_EQ(t->getImage(0)->getHeight(), 128);
 }
 
-TEST_F(RM_TextureTest, PlusNamesAColourAndAnAlphaPicture)
+TEST_F(RM_TextureTest, PlusNamesAColorAndAnAlphaPicture)
 {
     writeJpeg("glow", 8, 8, 0xFFFF0000u);
     writeJpeg("glowmask", 8, 8, 0xFF808080u);
     SmartPtr<Texture> both = textures.getTexture("glow+glowmask");
-    SmartPtr<Texture> colour = textures.getTexture("glow");
-    ASSERT_TRUE(both && colour);
-    EXPECT_NE(both, colour);
+    SmartPtr<Texture> color = textures.getTexture("glow");
+    ASSERT_TRUE(both && color);
+    EXPECT_NE(both, color);
     ASSERT_EQ(textures.getEntryCount(), 2);
     EXPECT_EQ(textures.getEntry(0).name, "glow+glowmask");
     const std::uint32_t p = both->getImage(0)->getPixels()[0];
     EXPECT_NEAR(channel(p, 24), 0x80, 4);
     EXPECT_NEAR(channel(p, 16), 0xFF, 4);
-    EXPECT_EQ(channel(colour->getImage(0)->getPixels()[0], 24), 0xFF);
+    EXPECT_EQ(channel(color->getImage(0)->getPixels()[0], 24), 0xFF);
 }
 
 TEST_F(RM_TextureTest, NomipmapInTheNameOrTheSwitchGivesOneLevel)

@@ -150,7 +150,7 @@ TEST_F(SceneLightTest, SpotSendsItsIntensityAsItIsAndItsConesAsStored)
     EXPECT_FLOAT_EQ(sent(sun->getLight()).diffuse.r, 0.4f);
 }
 
-TEST_F(SceneLightTest, AnimatedColourAndDirectionComeFromTheirInterPolators)
+TEST_F(SceneLightTest, AnimatedColorAndDirectionComeFromTheirInterPolators)
 {
     OnePositionInterPolator glow("glow");
     glow.addKey(0.0f);

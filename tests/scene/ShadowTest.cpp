@@ -106,17 +106,17 @@ protected:
         renderer->setDeferMode(0);
         for (std::size_t i = 0; i < values.size(); ++i) {
             renderer->setRenderState(RS_STENCILREF, uint32_t(values[i]));
-            vb = makeQuad(-1.1f, -1.1f, 1.1f, 1.1f, 1.0f, probeColour(int(i)));
+            vb = makeQuad(-1.1f, -1.1f, 1.1f, 1.1f, 1.0f, probeColor(int(i)));
             renderer->drawIndexedTriangles(vb, ib, 0, -1);
         }
         renderer->setRenderState(RS_STENCILENABLE, 0);
         return endFrame();
     }
-    static std::uint32_t probeColour(int i) { return 0xFF00FFC8u | (std::uint32_t(20 + 40 * i) << 16); }
+    static std::uint32_t probeColor(int i) { return 0xFF00FFC8u | (std::uint32_t(20 + 40 * i) << 16); }
     static int probeValue(std::uint32_t pixel, const std::vector<int>& values)
     {
         for (std::size_t i = 0; i < values.size(); ++i)
-            if (pixel == probeColour(int(i)))
+            if (pixel == probeColor(int(i)))
                 return values[i];
         return -1;
     }

@@ -184,9 +184,9 @@ TEST_F(SkyBoxTest, EverySideShowsThePictureWhereItsCoordinatesPutIt)
         const std::vector<std::uint32_t> frame = picture(*sky, c.view, 1);
         for (bool right : {false, true}) {
             for (bool bottom : {false, true}) {
-                const std::uint32_t colour = (right == c.markRight && bottom == c.markBottom) ? kMark : kField;
-                EXPECT_TRUE(pixels::meanNear(frame, width, quarter(right, bottom), rgb(colour, 16), rgb(colour, 8),
-                                             rgb(colour, 0), 24))
+                const std::uint32_t color = (right == c.markRight && bottom == c.markBottom) ? kMark : kField;
+                EXPECT_TRUE(pixels::meanNear(frame, width, quarter(right, bottom), rgb(color, 16), rgb(color, 8),
+                                             rgb(color, 0), 24))
                     << (right ? "right" : "left") << (bottom ? " bottom" : " top");
             }
         }

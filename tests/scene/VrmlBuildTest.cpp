@@ -164,7 +164,7 @@ TEST_F(VrmlBuildTest, PolygonFansTakeTheirOtherIndicesFromTheSamePlaces)
     ASSERT_EQ(texture.getCount(), 3);
     const std::array<int, 3> expectTexture[] = {{1, 2, 3}, {0, 1, 3}, {2, 1, 0}};
     const std::array<int, 3> expectNormals[] = {{2, 1, 0}, {3, 2, 0}, {3, 3, 3}};
-    const int expectColour[] = {2, 2, 1};
+    const int expectColor[] = {2, 2, 1};
     for (int t = 0; t < 3; ++t) {
         SCOPED_TRACE(t);
         const TextureTriangle& tt = texture.triangles[t];
@@ -172,7 +172,7 @@ TEST_F(VrmlBuildTest, PolygonFansTakeTheirOtherIndicesFromTheSamePlaces)
         const Triangle& tri = mesh.triangles[t];
         EXPECT_EQ((std::array<int, 3>{tri.normals[0], tri.normals[1], tri.normals[2]}), expectNormals[t]);
         EXPECT_EQ((std::array<int, 3>{tri.colors[0], tri.colors[1], tri.colors[2]}),
-                  (std::array<int, 3>{expectColour[t], expectColour[t], expectColour[t]}));
+                  (std::array<int, 3>{expectColor[t], expectColor[t], expectColor[t]}));
     }
 }
 
@@ -231,7 +231,7 @@ TEST_F(VrmlBuildTest, FacesWithIndicesOutsideTheirListsAreLeftOut)
     }
 }
 
-TEST_F(VrmlBuildTest, NormalsAndColoursFollowTheirIndexListsOrThePositions)
+TEST_F(VrmlBuildTest, NormalsAndColorsFollowTheirIndexListsOrThePositions)
 {
     SmartPtr<MeshContainer> scene =
         build(faceSet(std::string(kFourPoints) +
@@ -250,11 +250,11 @@ TEST_F(VrmlBuildTest, NormalsAndColoursFollowTheirIndexListsOrThePositions)
 // Colours given per face without colorIndex go to the faces in order, one each (a polygon's
 // fan shares its face's colour); a face beyond the colours is left out like any face whose
 // index is missing. What the builder stores, the display draws.
-TEST_F(VrmlBuildTest, ColoursPerFaceWithoutAnIndexListGoToTheFacesInOrder)
+TEST_F(VrmlBuildTest, ColorsPerFaceWithoutAnIndexListGoToTheFacesInOrder)
 {
     const struct {
         const char* colors;
-        std::vector<int> faceColours;
+        std::vector<int> faceColors;
     } cases[] = {
         {"1 0 0, 0 1 0, 0 0 1", {0, 0, 1, 2}},
         {"1 0 0, 0 1 0", {0, 0, 1}},
@@ -265,17 +265,17 @@ TEST_F(VrmlBuildTest, ColoursPerFaceWithoutAnIndexListGoToTheFacesInOrder)
                                                       " ] } colorPerVertex FALSE "
                                                       "coordIndex [ 0 1 2 3 -1, 1 2 3 -1, 3 2 0 -1 ]"));
         Mesh& mesh = meshOf(scene);
-        std::vector<int> colours;
+        std::vector<int> colors;
         for (const Triangle& t : mesh.triangles) {
             EXPECT_EQ(t.colors[0], t.colors[1]);
             EXPECT_EQ(t.colors[0], t.colors[2]);
-            colours.push_back(t.colors[0]);
+            colors.push_back(t.colors[0]);
         }
-        EXPECT_EQ(colours, c.faceColours);
+        EXPECT_EQ(colors, c.faceColors);
         int welded = 0;
         MeshWelder welder(mesh, 65535, 65535);
         welder.weld([&](const WeldedBatch& batch) { welded += int(batch.indices.size()) / 3; });
-        EXPECT_EQ(welded, int(c.faceColours.size()));
+        EXPECT_EQ(welded, int(c.faceColors.size()));
         EXPECT_EQ(welder.getReport().outOfRange, 0);
     }
 }

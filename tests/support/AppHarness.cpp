@@ -137,7 +137,7 @@ std::vector<std::uint32_t> decodeJpeg(const std::string& path, int& width, int& 
     return pixels;
 }
 
-::testing::AssertionResult colourNear(std::uint32_t actual, std::uint32_t expected, int tolerance)
+::testing::AssertionResult colorNear(std::uint32_t actual, std::uint32_t expected, int tolerance)
 {
     for (int shift = 0; shift <= 16; shift += 8) {
         const int a = int((actual >> shift) & 0xFF);

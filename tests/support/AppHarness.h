@@ -46,4 +46,4 @@ public:
 // Pixels of a JPEG file as 0xAARRGGBB, rows top-down (empty when it cannot be read).
 std::vector<std::uint32_t> decodeJpeg(const std::string& path, int& width, int& height);
 // Red, green and blue each within tolerance levels.
-::testing::AssertionResult colourNear(std::uint32_t actual, std::uint32_t expected, int tolerance);
+::testing::AssertionResult colorNear(std::uint32_t actual, std::uint32_t expected, int tolerance);

@@ -43,11 +43,11 @@ protected:
     }
 
     // A JPEG of one colour in the texture folder (name without extension).
-    void writeJpeg(const std::string& name, int w, int h, std::uint32_t colour)
+    void writeJpeg(const std::string& name, int w, int h, std::uint32_t color)
     {
         Image image;
         image.allocate(w, h);
-        image.fill(colour);
+        image.fill(color);
         image.saveJPG((dir.path() + name).c_str(), 95);
     }
 

@@ -249,13 +249,13 @@ void checkStageRestored(Renderer* renderer)
     renderer->endScene();
 }
 
-TEST_F(BumpTest, UnbindingRestoresTheStagesOwnColourOperation)
+TEST_F(BumpTest, UnbindingRestoresTheStagesOwnColorOperation)
 {
     ASSERT_TRUE(renderer->getCaps().dot3 && renderer->getCaps().bumpMapping);
     checkStageRestored(renderer);
 }
 
-TEST_F(PlainDeviceBumpTest, UnbindingRestoresTheStagesOwnColourOperation)
+TEST_F(PlainDeviceBumpTest, UnbindingRestoresTheStagesOwnColorOperation)
 {
     checkStageRestored(renderer);
 }

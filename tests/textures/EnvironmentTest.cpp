@@ -158,11 +158,11 @@ TEST_F(EnvironmentTest, RefusedCubeIsReportedAndFinalizeSkipsIt)
 // along one axis; each must show that axis's face colour.
 TEST_F(EnvironmentTest, ReflectiveQuadsShowTheFaceOfEachAxisDirection)
 {
-    const uint32_t colours[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
+    const uint32_t colors[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
     SmartPtr<CubeTexture> cube = renderer->createCubeTexture();
     cube->create(8, false, TextureFormat());
     for (int face = 0; face < 6; ++face)
-        cube->getImage(face)->fill(colours[face]);
+        cube->getImage(face)->fill(colors[face]);
     cube->finalize();
 
     // With the view along +z, the reflection of (0, 0, 1) off normal n is along n - (0, 0, 1)
@@ -183,7 +183,7 @@ TEST_F(EnvironmentTest, ReflectiveQuadsShowTheFaceOfEachAxisDirection)
     const std::vector<uint32_t> pixels = endFrame();
     ASSERT_FALSE(pixels.empty());
     for (int face = 0; face < 6; ++face)
-        EXPECT_TRUE(near(pixel(pixels, 10 + (face % 3) * 20, 12 + (face / 3) * 20), colours[face], 2)) << face;
+        EXPECT_TRUE(near(pixel(pixels, 10 + (face % 3) * 20, 12 + (face / 3) * 20), colors[face], 2)) << face;
 }
 
 } // namespace

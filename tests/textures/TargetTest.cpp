@@ -335,7 +335,7 @@ TEST_F(TargetTest, CubeTargetFacesAreSampledTheRightWayUp)
                            {1, 1, 0, 1, 2, 1},   {2, -1, 0, -1, 1, -1}, {2, 1, 0, 1, 1, -1}};
     // Quadrants left-top, right-top, left-bottom, right-bottom as (s, t) and their colour.
     const float quadrantST[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
-    auto colour = [](int face, int quadrant) {
+    auto color = [](int face, int quadrant) {
         return 0xFF000000u | uint32_t(face * 40 + 20) << 16 | uint32_t(quadrant & 1 ? 0xE0 : 0x20) << 8 |
                uint32_t(quadrant & 2 ? 0xE0 : 0x20);
     };
@@ -353,7 +353,7 @@ TEST_F(TargetTest, CubeTargetFacesAreSampledTheRightWayUp)
         renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0, 0, 0, 1), 0, 1.0f);
         for (int q = 0; q < 4; ++q)
             renderer->drawIndexedTriangles(
-                makeQuad(boxes[q][0], boxes[q][1], boxes[q][2], boxes[q][3], 50.0f, colour(f, q)), quadIndices(), 0, -1);
+                makeQuad(boxes[q][0], boxes[q][1], boxes[q][2], boxes[q][3], 50.0f, color(f, q)), quadIndices(), 0, -1);
     }
     renderer->setTarget(back.get());
 
@@ -381,7 +381,7 @@ TEST_F(TargetTest, CubeTargetFacesAreSampledTheRightWayUp)
     ASSERT_FALSE(pixels.empty());
     for (int f = 0; f < 6; ++f)
         for (int q = 0; q < 4; ++q)
-            EXPECT_TRUE(near(pixel(pixels, 5 + f * 10, 5 + q * 10), colour(f, q), 2)) << "face " << f << " quadrant " << q;
+            EXPECT_TRUE(near(pixel(pixels, 5 + f * 10, 5 + q * 10), color(f, q), 2)) << "face " << f << " quadrant " << q;
 }
 
 } // namespace

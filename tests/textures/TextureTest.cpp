@@ -20,7 +20,7 @@ namespace {
 
 using TextureTest = TextureFixture;
 
-TextureFormat colourFormat(int bits, bool alpha)
+TextureFormat colorFormat(int bits, bool alpha)
 {
     TextureFormat f;
     if (bits == 32)
@@ -53,7 +53,7 @@ std::vector<uint16_t> level0Words(Texture& texture)
 TEST_F(TextureTest, MipChainHasOneImagePerLevelAtTheDeviceSizes)
 {
     SmartPtr<Texture> texture = renderer->createTexture();
-    texture->create(256, 64, true, colourFormat(32, true));
+    texture->create(256, 64, true, colorFormat(32, true));
     ASSERT_EQ(texture->getImageCount(), 9);
     for (int level = 0; level < 9; ++level) {
         SCOPED_TRACE(level);
@@ -63,7 +63,7 @@ TEST_F(TextureTest, MipChainHasOneImagePerLevelAtTheDeviceSizes)
     }
     EXPECT_FALSE(texture->getImage(9));
 
-    texture->create(32, 16, false, colourFormat(32, true));
+    texture->create(32, 16, false, colorFormat(32, true));
     EXPECT_EQ(texture->getImageCount(), 1);
     EXPECT_FALSE(texture->getImage(1));
 }
@@ -71,7 +71,7 @@ TEST_F(TextureTest, MipChainHasOneImagePerLevelAtTheDeviceSizes)
 TEST_F(TextureTest, MipLevelsAreHalvedFromTheTopLevel)
 {
     SmartPtr<Texture> texture = renderer->createTexture();
-    texture->create(4, 4, true, colourFormat(32, true));
+    texture->create(4, 4, true, colorFormat(32, true));
     ASSERT_EQ(texture->getImageCount(), 3);
     // Red 1 everywhere halves to 0 (each halving truncates); blue 200 stays 200.
     texture->getImage(0)->fill(0xFF0100C8);
@@ -92,7 +92,7 @@ TEST_F(TextureTest, MipLevelsAreHalvedFromTheTopLevel)
 TEST_F(TextureTest, MipLevelsAverageEachTwoByTwoBlockOfTheLevelAbove)
 {
     SmartPtr<Texture> texture = renderer->createTexture();
-    texture->create(4, 4, true, colourFormat(32, true));
+    texture->create(4, 4, true, colorFormat(32, true));
     ASSERT_EQ(texture->getImageCount(), 3);
     auto source = [](int x, int y) {
         return uint32_t(0x40 + 0x30 * x + 0x08 * y) << 24 | uint32_t(0x3D * x) << 16 | uint32_t(0x3D * y) << 8 |
@@ -128,7 +128,7 @@ TEST_F(TextureTest, MipLevelsAverageEachTwoByTwoBlockOfTheLevelAbove)
 TEST_F(TextureTest, FinalizeReportsALevelOfAnotherSizeAndUploadsTheRest)
 {
     SmartPtr<Texture> texture = renderer->createTexture();
-    texture->create(8, 8, true, colourFormat(32, true));
+    texture->create(8, 8, true, colorFormat(32, true));
     texture->getImage(0)->fill(0xFF102030);
     texture->generateMipLevelsFromTop();
     SmartPtr<Image> wrong = new Image();
@@ -155,7 +155,7 @@ TEST_F(TextureTest, FailedCreationAndLockAreReportedAndSkipped)
 {
     DebugCapture capture;
     SmartPtr<Texture> texture = renderer->createTexture();
-    texture->create(0, 16, false, colourFormat(32, true));
+    texture->create(0, 16, false, colorFormat(32, true));
     EXPECT_EQ(capture.count("Texture::create - create failed"), 1);
     EXPECT_EQ(texture->getImageCount(), 0);
     EXPECT_EQ(texture->getD3DTexture(), nullptr);
@@ -163,7 +163,7 @@ TEST_F(TextureTest, FailedCreationAndLockAreReportedAndSkipped)
     EXPECT_EQ(capture.boxes().size(), 1u);
 
     capture.clear();
-    texture->create(4, 4, true, colourFormat(32, true));
+    texture->create(4, 4, true, colorFormat(32, true));
     texture->getImage(0)->fill(0xFF00FF00);
     texture->generateMipLevelsFromTop();
     platform::Surface* held = nullptr;
@@ -185,7 +185,7 @@ TEST_F(TextureTest, OneBitAlphaKeepsOnlyTheTopBit)
 {
     ASSERT_TRUE(TextureFormat::isSupported(1));
     SmartPtr<Texture> texture = renderer->createTexture();
-    texture->create(2, 1, false, colourFormat(15, true));
+    texture->create(2, 1, false, colorFormat(15, true));
     texture->getImage(0)->getPixels()[0] = 0x7FFFFFFF;
     texture->getImage(0)->getPixels()[1] = 0x80FF8040;
     texture->finalize();
@@ -281,7 +281,7 @@ TEST_F(TextureTest, DrawnOneToOneItReproducesItsImage)
     for (const Case c : {Case{32, true, 0}, Case{32, false, 0}, Case{16, false, 8}, Case{15, true, 8}}) {
         SCOPED_TRACE(c.bits);
         SmartPtr<Texture> texture = renderer->createTexture();
-        texture->create(32, 16, false, colourFormat(c.bits, c.alpha));
+        texture->create(32, 16, false, colorFormat(c.bits, c.alpha));
         SmartPtr<Image> image = patternImage(32, 16);
         texture->getImage(0)->blit(*image, 0, 0);
         texture->finalize();
@@ -304,7 +304,7 @@ TEST_F(TextureTest, DrawnOneToOneItReproducesItsImage)
 TEST_F(TextureTest, ManagedTextureKeepsItsTexelsThroughAReset)
 {
     SmartPtr<Texture> texture = renderer->createTexture();
-    texture->create(16, 16, false, colourFormat(32, false));
+    texture->create(16, 16, false, colorFormat(32, false));
     SmartPtr<Image> image = patternImage(16, 16);
     texture->getImage(0)->blit(*image, 0, 0);
     texture->finalize();
@@ -326,18 +326,18 @@ TEST_F(TextureTest, ManagedTextureKeepsItsTexelsThroughAReset)
 TEST_F(TextureTest, TexturesAndTargetsOutlivingTheRendererGoQuietly)
 {
     SmartPtr<Texture> plain = renderer->createTexture();
-    plain->create(8, 8, true, colourFormat(32, true));
+    plain->create(8, 8, true, colorFormat(32, true));
     plain->getImage(0)->fill(0xFF336699);
     plain->generateMipLevelsFromTop();
     plain->finalize();
     SmartPtr<SphereTexture> sphere = renderer->createSphereTexture();
-    sphere->create(8, 8, false, colourFormat(32, true));
+    sphere->create(8, 8, false, colorFormat(32, true));
     sphere->finalize();
     SmartPtr<CubeTexture> cube = renderer->createCubeTexture();
-    cube->create(4, true, colourFormat(32, true));
+    cube->create(4, true, colorFormat(32, true));
     cube->finalize();
     SmartPtr<Dot3Texture> dot3 = renderer->createDot3Texture();
-    dot3->create(4, 4, false, colourFormat(32, true), false);
+    dot3->create(4, 4, false, colorFormat(32, true), false);
     dot3->generateLevels();
     SmartPtr<UVBumpTexture> uv = renderer->createUVBumpTexture();
     uv->create(4, 4, false);
@@ -390,7 +390,7 @@ TEST_F(TextureTest, UnbindRequestReachesTheDeviceAfterTheTextureForgotItsStage)
     for (bool destroyed : {false, true}) {
         SCOPED_TRACE(destroyed ? "destroyed while bound" : "unbind()");
         SmartPtr<Texture> texture = renderer->createTexture();
-        texture->create(4, 4, false, colourFormat(32, false));
+        texture->create(4, 4, false, colorFormat(32, false));
         texture->getImage(0)->fill(0xFFFF0000);
         texture->finalize();
 

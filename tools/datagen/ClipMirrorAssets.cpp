@@ -158,13 +158,13 @@ void append(VrmlMeshDesc& mesh, const VrmlMeshDesc& part)
 struct Solid {
     const char* name;
     VrmlMeshDesc mesh;
-    VrmlVec3 colour;
+    VrmlVec3 color;
 };
 
 void writeSolid(VrmlWriter& vrml, const Solid& solid)
 {
     VrmlMaterialDesc paint;
-    paint.diffuseColor = solid.colour;
+    paint.diffuseColor = solid.color;
     paint.ambientIntensity = 0.3f;
     paint.specularColor = {0.5f, 0.5f, 0.5f};
     paint.shininess = 0.3f;

@@ -68,12 +68,12 @@ void FontSheet::draw(Image& image, Shade shade) const
     }
 }
 
-void FontSheet::drawColour(Image& image) const
+void FontSheet::drawColor(Image& image) const
 {
     const int glyphHeight = (desc.tall ? PixelFont::tallHeight : PixelFont::shortHeight) * desc.pixelSize;
     draw(image, [&](int y) {
         const double t = glyphHeight > 1 ? double(y - desc.originY) / (glyphHeight - 1) : 0.0;
-        return PicturePainter::mix(desc.topColour, desc.bottomColour, t);
+        return PicturePainter::mix(desc.topColor, desc.bottomColor, t);
     });
 }
 
@@ -85,7 +85,7 @@ void FontSheet::drawAlpha(Image& image) const
 bool writeFontPicture(const AssetEntry& entry, AssetWriter& out)
 {
     Image image;
-    FontSheet(FontSheet::font(static_cast<FontId>(entry.variant))).drawColour(image);
+    FontSheet(FontSheet::font(static_cast<FontId>(entry.variant))).drawColor(image);
     return out.writePicture(image, jpegQuality);
 }
 

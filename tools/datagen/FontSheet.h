@@ -26,8 +26,8 @@ struct FontDesc {
     // Every font pixel also covers the one to its right.
     bool bold;
     // Glyph colour at the top and at the bottom of the glyph.
-    std::uint32_t topColour;
-    std::uint32_t bottomColour;
+    std::uint32_t topColor;
+    std::uint32_t bottomColor;
 };
 
 // One font's sheet: cells row by row from the top left, cell i holding the code of byte i
@@ -46,7 +46,7 @@ public:
     // Whether sheet pixel (x, y) of a cell belongs to the glyph of code.
     bool inkAt(int code, int x, int y) const;
 
-    void drawColour(Image& image) const;
+    void drawColor(Image& image) const;
     void drawAlpha(Image& image) const;
 
 private:

@@ -96,7 +96,7 @@ void drawNormalMap(Image& image)
 
 // --- the outline and grain pictures -----------------------------------------------------------
 
-void drawOutlineColour(Image& image)
+void drawOutlineColor(Image& image)
 {
     image.allocate(64, 64);
     PicturePainter(image).fill(PicturePainter::rgb(0, 0, 0));
@@ -212,8 +212,8 @@ bool writeOverlayLayerPicture(const AssetEntry& entry, AssetWriter& out)
     case NormalMapPicture:
         drawNormalMap(image);
         break;
-    case OutlineColourPicture:
-        drawOutlineColour(image);
+    case OutlineColorPicture:
+        drawOutlineColor(image);
         break;
     case OutlineAlphaPicture:
         drawOutlineAlpha(image);

@@ -18,7 +18,7 @@ enum OverlayLayerPicture {
     // towards the viewer (z negative, as the layer's light comes from the camera's side).
     NormalMapPicture,
     // "velumet8black": the lyric outline's colour, black, 64 x 64.
-    OutlineColourPicture,
+    OutlineColorPicture,
     // "velumet8Alpha": the lyric outline's alpha, 64 x 64: mostly dense (about 0.85) with a
     // soft weave.
     OutlineAlphaPicture,

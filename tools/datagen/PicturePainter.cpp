@@ -7,9 +7,9 @@
 
 namespace {
 
-int channel(std::uint32_t colour, int shift)
+int channel(std::uint32_t color, int shift)
 {
-    return static_cast<int>((colour >> shift) & 0xFF);
+    return static_cast<int>((color >> shift) & 0xFF);
 }
 
 int clampByte(int v)
@@ -37,12 +37,12 @@ std::uint32_t PicturePainter::mix(std::uint32_t a, std::uint32_t b, double t)
     return out;
 }
 
-void PicturePainter::fill(std::uint32_t colour)
+void PicturePainter::fill(std::uint32_t color)
 {
-    fillRect(0, 0, image.getWidth(), image.getHeight(), colour);
+    fillRect(0, 0, image.getWidth(), image.getHeight(), color);
 }
 
-void PicturePainter::fillRect(int x, int y, int w, int h, std::uint32_t colour)
+void PicturePainter::fillRect(int x, int y, int w, int h, std::uint32_t color)
 {
     const int x0 = std::max(0, x);
     const int y0 = std::max(0, y);
@@ -50,7 +50,7 @@ void PicturePainter::fillRect(int x, int y, int w, int h, std::uint32_t colour)
     const int y1 = std::min(image.getHeight(), y + h);
     for (int j = y0; j < y1; ++j)
         for (int i = x0; i < x1; ++i)
-            image.getPixels()[j * image.getWidth() + i] = colour;
+            image.getPixels()[j * image.getWidth() + i] = color;
 }
 
 void PicturePainter::verticalGradient(std::uint32_t top, std::uint32_t bottom)
@@ -67,7 +67,7 @@ void PicturePainter::horizontalGradient(std::uint32_t left, std::uint32_t right)
         fillRect(i, 0, 1, image.getHeight(), mix(left, right, w > 1 ? double(i) / (w - 1) : 0.0));
 }
 
-void PicturePainter::rings(double cx, double cy, double spacing, std::uint32_t colour, double strength)
+void PicturePainter::rings(double cx, double cy, double spacing, std::uint32_t color, double strength)
 {
     std::uint32_t* pixels = image.getPixels();
     for (int j = 0; j < image.getHeight(); ++j) {
@@ -75,7 +75,7 @@ void PicturePainter::rings(double cx, double cy, double spacing, std::uint32_t c
             const double d = std::hypot(i + 0.5 - cx, j + 0.5 - cy);
             const double crest = 0.5 + 0.5 * std::cos(2.0 * M_PI * d / spacing);
             std::uint32_t& p = pixels[j * image.getWidth() + i];
-            p = mix(p, colour, strength * crest * crest);
+            p = mix(p, color, strength * crest * crest);
         }
     }
 }

@@ -16,14 +16,14 @@ public:
     // Channel-wise a + (b - a) * t, t in 0..1.
     static std::uint32_t mix(std::uint32_t a, std::uint32_t b, double t);
 
-    void fill(std::uint32_t colour);
-    void fillRect(int x, int y, int w, int h, std::uint32_t colour);
+    void fill(std::uint32_t color);
+    void fillRect(int x, int y, int w, int h, std::uint32_t color);
     // From the first colour at the top (left) edge to the second at the bottom (right).
     void verticalGradient(std::uint32_t top, std::uint32_t bottom);
     void horizontalGradient(std::uint32_t left, std::uint32_t right);
     // Concentric rings around (cx, cy), spacing pixels apart, blended towards colour by up to
     // strength (0..1) on each ring's crest.
-    void rings(double cx, double cy, double spacing, std::uint32_t colour, double strength);
+    void rings(double cx, double cy, double spacing, std::uint32_t color, double strength);
     // Squares of size pixels in two colours, the top-left one first.
     void checker(int size, std::uint32_t first, std::uint32_t second);
     // Adds seeded grain of up to +-amount to every channel.

@@ -15,9 +15,9 @@ namespace {
 constexpr int jpegQuality = 92;
 
 // A word in the pixel font at dot pixels a dot, centred, one dot between letters; each
-// letter's colour from colourOf(letter index).
-template <class ColourOf>
-void drawWord(PicturePainter& paint, const char* word, int side, int dot, ColourOf colourOf)
+// letter's colour from colorOf(letter index).
+template <class ColorOf>
+void drawWord(PicturePainter& paint, const char* word, int side, int dot, ColorOf colorOf)
 {
     const WordLayout at = wordLayout(word, side, dot);
     for (int i = 0; word[i]; ++i)
@@ -25,7 +25,7 @@ void drawWord(PicturePainter& paint, const char* word, int side, int dot, Colour
             for (int x = 0; x < PixelFont::width; ++x)
                 if (PixelFont::tallPixel(word[i], x, y))
                     paint.fillRect(at.left + (i * (PixelFont::width + 1) + x) * dot, at.top + y * dot, dot, dot,
-                                   colourOf(i));
+                                   colorOf(i));
 }
 
 void drawLogo(Image& image)
@@ -46,7 +46,7 @@ void drawEndScreen(Image& image)
     constexpr int side = ProductionPictureLayout::side;
     image.allocate(side, side);
     PicturePainter paint(image);
-    paint.fill(ProductionPictureLayout::endScreenColour);
+    paint.fill(ProductionPictureLayout::endScreenColor);
     drawWord(paint, "END", side, ProductionPictureLayout::endDot, [](int) { return PicturePainter::rgb(30, 0, 40); });
 }
 

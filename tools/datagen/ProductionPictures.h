@@ -23,7 +23,7 @@ struct ProductionPictureLayout {
     static constexpr int side = 256;
     static constexpr int logoDot = 4;
     static constexpr int endDot = 12;
-    static constexpr std::uint32_t endScreenColour = 0xFFFF00FFu;
+    static constexpr std::uint32_t endScreenColor = 0xFFFF00FFu;
     static constexpr int fadeGlowSide = 64;
 };
 

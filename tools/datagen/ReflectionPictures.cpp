@@ -12,7 +12,7 @@ namespace {
 constexpr int jpegQuality = 92;
 
 // Full-saturation colour of a hue in degrees (0..359) at a brightness of 0..255.
-std::uint32_t hueColour(int hue, int value)
+std::uint32_t hueColor(int hue, int value)
 {
     hue %= 360;
     const int sector = hue / 60;
@@ -33,7 +33,7 @@ void drawCubeFace(Image& image, int set, int face)
     static const int hueOffset[] = {0, 20, 40};
     static const int brightness[] = {240, 240, 120};
     image.allocate(128, 128);
-    const std::uint32_t top = hueColour(hueOffset[set] + face * 60, brightness[set]);
+    const std::uint32_t top = hueColor(hueOffset[set] + face * 60, brightness[set]);
     PicturePainter(image).verticalGradient(top, PicturePainter::mix(top, 0xFF000000u, 0.45));
 }
 
@@ -124,7 +124,7 @@ void drawTunnelChecker(Image& image)
     paint.fill(PicturePainter::rgb(245, 245, 245));
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
-            paint.fillRect(16 + col * 56, 16 + row * 56, 56, 56, hueColour((row * 4 + col) * 360 / 16, 200 - 40 * (row % 2)));
+            paint.fillRect(16 + col * 56, 16 + row * 56, 56, 56, hueColor((row * 4 + col) * 360 / 16, 200 - 40 * (row % 2)));
 }
 
 } // namespace

@@ -60,7 +60,7 @@ bool writeLogoLetter(const AssetEntry& entry, AssetWriter& out)
     return out.writePicture(image, jpegQuality);
 }
 
-bool writeLogoLetterColour(const AssetEntry& entry, AssetWriter& out)
+bool writeLogoLetterColor(const AssetEntry& entry, AssetWriter& out)
 {
     if (entry.variant < 0 || entry.variant >= int(sizeof logoWord) - 1)
         return false;

@@ -12,7 +12,7 @@ bool writeLogoLetter(const AssetEntry& entry, AssetWriter& out);
 // The letters' colour pictures ("QV-LOGO1" + letter + "C"), 32 x 32: on the letter's dots a
 // dark diagonal colour ramp whose two ends turn with the letter's place in the word (the
 // variant, 0 to 8), black around them.
-bool writeLogoLetterColour(const AssetEntry& entry, AssetWriter& out);
+bool writeLogoLetterColor(const AssetEntry& entry, AssetWriter& out);
 // Where a letter's colour ramp starts and ends (0xAARRGGBB), for the checks.
 struct LetterRamp {
     unsigned from, to;

@@ -20,10 +20,10 @@ void drawPictureFrame(Image& image)
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
             image.getPixels()[y * side + x] = ((x + y) / 8) % 2 == 0 ? gold : pale;
-    paint.fillRect(0, 0, side, rim, SectionPictureLayout::frameRimColour);
-    paint.fillRect(0, side - rim, side, rim, SectionPictureLayout::frameRimColour);
-    paint.fillRect(0, 0, rim, side, SectionPictureLayout::frameRimColour);
-    paint.fillRect(side - rim, 0, rim, side, SectionPictureLayout::frameRimColour);
+    paint.fillRect(0, 0, side, rim, SectionPictureLayout::frameRimColor);
+    paint.fillRect(0, side - rim, side, rim, SectionPictureLayout::frameRimColor);
+    paint.fillRect(0, 0, rim, side, SectionPictureLayout::frameRimColor);
+    paint.fillRect(side - rim, 0, rim, side, SectionPictureLayout::frameRimColor);
 }
 
 } // namespace

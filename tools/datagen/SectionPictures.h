@@ -15,7 +15,7 @@ enum SectionPicture {
 struct SectionPictureLayout {
     static constexpr int frameSide = 128;
     static constexpr int frameRim = 6;
-    static constexpr std::uint32_t frameRimColour = 0xFFFFFFFFu;
+    static constexpr std::uint32_t frameRimColor = 0xFFFFFFFFu;
     // No channel of the frame picture lies below this level.
     static constexpr int frameDarkest = 80;
 };

@@ -61,7 +61,7 @@ void drawFlagStripes(Image& image)
     PicturePainter paint(image);
     paint.fill(PicturePainter::rgb(128, 128, 128));
     for (int s = 0; s < FlagStripeBands::stripes; ++s)
-        paint.fillRect(0, s * FlagStripeBands::stripeRows, kSide, FlagStripeBands::stripeRows, FlagStripeBands::colours[s]);
+        paint.fillRect(0, s * FlagStripeBands::stripeRows, kSide, FlagStripeBands::stripeRows, FlagStripeBands::colors[s]);
 }
 
 void marker(VrmlWriter& vrml, const std::string& name, VrmlVec3 at)

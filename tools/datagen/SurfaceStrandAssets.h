@@ -21,7 +21,7 @@ enum SurfaceStrandPicture {
 struct FlagStripeBands {
     static constexpr int stripeRows = 16;
     static constexpr int stripes = 4;
-    static constexpr unsigned colours[stripes] = {0xFFD02020u, 0xFFE0C020u, 0xFF20A040u, 0xFF2040C0u};
+    static constexpr unsigned colors[stripes] = {0xFFD02020u, 0xFFE0C020u, 0xFF20A040u, 0xFF2040C0u};
 };
 
 bool writeSurfaceStrandPicture(const AssetEntry& entry, AssetWriter& out);

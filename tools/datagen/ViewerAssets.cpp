@@ -49,10 +49,10 @@ void drawIntroTitle(Image& image)
                     paint.fillRect(left + c * advance + x * scale, top + y * scale, scale, scale, white);
 }
 
-VrmlMaterialDesc paint(VrmlVec3 colour)
+VrmlMaterialDesc paint(VrmlVec3 color)
 {
     VrmlMaterialDesc material;
-    material.diffuseColor = colour;
+    material.diffuseColor = color;
     material.specularColor = {0.3f, 0.3f, 0.3f};
     return material;
 }
@@ -142,7 +142,7 @@ std::string gameSceneText()
     const struct {
         const char* name;
         float x, z;
-        VrmlVec3 colour;
+        VrmlVec3 color;
     } blocks[] = {
         {"Block01", 1.0f, 1.0f, {0.25f, 0.45f, 0.95f}},
         {"Block02", -1.0f, 1.0f, {0.3f, 0.8f, 0.35f}},
@@ -152,7 +152,7 @@ std::string gameSceneText()
     const float b = file(L::blockHalf);
     for (const auto& block : blocks) {
         const float x = block.x * file(L::blockAt), z = block.z * file(L::blockAt);
-        vrml.placedShape(block.name, {0.0f, 0.0f, 0.0f}, paint(block.colour),
+        vrml.placedShape(block.name, {0.0f, 0.0f, 0.0f}, paint(block.color),
                          VrmlMeshDesc::flatBox({x - b, ground, z - b}, {x + b, ground + file(L::blockHeight), z + b}));
     }
     return vrml.text();

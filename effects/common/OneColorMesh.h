@@ -5,7 +5,7 @@
 
 // The start of a mesh an effect builds by code: one two-sided material and one colour, which
 // every triangle then names as colour 0.
-class OneColourMesh {
+class OneColorMesh {
 public:
     static SmartPtr<Mesh> create(float r, float g, float b, float a = 1.0f);
 };

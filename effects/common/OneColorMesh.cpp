@@ -1,6 +1,6 @@
-#include "effects/common/OneColourMesh.h"
+#include "effects/common/OneColorMesh.h"
 
-SmartPtr<Mesh> OneColourMesh::create(float r, float g, float b, float a)
+SmartPtr<Mesh> OneColorMesh::create(float r, float g, float b, float a)
 {
     SmartPtr<Mesh> mesh = new Mesh();
     mesh->setMaterialCount(1);
