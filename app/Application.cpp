@@ -33,15 +33,15 @@ float Application::framesPerSecond = 0.0f;
 
 namespace {
 
-constexpr int modeCount = 9;
-Application::MainPartFactory modeFactories[modeCount] = {};
+constexpr int kModeCount = 9;
+Application::MainPartFactory modeFactories[kModeCount] = {};
 
 // The order in which the modes are tried; each test reads "mode" anew.
-constexpr int modeOrder[] = {2, 4, 5, 1, 6, 7, 8};
+constexpr int kModeOrder[] = {2, 4, 5, 1, 6, 7, 8};
 
 bool renderOutOverlap = true;
 // Frames queued for the writer's thread: enough to ride over one slow save.
-constexpr int frameQueueLength = 3;
+constexpr int kFrameQueueLength = 3;
 
 } // namespace
 
@@ -74,7 +74,7 @@ Application::~Application()
 
 void Application::registerMode(int mode, MainPartFactory factory)
 {
-    if (mode >= 0 && mode < modeCount)
+    if (mode >= 0 && mode < kModeCount)
         modeFactories[mode] = factory;
 }
 
@@ -148,7 +148,7 @@ bool Application::createRenderer()
 
 MainPart* Application::createMainPart()
 {
-    for (int mode : modeOrder) {
+    for (int mode : kModeOrder) {
         if (demoConfig.getInt("mode") == mode && modeFactories[mode])
             return modeFactories[mode](renderer);
     }
@@ -175,9 +175,9 @@ void Application::readRenderOutSettings()
 bool Application::prepareRenderOutFrame()
 {
     const String size = String(renderOutX) + " x " + String(renderOutY);
-    if (renderOutX > Image::maxJpegSide || renderOutY > Image::maxJpegSide) {
+    if (renderOutX > Image::kMaxJpegSide || renderOutY > Image::kMaxJpegSide) {
         fatalError(String("Application::init - renderOut size ") + size + " is larger than a JPEG frame can be (" +
-                   String(Image::maxJpegSide) + " x " + String(Image::maxJpegSide) + " at most); no frames written");
+                   String(Image::kMaxJpegSide) + " x " + String(Image::kMaxJpegSide) + " at most); no frames written");
         return false;
     }
     const std::uint64_t bytes = std::uint64_t(renderOutX) * std::uint64_t(renderOutY) * 4u;
@@ -197,7 +197,7 @@ bool Application::prepareRenderOutFrame()
     desc.quality = jpegQuality;
     desc.width = renderOutX;
     desc.height = renderOutY;
-    desc.queueLength = renderOutOverlap ? frameQueueLength : 0;
+    desc.queueLength = renderOutOverlap ? kFrameQueueLength : 0;
     frameWriter.reset(new FrameWriter(desc));
     return true;
 }
@@ -289,8 +289,8 @@ void Application::waitForSyncSignal()
         // ends the wait for a performer who never plays.
         MSG pending;
         peekMessage(pending, PM_NOREMOVE);
-    } while (midi->getCurrentNote() == MidiPort::noNote && !startUpFailed());
-    if (midi->getCurrentNote() == MidiPort::noNote)
+    } while (midi->getCurrentNote() == MidiPort::kNoNote && !startUpFailed());
+    if (midi->getCurrentNote() == MidiPort::kNoNote)
         return;
     startTime = getTime();
     // The batch that held the first note once more, now recorded, so it starts the performance.
@@ -322,10 +322,10 @@ void Application::idle()
         return;
     if (MidiPort* port = midi->getPort(0)) {
         port->update(true, true);
-        for (int i = 0; i < MidiPort::faderCount; ++i)
+        for (int i = 0; i < MidiPort::kFaderCount; ++i)
             mainPart->setFader(i, midi->getFader(0, i));
         mainPart->setCurrentNote(midi->getCurrentNote());
-        for (int i = 0; i < MidiPort::noteSlotCount; ++i)
+        for (int i = 0; i < MidiPort::kNoteSlotCount; ++i)
             mainPart->setNote(i, midi->getNoteState(i));
     }
     if (active)

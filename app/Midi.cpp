@@ -177,7 +177,7 @@ int Midi::getCurrentNote() const
 
 int Midi::getNoteState(int i) const
 {
-    if (i < 0 || i >= MidiPort::noteSlotCount)
+    if (i < 0 || i >= MidiPort::kNoteSlotCount)
         return -1;
     MidiPort* port = getPort(0);
     return port ? port->getNoteState(i) : 0;

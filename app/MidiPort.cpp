@@ -15,33 +15,33 @@ MidiPort::~MidiPort() = default;
 
 float MidiPort::getFader(int i) const
 {
-    return i >= 0 && i < faderCount ? faders[i].value : 0.0f;
+    return i >= 0 && i < kFaderCount ? faders[i].value : 0.0f;
 }
 
 int MidiPort::getNoteState(int i) const
 {
-    return i >= 0 && i < noteSlotCount ? notes[i] : -1;
+    return i >= 0 && i < kNoteSlotCount ? notes[i] : -1;
 }
 
 void MidiPort::setFader(int i, float value)
 {
-    if (i >= 0 && i < faderCount)
+    if (i >= 0 && i < kFaderCount)
         faders[i].value = value;
 }
 
 void MidiPort::noteOn(int key, int velocity)
 {
     currentNote = key;
-    if (key >= firstSlotKey && key <= lastSlotKey)
-        notes[key - firstSlotKey] = velocity;
+    if (key >= kFirstSlotKey && key <= kLastSlotKey)
+        notes[key - kFirstSlotKey] = velocity;
 }
 
 void MidiPort::noteOff(int key)
 {
     if (currentNote == key)
         currentNote = 0;
-    if (key >= firstSlotKey && key <= lastSlotKey)
-        notes[key - firstSlotKey] = 0;
+    if (key >= kFirstSlotKey && key <= kLastSlotKey)
+        notes[key - kFirstSlotKey] = 0;
 }
 
 SmartPtr<MidiData> MidiPort::read()

@@ -16,11 +16,11 @@ class Midi;
 // values (0..1), 50 note slots (keys 48 to 72 use slots 0 to 24) and the current note.
 class MidiPort : public Object {
 public:
-    static constexpr int faderCount = 255;
-    static constexpr int noteSlotCount = 50;
-    static constexpr int firstSlotKey = 48;
-    static constexpr int lastSlotKey = 72;
-    static constexpr int noNote = -100;
+    static constexpr int kFaderCount = 255;
+    static constexpr int kNoteSlotCount = 50;
+    static constexpr int kFirstSlotKey = 48;
+    static constexpr int kLastSlotKey = 72;
+    static constexpr int kNoNote = -100;
 
     // A null input makes the replay port.
     MidiPort(Midi* owner, int index, std::unique_ptr<platform::MidiInput> input);
@@ -49,9 +49,9 @@ private:
     Midi* owner;
     int index;
     std::unique_ptr<platform::MidiInput> input;
-    Array<MidiFader, faderCount> faders;
-    Array<int, noteSlotCount> notes;
-    int currentNote = noNote;
+    Array<MidiFader, kFaderCount> faders;
+    Array<int, kNoteSlotCount> notes;
+    int currentNote = kNoNote;
     SmartPtr<MidiData> lastBatch;
     std::int64_t referenceTime = 0;
 };

@@ -66,13 +66,13 @@ void SoundSystem::init(platform::HWND windowHandle)
         publish(0, 0, true);
     }
     // The primary format is fixed by the buffer: 16-bit stereo at 44,100 Hz.
-    const unsigned bytes = bufferFrames * bytesPerFrame;
+    const unsigned bytes = kBufferFrames * kBytesPerFrame;
     if (testOutput)
         buffer = std::make_unique<platform::SoundBuffer>(bytes, platform::SoundBuffer::TestDevice{testQueueFrames});
     else
         buffer = std::make_unique<platform::SoundBuffer>(bytes, useDevice && !disabled);
-    bufferLength = bufferFrames;
-    sampleRate = platform::SoundBuffer::sampleRate;
+    bufferLength = kBufferFrames;
+    sampleRate = platform::SoundBuffer::kSampleRate;
     wakeEvent.reset();
     quitThread = false;
     if (!testOutput)
@@ -135,7 +135,7 @@ double SoundSystem::measureMusic(const String& name)
         return -1.0;
     const std::int64_t frames = decoder.getFrameCount();
     // Played at the output's rate, whatever the file says (as the clock counts it).
-    return frames < 0 ? -1.0 : double(frames) / double(platform::SoundBuffer::sampleRate);
+    return frames < 0 ? -1.0 : double(frames) / double(platform::SoundBuffer::kSampleRate);
 }
 
 void SoundSystem::setMusicData(const void* bytes, std::size_t size, const String& name)
@@ -221,7 +221,7 @@ std::int64_t SoundSystem::getPosition() const
     std::lock_guard<std::mutex> guard(publishLock);
     // Carried forward at the sample rate from the thread's last pass, but not further than
     // one pass interval (the output may have stalled) nor past the end of the music.
-    const std::int64_t elapsed = std::min<std::int64_t>(now - published.atNs, std::int64_t(refillIntervalMs) * 1000000);
+    const std::int64_t elapsed = std::min<std::int64_t>(now - published.atNs, std::int64_t(kRefillIntervalMs) * 1000000);
     std::int64_t position = published.frames + platform::SoundBuffer::framesIn(elapsed);
     if (published.endFrame >= 0)
         position = std::min(position, published.endFrame);
@@ -282,7 +282,7 @@ void SoundSystem::setVolume(float v)
 
 long SoundSystem::getVolume() const
 {
-    return buffer ? buffer->getVolume() : platform::SoundBuffer::volumeMax;
+    return buffer ? buffer->getVolume() : platform::SoundBuffer::kVolumeMax;
 }
 
 void SoundSystem::fill(int firstFrame, int frameCount)
@@ -292,8 +292,8 @@ void SoundSystem::fill(int firstFrame, int frameCount)
     void* region2 = nullptr;
     unsigned size1 = 0;
     unsigned size2 = 0;
-    const unsigned offset = static_cast<unsigned>(firstFrame) * bytesPerFrame;
-    const unsigned bytes = static_cast<unsigned>(frameCount) * bytesPerFrame;
+    const unsigned offset = static_cast<unsigned>(firstFrame) * kBytesPerFrame;
+    const unsigned bytes = static_cast<unsigned>(frameCount) * kBytesPerFrame;
     bool locked = buffer->lock(offset, bytes, &region1, &size1, &region2, &size2);
     for (int attempt = 0; attempt < 100 && !locked; ++attempt) {
         platform::sleepMs(1);
@@ -332,7 +332,7 @@ void SoundSystem::decodeInto(unsigned char* destination, unsigned bytes)
             }
             written += static_cast<unsigned>(got);
         }
-        decodedFrame += written / bytesPerFrame;
+        decodedFrame += written / kBytesPerFrame;
     }
     // Silence after the end, so the ring never replays stale music.
     if (written < bytes)
@@ -342,7 +342,7 @@ void SoundSystem::decodeInto(unsigned char* destination, unsigned bytes)
 void SoundSystem::threadLoop()
 {
     while (!quitThread.load()) {
-        wakeEvent.wait(pollIntervalMs);
+        wakeEvent.wait(kPollIntervalMs);
         if (quitThread.load())
             break;
         update();
@@ -358,7 +358,7 @@ void SoundSystem::update()
     std::int64_t atNs = 0;
     if (!check(buffer->getCurrentPosition(&playBytes, nullptr, &atNs)))
         return;
-    const int cursor = static_cast<int>(playBytes / bytesPerFrame);
+    const int cursor = static_cast<int>(playBytes / kBytesPerFrame);
     if (cursor < previousCursor)
         positionBase += bufferLength;
     currentCursor = cursor;
@@ -372,9 +372,9 @@ void SoundSystem::update()
             publish(position, atNs, false);
     }
 
-    if (cursor > halfFrames && lastCursor <= halfFrames)
-        fill(0, halfFrames);
-    else if (cursor <= halfFrames && lastCursor > halfFrames)
-        fill(halfFrames, halfFrames);
+    if (cursor > kHalfFrames && lastCursor <= kHalfFrames)
+        fill(0, kHalfFrames);
+    else if (cursor <= kHalfFrames && lastCursor > kHalfFrames)
+        fill(kHalfFrames, kHalfFrames);
     lastCursor = cursor;
 }

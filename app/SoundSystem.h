@@ -22,14 +22,14 @@
 // the time it holds for, and carried forward at the sample rate between the thread's passes.
 class SoundSystem {
 public:
-    static constexpr int bufferFrames = 44100;
-    static constexpr int halfFrames = bufferFrames / 2;
-    static constexpr int bytesPerFrame = 4;
+    static constexpr int kBufferFrames = 44100;
+    static constexpr int kHalfFrames = kBufferFrames / 2;
+    static constexpr int kBytesPerFrame = 4;
     // The thread publishes the position at least this often; a reading between two passes
     // runs on from the last one by at most this much.
-    static constexpr int refillIntervalMs = 15;
+    static constexpr int kRefillIntervalMs = 15;
     // How often the thread wakes: well inside the interval above on a busy machine.
-    static constexpr int pollIntervalMs = 10;
+    static constexpr int kPollIntervalMs = 10;
 
     SoundSystem();
     virtual ~SoundSystem();
@@ -118,7 +118,7 @@ private:
     platform::Thread thread;
     std::atomic<bool> quitThread{false};
     platform::HWND window = nullptr;
-    int bufferLength = bufferFrames;
+    int bufferLength = kBufferFrames;
     int sampleRate = 44100;
     platform::OggDecoder decoder;
     bool useDevice = true;

@@ -54,7 +54,7 @@ void* allocate(int n, int capacity, std::size_t elementSize)
     if (capacity < n)
         cannotHold(n, elementSize, "more than an array holds");
     const std::size_t bytes = elementSize * std::size_t(capacity);
-    if (bytes >= checkedBlockBytes && bytes > platform::availableMemory())
+    if (bytes >= kCheckedBlockBytes && bytes > platform::availableMemory())
         cannotHold(n, elementSize, "more than the memory left");
     void* block = allocMemory(bytes);
     if (!block && bytes > 0)

@@ -19,10 +19,10 @@ void readBytes(wFile* file, void* data, int count, int elementSize);
 
 namespace arrayStorage {
 // The largest capacity: the last power of two an int holds.
-constexpr int maxCapacity = 1 << 30;
+constexpr int kMaxCapacity = 1 << 30;
 // Blocks of this many bytes or more are first checked against the memory the system has left:
 // an allocation the system grants but cannot back ends the program later, without a word.
-constexpr std::size_t checkedBlockBytes = std::size_t(64) << 20;
+constexpr std::size_t kCheckedBlockBytes = std::size_t(64) << 20;
 // A block for capacity elements of elementSize bytes, asked for to hold n. When it cannot be
 // had (n past the largest capacity, a checked block larger than the memory left, a refused
 // allocation) the fatal report names the array's need and the program ends there: an array
@@ -59,7 +59,7 @@ public:
     static int capacityFor(int n)
     {
         int capacity = 4;
-        while (capacity < n && capacity < arrayStorage::maxCapacity)
+        while (capacity < n && capacity < arrayStorage::kMaxCapacity)
             capacity *= 2;
         return capacity;
     }

@@ -28,9 +28,9 @@ long long pixelLimit = 8192LL * 8192LL;
 // libjpeg-turbo reads and writes B, G, R, A bytes, which on a little-endian machine are
 // exactly the 0xAARRGGBB words of an Image: no conversion buffer is needed.
 #if defined(JCS_ALPHA_EXTENSIONS) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr bool directPixels = true;
+constexpr bool kDirectPixels = true;
 #else
-constexpr bool directPixels = false;
+constexpr bool kDirectPixels = false;
 #define JCS_EXT_BGRA JCS_RGB
 #define JCS_EXT_BGRX JCS_RGB
 #endif
@@ -169,7 +169,7 @@ bool decodeJpeg(wFile* file, std::uint32_t*& outPixels, int& outWidth, int& outH
         ERREXIT1(&info, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(pixelLimit));
     // Colour and grey pictures are converted by the library straight into 0xAARRGGBB words
     // (B, G, R, A in memory, alpha 0xFF), which is what the generic loop below builds too.
-    const bool direct = directPixels &&
+    const bool direct = kDirectPixels &&
         (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_GRAYSCALE || info.jpeg_color_space == JCS_RGB);
     if (direct)
         info.out_color_space = JCS_EXT_BGRA;
@@ -380,7 +380,7 @@ String Image::writeJPGFile(const String& fileName, int quality) const
         return String("JpegFile :\nCan't open ") + fileName + "\n";
     std::size_t count = isEmpty() ? 0 : std::size_t(width) * std::size_t(height);
     unsigned char* rgb = nullptr;
-    if (!directPixels) {
+    if (!kDirectPixels) {
         rgb = static_cast<unsigned char*>(allocMemory(count * 3 + 1));
         for (std::size_t i = 0; i < count; ++i) {
             rgb[i * 3 + 0] = static_cast<unsigned char>(pixels[i] >> 16);
@@ -388,7 +388,7 @@ String Image::writeJPGFile(const String& fileName, int quality) const
             rgb[i * 3 + 2] = static_cast<unsigned char>(pixels[i]);
         }
     }
-    int result = encodeJpeg(saving.stream(), directPixels ? pixels : nullptr, rgb, isEmpty() ? 0 : width,
+    int result = encodeJpeg(saving.stream(), kDirectPixels ? pixels : nullptr, rgb, isEmpty() ? 0 : width,
                             isEmpty() ? 0 : height, quality);
     freeMemory(rgb);
     if (result != 0) {

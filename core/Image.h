@@ -11,7 +11,7 @@
 class Image : public Object {
 public:
     // The widest and tallest picture a JPEG file can hold.
-    static constexpr int maxJpegSide = 65500;
+    static constexpr int kMaxJpegSide = 65500;
 
     Image() = default;
     ~Image() override;

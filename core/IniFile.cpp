@@ -7,7 +7,7 @@
 
 IniFile demoConfig;
 
-const DemoConfigKey demoConfigKeys[demoConfigKeyCount] = {
+const DemoConfigKey demoConfigKeys[kDemoConfigKeyCount] = {
     {"mode", DemoConfigKey::Int},
     {"generateContainer", DemoConfigKey::Bool},
     {"containerFileName", DemoConfigKey::Text},

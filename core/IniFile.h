@@ -55,8 +55,8 @@ struct DemoConfigKey {
     const char* name;
     Getter getter;
 };
-constexpr int demoConfigKeyCount = 56;
-extern const DemoConfigKey demoConfigKeys[demoConfigKeyCount];
+constexpr int kDemoConfigKeyCount = 56;
+extern const DemoConfigKey demoConfigKeys[kDemoConfigKeyCount];
 
 // The program's configuration.
 extern IniFile demoConfig;

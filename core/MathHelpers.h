@@ -9,7 +9,7 @@
 // platform (the C library's rand() differs between systems).
 void engineSrand(unsigned seed);
 int engineRand();
-constexpr int ENGINE_RAND_MAX = 32767;
+constexpr int kEngineRandMax = 32767;
 
 // Seeds the runtime generator with the time of day; called once at start-up.
 void initMath();
@@ -26,8 +26,8 @@ void setLcgRandomState(std::int32_t state);
 std::int32_t getLcgRandomState();
 
 // Pi and a whole turn, as the nearest floats.
-constexpr float MATH_PI = 3.1415927f;
-constexpr float MATH_TWO_PI = 6.2831855f;
+constexpr float kMathPi = 3.1415927f;
+constexpr float kMathTwoPi = 6.2831855f;
 
 float mathSin(float x);
 float mathCos(float x);

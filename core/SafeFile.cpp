@@ -28,8 +28,8 @@ std::mutex creationLock;
 
 const char* const marker = ".saving-";
 // Long names are cut in the temporary name so it stays within NAME_MAX.
-constexpr std::size_t keptNameBytes = 200;
-constexpr int maxLinkHops = 40;
+constexpr std::size_t kKeptNameBytes = 200;
+constexpr int kMaxLinkHops = 40;
 
 int runHook(SafeFile::Step step, const String& target)
 {
@@ -39,7 +39,7 @@ int runHook(SafeFile::Step step, const String& target)
 
 std::string temporaryPrefix(const std::string& name)
 {
-    return name.substr(0, keptNameBytes) + marker;
+    return name.substr(0, kKeptNameBytes) + marker;
 }
 
 std::string randomLetters()
@@ -71,7 +71,7 @@ bool followLinks(std::string& path, int& error)
         struct stat info;
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return true;
-        if (hops == maxLinkHops) {
+        if (hops == kMaxLinkHops) {
             error = ELOOP;
             return false;
         }
@@ -252,7 +252,7 @@ bool SafeFile::write(const void* bytes, std::size_t count)
         return false;
     const unsigned char* from = static_cast<const unsigned char*>(bytes);
     while (count > 0 && !writeFailure) {
-        const std::size_t block = count < writeBlock ? count : writeBlock;
+        const std::size_t block = count < kWriteBlock ? count : kWriteBlock;
         if (int injected = runHook(Step::Write, shownName)) {
             writeFailure = "writing";
             writeError = injected;

@@ -22,11 +22,11 @@ class SafeFile {
 public:
     // The steps of a save, for tests that stop a save part-way or make a step fail.
     enum class Step { Create, Write, SyncFile, Rename, SyncFolder };
-    // Called before each step (Write: before each block of at most writeBlock bytes) with the
+    // Called before each step (Write: before each block of at most kWriteBlock bytes) with the
     // target as given. A nonzero result fails the step with that errno value.
     using StepHook = int (*)(Step step, const char* target);
     static StepHook setStepHook(StepHook hook);
-    static constexpr std::size_t writeBlock = 65536;
+    static constexpr std::size_t kWriteBlock = 65536;
 
     SafeFile() = default;
     // A save that was begun and neither committed nor discarded is discarded.

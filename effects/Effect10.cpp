@@ -30,7 +30,7 @@ void Effect10::init()
 
 Vector Effect10::tubeVertex(int ring, int side) const
 {
-    const float a = MATH_TWO_PI * float(side) / float(sides);
+    const float a = kMathTwoPi * float(side) / float(sides);
     return Vector(mathSin(a) * radius, mathCos(a) * radius, float(ring) * length / float(rings) - length * 0.5f);
 }
 

@@ -59,5 +59,5 @@ private:
     void buildMesh();
 
     // Kept per surface: two surfaces do not share one step clock.
-    FixedStepPacer pacer{FixedStepPacer::SIXTIETH};
+    FixedStepPacer pacer{FixedStepPacer::kSixtieth};
 };

@@ -16,7 +16,7 @@ namespace {
 Matrix flatten()
 {
     Matrix r;
-    r.rotationX(-MATH_PI / 2.0f);
+    r.rotationX(-kMathPi / 2.0f);
     return r;
 }
 
@@ -97,8 +97,8 @@ void Effect17::bumpMatrixAt(float t, float amount, float entries[4])
 {
     entries[0] = mathSin(2.0f * t) * amount;
     entries[1] = mathCos(2.0f * t) * amount;
-    entries[2] = mathSin(2.0f * t + MATH_PI / 8.0f) * amount;
-    entries[3] = mathCos(2.0f * t + MATH_PI / 8.0f) * amount;
+    entries[2] = mathSin(2.0f * t + kMathPi / 8.0f) * amount;
+    entries[3] = mathCos(2.0f * t + kMathPi / 8.0f) * amount;
 }
 
 float Effect17::heightAt(double t) { return -50.0f * mathSin(float(t)) - 150.0f; }

@@ -101,7 +101,7 @@ Matrix Effect18::ringMatrix(const Vector& a, const Vector& b)
 
 Vector Effect18::ringOffset(const Matrix& ring, float radius, int j) const
 {
-    const float angle = float(j) / float(sides) * MATH_TWO_PI;
+    const float angle = float(j) / float(sides) * kMathTwoPi;
     Vector offset(mathSin(angle) * radius, mathCos(angle) * radius, 0.0f);
     return offset.transformDirection(ring);
 }

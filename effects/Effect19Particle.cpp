@@ -3,11 +3,11 @@
 void Effect19Particle::step()
 {
     if (move()) {
-        color.r *= FADE;
-        color.g *= FADE;
-        color.b *= FADE;
-        if (color.r <= FADED && color.g <= FADED && color.b <= FADED)
+        color.r *= kFade;
+        color.g *= kFade;
+        color.b *= kFade;
+        if (color.r <= kFaded && color.g <= kFaded && color.b <= kFaded)
             done = true;
     }
-    age += STEP;
+    age += kStep;
 }

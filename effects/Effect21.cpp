@@ -36,7 +36,7 @@ void Effect21::init()
 
 Effect21TunnelDesc Effect21::attractor(int k, int n, float t) const
 {
-    const float phaseAngle = float(k) * MATH_TWO_PI / float(n);
+    const float phaseAngle = float(k) * kMathTwoPi / float(n);
     Effect21TunnelDesc a;
     a.x = mathSin(t / (2.0f / float(k + 1)) + phaseAngle) * grid.halfWidth / 1.7f;
     a.y = mathCos(t / (1.35f / float(k + 1)) + phaseAngle) * grid.halfHeight / 1.7f;
@@ -118,7 +118,7 @@ Matrix Effect21::tileWorld(int a, int b, bool flip) const
     const float offsetX = mathFmod(0.0f, 2.0f * grid.halfWidth);
     Matrix m;
     if (flip)
-        m.rotationX(MATH_PI);
+        m.rotationX(kMathPi);
     m.setTranslation(2.0f * grid.halfWidth * float(b) + offsetX, 0.0f, 2.0f * grid.halfHeight * float(a) + offsetZ());
     return m;
 }

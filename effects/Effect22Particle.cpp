@@ -2,7 +2,7 @@
 
 void Effect22Particle::step()
 {
-    if (move() && age > LIFETIME)
+    if (move() && age > kLifetime)
         done = true;
-    age += STEP;
+    age += kStep;
 }

@@ -157,9 +157,9 @@ void Effect23::buildMeshes()
 
 void Effect23::buildSpike(int r, int s, const Matrix& ringFrame, const Matrix& nextFrame)
 {
-    const float a0 = float(s) / float(sides) * MATH_TWO_PI;
-    const float a1 = float(s + 1) / float(sides) * MATH_TWO_PI;
-    const float am = (float(s) + 0.5f) / float(sides) * MATH_TWO_PI;
+    const float a0 = float(s) / float(sides) * kMathTwoPi;
+    const float a1 = float(s + 1) / float(sides) * kMathTwoPi;
+    const float am = (float(s) + 0.5f) / float(sides) * kMathTwoPi;
     const auto wallPoint = [&](float a, const Matrix& frame) {
         Vector p(mathSin(a) * radius, mathCos(a) * radius, 0.0f);
         return p.transformPoint(frame);
@@ -198,7 +198,7 @@ void Effect23::buildSpike(int r, int s, const Matrix& ringFrame, const Matrix& n
                 px = 0.0f, py = 1.0f - u;
                 break;
             }
-            const float th = float(e) / float(points) * MATH_TWO_PI - MATH_PI / 4.0f;
+            const float th = float(e) / float(points) * kMathTwoPi - kMathPi / 4.0f;
             const float cx = 0.5f + 0.5f * mathCos(th);
             const float cy = 0.5f + 0.5f * mathSin(th);
             px += (cx - px) * towardsCircle;

@@ -63,9 +63,9 @@ void Effect25::rebuildVertices()
 
 Vector Effect25::centreAt(float t)
 {
-    const float turn = MATH_TWO_PI * t / 20.0f;
+    const float turn = kMathTwoPi * t / 20.0f;
     return Vector(80.0f * mathSin(mathSin(t / 7.0f) + turn), 80.0f * mathCos(mathSin(t / 5.0f) + turn),
-                  80.0f * mathSin(mathSin(t / 3.0f) + MATH_TWO_PI * t / 7.0f));
+                  80.0f * mathSin(mathSin(t / 3.0f) + kMathTwoPi * t / 7.0f));
 }
 
 Matrix Effect25::spinAt(float t)
@@ -85,8 +85,8 @@ void Effect25::stepStrands()
     for (int r = 0; r < rings; ++r)
         for (int a = 0; a < armsPerRing; ++a) {
             Matrix around, ring;
-            around.rotationX(MATH_TWO_PI * float(a) / float(armsPerRing));
-            ring.rotationY(MATH_TWO_PI * float(r) / float(rings));
+            around.rotationX(kMathTwoPi * float(a) / float(armsPerRing));
+            ring.rotationY(kMathTwoPi * float(r) / float(rings));
             Vector tip(0.0f, 0.0f, segmentLength);
             tip.transformPoint(around * ring * spin);
             Array<Vector>& points = arms[armsPerRing * r + a].points;

@@ -57,5 +57,5 @@ private:
     void buildRibbons();
 
     // Kept per ball: two balls do not share one step clock.
-    FixedStepPacer pacer{FixedStepPacer::SIXTIETH};
+    FixedStepPacer pacer{FixedStepPacer::kSixtieth};
 };

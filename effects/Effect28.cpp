@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float twoPi = 6.2831855f;
+constexpr float kTwoPi = 6.2831855f;
 
 // One axis of the sheet's wave: amplitude x sin(2 pi x (sin(inner) + outer)), with inner and
 // outer each a weighted sum of a (row fraction), b (column fraction) and T (time / 8).
@@ -19,7 +19,7 @@ struct Wave {
     float at(float amplitude, float a, float b, float t) const
     {
         const float inner = mathSin(innerA * a + innerB * b + innerT * t);
-        return amplitude * mathSin(twoPi * (inner + outerA * a + outerB * b + outerT * t));
+        return amplitude * mathSin(kTwoPi * (inner + outerA * a + outerB * b + outerT * t));
     }
 };
 

@@ -17,7 +17,7 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 float spreadAngle(float centreDegrees)
 {
     const float r = randomUnit();
-    return ((r - 0.5f) * 13.0f * 2.0f + centreDegrees) / 360.0f * MATH_TWO_PI;
+    return ((r - 0.5f) * 13.0f * 2.0f + centreDegrees) / 360.0f * kMathTwoPi;
 }
 
 } // namespace
@@ -164,7 +164,7 @@ void Effect29::addCone(const Matrix& orientation, const Vector& end, float radiu
 
     const Vector start = orientation.getTranslation();
     for (int k = 0; k < n; ++k) {
-        const float phi = MATH_TWO_PI * float(k) / float(n);
+        const float phi = kMathTwoPi * float(k) / float(n);
         Vector d(mathSin(phi) * radius, 0.0f, mathCos(phi) * radius);
         d.transformDirection(orientation);
         mesh->getVertex(k) = start;

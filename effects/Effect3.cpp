@@ -88,7 +88,7 @@ void Effect3::turnOutward(Mesh& tube)
 
 Vector Effect3::ringPoint(float s) const
 {
-    const float theta = MATH_TWO_PI * s / float(ringSegments);
+    const float theta = kMathTwoPi * s / float(ringSegments);
     const float r = mathSin(float(radiusWaves) * theta) * radiusAmplitude * radiusScale + ringRadius;
     return Vector(mathSin(theta) * r, mathSin(float(heightWaves) * theta) * heightAmplitude * heightScale,
                   mathCos(theta) * r);
@@ -96,9 +96,9 @@ Vector Effect3::ringPoint(float s) const
 
 float Effect3::tubeRadiusAt(int i, int j) const
 {
-    const float phi = MATH_TWO_PI * float(j) / float(tubeSegments);
+    const float phi = kMathTwoPi * float(j) / float(tubeSegments);
     const float bump = (i % 2 == 1 && j % 2 == 1) ? pulse : 0.0f;
-    return mathSin(float(tubeWaves) * MATH_TWO_PI * float(i) / float(ringSegments)) * (tubeRadiusMax - tubeRadiusMin) *
+    return mathSin(float(tubeWaves) * kMathTwoPi * float(i) / float(ringSegments)) * (tubeRadiusMax - tubeRadiusMin) *
                0.5f * tubeScale +
            (tubeRadiusMax + tubeRadiusMin) * 0.5f + bump + mathSin(float(ribWaves) * phi) * ribAmplitude;
 }
@@ -110,7 +110,7 @@ void Effect3::rebuildVertices()
         Matrix frame;
         frame.lookAt(ringPoint(float(i)), ringPoint(float(i + 1)), up);
         for (int j = 0; j < tubeSegments; ++j) {
-            const float phi = MATH_TWO_PI * float(j) / float(tubeSegments);
+            const float phi = kMathTwoPi * float(j) / float(tubeSegments);
             const float rho = tubeRadiusAt(i, j);
             Vector v(mathSin(phi) * rho, mathCos(phi) * rho, 0.0f);
             mesh->getVertex(tubeSegments * i + j) = v.transformPoint(frame);
@@ -137,7 +137,7 @@ Matrix Effect3::tumble(float t)
 float Effect3::pulseAt(float t, float amplitude)
 {
     const float phase = mathFmod(t, 2.0f);
-    return phase > 1.0f ? mathSin((phase - 1.0f) * MATH_PI) * amplitude : 0.0f;
+    return phase > 1.0f ? mathSin((phase - 1.0f) * kMathPi) * amplitude : 0.0f;
 }
 
 void Effect3::update(double dt)
@@ -147,9 +147,9 @@ void Effect3::update(double dt)
     time += dt;
     const float t = float(time);
     transform = tumble(t);
-    tubeScale = mathSin(MATH_TWO_PI * t / 3.45f / 3.0f);
-    radiusScale = mathSin(MATH_TWO_PI * t / 2.34f / 3.0f);
-    heightScale = mathSin(MATH_TWO_PI * t / 4.56f / 3.0f);
+    tubeScale = mathSin(kMathTwoPi * t / 3.45f / 3.0f);
+    radiusScale = mathSin(kMathTwoPi * t / 2.34f / 3.0f);
+    heightScale = mathSin(kMathTwoPi * t / 4.56f / 3.0f);
     pulse = pulseAt(t, pulseAmplitude);
     dirty = true;
 }

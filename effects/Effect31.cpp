@@ -109,9 +109,9 @@ Matrix Effect31::copyPose(float t, int copy)
     if (own < 0.0f)
         own = 0.0f;
     Matrix y, x, z;
-    y.rotationY(MATH_TWO_PI * own / 6.33f);
-    x.rotationX(MATH_TWO_PI * own / 3.22f);
-    z.rotationZ(MATH_TWO_PI * own / 4.33f);
+    y.rotationY(kMathTwoPi * own / 6.33f);
+    x.rotationX(kMathTwoPi * own / 3.22f);
+    z.rotationZ(kMathTwoPi * own / 4.33f);
     return y * x * z;
 }
 

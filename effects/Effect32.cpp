@@ -67,9 +67,9 @@ SmartPtr<Mesh> Effect32::buildSphere() const
     mesh->addNormals(slices * stacks, false);
     mesh->addTriangles(2 * (slices - 1) * (stacks - 1), false);
     for (int j = 0; j < stacks; ++j) {
-        const float phi = float(j) / float(stacks - 1) * MATH_PI;
+        const float phi = float(j) / float(stacks - 1) * kMathPi;
         for (int i = 0; i < slices; ++i) {
-            const float theta = float(i) / float(slices - 1) * 2.0f * MATH_PI;
+            const float theta = float(i) / float(slices - 1) * 2.0f * kMathPi;
             const int k = j * slices + i;
             mesh->getVertex(k).set(sphereRadius * mathSin(phi) * mathSin(theta), sphereRadius * mathCos(phi),
                                    sphereRadius * mathSin(phi) * mathCos(theta));
@@ -123,7 +123,7 @@ SmartPtr<Mesh> Effect32::buildDisc() const
     mesh->getVertex(0).set(0.0f, -h, 0.0f);
     mesh->getVertex(1).set(0.0f, h, 0.0f);
     for (int i = 0; i < segments; ++i) {
-        const float a = 2.0f * MATH_PI * float(i) / float(segments);
+        const float a = 2.0f * kMathPi * float(i) / float(segments);
         mesh->getVertex(2 * i + 2).set(mathSin(a), -h, mathCos(a));
         mesh->getVertex(2 * i + 3).set(mathSin(a), h, mathCos(a));
     }
@@ -167,7 +167,7 @@ Effect32Hole Effect32::hole(const Vector& T, int axis, int side) const
     h.axis = axis;
     h.side = side;
     h.d = mathFabs((float(side) * boxHalf(axis) - component(T, axis)) / sphereRadius);
-    h.radius = sphereRadius * mathCos(h.d * MATH_PI * 0.5f);
+    h.radius = sphereRadius * mathCos(h.d * kMathPi * 0.5f);
     return h;
 }
 
@@ -181,9 +181,9 @@ Matrix Effect32::discWorld(const Effect32Hole& h, const Vector& T) const
     // The cylinder stands along y: turned onto x or z for those faces.
     Matrix turn;
     if (h.axis == 0)
-        turn.rotationZ(MATH_PI / 2.0f);
+        turn.rotationZ(kMathPi / 2.0f);
     else if (h.axis == 2)
-        turn.rotationX(MATH_PI / 2.0f);
+        turn.rotationX(kMathPi / 2.0f);
     Vector facePoint = T;
     if (h.axis == 0)
         facePoint.x = float(h.side) * boxHalfX;

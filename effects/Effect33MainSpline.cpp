@@ -75,7 +75,7 @@ void Effect33MainSpline::build(Renderer* newRenderer)
         const Vector p = getPoint(float(k) / float(segments + 1));
         const float scale = (k == 0 || k == segments) ? 0.0f : 1.0f;
         for (int j = 0; j < sides; ++j) {
-            const float angle = float(j) / float(sides) * MATH_TWO_PI;
+            const float angle = float(j) / float(sides) * kMathTwoPi;
             mesh->getVertex(k * sides + j).set(p.x + mathSin(angle) * tubeRadius * scale, p.y,
                                                p.z + mathCos(angle) * tubeRadius * scale);
         }

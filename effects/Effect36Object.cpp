@@ -39,7 +39,7 @@ Effect36Object::~Effect36Object() = default;
 
 float Effect36Object::colorFactor(int k, int n)
 {
-    return 0.5f + 0.5f * mathSin((1.0f - float(k) / float(n)) * MATH_PI);
+    return 0.5f + 0.5f * mathSin((1.0f - float(k) / float(n)) * kMathPi);
 }
 
 Vector Effect36Object::headPosition(int index, float time)
@@ -53,8 +53,8 @@ Vector Effect36Object::headPosition(int index, float time)
     const SinCos b = sinCos(a.s + q); // u1, u4
     const SinCos c = sinCos(a.c + r); // u3, u2
     const float u1 = b.s, u2 = c.c, u3 = c.s, u4 = b.c;
-    const float angleX = MATH_PI * (0.3f * u3 + u1);
-    const float angleY = MATH_PI * (0.3f * u4 + u2);
+    const float angleX = kMathPi * (0.3f * u3 + u1);
+    const float angleY = kMathPi * (0.3f * u4 + u2);
     // (0, 0, 1) about x: (0, -sin ax, cos ax); that about y: x' = z sin ay, z' = z cos ay.
     const SinCos x = sinCos(angleX), y = sinCos(angleY);
     const float sx = x.s, cx = x.c, sy = y.s, cy = y.c;

@@ -58,7 +58,7 @@ void Effect4::init(float p)
     stepLength = 4.0f;
     for (float& a : amplitudes)
         a = 8.0f;
-    phase = p * 2.0f * MATH_PI * 3.0f + p;
+    phase = p * 2.0f * kMathPi * 3.0f + p;
     const float baseRates[6] = {0.26f, 0.12f, 0.22f, 0.33f, 0.32f, 0.31f};
     for (int i = 0; i < 6; ++i)
         rates[i] = baseRates[i] / segmentLength;
@@ -164,7 +164,7 @@ void Effect4::buildTrail()
         }
     }
 
-    const float angles[kCorners] = {-ringAngle, ringAngle, MATH_PI - ringAngle, MATH_PI + ringAngle};
+    const float angles[kCorners] = {-ringAngle, ringAngle, kMathPi - ringAngle, kMathPi + ringAngle};
     // The last ring stands at distance itself.
     const auto ringDistance = [&](int r) { return r >= n + 1 ? float(r - 1) * segmentLength + f : float(r) * segmentLength; };
     Matrix frame;
@@ -199,7 +199,7 @@ void Effect4::buildHead()
 
     const float l = ringRadius, a = ringAngle;
     const Vector cornerA(l * mathSin(-a), l * mathCos(-a), 0.0f);
-    const Vector cornerB(l * mathSin(MATH_PI - a), l * mathCos(MATH_PI - a), 0.0f);
+    const Vector cornerB(l * mathSin(kMathPi - a), l * mathCos(kMathPi - a), 0.0f);
 
     Mesh& mesh = *head;
     mesh.setTriangleCount(14);

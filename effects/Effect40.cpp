@@ -84,7 +84,7 @@ void Effect40::spring(FVector& a, FVector& b, float restLength)
 
 int Effect40::subStepCount(double dt)
 {
-    return std::max(1, int(std::ceil(std::fabs(dt) / maxSubStep - 1e-4)));
+    return std::max(1, int(std::ceil(std::fabs(dt) / kMaxSubStep - 1e-4)));
 }
 
 void Effect40::step(float dt)

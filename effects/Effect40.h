@@ -29,8 +29,8 @@ public:
     // Adds the force of a spring of that rest length between a and b to both.
     static void spring(FVector& a, FVector& b, float restLength);
     // The longest sub-step taken.
-    static constexpr double maxSubStep = 1.0 / 100.0;
-    // How many equal sub-steps a frame step of dt takes: ceil(|dt| / maxSubStep - 1e-4), at
+    static constexpr double kMaxSubStep = 1.0 / 100.0;
+    // How many equal sub-steps a frame step of dt takes: ceil(|dt| / kMaxSubStep - 1e-4), at
     // least one.
     static int subStepCount(double dt);
     // One step: gravity, the springs, integration (the mesh takes the new positions), then the

@@ -47,7 +47,7 @@ void Effect46::resetParticles()
 {
     Particle away;
     away.material = 0;
-    away.position.set(AWAY, AWAY, AWAY);
+    away.position.set(kAway, kAway, kAway);
     away.color.set(0.0f, 0.0f, 0.0f, 1.0f);
     away.angle = 0.0f;
     away.size = 0.0f;
@@ -140,7 +140,7 @@ void Effect46::fill()
     for (int i = 0; i < particleList.getSize(); ++i) {
         Effect46Particle& slot = particleList[i];
         if (!(slot.life > 0 && slot.active))
-            slot.position.set(AWAY, AWAY, AWAY);
+            slot.position.set(kAway, kAway, kAway);
         particle.position = slot.position + offset;
         const Vector color = colorAt(particle.position);
         particle.color.set(color.x, color.y, color.z, 1.0f);

@@ -18,7 +18,7 @@ class Effect46 : public Effect {
 public:
     enum { MAX_PARTICLES = 2000 };
     // Each axis of a slot that is not in flight, when drawn.
-    static constexpr float AWAY = 1000000.0f;
+    static constexpr float kAway = 1000000.0f;
 
     explicit Effect46(Renderer* renderer);
     ~Effect46() override;

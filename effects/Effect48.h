@@ -31,7 +31,7 @@ class Effect48 : public Effect {
 public:
     enum { PARTICLE_COUNT = 2000, MAX_STEPS = 20 };
     // Seconds of one step.
-    static constexpr double STEP = 0.01;
+    static constexpr double kStep = 0.01;
 
     explicit Effect48(Renderer* renderer);
     ~Effect48() override;

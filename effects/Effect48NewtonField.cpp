@@ -4,7 +4,7 @@ void Effect48NewtonField::accelerate(const Vector& p, float newtonConstant, Vect
 {
     const Vector d = p - worldMatrix.getTranslation();
     float distanceSquared = d.lengthSquared();
-    if (distanceSquared < MIN_DISTANCE_SQUARED)
-        distanceSquared = MIN_DISTANCE_SQUARED;
+    if (distanceSquared < kMinDistanceSquared)
+        distanceSquared = kMinDistanceSquared;
     a.sub(d * (strength / distanceSquared * newtonConstant));
 }

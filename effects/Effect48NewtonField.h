@@ -6,7 +6,7 @@
 class Effect48NewtonField : public Effect48Binding {
 public:
     // The squared distance never taken below this: a particle on the centre stays finite.
-    static constexpr float MIN_DISTANCE_SQUARED = 0.0001f;
+    static constexpr float kMinDistanceSquared = 0.0001f;
 
     // a -= d x (strength / |d|^2 x newtonConstant), d = p - centre.
     void accelerate(const Vector& p, float newtonConstant, Vector& a) const;

@@ -12,9 +12,9 @@
 class Effect48Particle : public Object {
 public:
     // Each axis of a free slot's position.
-    static constexpr float PARKED = -1000000.0f;
+    static constexpr float kParked = -1000000.0f;
 
-    void park() { position.set(PARKED, PARKED, PARKED); }
+    void park() { position.set(kParked, kParked, kParked); }
 
     Vector position;
     // Half the side of the drawn square before the effect's size factor.

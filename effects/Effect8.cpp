@@ -30,7 +30,7 @@ Vector Effect8::sphereCentre(int i) const
 {
     const float t = float(time);
     const float fi = float(i);
-    const float k = fi / 5.0f + MATH_TWO_PI;
+    const float k = fi / 5.0f + kMathTwoPi;
     return Vector(550.0f * mathSin(k * (77.0f * fi + t) / 100.0f),
                   200.0f * mathCos((55.0f * fi + t) * k / 100.0f) + 200.0f,
                   550.0f * mathCos((33.0f * fi + t) * (k + 1.0f) / 100.0f));
@@ -76,8 +76,8 @@ void Effect8::buildSpheres()
             }
         for (int ring = 0; ring <= r; ++ring)
             for (int s = 0; s < r; ++s) {
-                const float phi = MATH_PI * float(ring) / float(r);
-                const float lambda = MATH_TWO_PI * float(s) / float(r);
+                const float phi = kMathPi * float(ring) / float(r);
+                const float lambda = kMathTwoPi * float(s) / float(r);
                 const Vector u(mathSin(lambda) * mathSin(phi), mathCos(phi), mathCos(lambda) * mathSin(phi));
                 Vector p = centres[b] + u * radius;
                 for (int j = 0; j < n; ++j)

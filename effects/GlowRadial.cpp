@@ -22,7 +22,7 @@ void GlowRadial::init(int, float spread)
 std::array<float, GlowRadial::STEPS> GlowRadial::stepFactors(float radius)
 {
     std::array<float, STEPS> d{};
-    float base = std::max(radius, MIN_SHIFT);
+    float base = std::max(radius, kMinShift);
     if (!std::isfinite(base))
         base = 1.0f;
     for (int k = 0; k < STEPS; ++k) {

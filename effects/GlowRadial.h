@@ -30,5 +30,5 @@ public:
     static float windowEdge(float d, int set);
 
     // The smallest radius the steps start from.
-    static constexpr float MIN_SHIFT = 1e-4f;
+    static constexpr float kMinShift = 1e-4f;
 };

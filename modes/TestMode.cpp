@@ -166,8 +166,8 @@ void TestMode::init()
     effect33 = stopped<Effect33>(renderer);
     effect34 = stopped<Effect34>(renderer, "tunnel");
     for (int k = 0; k < kCubeCount; ++k) {
-        const float a = randomUnit() * MATH_TWO_PI;
-        const float b = randomUnit() * MATH_TWO_PI;
+        const float a = randomUnit() * kMathTwoPi;
+        const float b = randomUnit() * kMathTwoPi;
         effect34->setup(cubePosition(a, b), 20.0f);
     }
     effect35 = stopped<Effect35>(renderer, String(kObjectAsset));
@@ -296,10 +296,10 @@ Vector TestMode::cubePosition(float a, float b)
 Matrix TestMode::flyingObjectTransform(float t)
 {
     Matrix rx, ry, rz;
-    rx.rotationX(MATH_PI * std::sin(MATH_PI * t / 7.5f));
-    ry.rotationY(MATH_PI * std::cos(MATH_TWO_PI * t / (3.21f * 7.5f)));
-    rz.rotationZ(MATH_TWO_PI * t / (5.67f * 4.5f));
-    const Matrix move(Vector(100.0f * std::sin(MATH_PI * t / 14.0f), 100.0f * std::cos(MATH_PI * t / 13.7f),
-                             100.0f * std::sin(MATH_PI * t / 12.3f)));
+    rx.rotationX(kMathPi * std::sin(kMathPi * t / 7.5f));
+    ry.rotationY(kMathPi * std::cos(kMathTwoPi * t / (3.21f * 7.5f)));
+    rz.rotationZ(kMathTwoPi * t / (5.67f * 4.5f));
+    const Matrix move(Vector(100.0f * std::sin(kMathPi * t / 14.0f), 100.0f * std::cos(kMathPi * t / 13.7f),
+                             100.0f * std::sin(kMathPi * t / 12.3f)));
     return rx * ry * rz * move;
 }

@@ -11,15 +11,15 @@ int alphabetIndex(char c)
 {
     if (c == '\0')
         return -1;
-    const char* at = std::strchr(alphabet, c);
-    return at ? int(at - alphabet) : -1;
+    const char* at = std::strchr(kAlphabet, c);
+    return at ? int(at - kAlphabet) : -1;
 }
 
 String rolled(const String& from, const String& to, double t)
 {
     if (!(t >= 0.0 && t <= 1.0))
         return to;
-    const int steps = int(t * stepsPerRoll);
+    const int steps = int(t * kStepsPerRoll);
     const int shorter = std::min(from.getLength(), to.getLength());
     String shown;
     for (int k = 0; k < to.getLength(); ++k) {
@@ -34,7 +34,7 @@ String rolled(const String& from, const String& to, double t)
             index = std::min(b + steps, a);
         else if (b > a)
             index = std::max(b - steps, a);
-        shown.append(alphabet[index]);
+        shown.append(kAlphabet[index]);
     }
     return shown;
 }

@@ -8,8 +8,8 @@ class TextDescriptor;
 // roll alphabet from the old character towards the new one, fifty steps a roll duration.
 namespace TextRoll {
 
-constexpr const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ()!?.,0123456789 +-";
-constexpr double stepsPerRoll = 50.0;
+constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ()!?.,0123456789 +-";
+constexpr double kStepsPerRoll = 50.0;
 
 // Position of c in the alphabet, -1 when it is not there.
 int alphabetIndex(char c);

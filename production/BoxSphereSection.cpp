@@ -19,7 +19,7 @@ BoxSphereSection::~BoxSphereSection() = default;
 Vector BoxSphereSection::boxCentre(float a, float b)
 {
     const float cosB = mathCos(b);
-    return Vector(SPHERE_RADIUS * mathSin(a) * cosB, SPHERE_RADIUS * mathCos(a) * cosB, SPHERE_RADIUS * mathSin(b));
+    return Vector(kSphereRadius * mathSin(a) * cosB, kSphereRadius * mathCos(a) * cosB, kSphereRadius * mathSin(b));
 }
 
 Vector BoxSphereSection::circlingEye(int shot, float t)
@@ -53,9 +53,9 @@ void BoxSphereSection::scatterBoxes(Effect34& boxes)
 {
     for (int i = 0; i < BOX_COUNT; ++i) {
         // Two statements: a is drawn before b.
-        const float a = randomUnit() * MATH_TWO_PI;
-        const float b = randomUnit() * MATH_TWO_PI;
-        boxes.setup(boxCentre(a, b), BOX_SIZE);
+        const float a = randomUnit() * kMathTwoPi;
+        const float b = randomUnit() * kMathTwoPi;
+        boxes.setup(boxCentre(a, b), kBoxSize);
     }
 }
 

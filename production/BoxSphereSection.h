@@ -15,8 +15,8 @@ class Effect34;
 class BoxSphereSection : public GlowSection {
 public:
     enum { BOX_COUNT = 600, SHOT_COUNT = 4 };
-    static constexpr float SPHERE_RADIUS = 1400.0f;
-    static constexpr float BOX_SIZE = 110.0f;
+    static constexpr float kSphereRadius = 1400.0f;
+    static constexpr float kBoxSize = 110.0f;
 
     ~BoxSphereSection() override;
 

@@ -9,12 +9,12 @@ struct SlotTotal {
     int calls = 0;
 };
 
-constexpr int maxDepth = 64;
+constexpr int kMaxDepth = 64;
 
 bool enabled = false;
 void (*boundaryHook)() = nullptr;
 SlotTotal totals[FrameProfile::SLOT_COUNT];
-FrameProfile::Slot openSlots[maxDepth];
+FrameProfile::Slot openSlots[kMaxDepth];
 int depth = 0;
 std::chrono::steady_clock::time_point lastMark;
 
@@ -54,7 +54,7 @@ int FrameProfile::calls(Slot slot) { return slot >= 0 && slot < SLOT_COUNT ? tot
 
 const char* FrameProfile::nameOf(Slot slot) { return slot >= 0 && slot < SLOT_COUNT ? slotNames[slot] : ""; }
 
-FrameProfile::Scope::Scope(Slot slot) : open(enabled && depth < maxDepth && slot >= 0 && slot < SLOT_COUNT)
+FrameProfile::Scope::Scope(Slot slot) : open(enabled && depth < kMaxDepth && slot >= 0 && slot < SLOT_COUNT)
 {
     if (!open)
         return;

@@ -44,7 +44,7 @@ void Layer6::tearCoordinates(Mesh& mesh, const GridDesc& desc, float shownValue)
     for (int j = 0; j <= desc.rows; ++j) {
         for (int i = 0; i <= desc.columns; ++i) {
             const int index = GridMesh::vertexIndex(desc, j, i);
-            const float jitter = randomUnit() * MAX_JITTER;
+            const float jitter = randomUnit() * kMaxJitter;
             mesh.getColor(index).set(shownValue, shownValue, shownValue, 1.0f);
             uv.getVertex(index).set(float(i) / float(desc.columns) - jitter, float(j) / float(desc.rows));
         }

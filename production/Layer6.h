@@ -16,7 +16,7 @@ class Layer6 : public Layer {
 public:
     enum { COLUMNS = 2, ROWS = 64, TARGET_SIZE = 64 };
     // The largest horizontal tear, in texture widths.
-    static constexpr float MAX_JITTER = 20.0f / 256.0f;
+    static constexpr float kMaxJitter = 20.0f / 256.0f;
 
     explicit Layer6(MainPart* owner);
     ~Layer6() override;

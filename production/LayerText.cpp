@@ -136,7 +136,7 @@ void LayerText::render(EngineObject* requester, int pass)
     Effect13* outgoing = outgoingFont();
     const Color white(1.0f, 1.0f, 1.0f, 1.0f);
 
-    fadeIn = std::min(fadeIn, FADE_IN_END);
+    fadeIn = std::min(fadeIn, kFadeInEnd);
     for (const Placed& p : place(incomingOf(page), (256.0f - fadeIn) / 256.0f * 4.0f + 1.0f, (256.0f - fadeIn) / 256.0f))
         incoming->drawText(p.x, p.y, p.text, white, p.size);
     for (const Placed& p : place(outgoingOf(page), (256.0f - fadeOut) / 256.0f, fadeOut / 256.0f))
@@ -147,7 +147,7 @@ void LayerText::render(EngineObject* requester, int pass)
     fadeIn += step;
     fadeOut += step;
     frameDt = 0.0f;
-    fadeOut = std::min(fadeOut, FADE_OUT_END);
+    fadeOut = std::min(fadeOut, kFadeOutEnd);
 
     setStageFilters(renderer, 0, TEXF_POINT, TEXF_NONE);
     outgoing->render(requester, pass);

@@ -17,8 +17,8 @@ class LayerText : public Layer {
 public:
     enum { PAGE_COUNT = 12, NAME_COUNT = 14, COPIES = 7, PAGE_NOTE = 24 };
     // Where the incoming names end up (fadeIn) and how far the outgoing ones go (fadeOut).
-    static constexpr float FADE_IN_END = 255.0f;
-    static constexpr float FADE_OUT_END = 140.0f;
+    static constexpr float kFadeInEnd = 255.0f;
+    static constexpr float kFadeOutEnd = 140.0f;
 
     // The names, in the order the pages show them.
     static const char* const names[NAME_COUNT];

@@ -66,7 +66,7 @@ Part1::Pulse Part1::pulse(float f)
     if (!(f > 0.0f))
         return p;
     const float g = mathFmod(f, 16.0f);
-    const float beat = 1.15f + 0.15f * mathSin(MATH_PI * mathFrac(g));
+    const float beat = 1.15f + 0.15f * mathSin(kMathPi * mathFrac(g));
     if (inStep(g, {0, 2, 11}))
         p.p1 = beat;
     if (inStep(g, {4, 12}))

@@ -78,7 +78,7 @@ void Part10::init()
         const float d = randomUnit();
         const int side = randomBelow(SIDES);
         const int segment = randomBelow(tunnelSegments);
-        effect34->setup(tunnelPoint(r, d, side, segment) * tunnelScale, BOX_SIZE);
+        effect34->setup(tunnelPoint(r, d, side, segment) * tunnelScale, kBoxSize);
     }
     shots = ShotCounter();
 }

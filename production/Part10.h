@@ -18,7 +18,7 @@
 class Part10 : public Part {
 public:
     enum { BOX_COUNT = 2000, SHOT_COUNT = 4, SIDES = 4 };
-    static constexpr float BOX_SIZE = 10.0f;
+    static constexpr float kBoxSize = 10.0f;
 
     explicit Part10(MainPart* owner);
     // The boxes, the spheres, then the branches.

@@ -68,10 +68,10 @@ Matrix Part11::roomWall(const Matrix& wobbled, int wall)
 {
     Matrix side;
     if (wall < 4)
-        side.rotationY(float(wall) * MATH_PI / 2.0f);
+        side.rotationY(float(wall) * kMathPi / 2.0f);
     else
-        side.rotationX(wall == 4 ? MATH_PI / 2.0f : -MATH_PI / 2.0f);
-    return wobbled * Matrix(Vector(0.0f, 0.0f, ROOM_HALF)) * side;
+        side.rotationX(wall == 4 ? kMathPi / 2.0f : -kMathPi / 2.0f);
+    return wobbled * Matrix(Vector(0.0f, 0.0f, kRoomHalf)) * side;
 }
 
 void Part11::init()
@@ -121,9 +121,9 @@ void Part11::placeWall(float t)
         for (int i = 0; i < WALL_SIDE; ++i) {
             const Vector at = wallBox(i, j, t);
             if (append)
-                effect34->setup(at, BOX_SIZE);
+                effect34->setup(at, kBoxSize);
             else
-                effect34->setCube(WALL_SIDE * j + i, at, BOX_SIZE);
+                effect34->setCube(WALL_SIDE * j + i, at, kBoxSize);
         }
     append = false;
 }
@@ -140,7 +140,7 @@ void Part11::render(EngineObject* requester, int pass)
     placeWall(t);
 
     fog->setRunning(true);
-    fog->setNearFar(FOG_NEAR, FOG_FAR);
+    fog->setNearFar(kFogNear, kFogFar);
     fog->render(requester, pass);
     for (int wall = 0; wall < ROOM_WALLS; ++wall) {
         effect34->setTransform(roomWall(wobbled, wall));

@@ -19,10 +19,10 @@
 class Part11 : public Part {
 public:
     enum { SHOT_COUNT = 5, WALL_SIDE = 24, WALL_BOXES = WALL_SIDE * WALL_SIDE, ROOM_WALLS = 6 };
-    static constexpr float BOX_SIZE = 80.0f;
-    static constexpr float ROOM_HALF = 1920.0f;
-    static constexpr float FOG_NEAR = 1920.0f;
-    static constexpr float FOG_FAR = 3600.0f;
+    static constexpr float kBoxSize = 80.0f;
+    static constexpr float kRoomHalf = 1920.0f;
+    static constexpr float kFogNear = 1920.0f;
+    static constexpr float kFogFar = 3600.0f;
 
     explicit Part11(MainPart* owner);
     // The members go in reverse order.

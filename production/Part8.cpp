@@ -31,15 +31,15 @@ Vector Part8::eye(int shot, float t) const
 
 Matrix Part8::tumble(float t)
 {
-    const float half = MATH_TWO_PI * 0.5f * t;
+    const float half = kMathTwoPi * 0.5f * t;
     Matrix w;
     w.scaleGlobal(5.0f);
     Matrix r;
-    r.rotationX(MATH_PI * mathSin(half / 7.5f));
+    r.rotationX(kMathPi * mathSin(half / 7.5f));
     w *= r;
-    r.rotationY(MATH_PI * mathCos(MATH_TWO_PI * (t / 3.21f) / 7.5f));
+    r.rotationY(kMathPi * mathCos(kMathTwoPi * (t / 3.21f) / 7.5f));
     w *= r;
-    r.rotationZ(MATH_TWO_PI * (t / 5.67f) / 4.5f);
+    r.rotationZ(kMathTwoPi * (t / 5.67f) / 4.5f);
     w *= r;
     Matrix move;
     move.setTranslation(100.0f * mathSin(mathSin(0.5f * half) + half / 14.0f), 100.0f * mathCos(half / 13.7f),

@@ -61,15 +61,15 @@ Matrix Part9::wallMatrix(int wall)
 {
     switch (wall) {
     case 1:
-        return turnedThenMoved(&Matrix::rotationX, MATH_PI, 0.0f, 500.0f, 0.0f);
+        return turnedThenMoved(&Matrix::rotationX, kMathPi, 0.0f, 500.0f, 0.0f);
     case 2:
-        return turnedThenMoved(&Matrix::rotationZ, MATH_PI / 2.0f, -500.0f, 0.0f, 0.0f);
+        return turnedThenMoved(&Matrix::rotationZ, kMathPi / 2.0f, -500.0f, 0.0f, 0.0f);
     case 3:
-        return turnedThenMoved(&Matrix::rotationZ, 3.0f * MATH_PI / 2.0f, 500.0f, 0.0f, 0.0f);
+        return turnedThenMoved(&Matrix::rotationZ, 3.0f * kMathPi / 2.0f, 500.0f, 0.0f, 0.0f);
     case 4:
-        return turnedThenMoved(&Matrix::rotationX, MATH_PI / 2.0f, 0.0f, 0.0f, -500.0f);
+        return turnedThenMoved(&Matrix::rotationX, kMathPi / 2.0f, 0.0f, 0.0f, -500.0f);
     case 5:
-        return turnedThenMoved(&Matrix::rotationX, 3.0f * MATH_PI / 2.0f, 0.0f, 0.0f, 500.0f);
+        return turnedThenMoved(&Matrix::rotationX, 3.0f * kMathPi / 2.0f, 0.0f, 0.0f, 500.0f);
     default:
         return Matrix(Vector(0.0f, -500.0f, 0.0f));
     }
@@ -94,7 +94,7 @@ Matrix Part9::pictureWorld(const Vector& offset, const Matrix& camera, bool fram
 {
     Matrix world;
     if (frame)
-        world.scaleLocal(FRAME_SCALE);
+        world.scaleLocal(kFrameScale);
     world *= Matrix(offset);
     world *= camera;
     return world;
@@ -107,10 +107,10 @@ void Part9::buildScreenQuad()
     screenQuad->getMaterial(0).twoSided = true;
     screenQuad->setTextureSetCount(1);
     MeshQuad quad;
-    quad.corners[0] = Vector(-PICTURE_HALF_X, PICTURE_HALF_Y, 0.0f);
-    quad.corners[1] = Vector(PICTURE_HALF_X, PICTURE_HALF_Y, 0.0f);
-    quad.corners[2] = Vector(PICTURE_HALF_X, -PICTURE_HALF_Y, 0.0f);
-    quad.corners[3] = Vector(-PICTURE_HALF_X, -PICTURE_HALF_Y, 0.0f);
+    quad.corners[0] = Vector(-kPictureHalfX, kPictureHalfY, 0.0f);
+    quad.corners[1] = Vector(kPictureHalfX, kPictureHalfY, 0.0f);
+    quad.corners[2] = Vector(kPictureHalfX, -kPictureHalfY, 0.0f);
+    quad.corners[3] = Vector(-kPictureHalfX, -kPictureHalfY, 0.0f);
     quad.appendTo(*screenQuad);
     screenQuad->createMeshDisplay(getRenderer(), false);
 }

@@ -22,9 +22,9 @@ class Part9 : public Part {
 public:
     enum { SHOT_COUNT = 4, WALL_COUNT = 6, EXTRA_BALLS = 6, PICTURE_SIZE = 256 };
     // The picture quad's half size; the frame is 2 % larger.
-    static constexpr float PICTURE_HALF_X = 0.3f;
-    static constexpr float PICTURE_HALF_Y = 0.24f;
-    static constexpr float FRAME_SCALE = 1.02f;
+    static constexpr float kPictureHalfX = 0.3f;
+    static constexpr float kPictureHalfY = 0.24f;
+    static constexpr float kFrameScale = 1.02f;
 
     explicit Part9(MainPart* owner);
     // The members go in reverse order.

@@ -41,7 +41,7 @@ void refuse(const char* what, const ASCommand& command, int number)
 Remix::Remix(Renderer* renderer) : renderer(renderer)
 {
     for (std::int64_t& marker : markers)
-        marker = UNSET_MARKER;
+        marker = kUnsetMarker;
     setCurrent(this);
     setResourceContext(renderer);
     for (int i = 0; i < kResetFaderCount; ++i)
@@ -83,7 +83,7 @@ void Remix::init()
     lastMarker = 0;
     seekStep = 0.2f;
     for (int i = 0; i < MARKER_COUNT; ++i) {
-        markers[i] = UNSET_MARKER;
+        markers[i] = kUnsetMarker;
         markerFlash[i] = 0;
     }
 

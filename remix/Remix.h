@@ -65,11 +65,11 @@ public:
         // The most copies an x-blur or a time stretch draws of its layer or scene a frame.
         COPY_COUNT_LIMIT = 1000,
     };
-    static constexpr int SOUND_FRAME_RATE = 44100;
+    static constexpr int kSoundFrameRate = 44100;
     // Marker slots never set.
-    static constexpr std::int64_t UNSET_MARKER = -100;
+    static constexpr std::int64_t kUnsetMarker = -100;
     // Frames a passed or chosen marker's "+" flashes for.
-    static constexpr std::int32_t MARKER_FLASH_FRAMES = 37;
+    static constexpr std::int32_t kMarkerFlashFrames = 37;
 
     // Makes itself the current main part, hands the renderer to the resource managers and
     // zeroes faders 0 to 19.

@@ -8,7 +8,7 @@
 #include <cstring>
 
 // Columns: name, start, update, end, frame.
-const RemixCommandEntry remixCommandTable[remixCommandCount + 1] = {
+const RemixCommandEntry remixCommandTable[kRemixCommandCount + 1] = {
     /*  0 */ {"setKey", remixLookCommands::setKeyReset, remixLookCommands::setKeyUpdate, remixLookCommands::setKeyReset, nullptr},
     /*  1 */ {"faderTp", remixSceneCommands::faderStart, remixSceneCommands::faderUpdate, remixSceneCommands::faderEnd, nullptr},
     /*  2 */ {"enableEffect", remixLookCommands::enableEffectReset, remixLookCommands::enableEffectUpdate, remixLookCommands::enableEffectReset, nullptr},
@@ -107,7 +107,7 @@ const RemixCommandEntry remixCommandTable[remixCommandCount + 1] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-const RemixCommandAlias remixCommandAliases[remixCommandAliasCount] = {
+const RemixCommandAlias remixCommandAliases[kRemixCommandAliasCount] = {
     {"faderTo", "faderTp"},
     {"animateSphereFadeIn", "animateSphereFadeInd"},
     {"animateMaxDistance", "setMaxDistance"},

@@ -14,8 +14,8 @@ struct RemixCommandEntry {
 
 // The 95 command names of the remix mode and their handlers, followed by the null row.
 // "animateFogNearFar" stands twice (rows 23 and 25, the same handlers); the first match wins.
-constexpr int remixCommandCount = 95;
-extern const RemixCommandEntry remixCommandTable[remixCommandCount + 1];
+constexpr int kRemixCommandCount = 95;
+extern const RemixCommandEntry remixCommandTable[kRemixCommandCount + 1];
 
 // The first row of a table (ended by its null row) named exactly name; null when none is.
 const RemixCommandEntry* findCommandRow(const RemixCommandEntry* table, const char* name);
@@ -28,8 +28,8 @@ struct RemixCommandAlias {
     const char* name;
     const char* rowName;
 };
-constexpr int remixCommandAliasCount = 5;
-extern const RemixCommandAlias remixCommandAliases[remixCommandAliasCount];
+constexpr int kRemixCommandAliasCount = 5;
+extern const RemixCommandAlias remixCommandAliases[kRemixCommandAliasCount];
 
 // The row of table that an alias stands for; null for any other name.
 const RemixCommandEntry* findAliasRow(const RemixCommandEntry* table, const char* name);

@@ -141,7 +141,7 @@ void Remix::nudgeMarker(bool later)
 {
     // Only the ten slots the digit keys reach.
     const int slot = RemixMarkers::nearest(markers, 10, music->getPosition());
-    markers[slot] += later ? RemixMarkers::NUDGE : -RemixMarkers::NUDGE;
+    markers[slot] += later ? RemixMarkers::kNudge : -RemixMarkers::kNudge;
     pendingMarker = slot;
     markerFlash[slot] = 0;
 }
@@ -152,7 +152,7 @@ void Remix::jumpToMarker(bool forward)
     const int target = forward ? RemixMarkers::next(markers, MARKER_COUNT, p)
                                : RemixMarkers::previous(markers, MARKER_COUNT, p);
     pendingMarker = target;
-    markerFlash[target] = MARKER_FLASH_FRAMES;
+    markerFlash[target] = kMarkerFlashFrames;
 }
 
 void Remix::shuttle(int key, bool released)

@@ -35,7 +35,7 @@ int RemixMarkers::neighbour(const std::int64_t* markers, int count, std::int64_t
 int RemixMarkers::previous(const std::int64_t* markers, int count, std::int64_t p)
 {
     const int b = nearest(markers, count, p);
-    if (markers[b] >= p - BACK_WINDOW) {
+    if (markers[b] >= p - kBackWindow) {
         const int below = neighbour(markers, count, markers[b], false);
         return below >= 0 ? below : b;
     }

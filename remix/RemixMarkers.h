@@ -7,9 +7,9 @@
 class RemixMarkers {
 public:
     // Frames a nudge moves a marker: one 25th of a second.
-    static constexpr std::int64_t NUDGE = 1764;
+    static constexpr std::int64_t kNudge = 1764;
     // Within this many frames after a marker, "previous" means the one before it.
-    static constexpr std::int64_t BACK_WINDOW = 22050;
+    static constexpr std::int64_t kBackWindow = 22050;
 
     // The slot nearest to position p.
     static int nearest(const std::int64_t* markers, int count, std::int64_t p);

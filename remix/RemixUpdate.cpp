@@ -11,7 +11,7 @@ namespace {
 
 std::int64_t framesOf(double seconds)
 {
-    return std::int64_t(seconds * Remix::SOUND_FRAME_RATE);
+    return std::int64_t(seconds * Remix::kSoundFrameRate);
 }
 
 } // namespace
@@ -52,14 +52,14 @@ void Remix::update(double dt)
         time += step;
     } else {
         const double old = time;
-        const double now = double(music->getPosition()) / double(SOUND_FRAME_RATE);
+        const double now = double(music->getPosition()) / double(kSoundFrameRate);
         step = now - old;
         time = now;
-        const double from = old * SOUND_FRAME_RATE;
-        const double to = now * SOUND_FRAME_RATE;
+        const double from = old * kSoundFrameRate;
+        const double to = now * kSoundFrameRate;
         for (int i = 0; i < MARKER_COUNT; ++i)
             if (from <= double(markers[i]) && double(markers[i]) <= to)
-                markerFlash[i] = MARKER_FLASH_FRAMES;
+                markerFlash[i] = kMarkerFlashFrames;
     }
 
     if (revision == 1)

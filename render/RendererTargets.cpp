@@ -100,7 +100,7 @@ void Renderer::startFrameRead()
     platform::Surface* color = target->getColorSurface();
     platform::SurfaceDesc desc{};
     FrameRead read;
-    if (device && color && device->pendingReads() < platform::Device::maxPendingReads &&
+    if (device && color && device->pendingReads() < platform::Device::kMaxPendingReads &&
         platform::succeeded(color->getDesc(&desc))) {
         // The same scene ends and begins as around getImage's copy.
         endScene();

@@ -6,7 +6,7 @@
 class FixedStepPacer {
 public:
     // 1/60 s as the simulations count it (as a float, 0.016666668).
-    static constexpr double SIXTIETH = 0.016666668;
+    static constexpr double kSixtieth = 0.016666668;
 
     explicit FixedStepPacer(double step) : step(step) {}
 

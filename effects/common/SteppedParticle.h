@@ -13,11 +13,11 @@ class Particle;
 // velocity and acceleration per step.
 class SteppedParticle : public Object {
 public:
-    static constexpr double STEP = 0.01;
+    static constexpr double kStep = 0.01;
 
     // A record that has lived a step already moves: position += velocity, then velocity +=
     // acceleration; a fresh one (age 0) stays where it was released. Returns whether it moved.
-    // The age is left to the caller, which adds STEP after its own rules.
+    // The age is left to the caller, which adds kStep after its own rules.
     bool move();
     // Material, position, colour, angle and size into a particle of the drawing set.
     void copyTo(Particle& particle) const;

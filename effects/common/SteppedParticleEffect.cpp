@@ -23,7 +23,7 @@ void SteppedParticleEffect::update(double dt)
     for (int i = 0; i < n; ++i) {
         const bool stepDone = stepRecords();
         all = all && stepDone;
-        stepTime += SteppedParticle::STEP;
+        stepTime += SteppedParticle::kStep;
     }
     allDone = all;
 }

@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 // Frames handed to the analysis per call: the library's buffers stay small.
-constexpr std::size_t chunkFrames = 4096;
+constexpr std::size_t kChunkFrames = 4096;
 
 void appendPage(std::vector<unsigned char>& out, const ogg_page& page)
 {
@@ -91,7 +91,7 @@ bool OggEncoder::writeFrames(const Sample* interleaved, std::size_t frames, floa
     Codec& c = *m_codec;
     std::size_t done = 0;
     while (done < frames) {
-        const std::size_t n = std::min(chunkFrames, frames - done);
+        const std::size_t n = std::min(kChunkFrames, frames - done);
         float** buffer = vorbis_analysis_buffer(&c.dsp, static_cast<int>(n));
         const Sample* from = interleaved + done * static_cast<std::size_t>(m_channels);
         for (std::size_t i = 0; i < n; ++i)

@@ -15,13 +15,13 @@ namespace platform {
 namespace {
 
 // Frames per SDL callback asked for: about 12 ms. The device may grant another size.
-constexpr int callbackFrames = 512;
+constexpr int kCallbackFrames = 512;
 
-constexpr std::int64_t second = 1000000000;
+constexpr std::int64_t kSecond = 1000000000;
 
 std::int64_t nanosecondsFor(std::int64_t frames)
 {
-    return frames / SoundBuffer::sampleRate * second + frames % SoundBuffer::sampleRate * second / SoundBuffer::sampleRate;
+    return frames / SoundBuffer::kSampleRate * kSecond + frames % SoundBuffer::kSampleRate * kSecond / SoundBuffer::kSampleRate;
 }
 
 // Drivers that write each chunk out as it is handed over hold nothing back.
@@ -33,7 +33,7 @@ bool writesAtOnce(const char* driver)
 } // namespace
 
 SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
-    : m_ring(bytes / bytesPerFrame * bytesPerFrame, 0)
+    : m_ring(bytes / kBytesPerFrame * kBytesPerFrame, 0)
 {
     if (!useDevice || m_ring.empty())
         return;
@@ -44,10 +44,10 @@ SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
     }
     SDL_AudioSpec want;
     SDL_zero(want);
-    want.freq = sampleRate;
+    want.freq = kSampleRate;
     want.format = AUDIO_S16LSB;
-    want.channels = channels;
-    want.samples = callbackFrames;
+    want.channels = kChannels;
+    want.samples = kCallbackFrames;
     want.callback = &SoundBuffer::audioCallback;
     want.userdata = this;
     SDL_AudioSpec have;
@@ -66,16 +66,16 @@ SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
     // A real output holds at least one more device buffer while a chunk is handed over; SDL
     // tells no more than that for a callback device. A queue beyond a quarter of the ring
     // would let the device read a half before it is refilled, so it is never taken longer.
-    const unsigned ringFrames = size() / bytesPerFrame;
+    const unsigned ringFrames = size() / kBytesPerFrame;
     m_queueFrames = writesAtOnce(SDL_GetCurrentAudioDriver()) ? 0u : std::min<unsigned>(have.samples, ringFrames / 4);
     SDL_PauseAudioDevice(device, 0);
 }
 
 SoundBuffer::SoundBuffer(unsigned bytes, TestDevice device)
-    : m_ring(bytes / bytesPerFrame * bytesPerFrame, 0)
+    : m_ring(bytes / kBytesPerFrame * kBytesPerFrame, 0)
 {
     m_backend = Backend::Test;
-    m_queueFrames = std::min<unsigned>(device.queueFrames, size() / bytesPerFrame / 4);
+    m_queueFrames = std::min<unsigned>(device.queueFrames, size() / kBytesPerFrame / 4);
 }
 
 SoundBuffer::~SoundBuffer()
@@ -118,7 +118,7 @@ std::int64_t SoundBuffer::framesIn(std::int64_t ns)
     if (ns <= 0)
         return 0;
     // Exact, and no overflow for days of play.
-    return ns / second * sampleRate + ns % second * sampleRate / second;
+    return ns / kSecond * kSampleRate + ns % kSecond * kSampleRate / kSecond;
 }
 
 SoundBuffer::Heard SoundBuffer::heardLocked(std::int64_t now) const
@@ -146,7 +146,7 @@ SoundBuffer::Heard SoundBuffer::heardLocked(std::int64_t now) const
 
 unsigned SoundBuffer::cursorFramesLocked(std::int64_t now) const
 {
-    const unsigned frames = size() / bytesPerFrame;
+    const unsigned frames = size() / kBytesPerFrame;
     if (frames == 0)
         return 0;
     return static_cast<unsigned>((m_startFrame + heardLocked(now).frames) % frames);
@@ -194,13 +194,13 @@ bool SoundBuffer::getCurrentPosition(unsigned* playBytes, unsigned* writeBytes, 
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::int64_t now = monotonicNanoseconds();
-    const unsigned frames = size() / bytesPerFrame;
+    const unsigned frames = size() / kBytesPerFrame;
     const Heard heard = heardLocked(now);
     const unsigned frame = frames ? static_cast<unsigned>((m_startFrame + heard.frames) % frames) : 0;
     if (playBytes)
-        *playBytes = frame * bytesPerFrame;
+        *playBytes = frame * kBytesPerFrame;
     if (writeBytes)
-        *writeBytes = (m_playing ? m_readFrame : frame) * bytesPerFrame;
+        *writeBytes = (m_playing ? m_readFrame : frame) * kBytesPerFrame;
     if (atNs)
         *atNs = heard.atNs;
     return true;
@@ -211,13 +211,13 @@ bool SoundBuffer::setCurrentPosition(unsigned bytes)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (bytes >= size())
         return false;
-    restartLocked(bytes / bytesPerFrame);
+    restartLocked(bytes / kBytesPerFrame);
     return true;
 }
 
 bool SoundBuffer::setVolume(long hundredthsOfDecibel)
 {
-    const long volume = std::clamp(hundredthsOfDecibel, volumeMin, volumeMax);
+    const long volume = std::clamp(hundredthsOfDecibel, kVolumeMin, kVolumeMax);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_volume = volume;
     m_gain = volumeToGain(volume);
@@ -232,9 +232,9 @@ long SoundBuffer::getVolume() const
 
 float SoundBuffer::volumeToGain(long hundredthsOfDecibel)
 {
-    if (hundredthsOfDecibel <= volumeMin)
+    if (hundredthsOfDecibel <= kVolumeMin)
         return 0.0f;
-    if (hundredthsOfDecibel >= volumeMax)
+    if (hundredthsOfDecibel >= kVolumeMax)
         return 1.0f;
     return static_cast<float>(std::pow(10.0, hundredthsOfDecibel / 2000.0));
 }
@@ -245,10 +245,10 @@ bool SoundBuffer::consume(std::uint8_t* out, unsigned frames)
         return false;
     std::vector<std::uint8_t> scratch;
     if (!out) {
-        scratch.resize(static_cast<std::size_t>(frames) * bytesPerFrame);
+        scratch.resize(static_cast<std::size_t>(frames) * kBytesPerFrame);
         out = scratch.data();
     }
-    drain(out, static_cast<int>(frames * bytesPerFrame));
+    drain(out, static_cast<int>(frames * kBytesPerFrame));
     return true;
 }
 
@@ -267,10 +267,10 @@ void SoundBuffer::drain(std::uint8_t* stream, int length)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::int64_t now = monotonicNanoseconds();
-    const unsigned frames = size() / bytesPerFrame;
+    const unsigned frames = size() / kBytesPerFrame;
     if (length > 0) {
         m_haveCall = true;
-        m_nextCallTime = now + nanosecondsFor(length / bytesPerFrame);
+        m_nextCallTime = now + nanosecondsFor(length / kBytesPerFrame);
     }
     if (!m_playing || frames == 0 || length <= 0) {
         std::memset(stream, 0, static_cast<size_t>(std::max(length, 0)));
@@ -278,7 +278,7 @@ void SoundBuffer::drain(std::uint8_t* stream, int length)
             m_tap(stream, static_cast<unsigned>(length), now);
         return;
     }
-    const unsigned wanted = static_cast<unsigned>(length) / bytesPerFrame;
+    const unsigned wanted = static_cast<unsigned>(length) / kBytesPerFrame;
     m_chunkFrames = wanted;
     m_chunkTime = now;
     m_consumed += wanted;
@@ -287,12 +287,12 @@ void SoundBuffer::drain(std::uint8_t* stream, int length)
     unsigned written = 0;
     while (written < wanted) {
         const unsigned run = std::min(wanted - written, frames - m_readFrame);
-        std::uint8_t* out = stream + written * bytesPerFrame;
-        const std::uint8_t* in = m_ring.data() + m_readFrame * bytesPerFrame;
+        std::uint8_t* out = stream + written * kBytesPerFrame;
+        const std::uint8_t* in = m_ring.data() + m_readFrame * kBytesPerFrame;
         if (m_gain >= 1.0f) {
-            std::memcpy(out, in, run * bytesPerFrame);
+            std::memcpy(out, in, run * kBytesPerFrame);
         } else {
-            for (unsigned i = 0; i < run * channels; ++i) {
+            for (unsigned i = 0; i < run * kChannels; ++i) {
                 std::int16_t sample;
                 std::memcpy(&sample, in + i * 2, 2);
                 sample = static_cast<std::int16_t>(std::lround(sample * m_gain));
@@ -302,9 +302,9 @@ void SoundBuffer::drain(std::uint8_t* stream, int length)
         written += run;
         m_readFrame = (m_readFrame + run) % frames;
     }
-    const unsigned tail = static_cast<unsigned>(length) - wanted * bytesPerFrame;
+    const unsigned tail = static_cast<unsigned>(length) - wanted * kBytesPerFrame;
     if (tail)
-        std::memset(stream + wanted * bytesPerFrame, 0, tail);
+        std::memset(stream + wanted * kBytesPerFrame, 0, tail);
     if (m_tap)
         m_tap(stream, static_cast<unsigned>(length), now);
 }

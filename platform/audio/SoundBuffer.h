@@ -27,12 +27,12 @@ public:
         unsigned queueFrames = 0;
     };
 
-    static constexpr int sampleRate = 44100;
-    static constexpr int channels = 2;
-    static constexpr int bytesPerFrame = 4;
+    static constexpr int kSampleRate = 44100;
+    static constexpr int kChannels = 2;
+    static constexpr int kBytesPerFrame = 4;
     // Volume in hundredths of a decibel, from silent to full.
-    static constexpr long volumeMin = -10000;
-    static constexpr long volumeMax = 0;
+    static constexpr long kVolumeMin = -10000;
+    static constexpr long kVolumeMax = 0;
 
     // Opens the default SDL audio device when useDevice is set; when none opens, or with
     // useDevice false, the buffer is silent. bytes is rounded down to whole frames.
@@ -104,7 +104,7 @@ private:
 
     mutable std::mutex m_mutex;
     bool m_playing = false;
-    long m_volume = volumeMax;
+    long m_volume = kVolumeMax;
     float m_gain = 1.0f;
     // Frame where playback (re)started, and where the device reads next.
     unsigned m_startFrame = 0;

@@ -504,7 +504,7 @@ HResult Device::startRead(Surface* s)
 {
     m->ctx->ensureCurrent(m->window);
     if (!s || !s->hasGlColor() || (s->m_format != Format::X8R8G8B8 && s->m_format != Format::A8R8G8B8) ||
-        m->reads.size() >= maxPendingReads)
+        m->reads.size() >= kMaxPendingReads)
         return HResult::InvalidCall;
     State::PendingRead read;
     read.width = s->m_width;

@@ -139,7 +139,7 @@ public:
     // with alpha 0xFF), waiting for GL to get there. The words are those copyRects into a
     // system-memory surface would give. At most maxPendingReads are queued; other formats and
     // surfaces without GL storage are refused (InvalidCall).
-    static constexpr uint32_t maxPendingReads = 2;
+    static constexpr uint32_t kMaxPendingReads = 2;
     HResult startRead(Surface* surface);
     bool finishRead(uint32_t* argb, uint32_t width, uint32_t height);
     uint32_t pendingReads() const;

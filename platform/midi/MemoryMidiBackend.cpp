@@ -48,7 +48,7 @@ void MemoryMidiBackend::send(unsigned port, std::vector<std::uint8_t> bytes, dou
         target = m_ports[port];
     }
     std::lock_guard<std::mutex> lock(target->mutex);
-    if (target->queue.size() >= queueLimit)
+    if (target->queue.size() >= kQueueLimit)
         return;
     MidiEvent event;
     event.deltaSeconds = deltaSeconds;

@@ -14,7 +14,7 @@ class MidiBackend {
 public:
     // Events one port may hold between polls; more than RtMidi's default of 100, because a
     // fast fader sweep easily sends that many within one frame.
-    static constexpr unsigned queueLimit = 4096;
+    static constexpr unsigned kQueueLimit = 4096;
 
     virtual ~MidiBackend() = default;
     // The names of the input ports, by index. False when there is no MIDI system to ask

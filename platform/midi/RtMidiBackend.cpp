@@ -52,7 +52,7 @@ private:
 
 std::unique_ptr<RtMidiIn> makeInput()
 {
-    auto input = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName, MidiBackend::queueLimit);
+    auto input = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName, MidiBackend::kQueueLimit);
     // Without an error callback RtMidi throws for errors and prints warnings; keep both quiet
     // here and let the callers report.
     input->setErrorCallback([](RtMidiError::Type, const std::string& text, void*) {

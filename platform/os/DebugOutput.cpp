@@ -20,7 +20,7 @@ struct LogState {
     int logFile = -1;
     bool echo = false;
     std::size_t written = 0;
-    std::size_t limit = debugLogLimit;
+    std::size_t limit = kDebugLogLimit;
     bool full = false;
 };
 
@@ -164,7 +164,7 @@ bool isDebugLogOpen()
 void setDebugLogLimitForTest(std::size_t bytes)
 {
     std::lock_guard<std::mutex> lock(sinkMutex);
-    state().limit = bytes ? bytes : debugLogLimit;
+    state().limit = bytes ? bytes : kDebugLogLimit;
 }
 
 } // namespace platform

@@ -32,8 +32,8 @@ bool isDebugLogOpen();
 // A log stops growing at this size: one last line says so and later debugger output is
 // dropped (error texts still reach stderr). A run that repeats a line each frame cannot fill
 // the disk.
-constexpr std::size_t debugLogLimit = 64u * 1024u * 1024u;
-// Tests lower the limit; 0 restores debugLogLimit.
+constexpr std::size_t kDebugLogLimit = 64u * 1024u * 1024u;
+// Tests lower the limit; 0 restores kDebugLogLimit.
 void setDebugLogLimitForTest(std::size_t bytes);
 
 } // namespace platform

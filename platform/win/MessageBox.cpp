@@ -36,15 +36,15 @@ void logBox(const char* text, const char* caption)
 // width where there is one.
 std::vector<std::string> boxLines(const std::string& text)
 {
-    constexpr std::size_t width = 72;
+    constexpr std::size_t kWidth = 72;
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
         std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        while (line.size() > width) {
-            std::size_t cut = line.find_last_of(" /\\", width - 1);
-            cut = cut == std::string::npos || cut == 0 ? width : cut + 1;
+        while (line.size() > kWidth) {
+            std::size_t cut = line.find_last_of(" /\\", kWidth - 1);
+            cut = cut == std::string::npos || cut == 0 ? kWidth : cut + 1;
             lines.push_back(line.substr(0, cut));
             line.erase(0, cut);
         }
@@ -57,11 +57,11 @@ std::vector<std::string> boxLines(const std::string& text)
 }
 
 // Pixels of the text font the view draws with (Dear ImGui's own: 7 x 13).
-constexpr int charWidth = 7;
-constexpr int lineHeight = 13;
-constexpr int margin = 12;
-constexpr int buttonWidth = 75;
-constexpr int buttonHeight = 23;
+constexpr int kCharWidth = 7;
+constexpr int kLineHeight = 13;
+constexpr int kMargin = 12;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
 
 int toUnitsX(int pixels) { return (pixels * 4 + 5) / 6; }
 int toUnitsY(int pixels) { return (pixels * 8 + 12) / 13; }
@@ -74,10 +74,10 @@ DialogTemplate boxTemplate(const std::string& text, unsigned type)
         longest = std::max(longest, line.size());
     const bool withCancel = (type & 0x0Fu) == MB_OKCANCEL;
     const int buttons = withCancel ? 2 : 1;
-    const int textWidth = static_cast<int>(longest) * charWidth;
-    const int width = std::max(textWidth, buttons * (buttonWidth + margin)) + 2 * margin;
-    const int textHeight = static_cast<int>(lines.size()) * lineHeight;
-    const int height = margin + textHeight + margin + buttonHeight + margin;
+    const int textWidth = static_cast<int>(longest) * kCharWidth;
+    const int width = std::max(textWidth, buttons * (kButtonWidth + kMargin)) + 2 * kMargin;
+    const int textHeight = static_cast<int>(lines.size()) * kLineHeight;
+    const int height = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
 
     std::string shown;
     for (const std::string& line : lines)
@@ -86,17 +86,17 @@ DialogTemplate boxTemplate(const std::string& text, unsigned type)
     t.width = toUnitsX(width);
     t.height = toUnitsY(height);
     t.framedOnTop = true;
-    t.controls.push_back({-1, ControlKind::Static, shown, toUnitsX(margin), toUnitsY(margin), toUnitsX(textWidth),
+    t.controls.push_back({-1, ControlKind::Static, shown, toUnitsX(kMargin), toUnitsY(kMargin), toUnitsX(textWidth),
                           toUnitsY(textHeight), true});
-    int x = width - margin - buttonWidth;
-    const int y = height - margin - buttonHeight;
+    int x = width - kMargin - kButtonWidth;
+    const int y = height - kMargin - kButtonHeight;
     if (withCancel) {
         t.controls.push_back({IDCANCEL, ControlKind::PushButton, "Cancel", toUnitsX(x), toUnitsY(y),
-                              toUnitsX(buttonWidth), toUnitsY(buttonHeight), true});
-        x -= buttonWidth + margin;
+                              toUnitsX(kButtonWidth), toUnitsY(kButtonHeight), true});
+        x -= kButtonWidth + kMargin;
     }
     t.controls.push_back(
-        {IDOK, ControlKind::PushButton, "OK", toUnitsX(x), toUnitsY(y), toUnitsX(buttonWidth), toUnitsY(buttonHeight), true});
+        {IDOK, ControlKind::PushButton, "OK", toUnitsX(x), toUnitsY(y), toUnitsX(kButtonWidth), toUnitsY(kButtonHeight), true});
     return t;
 }
 

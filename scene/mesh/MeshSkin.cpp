@@ -43,7 +43,7 @@ void Mesh::buildBoneWeights()
 
     boneWeights.setSize(0);
     boneWeights.setSize(vertices.getSize());
-    const int k = boneCount < skinning::MAX_BONES_PER_VERTEX ? boneCount : skinning::MAX_BONES_PER_VERTEX;
+    const int k = boneCount < skinning::kMaxBonesPerVertex ? boneCount : skinning::kMaxBonesPerVertex;
     std::vector<float> scores(std::size_t(boneCount), 0.0f);
     for (int v = 0; v < vertices.getSize(); ++v) {
         for (int b = 0; b < boneCount; ++b)

@@ -13,7 +13,7 @@ class Mesh;
 namespace skinning {
 
 // Bones that share one vertex at most.
-constexpr int MAX_BONES_PER_VERTEX = 2;
+constexpr int kMaxBonesPerVertex = 2;
 
 // The corners of every triangle of a bone mesh placed by the bone's world matrix, three per
 // triangle. Triangles naming a position the mesh lacks are left out.

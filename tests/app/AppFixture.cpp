@@ -54,10 +54,10 @@ void TestMainPart::render(EngineObject*, int pass)
     ViewPort half = full;
     half.width = full.width / 2;
     renderer->setViewPort(half);
-    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, colorOf(leftColor), 0, 1.0f);
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, colorOf(kLeftColor), 0, 1.0f);
     half.x = full.x + full.width / 2;
     renderer->setViewPort(half);
-    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, colorOf(rightColor), 0, 1.0f);
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, colorOf(kRightColor), 0, 1.0f);
     renderer->setViewPort(full);
 }
 

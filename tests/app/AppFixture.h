@@ -17,8 +17,8 @@
 // picture (left half one colour, right half another) by clearing two view ports.
 class TestMainPart : public MainPart {
 public:
-    static constexpr std::uint32_t leftColor = 0xFF2060C0u;
-    static constexpr std::uint32_t rightColor = 0xFFE0A020u;
+    static constexpr std::uint32_t kLeftColor = 0xFF2060C0u;
+    static constexpr std::uint32_t kRightColor = 0xFFE0A020u;
 
     explicit TestMainPart(Renderer* renderer);
     ~TestMainPart() override;
@@ -65,13 +65,13 @@ public:
 template <int Frames>
 class FatalAfterFrames : public TestMainPart {
 public:
-    static constexpr const char* fatalText = "Scene - the scene file is gone";
+    static constexpr const char* kFatalText = "Scene - the scene file is gone";
     using TestMainPart::TestMainPart;
     void update(double dt) override
     {
         TestMainPart::update(dt);
         if (steps.size() == std::size_t(Frames))
-            fatalError(fatalText);
+            fatalError(kFatalText);
     }
 };
 

@@ -83,9 +83,9 @@ TEST_F(AppFixture, RenderOutStepsTheClockByTheFrameRateAndWritesNumberedPictures
     ASSERT_EQ(height, 24);
     for (int y : {2, 12, 21}) {
         for (int x : {2, 8, 13})
-            EXPECT_TRUE(colorNear(pixels[std::size_t(y * width + x)], TestMainPart::leftColor, 12)) << x << "," << y;
+            EXPECT_TRUE(colorNear(pixels[std::size_t(y * width + x)], TestMainPart::kLeftColor, 12)) << x << "," << y;
         for (int x : {18, 24, 29})
-            EXPECT_TRUE(colorNear(pixels[std::size_t(y * width + x)], TestMainPart::rightColor, 12)) << x << "," << y;
+            EXPECT_TRUE(colorNear(pixels[std::size_t(y * width + x)], TestMainPart::kRightColor, 12)) << x << "," << y;
     }
 }
 

@@ -30,7 +30,7 @@ namespace {
 
 const char* const childMarker = "ENGINE_SIGNAL_CHILD";
 using FatalAfterThreeFrames = FatalAfterFrames<3>;
-const char* const fatalText = FatalAfterThreeFrames::fatalText;
+const char* const fatalText = FatalAfterThreeFrames::kFatalText;
 
 bool onPath(const char* program)
 {

@@ -268,7 +268,7 @@ TEST(SampleConfig, HoldsEveryKeyTheEngineReadsWithItsType)
     ASSERT_FALSE(text.empty());
     IniFile config;
     config.parseText(text.c_str(), int(text.size()));
-    EXPECT_EQ(config.getEntryCount(), demoConfigKeyCount);
+    EXPECT_EQ(config.getEntryCount(), kDemoConfigKeyCount);
     for (const DemoConfigKey& key : demoConfigKeys) {
         SCOPED_TRACE(key.name);
         int found = -1;

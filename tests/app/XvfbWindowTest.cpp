@@ -91,8 +91,8 @@ TEST_F(XvfbApp, RealWindowShowsTheFrame)
     ASSERT_NE(image, nullptr);
     auto pixel = [&](int px, int py) { return std::uint32_t(XGetPixel(image, px, py)) | 0xFF000000u; };
     for (int y : {4, 24, 43}) {
-        EXPECT_TRUE(colorNear(pixel(8, y), TestMainPart::leftColor, 3)) << y;
-        EXPECT_TRUE(colorNear(pixel(55, y), TestMainPart::rightColor, 3)) << y;
+        EXPECT_TRUE(colorNear(pixel(8, y), TestMainPart::kLeftColor, 3)) << y;
+        EXPECT_TRUE(colorNear(pixel(55, y), TestMainPart::kRightColor, 3)) << y;
     }
     XDestroyImage(image);
     x.closeDisplay(display);

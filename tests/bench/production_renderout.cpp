@@ -48,9 +48,9 @@
 
 namespace {
 
-constexpr double settleSeconds = 0.5;
-constexpr double stretchSeconds = 2.0;
-constexpr int sectionCount = Cube::SECTION_COUNT;
+constexpr double kSettleSeconds = 0.5;
+constexpr double kStretchSeconds = 2.0;
+constexpr int kSectionCount = Cube::SECTION_COUNT;
 
 double seconds()
 {
@@ -119,8 +119,8 @@ struct LoopResult {
     double wallSeconds = 0.0;
     int frames = 0;
     double musicEnd = 0.0;
-    double sectionSeconds[sectionCount] = {};
-    int sectionFrames[sectionCount] = {};
+    double sectionSeconds[kSectionCount] = {};
+    int sectionFrames[kSectionCount] = {};
 };
 
 LoopResult timeLoop(const TempDirectory& folder, Show& show, int frameLimit)
@@ -163,12 +163,12 @@ struct Profile {
     int frames = 0;
     // Per section: timed frames, their whole time and the part of it in the section, the
     // layers, the glow, and the read-back and JPEG.
-    int sectionFrames[sectionCount] = {};
-    double sectionTotal[sectionCount] = {};
-    double sectionDraw[sectionCount] = {};
-    double sectionLayers[sectionCount] = {};
-    double sectionGlow[sectionCount] = {};
-    double sectionOut[sectionCount] = {};
+    int sectionFrames[kSectionCount] = {};
+    double sectionTotal[kSectionCount] = {};
+    double sectionDraw[kSectionCount] = {};
+    double sectionLayers[kSectionCount] = {};
+    double sectionGlow[kSectionCount] = {};
+    double sectionOut[kSectionCount] = {};
 };
 
 void waitForDevice() { glFinish(); }
@@ -197,11 +197,11 @@ Profile profileFrames(const TempDirectory& folder, Show& show, int frameLimit)
     Image frame;
     frame.allocate(show.width, show.height);
     FrameProfile::reset();
-    int sectionSince[sectionCount];
+    int sectionSince[kSectionCount];
     for (int& n : sectionSince)
         n = -1;
-    const int settle = int(settleSeconds * show.rate);
-    const int stretch = int(stretchSeconds * show.rate);
+    const int settle = int(kSettleSeconds * show.rate);
+    const int stretch = int(kStretchSeconds * show.rate);
     int previousSection = -1;
     double mark = 0.0;
     auto lap = [&](Step step, bool timed) {
@@ -233,10 +233,10 @@ Profile profileFrames(const TempDirectory& folder, Show& show, int frameLimit)
         const double outBefore = profile.steps[READ_BACK] + profile.steps[JPEG];
         if (MidiPort* port = midi.getPort(0)) {
             port->update(true, true);
-            for (int i = 0; i < MidiPort::faderCount; ++i)
+            for (int i = 0; i < MidiPort::kFaderCount; ++i)
                 production.setFader(i, midi.getFader(0, i));
             production.setCurrentNote(midi.getCurrentNote());
-            for (int i = 0; i < MidiPort::noteSlotCount; ++i)
+            for (int i = 0; i < MidiPort::kNoteSlotCount; ++i)
                 production.setNote(i, midi.getNoteState(i));
         }
         lap(POLL, timed);
@@ -291,7 +291,7 @@ void printLoop(const LoopResult& r, const Show& show)
                 r.frames, music, r.musicEnd, r.wallSeconds);
     std::printf("  realtime factor %.2f (start-up %.1f s before it)\n", factor(music, r.wallSeconds), r.startSeconds);
     std::printf("  by section (frames showing it):\n");
-    for (int s = 0; s < sectionCount; ++s) {
+    for (int s = 0; s < kSectionCount; ++s) {
         if (r.sectionFrames[s] == 0)
             continue;
         std::printf("    Part%-3d %5d frames  realtime factor %5.2f\n", s + 1, r.sectionFrames[s],
@@ -322,7 +322,7 @@ void printProfile(const Profile& p, const Show& show)
     std::printf("  %-22s %7.3f ms (one after another: realtime factor %.2f)\n", "total", total,
                 total > 0.0 ? 1000.0 / show.rate / total : 0.0);
     std::printf("  by section, mean ms:  frames   whole  section  layers    glow  read-back+JPEG\n");
-    for (int s = 0; s < sectionCount; ++s) {
+    for (int s = 0; s < kSectionCount; ++s) {
         const int n = p.sectionFrames[s];
         if (n == 0)
             continue;

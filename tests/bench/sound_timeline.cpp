@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr double rate = 44100.0;
-constexpr int musicSeconds = 40;
+constexpr double kRate = 44100.0;
+constexpr int kMusicSeconds = 40;
 
 // --- recording the output -----------------------------------------------------------------
 
@@ -44,14 +44,14 @@ struct Recording {
 
 class MusicIndex {
 public:
-    static constexpr int window = 8;  // frames hashed
-    static constexpr int spacing = 64; // every so many frames of the music
+    static constexpr int kWindow = 8;  // frames hashed
+    static constexpr int kSpacing = 64; // every so many frames of the music
 
     explicit MusicIndex(const std::vector<std::int16_t>& music)
         : m_music(music)
     {
         const std::int64_t frames = std::int64_t(music.size() / 2);
-        for (std::int64_t p = 0; p + window <= frames; p += spacing)
+        for (std::int64_t p = 0; p + kWindow <= frames; p += kSpacing)
             m_index[key(music.data() + 2 * p)].push_back(p);
     }
 
@@ -60,7 +60,7 @@ public:
     {
         if (guess >= 0 && matches(samples, frames, guess))
             return guess;
-        for (unsigned j = 0; j < unsigned(spacing) && j + window <= frames; ++j) {
+        for (unsigned j = 0; j < unsigned(kSpacing) && j + kWindow <= frames; ++j) {
             auto found = m_index.find(key(samples + 2 * j));
             if (found == m_index.end())
                 continue;
@@ -77,7 +77,7 @@ private:
     static std::uint64_t key(const std::int16_t* s)
     {
         std::uint64_t h = 1469598103934665603ull;
-        for (int i = 0; i < 2 * window; ++i)
+        for (int i = 0; i < 2 * kWindow; ++i)
             h = (h ^ std::uint16_t(s[i])) * 1099511628211ull;
         return h;
     }
@@ -108,7 +108,7 @@ double heardAt(const std::vector<Chunk>& chunks, std::int64_t t)
     const Chunk& c = *(after - 1);
     if (c.musicFrame < 0)
         return -1;
-    return double(c.musicFrame) + std::min<double>((t - c.atNs) * rate / 1e9, c.frames);
+    return double(c.musicFrame) + std::min<double>((t - c.atNs) * kRate / 1e9, c.frames);
 }
 
 // --- the run ------------------------------------------------------------------------------
@@ -164,7 +164,7 @@ void report(const Phase& phase, const std::vector<Chunk>& chunks)
         if (heard < 0)
             continue;
         t.push_back(r.atNs / 1e9);
-        offset.push_back((r.clock - heard / rate) * 1000.0);
+        offset.push_back((r.clock - heard / kRate) * 1000.0);
     }
     if (offset.size() < 2) {
         std::printf("%-22s no readings matched the music\n", phase.name);
@@ -205,15 +205,15 @@ int main()
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
 
-    const int musicFrames = musicSeconds * 44100;
-    std::printf("encoding %d s of test music...\n", musicSeconds);
+    const int musicFrames = kMusicSeconds * 44100;
+    std::printf("encoding %d s of test music...\n", kMusicSeconds);
     const std::vector<unsigned char>& ogg = oggtest::music(musicFrames);
     const std::vector<std::int16_t>& decoded = oggtest::decodedMusic(musicFrames);
     const MusicIndex index(decoded);
 
     Recording recording;
-    recording.samples.reserve(std::size_t(musicSeconds + 30) * 44100 * 2);
-    recording.chunks.reserve(std::size_t(musicSeconds + 30) * 100);
+    recording.samples.reserve(std::size_t(kMusicSeconds + 30) * 44100 * 2);
+    recording.chunks.reserve(std::size_t(kMusicSeconds + 30) * 100);
 
     SoundSystem sound;
     sound.selectDriver(1);
@@ -285,7 +285,7 @@ int main()
                 recording.chunks.size(), matched, deviceRate, gaps[gaps.size() / 2], gaps.back());
 
     report(steady, recording.chunks);
-    std::printf("%-22s the clock read %.4f s at once (sought %.4f s)\n", "seek:", atSeek, seekTo / rate);
+    std::printf("%-22s the clock read %.4f s at once (sought %.4f s)\n", "seek:", atSeek, seekTo / kRate);
     report(afterSeek, recording.chunks);
 
     // The instant the last frame is heard: the chunk holding it, into it at the sample rate.
@@ -293,7 +293,7 @@ int main()
     std::int64_t lastHeardAt = -1;
     for (const Chunk& c : recording.chunks)
         if (c.musicFrame >= 0 && c.musicFrame < end && c.musicFrame + c.frames >= end)
-            lastHeardAt = c.atNs + std::int64_t((end - c.musicFrame) / rate * 1e9);
+            lastHeardAt = c.atNs + std::int64_t((end - c.musicFrame) / kRate * 1e9);
     if (zeroAt < 0 || lastHeardAt < 0) {
         std::printf("end of the music: not seen (clock fell to 0: %s, last frame heard: %s)\n", zeroAt < 0 ? "no" : "yes",
                     lastHeardAt < 0 ? "no" : "yes");
@@ -301,6 +301,6 @@ int main()
     }
     std::printf("end of the music:      the clock fell to 0 %+.2f ms after the last frame was heard "
                 "(aim 0 .. +%d ms); it read %.4f s before (music %.4f s)\n",
-                (zeroAt - lastHeardAt) / 1e6, SoundSystem::refillIntervalMs, lastClock, end / rate);
+                (zeroAt - lastHeardAt) / 1e6, SoundSystem::kRefillIntervalMs, lastClock, end / kRate);
     return 0;
 }

@@ -146,7 +146,7 @@ TEST_F(IniFileTest, DemoConfigReadsEveryKeyTheProgramUses)
 {
     // One value per key, of the type its getter reads.
     std::string text;
-    for (int i = 0; i < demoConfigKeyCount; ++i) {
+    for (int i = 0; i < kDemoConfigKeyCount; ++i) {
         const DemoConfigKey& key = demoConfigKeys[i];
         text += key.name;
         switch (key.getter) {
@@ -164,8 +164,8 @@ TEST_F(IniFileTest, DemoConfigReadsEveryKeyTheProgramUses)
     EXPECT_TRUE(capture.boxes().empty());
     // The configuration is never recorded for a container.
     EXPECT_EQ(demoContainer.getEntryCount(), 0);
-    ASSERT_EQ(demoConfig.getEntryCount(), demoConfigKeyCount);
-    for (int i = 0; i < demoConfigKeyCount; ++i) {
+    ASSERT_EQ(demoConfig.getEntryCount(), kDemoConfigKeyCount);
+    for (int i = 0; i < kDemoConfigKeyCount; ++i) {
         const DemoConfigKey& key = demoConfigKeys[i];
         switch (key.getter) {
         case DemoConfigKey::Int: EXPECT_EQ(demoConfig.getInt(key.name), i * 3) << key.name; break;

@@ -33,25 +33,25 @@ class BenchEffectAssets : public DataSetFixture {};
 // of its own colour.
 TEST_F(BenchEffectAssets, ThePortraitsShowTheirLetterOnTheirOwnField)
 {
-    const int s = PortraitLayout::scale;
-    const int left = (PortraitLayout::width - PixelFont::width * s) / 2;
-    const int top = (PortraitLayout::height - PixelFont::tallHeight * s) / 2;
+    const int s = PortraitLayout::kScale;
+    const int left = (PortraitLayout::kWidth - PixelFont::kWidth * s) / 2;
+    const int top = (PortraitLayout::kHeight - PixelFont::kTallHeight * s) / 2;
     for (int i = 0; i < 3; ++i) {
         const std::string name = std::string("portrait") + char('A' + i);
         SCOPED_TRACE(name);
         SmartPtr<Image> picture = loadImage(name.c_str(), nullptr);
         ASSERT_EQ(picture->getWidth(), 320);
         ASSERT_EQ(picture->getHeight(), 192);
-        EXPECT_LE(largestDifference(at(*picture, 8, 8), PortraitLayout::fields[i]), 6);
-        for (int y = 0; y < PixelFont::tallHeight; ++y)
-            for (int x = 0; x < PixelFont::width; ++x) {
+        EXPECT_LE(largestDifference(at(*picture, 8, 8), PortraitLayout::kFields[i]), 6);
+        for (int y = 0; y < PixelFont::kTallHeight; ++y)
+            for (int x = 0; x < PixelFont::kWidth; ++x) {
                 const std::uint32_t centre = at(*picture, left + x * s + s / 2, top + y * s + s / 2);
-                const std::uint32_t expected = PixelFont::tallPixel('A' + i, x, y) ? 0xFFFFFFFFu : PortraitLayout::fields[i];
+                const std::uint32_t expected = PixelFont::tallPixel('A' + i, x, y) ? 0xFFFFFFFFu : PortraitLayout::kFields[i];
                 EXPECT_LE(largestDifference(centre, expected), 8) << x << "," << y;
             }
     }
-    EXPECT_GT(largestDifference(PortraitLayout::fields[0], PortraitLayout::fields[1]), 60);
-    EXPECT_GT(largestDifference(PortraitLayout::fields[1], PortraitLayout::fields[2]), 60);
+    EXPECT_GT(largestDifference(PortraitLayout::kFields[0], PortraitLayout::kFields[1]), 60);
+    EXPECT_GT(largestDifference(PortraitLayout::kFields[1], PortraitLayout::kFields[2]), 60);
     EXPECT_TRUE(capture.boxes().empty());
 }
 

@@ -105,7 +105,7 @@ TEST_F(ClipMirrorAssets, TheSecondObjectReachesAcrossTheWallsWhicheverWayItTurns
     float shortestReach = 1e9f;
     for (int a = 0; a < 72; ++a)
         for (int b = 0; b <= 36; ++b) {
-            const float lon = float(a) * 5.0f * MATH_PI / 180.0f, lat = (float(b) * 5.0f - 90.0f) * MATH_PI / 180.0f;
+            const float lon = float(a) * 5.0f * kMathPi / 180.0f, lat = (float(b) * 5.0f - 90.0f) * kMathPi / 180.0f;
             const Vector d(std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon));
             float reach = -1e9f;
             for (int i = 0; i < mesh.getVertexCount(); ++i)

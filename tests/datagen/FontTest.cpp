@@ -147,7 +147,7 @@ TEST(PixelFontTest, ShortGlyphsKeepTheBarsOfTheTallOnes)
 TEST(PixelFontTest, EveryPrintableCodeButTheSpaceHasAGlyphOfItsOwn)
 {
     std::vector<std::string> shapes;
-    for (int code = PixelFont::firstCode; code <= PixelFont::lastCode; ++code) {
+    for (int code = PixelFont::kFirstCode; code <= PixelFont::kLastCode; ++code) {
         std::string shape;
         std::string shortShape;
         for (int y = 0; y < 7; ++y)

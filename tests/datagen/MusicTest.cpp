@@ -76,7 +76,7 @@ TEST_F(MusicFile, DecodesToThreeMinutesOfStereoAt44100)
     ASSERT_TRUE(music.opened);
     EXPECT_EQ(music.rate, 44100);
     EXPECT_EQ(music.channels, 2);
-    EXPECT_EQ(music.frames(), SongSynth::totalFrames);
+    EXPECT_EQ(music.frames(), SongSynth::kTotalFrames);
     EXPECT_DOUBLE_EQ(SongSynth::lengthSeconds(), 180.0);
 }
 
@@ -105,9 +105,9 @@ TEST_F(MusicFile, IsNeitherSilentNorClippedAnywhereItPlays)
 {
     const auto& music = decodedMusic(builtPath("music", "music", "ogg"));
     ASSERT_TRUE(music.opened);
-    const std::vector<double> perBeat = energyEnvelope(music.samples, SongSynth::framesPerBeat);
+    const std::vector<double> perBeat = energyEnvelope(music.samples, SongSynth::kFramesPerBeat);
     // Every beat before the final fade carries sound.
-    const std::size_t beforeFade = 86 * SongSynth::beatsPerBar;
+    const std::size_t beforeFade = 86 * SongSynth::kBeatsPerBar;
     for (std::size_t b = 0; b < beforeFade; ++b)
         ASSERT_GT(std::sqrt(perBeat[b]), 1000.0) << "beat " << b;
     int clipped = 0;
@@ -118,7 +118,7 @@ TEST_F(MusicFile, IsNeitherSilentNorClippedAnywhereItPlays)
 
 TEST(SongSynthTest, EncodingGivesTheSameBytesEveryTimeAndTheExactLength)
 {
-    const std::int64_t frames = 2 * SongSynth::framesPerBar + 123;
+    const std::int64_t frames = 2 * SongSynth::kFramesPerBar + 123;
     const std::vector<unsigned char> first = SongSynth::encode(frames);
     const std::vector<unsigned char> second = SongSynth::encode(frames);
     ASSERT_FALSE(first.empty());
@@ -136,7 +136,7 @@ TEST(SongSynthTest, AnyStretchRendersTheSameHoweverItIsCut)
 {
     // Frames rendered in one piece equal those rendered frame by frame, anywhere in the song
     // and past its end (silence).
-    for (std::int64_t first : {std::int64_t(0), std::int64_t(SongSynth::framesPerBar * 37 - 5), SongSynth::totalFrames - 3}) {
+    for (std::int64_t first : {std::int64_t(0), std::int64_t(SongSynth::kFramesPerBar * 37 - 5), SongSynth::kTotalFrames - 3}) {
         std::vector<float> piece(2 * 64);
         SongSynth::render(first, 64, piece.data());
         for (int i = 0; i < 64; ++i) {
@@ -144,7 +144,7 @@ TEST(SongSynthTest, AnyStretchRendersTheSameHoweverItIsCut)
             SongSynth::frame(first + i, l, r);
             ASSERT_EQ(piece[2 * i], l);
             ASSERT_EQ(piece[2 * i + 1], r);
-            if (first + i >= SongSynth::totalFrames) {
+            if (first + i >= SongSynth::kTotalFrames) {
                 ASSERT_EQ(l, 0.0f);
             }
         }

@@ -65,7 +65,7 @@ TEST_F(OverlayPictures, TheFadeMaskSpansBlackToWhiteWithWhitePatches)
         between += blue > 16 && blue < 239;
     }
     EXPECT_LE(lowest, 8);
-    EXPECT_GE(white, FadeMaskPatches::count * 25) << "each patch keeps at least 5 x 5 white vertices";
+    EXPECT_GE(white, FadeMaskPatches::kCount * 25) << "each patch keeps at least 5 x 5 white vertices";
     EXPECT_GE(between, 51 * 51 / 2);
     SmartPtr<Image> full = loadImage("einblend1", nullptr);
     EXPECT_EQ(full->getWidth(), 256);

@@ -17,8 +17,8 @@ const int walkNotes[12] = {0, 2, 4, 7, 9, 11, 1, 3, 6, 8, 10, 5};
 // The order in which the production tests the section notes; the last held one wins.
 const int testOrder[12] = {0, 2, 4, 5, 7, 9, 11, 1, 3, 6, 8, 10};
 const int sectionOfNote[12] = {0, 7, 1, 8, 2, 3, 9, 4, 10, 5, 11, 6};
-constexpr int part4 = 3;
-constexpr double frameStep = 1.0 / 25.0;
+constexpr int kPart4 = 3;
+constexpr double kFrameStep = 1.0 / 25.0;
 
 // The replayed performance, polled as the application polls it.
 class Replay {
@@ -110,7 +110,7 @@ TEST_F(Performance, TheStartSignalLiftsTheFadeFaderAndLowersItBeforeTheFirstChan
     Replay replay;
     ASSERT_TRUE(replay.ready());
     bool lifted = false;
-    for (double t = 0.0; t < PerformanceScript::sectionStart(1); t += frameStep) {
+    for (double t = 0.0; t < PerformanceScript::sectionStart(1); t += kFrameStep) {
         replay.at(t);
         lifted = lifted || replay.fader(13) > 1e-7f;
     }
@@ -130,7 +130,7 @@ TEST_F(Performance, EndsOnTheEndScreenBeforeTheMusicEnds)
     bool part4Shown = false;
     double endScreenAt = -1.0;
     const double part4Turn = PerformanceScript::sectionStart(11);
-    for (double t = 0.0; t < SongSynth::lengthSeconds() && endScreenAt < 0; t += frameStep) {
+    for (double t = 0.0; t < SongSynth::lengthSeconds() && endScreenAt < 0; t += kFrameStep) {
         replay.at(t);
         for (int n : testOrder)
             if (replay.held(n))
@@ -140,12 +140,12 @@ TEST_F(Performance, EndsOnTheEndScreenBeforeTheMusicEnds)
         }
         if (!replay.held(5) && part4Shown)
             endScreenAt = t;
-        if (currentPart == part4 && replay.fader(13) <= 1e-7f)
+        if (currentPart == kPart4 && replay.fader(13) <= 1e-7f)
             part4Shown = true;
     }
     ASSERT_GT(endScreenAt, 0.0) << "the end screen never came on";
     EXPECT_GT(endScreenAt, part4Turn + 10.0) << "Part4 runs for a while first";
-    EXPECT_NEAR(endScreenAt, PerformanceScript::endScreenTime(), frameStep);
+    EXPECT_NEAR(endScreenAt, PerformanceScript::endScreenTime(), kFrameStep);
     EXPECT_LT(endScreenAt, SongSynth::lengthSeconds() - 4.0) << "with time to see it";
 }
 
@@ -158,7 +158,7 @@ TEST_F(Performance, EverySectionPlaysItsOwnNotesAndEveryLayerShows)
     for (int i = 0; i < 12; ++i) {
         const double end = i + 1 < 12 ? PerformanceScript::sectionStart(i + 1) : PerformanceScript::endScreenTime();
         bool played[4] = {};
-        for (double t = PerformanceScript::sectionStart(i); t < end; t += frameStep) {
+        for (double t = PerformanceScript::sectionStart(i); t < end; t += kFrameStep) {
             replay.at(t);
             for (int k = 0; k < 4; ++k)
                 played[k] = played[k] || replay.held(sectionNotes[k]);
@@ -183,7 +183,7 @@ TEST_F(Performance, ShowsTheLyricLinesAndTheNamesPage)
         bool wasHeld = false;
     } steps[] = {{20, 21}, {17, 19}, {23, 24}};
     bool reset[2] = {};
-    for (double t = 0.0; t < SongSynth::lengthSeconds(); t += frameStep) {
+    for (double t = 0.0; t < SongSynth::lengthSeconds(); t += kFrameStep) {
         replay.at(t);
         for (Steps& s : steps) {
             const bool now = replay.held(s.next);

@@ -32,7 +32,7 @@ TEST_F(LoadingPictures, TheAlphaTestRevealsTheBarFromTheLeft)
     const String fade = "LoadingScreen_bar_fade_nomipmap";
     SmartPtr<Image> bar = loadImage("LoadingScreen_bar_nomipmap", &fade);
     ASSERT_TRUE(capture.boxes().empty());
-    const int middle = (LoadingBarBand::top + LoadingBarBand::bottom) / 2;
+    const int middle = (LoadingBarBand::kTop + LoadingBarBand::kBottom) / 2;
     int previous = -1;
     for (double p : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         SCOPED_TRACE(p);
@@ -46,8 +46,8 @@ TEST_F(LoadingPictures, TheAlphaTestRevealsTheBarFromTheLeft)
         EXPECT_GE(shown, previous);
         previous = shown;
         for (int x = 0; x < bar->getWidth(); x += 5) {
-            ASSERT_LE(alphaAt(*bar, x, LoadingBarBand::top - 6), reference + 2) << "above the band";
-            ASSERT_LE(alphaAt(*bar, x, LoadingBarBand::bottom + 6), reference + 2) << "below the band";
+            ASSERT_LE(alphaAt(*bar, x, LoadingBarBand::kTop - 6), reference + 2) << "above the band";
+            ASSERT_LE(alphaAt(*bar, x, LoadingBarBand::kBottom + 6), reference + 2) << "below the band";
         }
     }
     EXPECT_EQ(previous, bar->getWidth()) << "the whole bar when every file is in";

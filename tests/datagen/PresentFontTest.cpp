@@ -18,7 +18,7 @@ constexpr int kSize = 128;
 // The caller's scale: a glyph cell (0.3 x 0.42 after the file's 0.1) becomes 0.6 x 0.84,
 // centred on the screen.
 constexpr float kScale = 2.0f;
-constexpr float kCell = 0.1f * presentPixel * kScale;
+constexpr float kCell = 0.1f * kPresentPixel * kScale;
 
 } // namespace
 
@@ -92,8 +92,8 @@ TEST_F(PresentFontTest, TheLetterACoversThePixelsOfItsBlocks)
 
     const auto screenX = [](float x) { return int((x * 2.003f + 1.0f) * 0.5f * float(kSize)); };
     const auto screenY = [](float y) { return int((1.0f - y * 2.003f) * 0.5f * float(kSize)); };
-    for (int row = 0; row < PixelFont::tallHeight; ++row) {
-        for (int column = 0; column < PixelFont::width; ++column) {
+    for (int row = 0; row < PixelFont::kTallHeight; ++row) {
+        for (int column = 0; column < PixelFont::kWidth; ++column) {
             const float x = (float(column) + 0.5f - 2.5f) * kCell;
             const float y = (3.5f - float(row) - 0.5f) * kCell;
             const std::uint32_t p = picture->getPixels()[screenY(y) * kSize + screenX(x)];

@@ -75,7 +75,7 @@ TEST_F(PresentationAssets, TheSceneHoldsTheNamedObjectsAndTheCameraTwoUnitsAway)
     // The signs carry their scale, which the texts take on.
     const Matrix sign = scene->getOneMeshByName("Sign01")->getWorldMatrix();
     EXPECT_NEAR(std::sqrt(sign.m[0][0] * sign.m[0][0] + sign.m[0][1] * sign.m[0][1] + sign.m[0][2] * sign.m[0][2]),
-                PresentSceneLayout::signScale, 1e-5f);
+                PresentSceneLayout::kSignScale, 1e-5f);
     SmartPtr<OneCamera> camera = scene->getOneCameraByName("Camera01");
     ASSERT_TRUE(camera);
     EXPECT_NEAR(camera->getPosition().length(), 2.0f, 0.05f);

@@ -19,9 +19,9 @@ void expectWord(const Image& image, const char* word, int dot, bool (*lit)(std::
 {
     const WordLayout at = wordLayout(word, image.getWidth(), dot);
     for (int i = 0; word[i]; ++i)
-        for (int y = 0; y < PixelFont::tallHeight; ++y)
-            for (int x = 0; x < PixelFont::width; ++x) {
-                const int px = at.left + (i * (PixelFont::width + 1) + x) * dot + dot / 2;
+        for (int y = 0; y < PixelFont::kTallHeight; ++y)
+            for (int x = 0; x < PixelFont::kWidth; ++x) {
+                const int px = at.left + (i * (PixelFont::kWidth + 1) + x) * dot + dot / 2;
                 const int py = at.top + y * dot + dot / 2;
                 EXPECT_EQ(lit(image.getPixels()[py * image.getWidth() + px]), PixelFont::tallPixel(word[i], x, y))
                     << word[i] << " " << x << "," << y;
@@ -36,16 +36,16 @@ class ProductionPictures : public DataSetFixture {};
 TEST_F(ProductionPictures, TheLogoSpellsTheGroupOnBlack)
 {
     SmartPtr<Image> logo = loadImage("quillnestvelumet256px", nullptr);
-    ASSERT_EQ(logo->getWidth(), ProductionPictureLayout::side);
-    ASSERT_EQ(logo->getHeight(), ProductionPictureLayout::side);
-    expectWord(*logo, "QUILLNEST", ProductionPictureLayout::logoDot,
+    ASSERT_EQ(logo->getWidth(), ProductionPictureLayout::kSide);
+    ASSERT_EQ(logo->getHeight(), ProductionPictureLayout::kSide);
+    expectWord(*logo, "QUILLNEST", ProductionPictureLayout::kLogoDot,
                [](std::uint32_t p) { return channel(p, 16) > 128; });
-    const WordLayout at = wordLayout("QUILLNEST", ProductionPictureLayout::side, ProductionPictureLayout::logoDot);
+    const WordLayout at = wordLayout("QUILLNEST", ProductionPictureLayout::kSide, ProductionPictureLayout::kLogoDot);
     int lit = 0;
-    for (int y = 0; y < ProductionPictureLayout::side; ++y)
-        for (int x = 0; x < ProductionPictureLayout::side; ++x)
-            if (y < at.top - 2 || y > at.top + PixelFont::tallHeight * at.dot + 2)
-                lit += channel(logo->getPixels()[y * ProductionPictureLayout::side + x], 16) > 16 ? 1 : 0;
+    for (int y = 0; y < ProductionPictureLayout::kSide; ++y)
+        for (int x = 0; x < ProductionPictureLayout::kSide; ++x)
+            if (y < at.top - 2 || y > at.top + PixelFont::kTallHeight * at.dot + 2)
+                lit += channel(logo->getPixels()[y * ProductionPictureLayout::kSide + x], 16) > 16 ? 1 : 0;
     EXPECT_EQ(lit, 0);
     EXPECT_TRUE(capture.boxes().empty());
 }
@@ -54,14 +54,14 @@ TEST_F(ProductionPictures, TheLogoSpellsTheGroupOnBlack)
 TEST_F(ProductionPictures, TheEndScreenIsMagentaWithEnd)
 {
     SmartPtr<Image> end = loadImage("EndScreen", nullptr);
-    ASSERT_EQ(end->getWidth(), ProductionPictureLayout::side);
+    ASSERT_EQ(end->getWidth(), ProductionPictureLayout::kSide);
     for (int at : {0, 255, 256 * 20 + 128, 256 * 255 + 3}) {
         const std::uint32_t p = end->getPixels()[at];
         EXPECT_GE(channel(p, 16), 245) << at;
         EXPECT_LE(channel(p, 8), 10) << at;
         EXPECT_GE(channel(p, 0), 245) << at;
     }
-    expectWord(*end, "END", ProductionPictureLayout::endDot, [](std::uint32_t p) { return channel(p, 16) < 128; });
+    expectWord(*end, "END", ProductionPictureLayout::kEndDot, [](std::uint32_t p) { return channel(p, 16) < 128; });
 }
 
 // The fade's tile: light in the middle above the 128 that the doubling leaves as it is, a dark
@@ -69,7 +69,7 @@ TEST_F(ProductionPictures, TheEndScreenIsMagentaWithEnd)
 TEST_F(ProductionPictures, TheFadeTileIsLightWithADarkRim)
 {
     SmartPtr<Image> tile = loadImage("FADEGLOW", nullptr);
-    const int side = ProductionPictureLayout::fadeGlowSide;
+    const int side = ProductionPictureLayout::kFadeGlowSide;
     ASSERT_EQ(tile->getWidth(), side);
     auto grey = [&](int x, int y) { return channel(tile->getPixels()[y * side + x], 8); };
     EXPECT_GT(grey(side / 2, side / 2), 140);

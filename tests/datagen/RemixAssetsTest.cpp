@@ -103,7 +103,7 @@ TEST_F(RemixAssets, TheSampleReachesEveryCommandAndEndsAtTenSeconds)
             EXPECT_GE(AktionsSkript::getParameterFloat(c, 1), 1.0f);
         }
     }
-    for (int row = 0; row < remixCommandCount; ++row) {
+    for (int row = 0; row < kRemixCommandCount; ++row) {
         const std::string name = remixCommandTable[row].name;
         if (name != "setMode2") {
             EXPECT_TRUE(names.count(name)) << "row " << row << " " << name;
@@ -201,8 +201,8 @@ TEST_F(RemixAssets, ThePicturesOfTheImageLayers)
     EXPECT_NEAR(channel(p[48 * 256 + 48], 8), 200, 8);
 
     SmartPtr<Image> title = loadImage("title_de", nullptr);
-    ASSERT_EQ(title->getWidth(), RemixTitleLayout::width);
-    ASSERT_EQ(title->getHeight(), RemixTitleLayout::height);
+    ASSERT_EQ(title->getWidth(), RemixTitleLayout::kWidth);
+    ASSERT_EQ(title->getHeight(), RemixTitleLayout::kHeight);
     const std::uint32_t* t = title->getPixels();
     int white = 0;
     for (int i = 0; i < title->getWidth() * title->getHeight(); ++i)
@@ -211,6 +211,6 @@ TEST_F(RemixAssets, ThePicturesOfTheImageLayers)
     EXPECT_GT(white, 2000);
     EXPECT_LT(white, 35 * 5 * 64);
     for (int shift : {16, 8, 0})
-        EXPECT_NEAR(channel(t[2 * RemixTitleLayout::width + 2], shift), channel(RemixTitleLayout::field, shift), 8);
+        EXPECT_NEAR(channel(t[2 * RemixTitleLayout::kWidth + 2], shift), channel(RemixTitleLayout::kField, shift), 8);
     EXPECT_TRUE(capture.boxes().empty());
 }

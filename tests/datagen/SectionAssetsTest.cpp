@@ -30,10 +30,10 @@ TEST_F(SectionAssets, TheLogoLettersAreTheirGlyphs)
         const String name = String("QV-LOGO1") + letter;
         SmartPtr<Image> image = loadImage(name + "C", &name, 32, 32);
         ASSERT_EQ(image->getWidth(), 32) << letter;
-        constexpr int dot = 4, left = (32 - PixelFont::width * dot) / 2, top = (32 - PixelFont::tallHeight * dot) / 2;
-        for (int y = 0; y < PixelFont::tallHeight; ++y)
-            for (int x = 0; x < PixelFont::width; ++x) {
-                const int a = int(image->getPixels()[(top + y * dot + 2) * 32 + left + x * dot + 2] >> 24);
+        constexpr int kDot = 4, kLeft = (32 - PixelFont::kWidth * kDot) / 2, kTop = (32 - PixelFont::kTallHeight * kDot) / 2;
+        for (int y = 0; y < PixelFont::kTallHeight; ++y)
+            for (int x = 0; x < PixelFont::kWidth; ++x) {
+                const int a = int(image->getPixels()[(kTop + y * kDot + 2) * 32 + kLeft + x * kDot + 2] >> 24);
                 EXPECT_EQ(a > 100, PixelFont::tallPixel(letter, x, y)) << letter << " " << x << "," << y;
             }
         EXPECT_LT(int(image->getPixels()[0] >> 24), 30) << letter;
@@ -47,7 +47,7 @@ TEST_F(SectionAssets, TheLogoLettersAreTheirGlyphs)
 TEST_F(SectionAssets, TheLetterColorsAreDarkRampsOnTheLetter)
 {
     const char* const letters = "QUILLNEST";
-    constexpr int dot = 4, left = (32 - PixelFont::width * dot) / 2, top = (32 - PixelFont::tallHeight * dot) / 2;
+    constexpr int kDot = 4, kLeft = (32 - PixelFont::kWidth * kDot) / 2, kTop = (32 - PixelFont::kTallHeight * kDot) / 2;
     for (int place = 0; place < 9; ++place) {
         if (place == 4)
             continue; // the second L shares the first one's picture
@@ -59,9 +59,9 @@ TEST_F(SectionAssets, TheLetterColorsAreDarkRampsOnTheLetter)
             EXPECT_LE(channel(ramp.from, shift), 85) << letter;
             EXPECT_LE(channel(ramp.to, shift), 85) << letter;
         }
-        for (int y = 0; y < PixelFont::tallHeight; ++y)
-            for (int x = 0; x < PixelFont::width; ++x) {
-                const int px = left + x * dot + 2, py = top + y * dot + 2;
+        for (int y = 0; y < PixelFont::kTallHeight; ++y)
+            for (int x = 0; x < PixelFont::kWidth; ++x) {
+                const int px = kLeft + x * kDot + 2, py = kTop + y * kDot + 2;
                 const std::uint32_t color = image->getPixels()[py * 32 + px];
                 const std::uint32_t expected = PicturePainter::mix(ramp.from, ramp.to, double(px + py) / 62.0);
                 for (int shift : {0, 8, 16})

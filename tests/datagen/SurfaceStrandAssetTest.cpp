@@ -24,15 +24,15 @@ class SurfaceStrandAssets : public DataSetFixture {};
 // there holds its colour in its middle row.
 TEST_F(SurfaceStrandAssets, TheFlagStripesLieInTheRowsTheFlagsUse)
 {
-    SmartPtr<Image> stripes = loadImage("bflag", nullptr);
-    ASSERT_EQ(stripes->getWidth(), 256);
-    ASSERT_EQ(stripes->getHeight(), 256);
-    ASSERT_LE(FlagStripeBands::stripes * FlagStripeBands::stripeRows, 64);
-    for (int s = 0; s < FlagStripeBands::stripes; ++s) {
-        const int row = s * FlagStripeBands::stripeRows + FlagStripeBands::stripeRows / 2;
-        const std::uint32_t want = FlagStripeBands::colors[s];
+    SmartPtr<Image> kStripes = loadImage("bflag", nullptr);
+    ASSERT_EQ(kStripes->getWidth(), 256);
+    ASSERT_EQ(kStripes->getHeight(), 256);
+    ASSERT_LE(FlagStripeBands::kStripes * FlagStripeBands::kStripeRows, 64);
+    for (int s = 0; s < FlagStripeBands::kStripes; ++s) {
+        const int row = s * FlagStripeBands::kStripeRows + FlagStripeBands::kStripeRows / 2;
+        const std::uint32_t want = FlagStripeBands::kColors[s];
         for (int x : {8, 128, 247}) {
-            const std::uint32_t got = stripes->getPixels()[row * 256 + x];
+            const std::uint32_t got = kStripes->getPixels()[row * 256 + x];
             for (int shift : {16, 8, 0})
                 EXPECT_NEAR(channel(got, shift), channel(want, shift), 12) << "stripe " << s << " x " << x;
         }

@@ -22,12 +22,12 @@ TEST_F(ViewerAssets, TheGameSceneIsAPlateFarBelowTheLightWithAColumnAndBlocksOnI
         const char* name;
         float bottom, top, half;
     } boxes[] = {
-        {"Ground01", L::groundY - L::plateThickness, L::groundY, L::plateHalf},
-        {"Column01", L::groundY, L::groundY + L::columnHeight, L::columnHalf},
-        {"Block01", L::groundY, L::groundY + L::blockHeight, L::blockHalf},
-        {"Block02", L::groundY, L::groundY + L::blockHeight, L::blockHalf},
-        {"Block03", L::groundY, L::groundY + L::blockHeight, L::blockHalf},
-        {"Block04", L::groundY, L::groundY + L::blockHeight, L::blockHalf},
+        {"Ground01", L::kGroundY - L::kPlateThickness, L::kGroundY, L::kPlateHalf},
+        {"Column01", L::kGroundY, L::kGroundY + L::kColumnHeight, L::kColumnHalf},
+        {"Block01", L::kGroundY, L::kGroundY + L::kBlockHeight, L::kBlockHalf},
+        {"Block02", L::kGroundY, L::kGroundY + L::kBlockHeight, L::kBlockHalf},
+        {"Block03", L::kGroundY, L::kGroundY + L::kBlockHeight, L::kBlockHalf},
+        {"Block04", L::kGroundY, L::kGroundY + L::kBlockHeight, L::kBlockHalf},
     };
     for (const auto& box : boxes) {
         SCOPED_TRACE(box.name);
@@ -62,6 +62,6 @@ TEST_F(ViewerAssets, TheGameSceneIsAPlateFarBelowTheLightWithAColumnAndBlocksOnI
     }
     // The blocks stand off the column, around it.
     const Vector block = game->getOneMeshByName("Block01")->getMesh()->getVertex(0);
-    EXPECT_GT(std::fabs(block.x), L::blockAt - L::blockHalf - 1e-3f);
-    EXPECT_GT(std::fabs(block.z), L::blockAt - L::blockHalf - 1e-3f);
+    EXPECT_GT(std::fabs(block.x), L::kBlockAt - L::kBlockHalf - 1e-3f);
+    EXPECT_GT(std::fabs(block.z), L::kBlockAt - L::kBlockHalf - 1e-3f);
 }

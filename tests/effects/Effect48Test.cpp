@@ -66,7 +66,7 @@ protected:
 
 bool parked(const Vector& p)
 {
-    return p.x == Effect48Particle::PARKED && p.y == Effect48Particle::PARKED && p.z == Effect48Particle::PARKED;
+    return p.x == Effect48Particle::kParked && p.y == Effect48Particle::kParked && p.z == Effect48Particle::kParked;
 }
 
 } // namespace
@@ -276,7 +276,7 @@ TEST_F(Effect48Test, AStepBackAfterAClearParksEverySlot)
     for (const Effect48Particle& slot : effect->particleList) {
         ASSERT_EQ(slot.life, -1);
         // Parked, then moved back by its own velocity.
-        ASSERT_NEAR(slot.position.x, Effect48Particle::PARKED - slot.velocity.x, 0.1);
+        ASSERT_NEAR(slot.position.x, Effect48Particle::kParked - slot.velocity.x, 0.1);
     }
 }
 

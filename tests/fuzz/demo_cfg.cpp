@@ -8,13 +8,13 @@ namespace {
 
 // A real demo.cfg is a few kilobytes. Every unquoted value is looked up among the keys
 // before it, so a huge input only makes a run slow, not more telling.
-constexpr std::size_t maxInput = 16384;
+constexpr std::size_t kMaxInput = 16384;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > maxInput)
+    if (size > kMaxInput)
         return 0;
     fuzzBeginInput();
     baseDirectory = fuzzScratchDirectory().c_str();

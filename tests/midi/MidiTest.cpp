@@ -122,7 +122,7 @@ TEST_F(MidiTest, OpensOnlyPortsNamedExactly)
     EXPECT_TRUE(capture.contains("found port:14:0 Keyboard"));
     EXPECT_TRUE(capture.contains(std::string("using port:") + portName));
     EXPECT_EQ(capture.count(std::string("using port:") + portName), 2);
-    EXPECT_EQ(midi->getCurrentNote(), MidiPort::noNote) << "nothing played yet";
+    EXPECT_EQ(midi->getCurrentNote(), MidiPort::kNoNote) << "nothing played yet";
 }
 
 // ALSA's client:port numbers change between boots: the configured name finds its device

@@ -32,7 +32,7 @@ TEST(PlatformMidiTest, MemoryPortsDeliverEverythingInOrder)
         ++count;
     }
     EXPECT_EQ(count, 300);
-    EXPECT_GT(MidiBackend::queueLimit, 300u);
+    EXPECT_GT(MidiBackend::kQueueLimit, 300u);
 
     backend.setAvailable(false);
     EXPECT_FALSE(backend.listInputPorts(names));

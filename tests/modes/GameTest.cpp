@@ -313,7 +313,7 @@ TEST_F(GameShadowTest, TheColumnsShadowFallsOnThePlateAndTurnsWithTheLight)
     auto behindTheColumn = [](float t) {
         const Vector light = GameMotion::lightPosition(t);
         const float d = std::sqrt(light.x * light.x + light.z * light.z);
-        return Vector(-light.x / d * 15.0f, GameSceneLayout::groundY, -light.z / d * 15.0f);
+        return Vector(-light.x / d * 15.0f, GameSceneLayout::kGroundY, -light.z / d * 15.0f);
     };
 
     const std::vector<std::uint32_t> lit0 = picture(false), shadowed0 = picture(true);
@@ -322,7 +322,7 @@ TEST_F(GameShadowTest, TheColumnsShadowFallsOnThePlateAndTurnsWithTheLight)
     // And not on the light's side of it.
     EXPECT_NEAR(shade(lit0, shadowed0, Vector(-first.x, first.y, -first.z)), 1.0, 0.05);
 
-    const float quarter = 5.0f * MATH_PI / 2.0f;
+    const float quarter = 5.0f * kMathPi / 2.0f;
     g->update(quarter);
     const std::vector<std::uint32_t> lit1 = picture(false), shadowed1 = picture(true);
     EXPECT_NEAR(shade(lit1, shadowed1, behindTheColumn(quarter)), 0.4, 0.1);

@@ -316,7 +316,7 @@ TEST(TestModeMotion, CubesLieOnTheSphereOf500)
 // translation row); at t = 0 it is turned half round about y and stands 100 up.
 TEST(TestModeMotion, FlyingObjectTurnsThenMoves)
 {
-    const float pi = MATH_PI;
+    const float pi = kMathPi;
     for (float t : {0.0f, 3.5f, 7.0f, 20.0f}) {
         SCOPED_TRACE(t);
         const Matrix m = TestMode::flyingObjectTransform(t);

@@ -38,13 +38,13 @@ TEST_F(BoxSphereSectionTest, InitScattersTheBoxesOnTheSphere)
     }
     // a is drawn before b: the first box from the first two numbers of the sequence.
     engineSrand(99);
-    const float a = randomUnit() * MATH_TWO_PI;
-    const float b = randomUnit() * MATH_TWO_PI;
+    const float a = randomUnit() * kMathTwoPi;
+    const float b = randomUnit() * kMathTwoPi;
     engineSrand(99);
     SmartPtr<Part7> again = make<Part7>();
     EXPECT_TRUE(sameVector(boxCentre(*again->getBoxes(), 0), BoxSphereSection::boxCentre(a, b), 0.05f));
-    EXPECT_TRUE(sameVector(BoxSphereSection::boxCentre(MATH_PI / 2.0f, 0.0f), Vector(1400.0f, 0.0f, 0.0f)));
-    EXPECT_TRUE(sameVector(BoxSphereSection::boxCentre(0.0f, MATH_PI / 2.0f), Vector(0.0f, 0.0f, 1400.0f)));
+    EXPECT_TRUE(sameVector(BoxSphereSection::boxCentre(kMathPi / 2.0f, 0.0f), Vector(1400.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(sameVector(BoxSphereSection::boxCentre(0.0f, kMathPi / 2.0f), Vector(0.0f, 0.0f, 1400.0f)));
 }
 
 // Part7 blends its boxes ONE / INVSRCCOLOR, immediately, without depth writes, and puts depth
@@ -147,13 +147,13 @@ TEST_F(BoxSphereSectionTest, Part8TumblesItsObject)
     Matrix scale;
     scale.scaleGlobal(5.0f);
     Matrix turn;
-    turn.rotationY(MATH_PI);
+    turn.rotationY(kMathPi);
     Matrix up;
     up.setTranslation(0.0f, 100.0f, 0.0f);
     EXPECT_TRUE(sameMatrix(Part8::tumble(0.0f), scale * turn * up, 1e-4f));
 
     const Matrix later = Part8::tumble(2.0f);
-    const float half = MATH_PI * 2.0f;
+    const float half = kMathPi * 2.0f;
     EXPECT_TRUE(sameVector(later.getTranslation(), Vector(100.0f * mathSin(mathSin(0.5f * half) + half / 14.0f),
                                                     100.0f * mathCos(half / 13.7f), 100.0f * mathSin(half / 12.3f))));
     // Rotations keep lengths: each axis row is 5 long.

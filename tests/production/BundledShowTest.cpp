@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr int firstKey = 48;
-constexpr int cameraNote = 12;
+constexpr int kFirstKey = 48;
+constexpr int kCameraNote = 12;
 // The layers' faders (the fade, 13, apart) and the two that hide a section under black (the
 // spots, 11) or white (the grey flash, 12) when at full.
 const int layerFaders[] = {10, 11, 12, 14, 15, 16, 17};
-constexpr int fadeFader = 13;
+constexpr int kFadeFader = 13;
 const int hidingFaders[] = {11, 12};
 
 // The notes each section reads: its camera step (on the press or on the release of note 12;
@@ -50,9 +50,9 @@ const SectionNotes sectionNotes[] = {
 
 // Features must stand this long in one piece; layers 2 and 3 may stay at full this long and
 // must keep this far from the features.
-constexpr double featureSeconds = 2.0;
-constexpr double briefSeconds = 1.0;
-constexpr double awaySeconds = 0.5;
+constexpr double kFeatureSeconds = 2.0;
+constexpr double kBriefSeconds = 1.0;
+constexpr double kAwaySeconds = 0.5;
 
 void loadBundledPerformance(DemoFile& demo)
 {
@@ -71,7 +71,7 @@ const SectionNotes& notesOf(int part)
 // Where a layer at full, or the full-screen fade at any level, lies over the section.
 TimeSpans covered(const PerformanceTimeline& show)
 {
-    TimeSpans spans = show.faderAbove(fadeFader, 0.0f);
+    TimeSpans spans = show.faderAbove(kFadeFader, 0.0f);
     for (int fader : layerFaders)
         spans = timeSpans::unite(spans, show.faderAtLeast(fader, 1.0f));
     return spans;
@@ -89,11 +89,11 @@ TEST(BundledShowTest, EverySectionsFeaturesStandClearOfTheLayers)
     for (const PerformanceTimeline::Section& section : show.sections()) {
         const SectionNotes& notes = notesOf(section.part);
         SCOPED_TRACE("Part" + std::to_string(section.part));
-        const TimeSpans steps = show.steps(firstKey + cameraNote, notes.stepOnRelease, section.span);
-        EXPECT_GE(timeSpans::longest(timeSpans::subtract(steps, hidden)), featureSeconds) << "a camera step";
+        const TimeSpans steps = show.steps(kFirstKey + kCameraNote, notes.stepOnRelease, section.span);
+        EXPECT_GE(timeSpans::longest(timeSpans::subtract(steps, hidden)), kFeatureSeconds) << "a camera step";
         for (int note : notes.features) {
-            const TimeSpans held = timeSpans::within(show.held(firstKey + note), section.span);
-            EXPECT_GE(timeSpans::longest(timeSpans::subtract(held, hidden)), featureSeconds) << "note " << note;
+            const TimeSpans held = timeSpans::within(show.held(kFirstKey + note), section.span);
+            EXPECT_GE(timeSpans::longest(timeSpans::subtract(held, hidden)), kFeatureSeconds) << "note " << note;
         }
     }
 }
@@ -111,11 +111,11 @@ TEST(BundledShowTest, LayersTwoAndThreeReachFullOnlyBrieflyAwayFromTheFeatures)
         for (int fader : hidingFaders)
             full = timeSpans::unite(full, timeSpans::within(show.faderAtLeast(fader, 1.0f), section.span));
         for (const TimeSpan& span : full)
-            EXPECT_LE(span.length(), briefSeconds) << "at full from " << span.from;
+            EXPECT_LE(span.length(), kBriefSeconds) << "at full from " << span.from;
         TimeSpans features;
         for (int note : notesOf(section.part).features)
-            features = timeSpans::unite(features, timeSpans::within(show.held(firstKey + note), section.span));
-        EXPECT_GE(timeSpans::gap(full, features), awaySeconds);
+            features = timeSpans::unite(features, timeSpans::within(show.held(kFirstKey + note), section.span));
+        EXPECT_GE(timeSpans::gap(full, features), kAwaySeconds);
     }
 }
 
@@ -125,13 +125,13 @@ namespace {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 constexpr int kRate = 5;
-constexpr double stretchSeconds = 3.0;
+constexpr double kStretchSeconds = 3.0;
 // Per section, outside the fade: at most this share of frames uniform (luma standard
 // deviation below 3) or blown (mean luma above 240), and a median frame at least this bright.
-constexpr double uniformBelow = 3.0;
-constexpr double blownAbove = 240.0;
-constexpr double largestShare = 0.10;
-constexpr double darkestMedian = 25.0;
+constexpr double kUniformBelow = 3.0;
+constexpr double kBlownAbove = 240.0;
+constexpr double kLargestShare = 0.10;
+constexpr double kDarkestMedian = 25.0;
 
 struct Luma {
     double mean, deviation;
@@ -161,13 +161,13 @@ TEST_F(BundledShowFrames, AStretchOfEverySectionIsNeitherUniformNorBlownNorDark)
     DemoFile demo;
     ASSERT_NO_FATAL_FAILURE(loadBundledPerformance(demo));
     const PerformanceTimeline show(demo);
-    const TimeSpans accents = show.held(firstKey + 14);
+    const TimeSpans accents = show.held(kFirstKey + 14);
     TimeSpans windows;
     std::vector<int> parts;
     for (const PerformanceTimeline::Section& section : show.sections()) {
         const TimeSpans inside = timeSpans::within(accents, section.span);
         const double from = inside.empty() ? section.span.from + 1.5 : inside.front().from - 0.5;
-        windows.push_back({from, std::min(from + stretchSeconds, section.span.to)});
+        windows.push_back({from, std::min(from + kStretchSeconds, section.span.to)});
         parts.push_back(section.part);
     }
     DemoFile cut;
@@ -182,7 +182,7 @@ TEST_F(BundledShowFrames, AStretchOfEverySectionIsNeitherUniformNorBlownNorDark)
     EXPECT_EQ(run(frames), frames);
     endRun();
 
-    const TimeSpans fade = show.faderAbove(fadeFader, 0.0f);
+    const TimeSpans fade = show.faderAbove(kFadeFader, 0.0f);
     std::map<int, std::vector<Luma>> byPart;
     double start = 0.0;
     for (std::size_t w = 0; w < windows.size(); ++w) {
@@ -201,13 +201,13 @@ TEST_F(BundledShowFrames, AStretchOfEverySectionIsNeitherUniformNorBlownNorDark)
         ASSERT_GE(lumas.size(), 10u);
         int uniform = 0, blown = 0;
         for (const Luma& l : lumas) {
-            uniform += l.deviation < uniformBelow;
-            blown += l.mean > blownAbove;
+            uniform += l.deviation < kUniformBelow;
+            blown += l.mean > kBlownAbove;
         }
         const double n = double(lumas.size());
-        EXPECT_LE(uniform / n, largestShare) << uniform << " uniform of " << lumas.size();
-        EXPECT_LE(blown / n, largestShare) << blown << " blown of " << lumas.size();
+        EXPECT_LE(uniform / n, kLargestShare) << uniform << " uniform of " << lumas.size();
+        EXPECT_LE(blown / n, kLargestShare) << blown << " blown of " << lumas.size();
         std::sort(lumas.begin(), lumas.end(), [](const Luma& a, const Luma& b) { return a.mean < b.mean; });
-        EXPECT_GE(lumas[lumas.size() / 2].mean, darkestMedian) << "the median frame";
+        EXPECT_GE(lumas[lumas.size() / 2].mean, kDarkestMedian) << "the median frame";
     }
 }

@@ -234,7 +234,7 @@ TEST_F(OverlayLayersTest, ThePhotosLightCirclesOnlyWhileOn)
         double t;
         float x, y;
     };
-    for (const Case& c : {Case{0.0, 0.0f, 1.0f}, Case{MATH_PI / 3.8, 1.0f, 0.0f}, Case{MATH_PI / 1.9, 0.0f, -1.0f}}) {
+    for (const Case& c : {Case{0.0, 0.0f, 1.0f}, Case{kMathPi / 3.8, 1.0f, 0.0f}, Case{kMathPi / 1.9, 0.0f, -1.0f}}) {
         const Vector d = Layer1::lightDirection(c.t);
         const float s = 1.0f / std::sqrt(2.0f);
         EXPECT_NEAR(d.x, c.x * s, 1e-5f) << c.t;

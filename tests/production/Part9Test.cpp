@@ -152,7 +152,7 @@ TEST_F(Part9Test, ThePictureKeepsItsScreenPlaceAndTheFrustum)
         const std::vector<Matrix> placed = pictureOnScreen(from);
         ASSERT_GE(placed.size(), 2u);
         Matrix frame;
-        frame.scaleLocal(Part9::FRAME_SCALE);
+        frame.scaleLocal(Part9::kFrameScale);
         frame *= Matrix(sectionRunState.slide.offset());
         EXPECT_TRUE(sameMatrix(placed[placed.size() - 2], frame, 1e-3f)) << shot;
         EXPECT_TRUE(sameMatrix(placed.back(), Matrix(sectionRunState.slide.offset()), 1e-3f)) << shot;
@@ -206,7 +206,7 @@ TEST_F(Part9Test, ThePictureStaysOnTheScreenAcrossAShotChange)
     Matrix projection;
     projection.setProjection(flat, 1.0f);
     const Vector at = sectionRunState.slide.offset();
-    const float halfX = Part9::PICTURE_HALF_X * Part9::FRAME_SCALE, halfY = Part9::PICTURE_HALF_Y * Part9::FRAME_SCALE;
+    const float halfX = Part9::kPictureHalfX * Part9::kFrameScale, halfY = Part9::kPictureHalfY * Part9::kFrameScale;
     auto across = [&](float x) { return (x * projection.m[0][0] + projection.m[3][0] + 1.0f) / 2.0f; };
     auto down = [&](float y) { return (1.0f - (y * projection.m[1][1] + projection.m[3][1])) / 2.0f; };
     const pixels::Rect expected =

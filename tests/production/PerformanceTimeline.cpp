@@ -4,13 +4,13 @@
 
 namespace {
 
-constexpr int firstKey = 48;
+constexpr int kFirstKey = 48;
 // The production tests the section notes in this order; the last one held wins.
 const int testOrder[12] = {0, 2, 4, 5, 7, 9, 11, 1, 3, 6, 8, 10};
 // The section (Part number) of each section note.
 const int partOfNote[12] = {1, 8, 2, 9, 3, 4, 10, 5, 11, 6, 12, 7};
-constexpr int endNote = 5;
-constexpr int part4 = 4;
+constexpr int kEndNote = 5;
+constexpr int kPart4 = 4;
 
 float faderLevel(float recorded)
 {
@@ -39,7 +39,7 @@ PerformanceTimeline::PerformanceTimeline(const DemoFile& demo, double end)
                 keys[messages[i].index] = int(messages[i].value);
         const int before = part;
         for (int note : testOrder)
-            if (keys[firstKey + note] > 0)
+            if (keys[kFirstKey + note] > 0)
                 part = partOfNote[note];
         if (part != before) {
             if (t > from)
@@ -47,11 +47,11 @@ PerformanceTimeline::PerformanceTimeline(const DemoFile& demo, double end)
             from = t;
         }
         // Part4 counts as shown from the frame after it was drawn.
-        if (part4Shown && keys[firstKey + endNote] <= 0) {
+        if (part4Shown && keys[kFirstKey + kEndNote] <= 0) {
             endScreenAt = t;
             break;
         }
-        if (part == part4)
+        if (part == kPart4)
             part4Shown = true;
     }
     if (endScreenAt > from)

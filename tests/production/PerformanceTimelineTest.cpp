@@ -36,8 +36,8 @@ struct Event {
     int index;
     int value;
 };
-constexpr int K = DemoFileMessage::Note;
-constexpr int C = DemoFileMessage::Controller;
+constexpr int kNote = DemoFileMessage::Note;
+constexpr int kController = DemoFileMessage::Controller;
 
 void fill(DemoFile& demo, const std::vector<Event>& events)
 {
@@ -85,23 +85,23 @@ TEST(PerformanceTimelineTest, FollowsTheProductionsChoiceOfSection)
         double endScreen;
     } cases[] = {
         {"one note after another, Part4's note let go ends the show",
-         {{0, K, 48, 100}, {2, K, 48, 0}, {2, K, 52, 100}, {4, K, 52, 0}, {4, K, 53, 100}, {8, K, 53, 0}, {10, C, 10, 0}},
+         {{0, kNote, 48, 100}, {2, kNote, 48, 0}, {2, kNote, 52, 100}, {4, kNote, 52, 0}, {4, kNote, 53, 100}, {8, kNote, 53, 0}, {10, kController, 10, 0}},
          {{1, {0, 2}}, {3, {2, 4}}, {4, {4, 8}}},
          8},
         {"notes 0 and 1 together show Part8",
-         {{0, K, 48, 100}, {1, K, 49, 100}, {10, C, 10, 0}},
+         {{0, kNote, 48, 100}, {1, kNote, 49, 100}, {10, kController, 10, 0}},
          {{1, {0, 1}}, {8, {1, 10}}},
          10},
         {"letting go of every note keeps the section",
-         {{0, K, 48, 100}, {1, K, 48, 0}, {3, K, 55, 100}, {10, C, 10, 0}},
+         {{0, kNote, 48, 100}, {1, kNote, 48, 0}, {3, kNote, 55, 100}, {10, kController, 10, 0}},
          {{1, {0, 3}}, {5, {3, 10}}},
          10},
         {"note 5 let go before Part4 was ever on ends nothing",
-         {{0, K, 53, 100}, {0, K, 55, 100}, {1, K, 53, 0}, {10, C, 10, 0}},
+         {{0, kNote, 53, 100}, {0, kNote, 55, 100}, {1, kNote, 53, 0}, {10, kController, 10, 0}},
          {{5, {0, 10}}},
          10},
         {"Part1 until a section note comes",
-         {{0, C, 13, 40}, {2, K, 50, 100}, {10, C, 10, 0}},
+         {{0, kController, 13, 40}, {2, kNote, 50, 100}, {10, kController, 10, 0}},
          {{1, {0, 2}}, {2, {2, 10}}},
          10},
     };
@@ -123,22 +123,22 @@ TEST(PerformanceTimelineTest, FollowsTheProductionsChoiceOfSection)
 TEST(PerformanceTimelineTest, FindsHeldNotesFaderLevelsAndCameraSteps)
 {
     DemoFile demo;
-    fill(demo, {{0, C, 11, 0},
-                {0.5, C, 13, 40},
-                {1, K, 62, 100},
-                {1, C, 11, 64},
-                {1.5, C, 13, 0},
-                {2, C, 11, 127},
-                {3, C, 11, 100},
-                {3.5, K, 62, 0},
-                {4, K, 60, 100},
-                {4.5, K, 60, 0},
-                {5, K, 62, 100},
-                {7, K, 60, 100},
-                {7.5, K, 60, 0},
-                {12, K, 60, 100},
-                {12.5, K, 60, 0},
-                {14, C, 10, 0}});
+    fill(demo, {{0, kController, 11, 0},
+                {0.5, kController, 13, 40},
+                {1, kNote, 62, 100},
+                {1, kController, 11, 64},
+                {1.5, kController, 13, 0},
+                {2, kController, 11, 127},
+                {3, kController, 11, 100},
+                {3.5, kNote, 62, 0},
+                {4, kNote, 60, 100},
+                {4.5, kNote, 60, 0},
+                {5, kNote, 62, 100},
+                {7, kNote, 60, 100},
+                {7.5, kNote, 60, 0},
+                {12, kNote, 60, 100},
+                {12.5, kNote, 60, 0},
+                {14, kController, 10, 0}});
     const PerformanceTimeline timeline(demo);
     struct Case {
         const char* what;
@@ -162,31 +162,31 @@ TEST(PerformanceTimelineTest, FindsHeldNotesFaderLevelsAndCameraSteps)
 TEST(PerformanceTimelineTest, AnExcerptPlaysItsWindowsBackToBack)
 {
     DemoFile demo;
-    fill(demo, {{0, K, 48, 100},
-                {1, C, 11, 64},
-                {2, K, 62, 100},
-                {3, K, 62, 0},
-                {5, K, 48, 0},
-                {5, K, 52, 100},
-                {6, C, 11, 0},
-                {9, K, 60, 100},
-                {10, C, 10, 0}});
+    fill(demo, {{0, kNote, 48, 100},
+                {1, kController, 11, 64},
+                {2, kNote, 62, 100},
+                {3, kNote, 62, 0},
+                {5, kNote, 48, 0},
+                {5, kNote, 52, 100},
+                {6, kController, 11, 0},
+                {9, kNote, 60, 100},
+                {10, kController, 10, 0}});
     DemoFile cut;
     PerformanceTimeline(demo).excerpt({{2.5, 3.5}, {5.5, 6.5}, {0.5, 1.5}}, cut);
     const std::vector<Event> expected = {
         // the first window: what stands at 2.5, then note 14 let go at 3
-        {0, K, 48, 100},
-        {0, K, 62, 100},
-        {0, C, 11, 64},
-        {0.5, K, 62, 0},
+        {0, kNote, 48, 100},
+        {0, kNote, 62, 100},
+        {0, kController, 11, 64},
+        {0.5, kNote, 62, 0},
         // the second: note 0 gone, note 4 held; fader 11 back to 0 at 6
-        {1, K, 48, 0},
-        {1, K, 52, 100},
-        {1.5, C, 11, 0},
+        {1, kNote, 48, 0},
+        {1, kNote, 52, 100},
+        {1.5, kController, 11, 0},
         // the third, earlier in the music: note 4 let go, note 0 held again, fader 11 still 0
-        {2, K, 48, 100},
-        {2, K, 52, 0},
-        {2.5, C, 11, 64},
+        {2, kNote, 48, 100},
+        {2, kNote, 52, 0},
+        {2.5, kController, 11, 64},
     };
     ASSERT_EQ(cut.getMessageCount(), int(expected.size()));
     for (int i = 0; i < cut.getMessageCount(); ++i) {

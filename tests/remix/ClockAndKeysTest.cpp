@@ -210,7 +210,7 @@ TEST_F(RemixClock, ZeroAppendsAfterTheLoadedMarkers)
     press('0');
     press('0');
     EXPECT_EQ(remix->markers[4], 777);
-    EXPECT_EQ(remix->markers[3], Remix::UNSET_MARKER);
+    EXPECT_EQ(remix->markers[3], Remix::kUnsetMarker);
     EXPECT_EQ(remix->lastMarker, 4);
     release('0');
     remix->lastMarker = 999;

@@ -37,7 +37,7 @@ std::string expectedColumns(int row)
 
 TEST(CommandTable, NinetyFiveNamedRowsInOrderThenTheNullRow)
 {
-    const char* const names[remixCommandCount] = {
+    const char* const names[kRemixCommandCount] = {
         "setKey", "faderTp", "enableEffect", "displayScene", "updateScene", "setDisplayMatrix", "setMatrixIdentity",
         "setMatrixZero", "setMatrixFromScene", "setMatrixFromSceneCamera", "disableMatrixElement", "setTimeScale",
         "setStartTime", "setCamera", "setEffectCamera", "setAddMatrix", "setEffectObjectTransform", "enableGlow",
@@ -58,12 +58,12 @@ TEST(CommandTable, NinetyFiveNamedRowsInOrderThenTheNullRow)
         "usePatricleForceField", "setLightAttenuation", "useParticleAccelField", "animateLightAttenuation",
         "setParticleRenderType", "animateParticleMoveSpeed", "animateSceneFogColorNearFar", "useParticleTwirlField",
         "clearParticles"};
-    for (int i = 0; i < remixCommandCount; ++i) {
+    for (int i = 0; i < kRemixCommandCount; ++i) {
         ASSERT_NE(remixCommandTable[i].name, nullptr) << i;
         EXPECT_STREQ(remixCommandTable[i].name, names[i]) << i;
         EXPECT_EQ(columnsOf(remixCommandTable[i]), expectedColumns(i)) << i << " " << names[i];
     }
-    const RemixCommandEntry& last = remixCommandTable[remixCommandCount];
+    const RemixCommandEntry& last = remixCommandTable[kRemixCommandCount];
     EXPECT_EQ(last.name, nullptr);
     EXPECT_EQ(columnsOf(last), "");
 }

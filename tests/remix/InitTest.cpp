@@ -123,7 +123,7 @@ TEST_F(RemixInit, RoutersLayersFaderQuadAndMarkers)
     EXPECT_EQ(r.markerCount, 2);
     EXPECT_EQ(r.lastMarker, 2);
     EXPECT_EQ(r.markers[1], 88200);
-    EXPECT_EQ(r.markers[2], Remix::UNSET_MARKER);
+    EXPECT_EQ(r.markers[2], Remix::kUnsetMarker);
 }
 
 TEST_F(RemixInit, InstancePointsLieWithinATenthAndFollowTheSeed)

@@ -101,7 +101,7 @@ TEST_F(Loader, MarkersInMusicFrames)
     EXPECT_EQ(remix->markers[1], 88200);
     // setMarker sets the count to its index, so the next setNextMarker writes the same slot.
     EXPECT_EQ(remix->markers[3], 22050);
-    EXPECT_EQ(remix->markers[2], Remix::UNSET_MARKER);
+    EXPECT_EQ(remix->markers[2], Remix::kUnsetMarker);
     EXPECT_EQ(remix->markerCount, 4);
     EXPECT_EQ(remix->lastMarker, 4);
 }
@@ -150,7 +150,7 @@ TEST_F(Loader, NumbersOutOfRangeAreRefusedAndTheRestGoesOn)
     EXPECT_TRUE(sceneHolds(0, "NodeA"));
     EXPECT_EQ(remix->markers[0], 44100);
     for (int i = 1; i < Remix::MARKER_COUNT; ++i)
-        ASSERT_EQ(remix->markers[i], Remix::UNSET_MARKER) << i;
+        ASSERT_EQ(remix->markers[i], Remix::kUnsetMarker) << i;
     EXPECT_EQ(remix->markerCount, 1);
 }
 

@@ -51,15 +51,15 @@ RemixCommandEntry row()
 }
 
 template <std::size_t... I>
-std::array<RemixCommandEntry, remixCommandCount + 1> build(std::index_sequence<I...>)
+std::array<RemixCommandEntry, kRemixCommandCount + 1> build(std::index_sequence<I...>)
 {
     return {{row<int(I)>()..., {nullptr, nullptr, nullptr, nullptr, nullptr}}};
 }
 
 inline const RemixCommandEntry* table()
 {
-    static const std::array<RemixCommandEntry, remixCommandCount + 1> rows =
-        build(std::make_index_sequence<remixCommandCount>());
+    static const std::array<RemixCommandEntry, kRemixCommandCount + 1> rows =
+        build(std::make_index_sequence<kRemixCommandCount>());
     return rows.data();
 }
 

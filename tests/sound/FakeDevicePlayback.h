@@ -17,7 +17,7 @@ public:
         unsigned queueFrames = 0;
         unsigned chunkFrames = 256;
         double deviceSpeed = 1.0; // 1.0: 44,100 frames a second
-        int updateMs = SoundSystem::pollIntervalMs;
+        int updateMs = SoundSystem::kPollIntervalMs;
     };
 
     explicit FakeDevicePlayback(const Setup& setup);

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr double rate = 44100.0;
-constexpr double oneMs = rate / 1000.0;
+constexpr double kRate = 44100.0;
+constexpr double kOneMs = kRate / 1000.0;
 
 struct Case {
     const char* name;
@@ -34,7 +34,7 @@ void followTo(FakeDevicePlayback& rig, double until, double step, std::int64_t& 
     while (rig.now() + step <= until) {
         rig.runTo(rig.now() + step);
         const std::int64_t position = rig.sound().getPosition();
-        ASSERT_NEAR(double(position), rig.heardFrames(), oneMs) << "at " << rig.now() << " s";
+        ASSERT_NEAR(double(position), rig.heardFrames(), kOneMs) << "at " << rig.now() << " s";
         ASSERT_GE(position, previous) << "the position ran backwards at " << rig.now() << " s";
         previous = position;
     }
@@ -56,8 +56,8 @@ TEST(HeardPositionTest, PositionIsWhatTheDeviceConsumedLessItsQueue)
         // two and a half seconds cross the ring's wrap twice.
         followTo(rig, 2.5, 0.0017, previous);
         if (c.setup.queueFrames == 0) {
-            EXPECT_NEAR(double(rig.sound().getPosition()), (rig.now() - 0.0123) * rate * c.setup.deviceSpeed,
-                        c.setup.chunkFrames + oneMs);
+            EXPECT_NEAR(double(rig.sound().getPosition()), (rig.now() - 0.0123) * kRate * c.setup.deviceSpeed,
+                        c.setup.chunkFrames + kOneMs);
         }
         EXPECT_TRUE(rig.sound().isPlaying());
     }
@@ -80,7 +80,7 @@ TEST(HeardPositionTest, SeeksPausesAndSkipsReadTheNewPlaceAtOnce)
 
         rig.pause();
         const std::int64_t held = rig.sound().getPosition();
-        EXPECT_NEAR(double(held), rig.heardFrames(), oneMs) << "the pause holds the frame being heard";
+        EXPECT_NEAR(double(held), rig.heardFrames(), kOneMs) << "the pause holds the frame being heard";
         rig.runTo(2.5);
         rig.seek(2 * 44100); // while paused: moves the held frame
         EXPECT_EQ(rig.sound().getPosition(), 2 * 44100);
@@ -128,7 +128,7 @@ TEST(HeardPositionTest, MusicEndsWhenItsLastFrameIsHeard)
                 previous = position;
             }
             ASSERT_GE(heardEndAt, 0.0) << "the music ended at " << rig.now() << " s before its last frame was heard";
-            EXPECT_LE(rig.now() - heardEndAt, SoundSystem::refillIntervalMs / 1000.0 + 0.00025)
+            EXPECT_LE(rig.now() - heardEndAt, SoundSystem::kRefillIntervalMs / 1000.0 + 0.00025)
                 << "no later than one update interval after the last frame";
             EXPECT_EQ(rig.sound().getPosition(), 0);
         }
@@ -145,11 +145,11 @@ TEST(HeardPositionTest, AStalledDeviceHoldsTheClockWithinOneInterval)
         std::int64_t previous = 0;
         followTo(rig, 1.0, 0.0023, previous);
         rig.stallDevice(0.2);
-        const double ahead = SoundSystem::refillIntervalMs * oneMs + 1;
+        const double ahead = SoundSystem::kRefillIntervalMs * kOneMs + 1;
         while (rig.now() < 1.4) {
             rig.runTo(rig.now() + 0.0023);
             const std::int64_t position = rig.sound().getPosition();
-            ASSERT_GE(double(position), rig.heardFrames() - oneMs) << "at " << rig.now() << " s";
+            ASSERT_GE(double(position), rig.heardFrames() - kOneMs) << "at " << rig.now() << " s";
             ASSERT_LE(double(position), rig.heardFrames() + ahead) << "ran on past the stall at " << rig.now() << " s";
             ASSERT_GE(position, previous) << "the position ran backwards at " << rig.now() << " s";
             previous = position;
@@ -201,9 +201,9 @@ TEST(HeardPositionTest, EveryFrameStepIsTheTimeThatPassed)
 TEST(HeardPositionTest, TestDeviceCursorWaitsForItsQueueAfterARestart)
 {
     // Times in frames at 44,100 a second after t0; a queue of 1,000 frames, chunks of 400.
-    constexpr std::int64_t t0 = 5000000000;
-    std::int64_t now = t0;
-    auto at = [](std::int64_t frames) { return t0 + std::int64_t(std::ceil(frames * 1e9 / 44100.0)); };
+    constexpr std::int64_t kT0 = 5000000000;
+    std::int64_t now = kT0;
+    auto at = [](std::int64_t frames) { return kT0 + std::int64_t(std::ceil(frames * 1e9 / 44100.0)); };
     platform::ClockSource previous = platform::setClockSource([&now] { return now; });
     platform::SoundBuffer buffer(44100 * 4, platform::SoundBuffer::TestDevice{1000});
     EXPECT_EQ(buffer.backend(), platform::SoundBuffer::Backend::Test);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int musicFrames = 20000;
+constexpr int kMusicFrames = 20000;
 
 // Reads from the decoder's current frame to the end of the stream.
 std::vector<std::int16_t> readToEnd(platform::OggDecoder& decoder)
@@ -64,33 +64,33 @@ void startHeaderlessLink(std::vector<unsigned char>& ogg, std::size_t from, unsi
 
 TEST(OggDecoderTest, DecodesTheWholeStreamAsTheReferenceDoes)
 {
-    const std::vector<unsigned char>& ogg = oggtest::music(musicFrames);
+    const std::vector<unsigned char>& ogg = oggtest::music(kMusicFrames);
     platform::OggDecoder decoder;
     ASSERT_TRUE(decoder.open(ogg.data(), ogg.size()));
     EXPECT_EQ(decoder.getChannels(), 2);
     EXPECT_EQ(decoder.getRate(), 44100);
     EXPECT_EQ(decoder.tell(), 0);
-    EXPECT_EQ(readToEnd(decoder), oggtest::decodedMusic(musicFrames));
-    EXPECT_EQ(decoder.tell(), musicFrames);
+    EXPECT_EQ(readToEnd(decoder), oggtest::decodedMusic(kMusicFrames));
+    EXPECT_EQ(decoder.tell(), kMusicFrames);
 }
 
 TEST(OggDecoderTest, SeekStandsAtTheFrameAndRefusesFramesTheStreamLacks)
 {
-    const std::vector<unsigned char>& ogg = oggtest::music(musicFrames);
-    const std::vector<std::int16_t>& reference = oggtest::decodedMusic(musicFrames);
+    const std::vector<unsigned char>& ogg = oggtest::music(kMusicFrames);
+    const std::vector<std::int16_t>& reference = oggtest::decodedMusic(kMusicFrames);
     platform::OggDecoder decoder;
     ASSERT_TRUE(decoder.open(ogg.data(), ogg.size()));
     ASSERT_TRUE(decoder.seek(12345));
     EXPECT_EQ(decoder.tell(), 12345);
     const std::vector<std::int16_t> rest = readToEnd(decoder);
     EXPECT_TRUE(std::equal(rest.begin(), rest.end(), reference.begin() + 2 * 12345, reference.end()));
-    EXPECT_FALSE(decoder.seek(musicFrames + 44100));
+    EXPECT_FALSE(decoder.seek(kMusicFrames + 44100));
     EXPECT_FALSE(decoder.seek(-1));
 }
 
 TEST(OggDecoderTest, BytesThatAreNoStreamLeaveItClosed)
 {
-    const std::vector<unsigned char>& ogg = oggtest::music(musicFrames);
+    const std::vector<unsigned char>& ogg = oggtest::music(kMusicFrames);
     const std::vector<unsigned char> garbage(512, 0x5a);
     const std::vector<unsigned char> truncated(ogg.begin(), ogg.begin() + 40);
     for (const std::vector<unsigned char>* bytes : {&garbage, &truncated}) {
@@ -116,7 +116,7 @@ TEST(OggDecoderTest, AStreamWhoseLastLinkHasNoHeadersIsRefused)
     // The last page claims to start a new link (another serial number, the first-page flag)
     // and no headers follow it. libvorbisfile refuses the stream, and loses 8 bytes doing so:
     // the sanitizer runs suppress that leak of the library by name (main/LeakCheckDefaults.cpp).
-    std::vector<unsigned char> ogg = oggtest::music(musicFrames);
+    std::vector<unsigned char> ogg = oggtest::music(kMusicFrames);
     const std::size_t last = lastPage(ogg);
     ASSERT_GT(last, 0u);
     startHeaderlessLink(ogg, last, 0x20);
@@ -130,7 +130,7 @@ TEST(OggDecoderTest, AStreamWhoseThirdLinkHasNoHeadersIsRefused)
     // Two whole links, then a page that starts a third and no headers follow it. libvorbisfile
     // refuses the stream and drops the second link's headers, which libvorbis itself allocated
     // (so the leak's stack ends in libvorbis): suppressed by name like the one above.
-    const std::vector<unsigned char>& link = oggtest::music(musicFrames);
+    const std::vector<unsigned char>& link = oggtest::music(kMusicFrames);
     std::vector<unsigned char> ogg = link;
     ogg.insert(ogg.end(), link.begin(), link.end());
     rewritePages(ogg, link.size(), [](ogg_page& page) { page.header[16] ^= 0x10; });

@@ -17,7 +17,7 @@ using platform::SoundBuffer;
 
 namespace {
 
-constexpr unsigned oneSecond = 44100 * 4;
+constexpr unsigned kOneSecond = 44100 * 4;
 
 // A hand-driven clock for the silent backend and the counter.
 class FakeClock {
@@ -47,19 +47,19 @@ unsigned playCursor(const SoundBuffer& buffer)
 
 TEST(SoundBufferTest, LockGivesTwoRegionsAcrossTheEnd)
 {
-    SoundBuffer buffer(oneSecond, false);
-    ASSERT_EQ(buffer.size(), oneSecond);
+    SoundBuffer buffer(kOneSecond, false);
+    ASSERT_EQ(buffer.size(), kOneSecond);
     void* p1 = nullptr;
     void* p2 = nullptr;
     unsigned n1 = 0;
     unsigned n2 = 0;
 
-    ASSERT_TRUE(buffer.lock(oneSecond - 400, 1000, &p1, &n1, &p2, &n2));
+    ASSERT_TRUE(buffer.lock(kOneSecond - 400, 1000, &p1, &n1, &p2, &n2));
     EXPECT_EQ(n1, 400u);
     EXPECT_EQ(n2, 600u);
     ASSERT_NE(p2, nullptr);
     std::uint8_t* const ringStart = static_cast<std::uint8_t*>(p2);
-    EXPECT_EQ(static_cast<std::uint8_t*>(p1), ringStart + (oneSecond - 400)) << "the first region starts at the offset";
+    EXPECT_EQ(static_cast<std::uint8_t*>(p1), ringStart + (kOneSecond - 400)) << "the first region starts at the offset";
     // The second region is the start of the ring: what is written there is what the
     // first region of a lock at 0 sees.
     static_cast<std::uint8_t*>(p2)[0] = 0x5A;
@@ -79,11 +79,11 @@ TEST(SoundBufferTest, LockGivesTwoRegionsAcrossTheEnd)
 
     struct Bad {
         unsigned offset, bytes;
-    } bad[] = {{0, 0}, {0, oneSecond + 4}, {oneSecond, 4}};
+    } bad[] = {{0, 0}, {0, kOneSecond + 4}, {kOneSecond, 4}};
     for (const Bad& b : bad)
         EXPECT_FALSE(buffer.lock(b.offset, b.bytes, &p1, &n1, &p2, &n2)) << b.offset << " " << b.bytes;
     // Wrapping without a place for the second region is refused.
-    EXPECT_FALSE(buffer.lock(oneSecond - 4, 8, &p1, &n1, nullptr, nullptr));
+    EXPECT_FALSE(buffer.lock(kOneSecond - 4, 8, &p1, &n1, nullptr, nullptr));
     // Pointers from elsewhere are not ours to unlock.
     std::uint8_t other[4];
     EXPECT_FALSE(buffer.unlock(other, 4, nullptr, 0));
@@ -98,20 +98,20 @@ TEST(SoundBufferTest, VolumeIsHundredthsOfDecibel)
     for (const Row& row : rows)
         EXPECT_NEAR(SoundBuffer::volumeToGain(row.volume), row.gain, row.gain * 1e-4f + 1e-7f) << row.volume;
 
-    SoundBuffer buffer(oneSecond, false);
+    SoundBuffer buffer(kOneSecond, false);
     EXPECT_EQ(buffer.getVolume(), 0);
     buffer.setVolume(-5000);
     EXPECT_EQ(buffer.getVolume(), -5000);
     buffer.setVolume(-12000);
-    EXPECT_EQ(buffer.getVolume(), SoundBuffer::volumeMin);
+    EXPECT_EQ(buffer.getVolume(), SoundBuffer::kVolumeMin);
     buffer.setVolume(100);
-    EXPECT_EQ(buffer.getVolume(), SoundBuffer::volumeMax);
+    EXPECT_EQ(buffer.getVolume(), SoundBuffer::kVolumeMax);
 }
 
 TEST(SoundBufferTest, SilentCursorFollowsTheClock)
 {
     FakeClock clock;
-    SoundBuffer buffer(oneSecond, false);
+    SoundBuffer buffer(kOneSecond, false);
     EXPECT_EQ(buffer.backend(), SoundBuffer::Backend::Silent);
     EXPECT_EQ(playCursor(buffer), 0u);
     clock.advanceMs(300);
@@ -137,14 +137,14 @@ TEST(SoundBufferTest, SilentCursorFollowsTheClock)
     EXPECT_EQ(playCursor(buffer), 0u);
     clock.advanceMs(10);
     EXPECT_EQ(playCursor(buffer), 441u);
-    EXPECT_FALSE(buffer.setCurrentPosition(oneSecond));
+    EXPECT_FALSE(buffer.setCurrentPosition(kOneSecond));
 }
 
 TEST(SoundBufferTest, DeviceCursorMovesSmoothlyWithTime)
 {
     // SDL's dummy driver paces its callbacks like a device; any real driver does too.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    SoundBuffer buffer(oneSecond, true);
+    SoundBuffer buffer(kOneSecond, true);
     if (buffer.backend() != SoundBuffer::Backend::Device)
         GTEST_SKIP() << "no SDL audio driver opens here";
     // The granted device buffer is the output's delay, except where each chunk is written out

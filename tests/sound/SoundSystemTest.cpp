@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr std::int64_t rate = 44100;
+constexpr std::int64_t kRate = 44100;
 
 std::int64_t nowNs()
 {
@@ -92,7 +92,7 @@ TEST_F(SoundSystemTest, PositionFollowsPlaybackAcrossWraps)
     sound->play();
     // Right after play the position is 0, or whatever the thread sampled since.
     const std::int64_t first = sound->getPosition();
-    EXPECT_LE(double(first), secondsSince(start) * rate + 1);
+    EXPECT_LE(double(first), secondsSince(start) * kRate + 1);
 
     std::int64_t previous = 0;
     double previousTime = 0;
@@ -106,7 +106,7 @@ TEST_F(SoundSystemTest, PositionFollowsPlaybackAcrossWraps)
         ASSERT_GE(position, previous) << "the position never runs backwards";
         // A step beyond the time that passed between two reads is a jump; a reader held up by
         // a loaded machine sees a long step, but no jump.
-        largestJump = std::max(largestJump, double(position - previous) - (now - previousTime) * rate);
+        largestJump = std::max(largestJump, double(position - previous) - (now - previousTime) * kRate);
         previous = position;
         previousTime = now;
         if (atOneSecond < 0 && secondsSince(start) >= 1.0) {
@@ -119,12 +119,12 @@ TEST_F(SoundSystemTest, PositionFollowsPlaybackAcrossWraps)
     EXPECT_TRUE(sound->isPlaying());
     // The published position lags the cursor by at most one refill interval (plus whatever
     // a loaded machine adds); it never runs ahead of the clock.
-    EXPECT_NEAR(double(atOneSecond), oneSecondElapsed * rate, 0.15 * rate);
-    EXPECT_LE(double(atOneSecond), oneSecondElapsed * rate + 50);
-    EXPECT_NEAR(double(final), elapsed * rate, 0.15 * rate);
-    EXPECT_GT(final, 2 * rate) << "two wraps of the one-second buffer were counted";
+    EXPECT_NEAR(double(atOneSecond), oneSecondElapsed * kRate, 0.15 * kRate);
+    EXPECT_LE(double(atOneSecond), oneSecondElapsed * kRate + 50);
+    EXPECT_NEAR(double(final), elapsed * kRate, 0.15 * kRate);
+    EXPECT_GT(final, 2 * kRate) << "two wraps of the one-second buffer were counted";
     // No jump at the wraps: every step is what a few sampling intervals can explain.
-    EXPECT_LT(largestJump, rate / 4.0);
+    EXPECT_LT(largestJump, kRate / 4.0);
 }
 
 TEST_F(SoundSystemTest, PauseAndResumeContinueAtTheSameFrame)
@@ -135,7 +135,7 @@ TEST_F(SoundSystemTest, PauseAndResumeContinueAtTheSameFrame)
     sound->setPaused(true);
     EXPECT_TRUE(sound->isPaused());
     const std::int64_t held = sound->getPosition();
-    EXPECT_GT(held, rate / 10);
+    EXPECT_GT(held, kRate / 10);
     platform::sleepMs(100);
     EXPECT_EQ(sound->getPosition(), held) << "a paused position stands still";
     sound->setPaused(true);
@@ -146,7 +146,7 @@ TEST_F(SoundSystemTest, PauseAndResumeContinueAtTheSameFrame)
     EXPECT_FALSE(sound->isPaused());
     const std::int64_t resumed = sound->getPosition();
     EXPECT_GE(resumed, held);
-    EXPECT_LE(double(resumed), held + secondsSince(resumedAt) * rate + 1);
+    EXPECT_LE(double(resumed), held + secondsSince(resumedAt) * kRate + 1);
 
     // The buffer was refilled from the decoder at the held frame: its first part is the
     // music from there on.
@@ -158,7 +158,7 @@ TEST_F(SoundSystemTest, PauseAndResumeContinueAtTheSameFrame)
 
     platform::sleepMs(200);
     const std::int64_t later = sound->getPosition();
-    EXPECT_NEAR(double(later - held), secondsSince(resumedAt) * rate, 0.1 * rate);
+    EXPECT_NEAR(double(later - held), secondsSince(resumedAt) * kRate, 0.1 * kRate);
 }
 
 TEST_F(SoundSystemTest, SeekSkipAndVolume)
@@ -166,22 +166,22 @@ TEST_F(SoundSystemTest, SeekSkipAndVolume)
     load(3 * 44100);
     sound->play();
     sound->setPaused(true);
-    sound->setPosition(5 * rate);
-    EXPECT_EQ(sound->getPosition(), 5 * rate) << "a seek while paused moves the held position";
-    sound->skip(-10 * rate);
+    sound->setPosition(5 * kRate);
+    EXPECT_EQ(sound->getPosition(), 5 * kRate) << "a seek while paused moves the held position";
+    sound->skip(-10 * kRate);
     EXPECT_EQ(sound->getPosition(), 0) << "skipping back stops at the start";
-    sound->skip(rate / 2);
-    EXPECT_EQ(sound->getPosition(), rate / 2);
+    sound->skip(kRate / 2);
+    EXPECT_EQ(sound->getPosition(), kRate / 2);
 
     sound->setPaused(false);
     std::int64_t since = nowNs();
-    sound->skip(-10 * rate);
-    EXPECT_LE(double(sound->getPosition()), secondsSince(since) * rate + 1);
+    sound->skip(-10 * kRate);
+    EXPECT_LE(double(sound->getPosition()), secondsSince(since) * kRate + 1);
     since = nowNs();
-    sound->setPosition(2 * rate);
+    sound->setPosition(2 * kRate);
     const std::int64_t sought = sound->getPosition();
-    EXPECT_GE(sought, 2 * rate);
-    EXPECT_LE(double(sought), 2 * rate + secondsSince(since) * rate + 1);
+    EXPECT_GE(sought, 2 * kRate);
+    EXPECT_LE(double(sought), 2 * kRate + secondsSince(since) * kRate + 1);
 
     struct Row {
         float v;
@@ -201,7 +201,7 @@ TEST_F(SoundSystemTest, SeekingPastTheEndEndsTheMusicAndBeforeTheStartIsTheStart
         const char* what;
         bool useSkip;
         std::int64_t frames;
-    } cases[] = {{"setPosition(5 s)", false, 5 * rate}, {"skip(+10 s)", true, 10 * rate}};
+    } cases[] = {{"setPosition(5 s)", false, 5 * kRate}, {"skip(+10 s)", true, 10 * kRate}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         load(3 * 44100);
@@ -220,23 +220,23 @@ TEST_F(SoundSystemTest, SeekingPastTheEndEndsTheMusicAndBeforeTheStartIsTheStart
     load(3 * 44100);
     sound->play();
     sound->setPaused(true);
-    sound->setPosition(-rate);
+    sound->setPosition(-kRate);
     EXPECT_EQ(sound->getPosition(), 0);
     sound->setPaused(false);
     const std::int64_t since = nowNs();
-    sound->setPosition(-2 * rate);
+    sound->setPosition(-2 * kRate);
     EXPECT_TRUE(sound->isPlaying());
     EXPECT_GE(sound->getPosition(), 0);
-    EXPECT_LE(double(sound->getPosition()), secondsSince(since) * rate + 1);
+    EXPECT_LE(double(sound->getPosition()), secondsSince(since) * kRate + 1);
 
     // A target inside the music still plays from there.
     load(3 * 44100);
     sound->play();
-    sound->setPosition(2 * rate);
+    sound->setPosition(2 * kRate);
     EXPECT_TRUE(sound->isPlaying());
     const std::vector<std::int16_t>& reference = oggtest::decodedMusic(3 * 44100);
     const std::vector<std::int16_t> ring = ringSamples(*sound);
-    EXPECT_GT(oggtest::correlation(ring.data(), reference.data() + 2 * rate * 2, 2 * 10000), 0.99);
+    EXPECT_GT(oggtest::correlation(ring.data(), reference.data() + 2 * kRate * 2, 2 * 10000), 0.99);
     EXPECT_TRUE(capture.boxes().empty());
 }
 
@@ -282,11 +282,11 @@ TEST_F(SoundSystemTest, DamagedMusicPlaysSilenceWithoutCrashing)
         sound->setMusicData(c.bytes.data(), c.bytes.size());
         sound->play();
         platform::sleepMs(60);
-        sound->skip(rate / 10);
-        sound->setPosition(rate);
+        sound->skip(kRate / 10);
+        sound->setPosition(kRate);
         platform::sleepMs(30);
         EXPECT_GE(sound->getPosition(), 0);
-        EXPECT_LE(sound->getPosition(), 10 * rate) << "never past the end of the file's music";
+        EXPECT_LE(sound->getPosition(), 10 * kRate) << "never past the end of the file's music";
     }
     // Not a stream at all: nothing decodes, the ring holds silence and the position stays 0.
     sound->setMusicData(garbage.data(), garbage.size());
@@ -316,8 +316,8 @@ TEST_F(SoundSystemTest, HoleInTheStreamEndsTheMusic)
     ASSERT_GT(firstAudio, 0u);
     ASSERT_LT(firstAudio + 2, pages.size());
     // The hole falls in the first refill (the first half, with the second second of music).
-    ASSERT_GT(holeFrame, rate);
-    ASSERT_LT(holeFrame, rate + rate / 2);
+    ASSERT_GT(holeFrame, kRate);
+    ASSERT_LT(holeFrame, kRate + kRate / 2);
     std::vector<unsigned char> holed(good.begin(), good.begin() + pages[firstAudio + 1]);
     holed.insert(holed.end(), good.begin() + pages[firstAudio + 2], good.end());
 
@@ -329,23 +329,23 @@ TEST_F(SoundSystemTest, HoleInTheStreamEndsTheMusic)
     // to the hole, then silence; nothing was written past the range the refill locked (the
     // other half still holds the first second). The cursor comes back to the first half at one
     // second, so the ring holds still until then.
-    while (sound->getPosition() < SoundSystem::halfFrames + rate / 20 && secondsSince(start) < 5)
+    while (sound->getPosition() < SoundSystem::kHalfFrames + kRate / 20 && secondsSince(start) < 5)
         platform::sleepMs(2);
     const std::vector<std::int16_t> ring = ringSamples(*sound);
-    ASSERT_LT(sound->getPosition(), rate * 19 / 20) << "read the ring in time";
+    ASSERT_LT(sound->getPosition(), kRate * 19 / 20) << "read the ring in time";
     const std::vector<std::int16_t>& reference = oggtest::decodedMusic(10 * 44100);
-    const std::size_t before = std::size_t(holeFrame - rate) * 2;
-    EXPECT_EQ(0, std::memcmp(ring.data(), reference.data() + rate * 2, before * 2));
-    for (std::size_t i = before; i < std::size_t(SoundSystem::halfFrames) * 2; ++i)
+    const std::size_t before = std::size_t(holeFrame - kRate) * 2;
+    EXPECT_EQ(0, std::memcmp(ring.data(), reference.data() + kRate * 2, before * 2));
+    for (std::size_t i = before; i < std::size_t(SoundSystem::kHalfFrames) * 2; ++i)
         ASSERT_EQ(ring[i], 0) << "sample " << i;
-    EXPECT_EQ(0, std::memcmp(ring.data() + SoundSystem::halfFrames * 2, reference.data() + SoundSystem::halfFrames * 2,
-                             std::size_t(SoundSystem::halfFrames) * 4));
+    EXPECT_EQ(0, std::memcmp(ring.data() + SoundSystem::kHalfFrames * 2, reference.data() + SoundSystem::kHalfFrames * 2,
+                             std::size_t(SoundSystem::kHalfFrames) * 4));
     EXPECT_TRUE(sound->isPlaying()) << "the music plays on up to the hole";
 
     while (sound->isPlaying() && secondsSince(start) < 5)
         platform::sleepMs(2);
     ASSERT_FALSE(sound->isPlaying()) << "the hole ended the music";
-    EXPECT_GE(secondsSince(start), double(holeFrame) / rate) << "not before the music up to the hole was heard";
+    EXPECT_GE(secondsSince(start), double(holeFrame) / kRate) << "not before the music up to the hole was heard";
     EXPECT_EQ(sound->getPosition(), 0);
     EXPECT_TRUE(capture.boxes().empty());
     // One line says where and why.
@@ -411,7 +411,7 @@ TEST_F(SoundSystemTest, NoSoundKeepsPositionZero)
     EXPECT_EQ(off.isPaused(), pausedBefore) << "pausing does nothing with sound off";
     platform::sleepMs(40);
     EXPECT_EQ(off.getPosition(), 0);
-    off.skip(rate);
+    off.skip(kRate);
     EXPECT_EQ(off.getPosition(), 0);
 }
 
@@ -467,7 +467,7 @@ TEST(SoundCaptureTest, DiskDriverPlaysTheDecodedStream)
         // Past the middle of the buffer and past its end, so both halves were refilled;
         // the position comes from the callbacks, so all of it has reached the file.
         const std::int64_t start = nowNs();
-        while (sound.getPosition() < rate * 14 / 10 && secondsSince(start) < 10)
+        while (sound.getPosition() < kRate * 14 / 10 && secondsSince(start) < 10)
             platform::sleepMs(20);
         sound.shutdown();
     }

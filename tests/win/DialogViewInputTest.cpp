@@ -25,8 +25,8 @@ LRESULT countingProc(HWND hwnd, unsigned message, WPARAM wParam, LPARAM lParam)
 
 class DialogViewInput : public ::testing::Test {
 protected:
-    static constexpr int upperBox = 10;
-    static constexpr int lowerBox = 11;
+    static constexpr int kUpperBox = 10;
+    static constexpr int kLowerBox = 11;
 
     void SetUp() override
     {
@@ -36,8 +36,8 @@ protected:
         t.width = 120;
         t.height = 60;
         t.controls = {
-            {upperBox, ControlKind::CheckBox, "upper", 6, 6, 60, 10, true},
-            {lowerBox, ControlKind::CheckBox, "lower", 6, 24, 60, 10, true},
+            {kUpperBox, ControlKind::CheckBox, "upper", 6, 6, 60, 10, true},
+            {kLowerBox, ControlKind::CheckBox, "lower", 6, 24, 60, 10, true},
         };
         dialog = createDialog(t, countingProc, nullptr, true);
         ASSERT_NE(dialog, nullptr);
@@ -93,8 +93,8 @@ TEST_F(DialogViewInput, PressAndReleaseBetweenTwoFramesTickTheBox)
     button(true, x, y);
     button(false, x, y);
     pass();
-    EXPECT_EQ(g_commands, std::vector<int>{upperBox});
-    EXPECT_TRUE(dialogModel(dialog)->isChecked(upperBox));
+    EXPECT_EQ(g_commands, std::vector<int>{kUpperBox});
+    EXPECT_TRUE(dialogModel(dialog)->isChecked(kUpperBox));
 }
 
 TEST_F(DialogViewInput, TwentyQuickClicksAreTwentyChanges)
@@ -108,9 +108,9 @@ TEST_F(DialogViewInput, TwentyQuickClicksAreTwentyChanges)
         button(false, x, y);
     }
     pass();
-    EXPECT_EQ(commandsFor(lowerBox), 21);
-    EXPECT_EQ(commandsFor(upperBox), 0);
-    EXPECT_TRUE(dialogModel(dialog)->isChecked(lowerBox));
+    EXPECT_EQ(commandsFor(kLowerBox), 21);
+    EXPECT_EQ(commandsFor(kUpperBox), 0);
+    EXPECT_TRUE(dialogModel(dialog)->isChecked(kLowerBox));
 }
 
 TEST_F(DialogViewInput, AClickLandsWhereItWasPressedNotWhereThePointerWentNext)
@@ -126,7 +126,7 @@ TEST_F(DialogViewInput, AClickLandsWhereItWasPressedNotWhereThePointerWentNext)
     button(true, x, upper);
     button(false, x, upper);
     pass();
-    EXPECT_EQ(g_commands, (std::vector<int>{lowerBox, upperBox}));
+    EXPECT_EQ(g_commands, (std::vector<int>{kLowerBox, kUpperBox}));
 }
 
 TEST_F(DialogViewInput, QuickKeyTapsReachImGuiInOrder)
@@ -138,7 +138,7 @@ TEST_F(DialogViewInput, QuickKeyTapsReachImGuiInOrder)
     tap(SDL_SCANCODE_UP, SDLK_UP);
     tap(SDL_SCANCODE_SPACE, SDLK_SPACE);
     pass();
-    EXPECT_EQ(g_commands, (std::vector<int>{lowerBox, upperBox}));
-    EXPECT_TRUE(dialogModel(dialog)->isChecked(upperBox));
-    EXPECT_TRUE(dialogModel(dialog)->isChecked(lowerBox));
+    EXPECT_EQ(g_commands, (std::vector<int>{kLowerBox, kUpperBox}));
+    EXPECT_TRUE(dialogModel(dialog)->isChecked(kUpperBox));
+    EXPECT_TRUE(dialogModel(dialog)->isChecked(kLowerBox));
 }

@@ -28,11 +28,11 @@ enum BenchEffectPicture {
 
 // The portraits' layout, for the checks.
 struct PortraitLayout {
-    static constexpr int width = 320;
-    static constexpr int height = 192;
-    static constexpr int scale = 16;
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 192;
+    static constexpr int kScale = 16;
     // Field colours of A, B and C (0xAARRGGBB).
-    static constexpr unsigned fields[3] = {0xFFB43C32u, 0xFF32A050u, 0xFF3C5AC8u};
+    static constexpr unsigned kFields[3] = {0xFFB43C32u, 0xFF32A050u, 0xFF3C5AC8u};
 };
 
 bool writeBenchEffectPicture(const AssetEntry& entry, AssetWriter& out);

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kSide = 256;
-constexpr int jpegQuality = 92;
+constexpr int kJpegQuality = 92;
 
 int level(double v)
 {
@@ -102,15 +102,15 @@ void drawSkyClouds(Image& image)
 
 void drawPortrait(Image& image, int index)
 {
-    image.allocate(PortraitLayout::width, PortraitLayout::height);
+    image.allocate(PortraitLayout::kWidth, PortraitLayout::kHeight);
     PicturePainter paint(image);
-    paint.fill(PortraitLayout::fields[index]);
+    paint.fill(PortraitLayout::kFields[index]);
     const int code = 'A' + index;
-    const int s = PortraitLayout::scale;
-    const int left = (PortraitLayout::width - PixelFont::width * s) / 2;
-    const int top = (PortraitLayout::height - PixelFont::tallHeight * s) / 2;
-    for (int y = 0; y < PixelFont::tallHeight; ++y)
-        for (int x = 0; x < PixelFont::width; ++x)
+    const int s = PortraitLayout::kScale;
+    const int left = (PortraitLayout::kWidth - PixelFont::kWidth * s) / 2;
+    const int top = (PortraitLayout::kHeight - PixelFont::kTallHeight * s) / 2;
+    for (int y = 0; y < PixelFont::kTallHeight; ++y)
+        for (int x = 0; x < PixelFont::kWidth; ++x)
             if (PixelFont::tallPixel(code, x, y))
                 paint.fillRect(left + x * s, top + y * s, s, s, PicturePainter::rgb(255, 255, 255));
 }
@@ -130,5 +130,5 @@ bool writeBenchEffectPicture(const AssetEntry& entry, AssetWriter& out)
     case PortraitC: drawPortrait(image, entry.variant - PortraitA); break;
     default: return false;
     }
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int jpegQuality = 92;
+constexpr int kJpegQuality = 92;
 constexpr double kPi = 3.14159265358979323846;
 
 // ---------------------------------------------------------------------------------------------
@@ -258,5 +258,5 @@ bool writeSphereCubeFace(const AssetEntry& entry, AssetWriter& out)
         paint.verticalGradient(face.from, face.to);
     else
         paint.horizontalGradient(face.from, face.to);
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }

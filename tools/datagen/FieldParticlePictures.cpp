@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int side = 64;
+constexpr int kSide = 64;
 
 // Levels 0..1 at a distance from the middle in half sides.
 double dustLevel(double radius)
@@ -32,5 +32,5 @@ double spriteLevel(double radius)
 bool writeFieldParticlePicture(const AssetEntry& entry, AssetWriter& out)
 {
     const RadialProfile profiles[] = {dustLevel, whiteLevel, discLevel, spriteLevel};
-    return writeRadialPicture(profiles, static_cast<int>(sizeof profiles / sizeof profiles[0]), entry.variant, side, out);
+    return writeRadialPicture(profiles, static_cast<int>(sizeof profiles / sizeof profiles[0]), entry.variant, kSide, out);
 }

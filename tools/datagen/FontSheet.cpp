@@ -18,7 +18,7 @@ const FontDesc fonts[] = {
 };
 
 // Fine detail in small sheets: keep the JPEG close to the drawn pixels.
-constexpr int jpegQuality = 95;
+constexpr int kJpegQuality = 95;
 
 } // namespace
 
@@ -35,7 +35,7 @@ int FontSheet::fontCount()
 std::vector<unsigned char> FontSheet::characterMap() const
 {
     std::vector<unsigned char> codes;
-    for (int code = PixelFont::firstCode; code <= PixelFont::lastCode && static_cast<int>(codes.size()) < cellCount(); ++code)
+    for (int code = PixelFont::kFirstCode; code <= PixelFont::kLastCode && static_cast<int>(codes.size()) < cellCount(); ++code)
         codes.push_back(static_cast<unsigned char>(code));
     return codes;
 }
@@ -70,7 +70,7 @@ void FontSheet::draw(Image& image, Shade shade) const
 
 void FontSheet::drawColor(Image& image) const
 {
-    const int glyphHeight = (desc.tall ? PixelFont::tallHeight : PixelFont::shortHeight) * desc.pixelSize;
+    const int glyphHeight = (desc.tall ? PixelFont::kTallHeight : PixelFont::kShortHeight) * desc.pixelSize;
     draw(image, [&](int y) {
         const double t = glyphHeight > 1 ? double(y - desc.originY) / (glyphHeight - 1) : 0.0;
         return PicturePainter::mix(desc.topColor, desc.bottomColor, t);
@@ -86,14 +86,14 @@ bool writeFontPicture(const AssetEntry& entry, AssetWriter& out)
 {
     Image image;
     FontSheet(FontSheet::font(static_cast<FontId>(entry.variant))).drawColor(image);
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }
 
 bool writeFontAlphaPicture(const AssetEntry& entry, AssetWriter& out)
 {
     Image image;
     FontSheet(FontSheet::font(static_cast<FontId>(entry.variant))).drawAlpha(image);
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }
 
 bool writeFontMap(const AssetEntry& entry, AssetWriter& out)

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int jpegQuality = 92;
-constexpr int size = 256;
+constexpr int kJpegQuality = 92;
+constexpr int kSize = 256;
 
 int clampLevel(double v)
 {
@@ -28,7 +28,7 @@ std::uint32_t nextRandom(std::uint32_t& state)
 
 void drawBumps(Image& image)
 {
-    image.allocate(size, size);
+    image.allocate(kSize, kSize);
     // Bump centres on an 8 x 8 grid, each jittered within its cell, with its own radius and
     // height; distances wrap around so that the picture tiles.
     struct Bump {
@@ -36,7 +36,7 @@ void drawBumps(Image& image)
     };
     Bump bumps[64];
     std::uint32_t state = 0x6D62756Du;
-    const double cell = size / 8.0;
+    const double cell = kSize / 8.0;
     for (int i = 0; i < 64; ++i) {
         const double jx = (nextRandom(state) % 1000) / 1000.0, jy = (nextRandom(state) % 1000) / 1000.0;
         bumps[i].x = (i % 8 + 0.2 + 0.6 * jx) * cell;
@@ -45,33 +45,33 @@ void drawBumps(Image& image)
         bumps[i].height = 60.0 + (nextRandom(state) % 70);
     }
     std::uint32_t* pixels = image.getPixels();
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
             double level = 96.0;
             for (const Bump& b : bumps) {
                 double dx = std::fabs(x + 0.5 - b.x), dy = std::fabs(y + 0.5 - b.y);
-                dx = std::min(dx, size - dx);
-                dy = std::min(dy, size - dy);
+                dx = std::min(dx, kSize - dx);
+                dy = std::min(dy, kSize - dy);
                 const double r = std::sqrt(dx * dx + dy * dy) / b.radius;
                 if (r < 1.0)
                     level += b.height * (1.0 - r * r) * (1.0 - r * r);
             }
             const int g = clampLevel(level);
-            pixels[y * size + x] = PicturePainter::rgb(g, g, g);
+            pixels[y * kSize + x] = PicturePainter::rgb(g, g, g);
         }
 }
 
 void drawShinyBall(Image& image)
 {
-    image.allocate(size, size);
+    image.allocate(kSize, kSize);
     std::uint32_t* pixels = image.getPixels();
-    const double half = size / 2.0;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
+    const double half = kSize / 2.0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
             const double nx = (x + 0.5 - half) / half, ny = (y + 0.5 - half) / half;
             const double r2 = nx * nx + ny * ny;
             if (r2 >= 1.0) {
-                pixels[y * size + x] = PicturePainter::rgb(0, 0, 0);
+                pixels[y * kSize + x] = PicturePainter::rgb(0, 0, 0);
                 continue;
             }
             // Sky above the horizon, ground below, both darker towards the rim.
@@ -82,7 +82,7 @@ void drawShinyBall(Image& image)
             const double hx = nx + 0.35, hy = ny + 0.4;
             const double highlight = std::exp(-(hx * hx + hy * hy) * 18.0) * 255.0;
             r += highlight, g += highlight, b += highlight;
-            pixels[y * size + x] = PicturePainter::rgb(clampLevel(r), clampLevel(g), clampLevel(b));
+            pixels[y * kSize + x] = PicturePainter::rgb(clampLevel(r), clampLevel(g), clampLevel(b));
         }
 }
 
@@ -95,5 +95,5 @@ bool writeMetaballTunnelPicture(const AssetEntry& entry, AssetWriter& out)
         return false;
     Image image;
     painters[entry.variant](image);
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }

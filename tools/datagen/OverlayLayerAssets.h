@@ -37,13 +37,13 @@ enum OverlayLayerPicture {
 // them (the engine's orthographic scale doubles the frustum's): the longest line, 53 font
 // pixels, spans +-0.265 and rests a quarter of the height below the middle.
 struct LyricSceneLayout {
-    static constexpr float pixel = 0.1f;
+    static constexpr float kPixel = 0.1f;
     // Where the text rests (its centre), in file units, and how far below it starts.
-    static constexpr float restY = -1.2f;
-    static constexpr float rise = 0.6f;
-    static constexpr float fileZ = -100.0f;
-    static constexpr float halfDepth = 0.25f;
-    static constexpr float slideSeconds = 1.0f;
+    static constexpr float kRestY = -1.2f;
+    static constexpr float kRise = 0.6f;
+    static constexpr float kFileZ = -100.0f;
+    static constexpr float kHalfDepth = 0.25f;
+    static constexpr float kSlideSeconds = 1.0f;
 };
 // The text of a scene variant.
 std::string lyricText(int variant);

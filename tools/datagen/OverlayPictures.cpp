@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kSide = 256;
-constexpr int jpegQuality = 92;
+constexpr int kJpegQuality = 92;
 // The tube picture's brightest level.
 constexpr double kTunnelPeak = 0.3;
 
@@ -67,8 +67,8 @@ void drawFadeMask(Image& image)
         return PicturePainter::rgb(grey, grey, grey);
     });
     PicturePainter paint(image);
-    for (const auto& corner : FadeMaskPatches::corners)
-        paint.fillRect(corner[0], corner[1], FadeMaskPatches::side, FadeMaskPatches::side, PicturePainter::rgb(255, 255, 255));
+    for (const auto& corner : FadeMaskPatches::kCorners)
+        paint.fillRect(corner[0], corner[1], FadeMaskPatches::kSide, FadeMaskPatches::kSide, PicturePainter::rgb(255, 255, 255));
 }
 
 void drawTunnelRings(Image& image)
@@ -111,5 +111,5 @@ bool writeOverlayPicture(const AssetEntry& entry, AssetWriter& out)
         return false;
     Image image;
     painters[entry.variant](image);
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }

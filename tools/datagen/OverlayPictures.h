@@ -21,9 +21,9 @@ enum OverlayPicture {
 
 // The white patches of the mask: squares of this side (pixels) at these corners.
 struct FadeMaskPatches {
-    static constexpr int side = 40;
-    static constexpr int count = 4;
-    static constexpr int corners[count][2] = {{24, 32}, {168, 40}, {96, 120}, {184, 192}};
+    static constexpr int kSide = 40;
+    static constexpr int kCount = 4;
+    static constexpr int kCorners[kCount][2] = {{24, 32}, {168, 40}, {96, 120}, {184, 192}};
 };
 
 bool writeOverlayPicture(const AssetEntry& entry, AssetWriter& out);

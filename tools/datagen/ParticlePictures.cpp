@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int side = 64;
+constexpr int kSide = 64;
 
 // Radial profiles: level 0..1 at a distance from the centre in units of the picture's half
 // side (0 centre, 1 the middle of an edge).
@@ -31,5 +31,5 @@ double bubbleLevel(double radius)
 bool writeParticlePicture(const AssetEntry& entry, AssetWriter& out)
 {
     const RadialProfile profiles[] = {glowyLevel, bubbleLevel};
-    return writeRadialPicture(profiles, static_cast<int>(sizeof profiles / sizeof profiles[0]), entry.variant, side, out);
+    return writeRadialPicture(profiles, static_cast<int>(sizeof profiles / sizeof profiles[0]), entry.variant, kSide, out);
 }

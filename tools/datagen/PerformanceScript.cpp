@@ -25,25 +25,25 @@ const std::vector<SectionCue> walk = {
 };
 
 // Notes the sections read themselves.
-constexpr int cameraNote = 12;
-constexpr int accentNote = 14;
-constexpr int stopNote = 15;
-constexpr int extraNote = 16;
+constexpr int kCameraNote = 12;
+constexpr int kAccentNote = 14;
+constexpr int kStopNote = 15;
+constexpr int kExtraNote = 16;
 
 // The lyric layers: the test line (show, next, reset) and the song.
-constexpr int testShowNote = 20;
-constexpr int testNextNote = 21;
-constexpr int testResetNote = 22;
-constexpr int songShowNote = 17;
-constexpr int songResetNote = 18;
-constexpr int songNextNote = 19;
+constexpr int kTestShowNote = 20;
+constexpr int kTestNextNote = 21;
+constexpr int kTestResetNote = 22;
+constexpr int kSongShowNote = 17;
+constexpr int kSongResetNote = 18;
+constexpr int kSongNextNote = 19;
 
 // The names page: shown while held, and the page turn.
-constexpr int namesShowNote = 23;
-constexpr int namesPageNote = 24;
+constexpr int kNamesShowNote = 23;
+constexpr int kNamesPageNote = 24;
 
 // Fader messages every sixteenth of a bar during a ramp.
-constexpr double rampStep = 1.0 / 16.0;
+constexpr double kRampStep = 1.0 / 16.0;
 
 // The figure every section plays, in bars from its start. The notes the sections read are held
 // for more than a bar each with no layer at full over them; note 15 comes in under note 14 (Part3's
@@ -51,13 +51,13 @@ constexpr double rampStep = 1.0 / 16.0;
 // comes last and stays at full for a beat only (layers 2 and 3 at full hide the section under
 // black or white).
 struct Figure {
-    static constexpr double bars = 6.0;
-    static constexpr double cameraStep = 0.5;
-    static constexpr double accentFrom = 1.0, accentTo = 2.75;
-    static constexpr double stopFrom = 1.75, stopTo = 3.0;
-    static constexpr double extraFrom = 3.25, extraTo = 4.5;
-    static constexpr double secondCameraStep = 4.5;
-    static constexpr double layerUp = 5.0, layerFull = 5.25, layerDown = 5.5, layerOff = 5.75;
+    static constexpr double kBars = 6.0;
+    static constexpr double kCameraStep = 0.5;
+    static constexpr double kAccentFrom = 1.0, kAccentTo = 2.75;
+    static constexpr double kStopFrom = 1.75, kStopTo = 3.0;
+    static constexpr double kExtraFrom = 3.25, kExtraTo = 4.5;
+    static constexpr double kSecondCameraStep = 4.5;
+    static constexpr double kLayerUp = 5.0, kLayerFull = 5.25, kLayerDown = 5.5, kLayerOff = 5.75;
 };
 
 // Writes onto the demo file with times in bars.
@@ -65,8 +65,8 @@ class Score {
 public:
     explicit Score(DemoFile& demo) : demo(demo) {}
 
-    void noteOn(double bar, int note) { add(DemoFileMessage::Note, PerformanceScript::firstKey + note, PerformanceScript::velocity, bar); }
-    void noteOff(double bar, int note) { add(DemoFileMessage::Note, PerformanceScript::firstKey + note, 0, bar); }
+    void noteOn(double bar, int note) { add(DemoFileMessage::Note, PerformanceScript::kFirstKey + note, PerformanceScript::kVelocity, bar); }
+    void noteOff(double bar, int note) { add(DemoFileMessage::Note, PerformanceScript::kFirstKey + note, 0, bar); }
     void hold(int note, double fromBar, double toBar)
     {
         noteOn(fromBar, note);
@@ -78,12 +78,12 @@ public:
     // From one value to another in even steps, both ends included.
     void ramp(int index, double fromBar, double toBar, int from, int to)
     {
-        const int steps = static_cast<int>(std::lround((toBar - fromBar) / rampStep));
+        const int steps = static_cast<int>(std::lround((toBar - fromBar) / kRampStep));
         int last = -1;
         for (int s = 0; s <= steps; ++s) {
             const int value = static_cast<int>(std::lround(from + double(to - from) * s / steps));
             if (value != last)
-                fader(index, fromBar + s * rampStep, value);
+                fader(index, fromBar + s * kRampStep, value);
             last = value;
         }
     }
@@ -113,18 +113,18 @@ template <class Play>
 void eachFigure(Play play)
 {
     for (const SectionCue& cue : walk)
-        for (double at = cue.firstBar; at + Figure::bars <= cue.firstBar + cue.bars; at += Figure::bars)
+        for (double at = cue.firstBar; at + Figure::kBars <= cue.firstBar + cue.bars; at += Figure::kBars)
             play(cue, at);
 }
 
 void addSectionPlay(Score& score)
 {
     eachFigure([&](const SectionCue&, double at) {
-        score.press(cameraNote, at + Figure::cameraStep);
-        score.hold(accentNote, at + Figure::accentFrom, at + Figure::accentTo);
-        score.hold(stopNote, at + Figure::stopFrom, at + Figure::stopTo);
-        score.hold(extraNote, at + Figure::extraFrom, at + Figure::extraTo);
-        score.press(cameraNote, at + Figure::secondCameraStep);
+        score.press(kCameraNote, at + Figure::kCameraStep);
+        score.hold(kAccentNote, at + Figure::kAccentFrom, at + Figure::kAccentTo);
+        score.hold(kStopNote, at + Figure::kStopFrom, at + Figure::kStopTo);
+        score.hold(kExtraNote, at + Figure::kExtraFrom, at + Figure::kExtraTo);
+        score.press(kCameraNote, at + Figure::kSecondCameraStep);
     });
 }
 
@@ -134,40 +134,40 @@ void addFaders(Score& score)
         score.fader(index, 0.0, 0);
     // The start signal: a short lift of the fade fader, back to 0 well before the first
     // section change (it also fades the whole screen, so it rests at 0).
-    score.ramp(PerformanceScript::fadeFader, 0.25, 0.5, 0, 40);
-    score.ramp(PerformanceScript::fadeFader, 0.5, 0.75, 40, 0);
+    score.ramp(PerformanceScript::kFadeFader, 0.25, 0.5, 0, 40);
+    score.ramp(PerformanceScript::kFadeFader, 0.5, 0.75, 40, 0);
     // Each figure lifts its section's layer after the features: up over a beat, a beat at
     // full, down over a beat.
     eachFigure([&](const SectionCue& cue, double at) {
-        score.ramp(cue.fader, at + Figure::layerUp, at + Figure::layerFull, 0, 127);
-        score.ramp(cue.fader, at + Figure::layerDown, at + Figure::layerOff, 127, 0);
+        score.ramp(cue.fader, at + Figure::kLayerUp, at + Figure::kLayerFull, 0, 127);
+        score.ramp(cue.fader, at + Figure::kLayerDown, at + Figure::kLayerOff, 127, 0);
     });
     // A fade through black into the last section.
     const double last = walk.back().firstBar;
-    score.ramp(PerformanceScript::fadeFader, last - 0.5, last, 0, 127);
-    score.ramp(PerformanceScript::fadeFader, last, last + 0.5, 127, 0);
+    score.ramp(PerformanceScript::kFadeFader, last - 0.5, last, 0, 127);
+    score.ramp(PerformanceScript::kFadeFader, last, last + 0.5, 127, 0);
 }
 
 void addLyrics(Score& score)
 {
     // The test line in the second section: shown, stepped once, and reset.
-    score.hold(testShowNote, 7, 11);
-    score.press(testNextNote, 9);
-    score.press(testResetNote, 11);
+    score.hold(kTestShowNote, 7, 11);
+    score.press(kTestNextNote, 9);
+    score.press(kTestResetNote, 11);
     // The song from the seventh section on: a new line every two bars, through two
     // strophes and the pause after the second.
-    score.press(songResetNote, 36);
-    score.hold(songShowNote, 36, 70);
+    score.press(kSongResetNote, 36);
+    score.hold(kSongShowNote, 36, 70);
     for (int bar = 37; bar <= 69; bar += 2)
-        score.press(songNextNote, bar);
+        score.press(kSongNextNote, bar);
 }
 
 void addNamesPage(Score& score)
 {
     // Eleven page turns: every name, then the blank last page.
-    score.hold(namesShowNote, 72, 85);
+    score.hold(kNamesShowNote, 72, 85);
     for (int bar = 73; bar <= 83; ++bar)
-        score.press(namesPageNote, bar);
+        score.press(kNamesPageNote, bar);
 }
 
 } // namespace

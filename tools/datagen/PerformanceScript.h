@@ -22,12 +22,12 @@ struct SectionCue {
 class PerformanceScript {
 public:
     // Key of note index 0.
-    static constexpr int firstKey = 48;
-    static constexpr int velocity = 100;
+    static constexpr int kFirstKey = 48;
+    static constexpr int kVelocity = 100;
     // The note that selects the last section and whose release brings the end screen.
-    static constexpr int endNote = 5;
+    static constexpr int kEndNote = 5;
     // Fader 13: the layer that fades the whole screen, and the start signal.
-    static constexpr int fadeFader = 13;
+    static constexpr int kFadeFader = 13;
 
     // The sections in playing order.
     static const std::vector<SectionCue>& sections();

@@ -24,16 +24,16 @@ void PixelBlocks::addBox(VrmlMeshDesc& mesh, float x0, float y0, float x1, float
 void PixelBlocks::addGlyph(VrmlMeshDesc& mesh, int code, float left, float bottom, float pixel, float z0, float z1)
 {
     // Row 0 of the pixel font is the top.
-    for (int y = 0; y < PixelFont::tallHeight; ++y) {
-        const float top = float(PixelFont::tallHeight - y) * pixel;
+    for (int y = 0; y < PixelFont::kTallHeight; ++y) {
+        const float top = float(PixelFont::kTallHeight - y) * pixel;
         int x = 0;
-        while (x < PixelFont::width) {
+        while (x < PixelFont::kWidth) {
             if (!PixelFont::tallPixel(code, x, y)) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < PixelFont::width && PixelFont::tallPixel(code, x, y))
+            while (x < PixelFont::kWidth && PixelFont::tallPixel(code, x, y))
                 ++x;
             addBox(mesh, left + float(start) * pixel, bottom + (top - pixel), left + float(x) * pixel, bottom + top, z0, z1);
         }

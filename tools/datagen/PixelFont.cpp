@@ -3,7 +3,7 @@
 namespace {
 
 // One row per byte, bit 4 the leftmost column.
-const std::uint8_t glyphRows[PixelFont::lastCode - PixelFont::firstCode + 1][PixelFont::tallHeight] = {
+const std::uint8_t glyphRows[PixelFont::kLastCode - PixelFont::kFirstCode + 1][PixelFont::kTallHeight] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, // ' '
     {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}, // !
     {0x0A, 0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00}, // "
@@ -103,20 +103,20 @@ const std::uint8_t glyphRows[PixelFont::lastCode - PixelFont::firstCode + 1][Pix
 
 // The short form keeps the top, middle and bottom rows and merges the two pairs between
 // them, so thin strokes (the bars of "=", the dots of ":") survive.
-const int shortRowBands[PixelFont::shortHeight][2] = {{0, 0}, {1, 2}, {3, 3}, {4, 5}, {6, 6}};
+const int shortRowBands[PixelFont::kShortHeight][2] = {{0, 0}, {1, 2}, {3, 3}, {4, 5}, {6, 6}};
 
 } // namespace
 
 bool PixelFont::tallPixel(int code, int x, int y)
 {
-    if (!hasGlyph(code) || x < 0 || x >= width || y < 0 || y >= tallHeight)
+    if (!hasGlyph(code) || x < 0 || x >= kWidth || y < 0 || y >= kTallHeight)
         return false;
-    return (glyphRows[code - firstCode][y] >> (width - 1 - x)) & 1;
+    return (glyphRows[code - kFirstCode][y] >> (kWidth - 1 - x)) & 1;
 }
 
 bool PixelFont::shortPixel(int code, int x, int y)
 {
-    if (y < 0 || y >= shortHeight)
+    if (y < 0 || y >= kShortHeight)
         return false;
     return tallPixel(code, x, shortRowBands[y][0]) || tallPixel(code, x, shortRowBands[y][1]);
 }

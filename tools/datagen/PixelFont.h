@@ -6,13 +6,13 @@
 // and a 5 x 5 form of each for the tiny fonts (the tall glyph's rows 0, 1+2, 3, 4+5, 6).
 class PixelFont {
 public:
-    static constexpr int firstCode = 32;
-    static constexpr int lastCode = 126;
-    static constexpr int width = 5;
-    static constexpr int tallHeight = 7;
-    static constexpr int shortHeight = 5;
+    static constexpr int kFirstCode = 32;
+    static constexpr int kLastCode = 126;
+    static constexpr int kWidth = 5;
+    static constexpr int kTallHeight = 7;
+    static constexpr int kShortHeight = 5;
 
-    static bool hasGlyph(int code) { return code >= firstCode && code <= lastCode; }
+    static bool hasGlyph(int code) { return code >= kFirstCode && code <= kLastCode; }
     // Pixel (x, y) of a glyph, x from the left, y from the top; false outside the glyph or
     // for a code without one.
     static bool tallPixel(int code, int x, int y);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int jpegQuality = 92;
+constexpr int kJpegQuality = 92;
 constexpr double kTwoPi = 6.283185307179586;
 
 int clampByte(double v)
@@ -144,7 +144,7 @@ bool writePostWaterPicture(const AssetEntry& entry, AssetWriter& out)
     default:
         return false;
     }
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }
 
 bool writePostWaterScene(const AssetEntry& entry, AssetWriter& out)

@@ -9,7 +9,7 @@ namespace {
 VrmlMeshDesc glyphMesh(char c)
 {
     VrmlMeshDesc mesh;
-    PixelBlocks::addGlyph(mesh, c, 0.0f, 0.0f, presentPixel, -0.5f * presentDepth, 0.5f * presentDepth);
+    PixelBlocks::addGlyph(mesh, c, 0.0f, 0.0f, kPresentPixel, -0.5f * kPresentDepth, 0.5f * kPresentDepth);
     return mesh;
 }
 
@@ -47,7 +47,7 @@ std::string presentFontText()
     const std::vector<PresentGlyph>& glyphs = presentGlyphs();
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         vrml.beginNode("Transform", glyphs[i].name);
-        vrml.field("translation", VrmlVec3{float(i + 1) * presentSpacing, 0.0f, 0.0f});
+        vrml.field("translation", VrmlVec3{float(i + 1) * kPresentSpacing, 0.0f, 0.0f});
         vrml.beginChildren();
         vrml.beginNode("Shape");
         vrml.beginNodeField("appearance", "Appearance");

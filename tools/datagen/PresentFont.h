@@ -21,9 +21,9 @@ const std::vector<PresentGlyph>& presentGlyphs();
 
 // Pixel size in file units, and the cell's depth. A cell is 0.3 engine units wide: the
 // presentation advances 0.34 (of its sign's scale) from one character to the next.
-constexpr float presentPixel = 0.6f;
-constexpr float presentDepth = 1.0f;
-constexpr float presentSpacing = 6.0f;
+constexpr float kPresentPixel = 0.6f;
+constexpr float kPresentDepth = 1.0f;
+constexpr float kPresentSpacing = 6.0f;
 
 std::string presentFontText();
 

@@ -25,7 +25,7 @@ VrmlMaterialDesc paint(float r, float g, float b, float transparency = 0.0f)
 
 void sign(VrmlWriter& vrml, const char* name, float x, float y)
 {
-    const float s = PresentSceneLayout::signScale;
+    const float s = PresentSceneLayout::kSignScale;
     vrml.beginNode("Transform", name);
     vrml.field("translation", VrmlVec3{x, y, 0.0f});
     vrml.field("scale", VrmlVec3{s, s, s});
@@ -81,16 +81,16 @@ std::string presentSceneText()
     vrml.comment("a billboard, a transparent plate and a turning box.");
 
     VrmlViewpointDesc camera;
-    camera.position = {0.0f, 0.0f, L::cameraZ};
+    camera.position = {0.0f, 0.0f, L::kCameraZ};
     camera.description = "Camera01";
     vrml.viewpoint(camera, "Camera01");
 
-    sign(vrml, "Sign01", L::sign01X, L::sign01Y);
-    sign(vrml, "Sign02", L::sign02X, L::sign02Y);
+    sign(vrml, "Sign01", L::kSign01X, L::kSign01Y);
+    sign(vrml, "Sign02", L::kSign02X, L::kSign02Y);
 
-    const float barX = 0.5f * (L::barLeft + L::barRight), barY = 0.5f * (L::barBottom + L::barTop);
+    const float barX = 0.5f * (L::kBarLeft + L::kBarRight), barY = 0.5f * (L::kBarBottom + L::kBarTop);
     vrml.placedShape("rotes_bar", {barX, barY, 0.0f}, paint(0.9f, 0.1f, 0.1f),
-                     box(0.5f * (L::barRight - L::barLeft), 0.5f * (L::barTop - L::barBottom), 0.5f));
+                     box(0.5f * (L::kBarRight - L::kBarLeft), 0.5f * (L::kBarTop - L::kBarBottom), 0.5f));
 
     VrmlMeshDesc square;
     square.points = {{0.0f, -1.0f, -1.0f}, {0.0f, 1.0f, -1.0f}, {0.0f, 1.0f, 1.0f}, {0.0f, -1.0f, 1.0f}};

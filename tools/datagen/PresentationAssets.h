@@ -16,12 +16,12 @@ class AssetWriter;
 // plane (turned to the viewer when drawn); "alpha01", a half transparent blue plate; and
 // "Box01", a grey box that turns about y every 8 seconds.
 struct PresentSceneLayout {
-    static constexpr float cameraZ = 20.0f;
-    static constexpr float signScale = 0.4f;
-    static constexpr float sign01X = -9.0f, sign01Y = 3.5f;
-    static constexpr float sign02X = -9.0f, sign02Y = -4.0f;
+    static constexpr float kCameraZ = 20.0f;
+    static constexpr float kSignScale = 0.4f;
+    static constexpr float kSign01X = -9.0f, kSign01Y = 3.5f;
+    static constexpr float kSign02X = -9.0f, kSign02Y = -4.0f;
     // The red bar's corners (x, y), at z = 0.
-    static constexpr float barLeft = 2.0f, barRight = 10.0f, barBottom = 7.0f, barTop = 17.0f;
+    static constexpr float kBarLeft = 2.0f, kBarRight = 10.0f, kBarBottom = 7.0f, kBarTop = 17.0f;
 };
 
 bool writePresentationText(const AssetEntry& entry, AssetWriter& out);

@@ -20,11 +20,11 @@ enum ProductionPicture {
 
 // Where the words stand in their pictures (pixels), and the colours, for the checks.
 struct ProductionPictureLayout {
-    static constexpr int side = 256;
-    static constexpr int logoDot = 4;
-    static constexpr int endDot = 12;
-    static constexpr std::uint32_t endScreenColor = 0xFFFF00FFu;
-    static constexpr int fadeGlowSide = 64;
+    static constexpr int kSide = 256;
+    static constexpr int kLogoDot = 4;
+    static constexpr int kEndDot = 12;
+    static constexpr std::uint32_t kEndScreenColor = 0xFFFF00FFu;
+    static constexpr int kFadeGlowSide = 64;
 };
 
 // Where a word of the pixel font stands, centred in a square picture at dot pixels a dot,

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int jpegQuality = 92;
+constexpr int kJpegQuality = 92;
 
 } // namespace
 
@@ -17,5 +17,5 @@ bool writeRadialPicture(const RadialProfile* profiles, int count, int variant, i
     Image image;
     image.allocate(side, side);
     PicturePainter(image).radialGrey(profiles[variant]);
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }

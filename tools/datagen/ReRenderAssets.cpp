@@ -10,49 +10,49 @@
 
 namespace {
 
-constexpr int jpegQuality = 92;
-constexpr int pictureSize = 256;
+constexpr int kJpegQuality = 92;
+constexpr int kPictureSize = 256;
 constexpr double kTwoPi = 6.283185307179586;
 
 // Sum of sines with whole numbers of periods across the picture, so that it tiles; -1..1.
 double swell(int x, int y)
 {
-    const double u = kTwoPi * x / pictureSize;
-    const double v = kTwoPi * y / pictureSize;
+    const double u = kTwoPi * x / kPictureSize;
+    const double v = kTwoPi * y / kPictureSize;
     return (std::sin(2.0 * u + 3.0 * v) * 0.45 + std::sin(5.0 * u - 2.0 * v + 1.3) * 0.3 +
             std::sin(9.0 * v + 0.7) * 0.15 + std::sin(7.0 * u + 7.0 * v + 2.1) * 0.1);
 }
 
 void drawMirrorGloss(Image& image)
 {
-    image.allocate(pictureSize, pictureSize);
-    for (int y = 0; y < pictureSize; ++y)
-        for (int x = 0; x < pictureSize; ++x) {
+    image.allocate(kPictureSize, kPictureSize);
+    for (int y = 0; y < kPictureSize; ++y)
+        for (int x = 0; x < kPictureSize; ++x) {
             // Streaks along the diagonal, softened by a second slower wave.
             const double along = (x + y) * kTwoPi / 64.0;
             const double streak = std::sin(along) * 0.6 + std::sin(along * 0.37 + 1.1) * 0.4;
             const int level = 236 + int(std::lround(streak * 12.0));
-            image.getPixels()[y * pictureSize + x] = PicturePainter::rgb(level - 3, level - 1, level + 4);
+            image.getPixels()[y * kPictureSize + x] = PicturePainter::rgb(level - 3, level - 1, level + 4);
         }
 }
 
 void drawWater(Image& image)
 {
-    image.allocate(pictureSize, pictureSize);
+    image.allocate(kPictureSize, kPictureSize);
     const std::uint32_t deep = PicturePainter::rgb(20, 90, 105);
     const std::uint32_t light = PicturePainter::rgb(70, 170, 165);
-    for (int y = 0; y < pictureSize; ++y)
-        for (int x = 0; x < pictureSize; ++x)
-            image.getPixels()[y * pictureSize + x] = PicturePainter::mix(deep, light, swell(x, y) * 0.5 + 0.5);
+    for (int y = 0; y < kPictureSize; ++y)
+        for (int x = 0; x < kPictureSize; ++x)
+            image.getPixels()[y * kPictureSize + x] = PicturePainter::mix(deep, light, swell(x, y) * 0.5 + 0.5);
 }
 
 void drawBumpHeights(Image& image)
 {
-    image.allocate(pictureSize, pictureSize);
-    for (int y = 0; y < pictureSize; ++y)
-        for (int x = 0; x < pictureSize; ++x) {
+    image.allocate(kPictureSize, kPictureSize);
+    for (int y = 0; y < kPictureSize; ++y)
+        for (int x = 0; x < kPictureSize; ++x) {
             const int grey = int(std::lround((swell(x, y) * 0.5 + 0.5) * 255.0));
-            image.getPixels()[y * pictureSize + x] = PicturePainter::rgb(grey, grey, grey);
+            image.getPixels()[y * kPictureSize + x] = PicturePainter::rgb(grey, grey, grey);
         }
 }
 
@@ -95,7 +95,7 @@ bool writeReRenderPicture(const AssetEntry& entry, AssetWriter& out)
         return false;
     Image image;
     painters[entry.variant](image);
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }
 
 std::string lightMarkerSceneText()

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int jpegQuality = 92;
+constexpr int kJpegQuality = 92;
 
 // Full-saturation colour of a hue in degrees (0..359) at a brightness of 0..255.
 std::uint32_t hueColor(int hue, int value)
@@ -131,12 +131,12 @@ void drawTunnelChecker(Image& image)
 
 bool writeReflectionCubeFace(const AssetEntry& entry, AssetWriter& out)
 {
-    const int set = entry.variant / reflectionFaceCount;
+    const int set = entry.variant / kReflectionFaceCount;
     if (entry.variant < 0 || set > Cubomat2Cube)
         return false;
     Image image;
-    drawCubeFace(image, set, entry.variant % reflectionFaceCount);
-    return out.writePicture(image, jpegQuality);
+    drawCubeFace(image, set, entry.variant % kReflectionFaceCount);
+    return out.writePicture(image, kJpegQuality);
 }
 
 bool writeReflectionPicture(const AssetEntry& entry, AssetWriter& out)
@@ -147,5 +147,5 @@ bool writeReflectionPicture(const AssetEntry& entry, AssetWriter& out)
         return false;
     Image image;
     painters[entry.variant](image);
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }

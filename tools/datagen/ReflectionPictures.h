@@ -14,7 +14,7 @@ enum ReflectionCube {
     CubomatCube,   // "cubomat": hues turned a little, full bright
     Cubomat2Cube,  // "cubomat2": the star's additive pulse, at half brightness
 };
-constexpr int reflectionFaceCount = 6;
+constexpr int kReflectionFaceCount = 6;
 
 // Single pictures, by the entry's variant.
 enum ReflectionPicture {

@@ -12,22 +12,22 @@
 
 namespace {
 
-constexpr int jpegQuality = 95;
+constexpr int kJpegQuality = 95;
 
 void drawTitle(Image& image)
 {
-    image.allocate(RemixTitleLayout::width, RemixTitleLayout::height);
+    image.allocate(RemixTitleLayout::kWidth, RemixTitleLayout::kHeight);
     PicturePainter paint(image);
-    paint.fill(RemixTitleLayout::field);
-    const char* word = RemixTitleLayout::word;
+    paint.fill(RemixTitleLayout::kField);
+    const char* word = RemixTitleLayout::kWord;
     const int letters = int(std::strlen(word));
-    const int s = RemixTitleLayout::scale;
-    const int advance = (PixelFont::width + 1) * s;
-    const int left = (RemixTitleLayout::width - (letters * advance - s)) / 2;
-    const int top = (RemixTitleLayout::height - PixelFont::tallHeight * s) / 2;
+    const int s = RemixTitleLayout::kScale;
+    const int advance = (PixelFont::kWidth + 1) * s;
+    const int left = (RemixTitleLayout::kWidth - (letters * advance - s)) / 2;
+    const int top = (RemixTitleLayout::kHeight - PixelFont::kTallHeight * s) / 2;
     for (int i = 0; i < letters; ++i)
-        for (int y = 0; y < PixelFont::tallHeight; ++y)
-            for (int x = 0; x < PixelFont::width; ++x)
+        for (int y = 0; y < PixelFont::kTallHeight; ++y)
+            for (int x = 0; x < PixelFont::kWidth; ++x)
                 if (PixelFont::tallPixel(word[i], x, y))
                     paint.fillRect(left + i * advance + x * s, top + y * s, s, s, PicturePainter::rgb(255, 255, 255));
 }
@@ -181,7 +181,7 @@ bool writeRemixPicture(const AssetEntry& entry, AssetWriter& out)
     default:
         return false;
     }
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }
 
 bool writeRemixScene(const AssetEntry& entry, AssetWriter& out)

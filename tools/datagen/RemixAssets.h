@@ -29,11 +29,11 @@ enum RemixStandInScene {
 
 // The stand-in picture's layout, for the checks.
 struct RemixTitleLayout {
-    static constexpr int width = 256;
-    static constexpr int height = 128;
-    static constexpr int scale = 8;
-    static constexpr unsigned field = 0xFF1E2C78u;
-    static constexpr const char* word = "TITEL";
+    static constexpr int kWidth = 256;
+    static constexpr int kHeight = 128;
+    static constexpr int kScale = 8;
+    static constexpr unsigned kField = 0xFF1E2C78u;
+    static constexpr const char* kWord = "TITEL";
 };
 
 bool writeRemixPicture(const AssetEntry& entry, AssetWriter& out);

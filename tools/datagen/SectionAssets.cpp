@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int jpegQuality = 92;
-constexpr int letterSide = 32;
+constexpr int kJpegQuality = 92;
+constexpr int kLetterSide = 32;
 // The letters in the logo word's order: a colour picture's variant is its place.
-constexpr char logoWord[] = "QUILLNEST";
+constexpr char kLogoWord[] = "QUILLNEST";
 
 // Ramp ends, one pair a letter of the logo word, warm to cool along it. Dark: the relief adds
 // its boxes' faces onto each other under a light three times white, so these levels come out
@@ -31,11 +31,11 @@ const LetterRamp ramps[] = {
 // font's glyph, four pixels a dot, centred.
 bool onLetter(char letter, int x, int y)
 {
-    constexpr int dot = 4;
-    constexpr int left = (letterSide - PixelFont::width * dot) / 2, top = (letterSide - PixelFont::tallHeight * dot) / 2;
-    if (x < left || y < top || x >= left + PixelFont::width * dot || y >= top + PixelFont::tallHeight * dot)
+    constexpr int kDot = 4;
+    constexpr int kLeft = (kLetterSide - PixelFont::kWidth * kDot) / 2, kTop = (kLetterSide - PixelFont::kTallHeight * kDot) / 2;
+    if (x < kLeft || y < kTop || x >= kLeft + PixelFont::kWidth * kDot || y >= kTop + PixelFont::kTallHeight * kDot)
         return false;
-    return PixelFont::tallPixel(letter, (x - left) / dot, (y - top) / dot);
+    return PixelFont::tallPixel(letter, (x - kLeft) / kDot, (y - kTop) / kDot);
 }
 
 } // namespace
@@ -52,30 +52,30 @@ bool writeLogoLetter(const AssetEntry& entry, AssetWriter& out)
     if (!PixelFont::hasGlyph(letter))
         return false;
     Image image;
-    image.allocate(letterSide, letterSide);
-    for (int y = 0; y < letterSide; ++y)
-        for (int x = 0; x < letterSide; ++x)
-            image.getPixels()[y * letterSide + x] =
+    image.allocate(kLetterSide, kLetterSide);
+    for (int y = 0; y < kLetterSide; ++y)
+        for (int x = 0; x < kLetterSide; ++x)
+            image.getPixels()[y * kLetterSide + x] =
                 onLetter(letter, x, y) ? PicturePainter::rgb(200, 200, 200) : PicturePainter::rgb(0, 0, 0);
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }
 
 bool writeLogoLetterColor(const AssetEntry& entry, AssetWriter& out)
 {
-    if (entry.variant < 0 || entry.variant >= int(sizeof logoWord) - 1)
+    if (entry.variant < 0 || entry.variant >= int(sizeof kLogoWord) - 1)
         return false;
-    const char letter = logoWord[entry.variant];
+    const char letter = kLogoWord[entry.variant];
     const LetterRamp ramp = logoLetterRamp(entry.variant);
     // Black off the letter: the flat boxes around it add nothing, so the letter stands alone.
     Image image;
-    image.allocate(letterSide, letterSide);
-    for (int y = 0; y < letterSide; ++y)
-        for (int x = 0; x < letterSide; ++x)
-            image.getPixels()[y * letterSide + x] =
+    image.allocate(kLetterSide, kLetterSide);
+    for (int y = 0; y < kLetterSide; ++y)
+        for (int x = 0; x < kLetterSide; ++x)
+            image.getPixels()[y * kLetterSide + x] =
                 onLetter(letter, x, y)
-                    ? PicturePainter::mix(ramp.from, ramp.to, double(x + y) / double(2 * (letterSide - 1)))
+                    ? PicturePainter::mix(ramp.from, ramp.to, double(x + y) / double(2 * (kLetterSide - 1)))
                     : PicturePainter::rgb(0, 0, 0);
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }
 
 bool writeArchScene(const AssetEntry&, AssetWriter& out)
@@ -95,18 +95,18 @@ bool writeArchScene(const AssetEntry&, AssetWriter& out)
     sun.intensity = 0.9f;
     vrml.directionalLight(sun, "Sun");
 
-    constexpr int boxes = 9;
-    constexpr float radius = 30.0f;
+    constexpr int kBoxes = 9;
+    constexpr float kRadius = 30.0f;
     vrml.beginNode("Transform", "Arch");
     vrml.beginChildren();
-    for (int i = 0; i < boxes; ++i) {
-        const float a = MATH_PI * float(i) / float(boxes - 1);
+    for (int i = 0; i < kBoxes; ++i) {
+        const float a = kMathPi * float(i) / float(kBoxes - 1);
         VrmlMaterialDesc paint;
-        const float k = float(i) / float(boxes - 1);
+        const float k = float(i) / float(kBoxes - 1);
         paint.diffuseColor = {0.9f - 0.5f * k, 0.4f + 0.3f * k, 0.2f + 0.7f * k};
         paint.specularColor = {0.3f, 0.3f, 0.3f};
         vrml.beginNode("Transform", "Box" + std::to_string(i));
-        vrml.field("translation", VrmlVec3{radius * std::cos(a), radius * std::sin(a) - 10.0f, 0.0f});
+        vrml.field("translation", VrmlVec3{kRadius * std::cos(a), kRadius * std::sin(a) - 10.0f, 0.0f});
         vrml.field("rotation", VrmlRotation{0.0f, 0.0f, 1.0f, a});
         vrml.field("scale", VrmlVec3{3.0f, 5.0f, 4.0f});
         vrml.beginChildren();

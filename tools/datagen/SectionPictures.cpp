@@ -7,23 +7,23 @@
 
 namespace {
 
-constexpr int jpegQuality = 92;
+constexpr int kJpegQuality = 92;
 
 void drawPictureFrame(Image& image)
 {
-    constexpr int side = SectionPictureLayout::frameSide;
-    constexpr int rim = SectionPictureLayout::frameRim;
-    image.allocate(side, side);
+    constexpr int kSide = SectionPictureLayout::kFrameSide;
+    constexpr int kRim = SectionPictureLayout::kFrameRim;
+    image.allocate(kSide, kSide);
     PicturePainter paint(image);
     const std::uint32_t gold = PicturePainter::rgb(235, 190, 100);
     const std::uint32_t pale = PicturePainter::rgb(255, 235, 170);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            image.getPixels()[y * side + x] = ((x + y) / 8) % 2 == 0 ? gold : pale;
-    paint.fillRect(0, 0, side, rim, SectionPictureLayout::frameRimColor);
-    paint.fillRect(0, side - rim, side, rim, SectionPictureLayout::frameRimColor);
-    paint.fillRect(0, 0, rim, side, SectionPictureLayout::frameRimColor);
-    paint.fillRect(side - rim, 0, rim, side, SectionPictureLayout::frameRimColor);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            image.getPixels()[y * kSide + x] = ((x + y) / 8) % 2 == 0 ? gold : pale;
+    paint.fillRect(0, 0, kSide, kRim, SectionPictureLayout::kFrameRimColor);
+    paint.fillRect(0, kSide - kRim, kSide, kRim, SectionPictureLayout::kFrameRimColor);
+    paint.fillRect(0, 0, kRim, kSide, SectionPictureLayout::kFrameRimColor);
+    paint.fillRect(kSide - kRim, 0, kRim, kSide, SectionPictureLayout::kFrameRimColor);
 }
 
 } // namespace
@@ -38,5 +38,5 @@ bool writeSectionPicture(const AssetEntry& entry, AssetWriter& out)
     default:
         return false;
     }
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }

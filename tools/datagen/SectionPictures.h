@@ -13,11 +13,11 @@ enum SectionPicture {
 };
 
 struct SectionPictureLayout {
-    static constexpr int frameSide = 128;
-    static constexpr int frameRim = 6;
-    static constexpr std::uint32_t frameRimColor = 0xFFFFFFFFu;
+    static constexpr int kFrameSide = 128;
+    static constexpr int kFrameRim = 6;
+    static constexpr std::uint32_t kFrameRimColor = 0xFFFFFFFFu;
     // No channel of the frame picture lies below this level.
-    static constexpr int frameDarkest = 80;
+    static constexpr int kFrameDarkest = 80;
 };
 
 bool writeSectionPicture(const AssetEntry& entry, AssetWriter& out);

@@ -43,7 +43,7 @@ const SongPart arrangement[] = {
     {86, KickOne | Chords},
 };
 // Over the last bars everything fades to silence.
-constexpr int fadeFromBar = 86;
+constexpr int kFadeFromBar = 86;
 
 unsigned instrumentsOf(int bar)
 {
@@ -89,7 +89,7 @@ const Chord& chordOf(int bar)
 
 // --- instruments ---------------------------------------------------------------------
 
-constexpr double twoPi = 2.0 * M_PI;
+constexpr double kTwoPi = 2.0 * M_PI;
 
 // White noise as a pure function of the frame number.
 double noiseAt(std::int64_t n)
@@ -106,7 +106,7 @@ double kick(double t)
 {
     if (t >= 0.45)
         return 0.0;
-    const double phase = twoPi * (50.0 * t + (130.0 - 50.0) / 25.0 * (1.0 - std::exp(-25.0 * t)));
+    const double phase = kTwoPi * (50.0 * t + (130.0 - 50.0) / 25.0 * (1.0 - std::exp(-25.0 * t)));
     return 0.55 * std::sin(phase) * std::exp(-6.0 * t);
 }
 
@@ -114,7 +114,7 @@ double snare(double t, std::int64_t n)
 {
     if (t >= 0.3)
         return 0.0;
-    return 0.22 * noiseAt(n) * std::exp(-14.0 * t) + 0.12 * std::sin(twoPi * 190.0 * t) * std::exp(-20.0 * t);
+    return 0.22 * noiseAt(n) * std::exp(-14.0 * t) + 0.12 * std::sin(kTwoPi * 190.0 * t) * std::exp(-20.0 * t);
 }
 
 // Differenced noise: the high end only.
@@ -128,15 +128,15 @@ double hat(double t, std::int64_t n)
 // A soft saw of four partials with a short gate.
 double bass(double t, double f)
 {
-    constexpr double gate = 0.2;
-    constexpr double release = 0.03;
-    if (t >= gate + release)
+    constexpr double kGate = 0.2;
+    constexpr double kRelease = 0.03;
+    if (t >= kGate + kRelease)
         return 0.0;
     double level = std::min(1.0, t / 0.005) * std::exp(-3.0 * t);
-    if (t > gate)
-        level *= 1.0 - (t - gate) / release;
+    if (t > kGate)
+        level *= 1.0 - (t - kGate) / kRelease;
     // Partials k = 1..4 by the recurrence sin((k+1)x) = 2 cos x sin(kx) - sin((k-1)x).
-    const double x = twoPi * f * t;
+    const double x = kTwoPi * f * t;
     const double s1 = std::sin(x);
     const double twoCos = 2.0 * std::cos(x);
     const double s2 = twoCos * s1;
@@ -156,7 +156,7 @@ double chordLevel(double t, double barSeconds)
 // One chord voice: a tone and its octave (sin 2x = 2 sin x cos x).
 double chordVoice(double t, double f)
 {
-    const double x = twoPi * f * t;
+    const double x = kTwoPi * f * t;
     const double s = std::sin(x);
     return s + 0.6 * s * std::cos(x);
 }
@@ -168,15 +168,15 @@ double chordVoice(double t, double f)
 void SongSynth::frame(std::int64_t n, float& left, float& right)
 {
     left = right = 0.0f;
-    if (n < 0 || n >= totalFrames)
+    if (n < 0 || n >= kTotalFrames)
         return;
-    const int bar = static_cast<int>(n / framesPerBar);
-    const std::int64_t inBar = n % framesPerBar;
-    const int beat = static_cast<int>(inBar / framesPerBeat);
-    const double sinceBeat = double(inBar % framesPerBeat) / sampleRate;
-    const int eighth = static_cast<int>(inBar / (framesPerBeat / 2));
-    const double sinceEighth = double(inBar % (framesPerBeat / 2)) / sampleRate;
-    const double sinceBar = double(inBar) / sampleRate;
+    const int bar = static_cast<int>(n / kFramesPerBar);
+    const std::int64_t inBar = n % kFramesPerBar;
+    const int beat = static_cast<int>(inBar / kFramesPerBeat);
+    const double sinceBeat = double(inBar % kFramesPerBeat) / kSampleRate;
+    const int eighth = static_cast<int>(inBar / (kFramesPerBeat / 2));
+    const double sinceEighth = double(inBar % (kFramesPerBeat / 2)) / kSampleRate;
+    const double sinceBar = double(inBar) / kSampleRate;
     const unsigned playing = instrumentsOf(bar);
     const Chord& chord = chordOf(bar);
 
@@ -204,8 +204,8 @@ void SongSynth::frame(std::int64_t n, float& left, float& right)
         }
     }
     double master = 0.8;
-    if (bar >= fadeFromBar)
-        master *= 1.0 - double(n - std::int64_t(fadeFromBar) * framesPerBar) / double(totalFrames - std::int64_t(fadeFromBar) * framesPerBar);
+    if (bar >= kFadeFromBar)
+        master *= 1.0 - double(n - std::int64_t(kFadeFromBar) * kFramesPerBar) / double(kTotalFrames - std::int64_t(kFadeFromBar) * kFramesPerBar);
     left = static_cast<float>(std::max(-1.0, std::min(1.0, master * (centre + l))));
     right = static_cast<float>(std::max(-1.0, std::min(1.0, master * (centre + r))));
 }
@@ -219,18 +219,18 @@ void SongSynth::render(std::int64_t first, std::size_t count, float* interleaved
 std::vector<unsigned char> SongSynth::encode(std::int64_t frames)
 {
     platform::OggEncoder::Settings settings;
-    settings.channels = channels;
-    settings.sampleRate = sampleRate;
+    settings.channels = kChannels;
+    settings.sampleRate = kSampleRate;
     // A moderate quality: small and quick to encode, clearly good enough to play to.
     settings.quality = 0.3f;
     settings.serialNumber = 0x5EED;
     platform::OggEncoder encoder(settings);
     if (!encoder.isOpen())
         return {};
-    constexpr std::size_t chunk = framesPerBeat;
-    std::vector<float> samples(chunk * channels);
-    for (std::int64_t first = 0; first < frames; first += static_cast<std::int64_t>(chunk)) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(chunk), frames - first));
+    constexpr std::size_t kChunk = kFramesPerBeat;
+    std::vector<float> samples(kChunk * kChannels);
+    for (std::int64_t first = 0; first < frames; first += static_cast<std::int64_t>(kChunk)) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(kChunk), frames - first));
         render(first, n, samples.data());
         if (!encoder.write(samples.data(), n))
             return {};

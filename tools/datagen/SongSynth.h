@@ -13,18 +13,18 @@ class AssetWriter;
 // into pieces.
 class SongSynth {
 public:
-    static constexpr int sampleRate = 44100;
-    static constexpr int channels = 2;
-    static constexpr int beatsPerMinute = 120;
-    static constexpr int framesPerBeat = sampleRate * 60 / beatsPerMinute;
-    static constexpr int beatsPerBar = 4;
-    static constexpr int framesPerBar = framesPerBeat * beatsPerBar;
-    static constexpr int bars = 90;
-    static constexpr std::int64_t totalFrames = std::int64_t(framesPerBar) * bars;
+    static constexpr int kSampleRate = 44100;
+    static constexpr int kChannels = 2;
+    static constexpr int kBeatsPerMinute = 120;
+    static constexpr int kFramesPerBeat = kSampleRate * 60 / kBeatsPerMinute;
+    static constexpr int kBeatsPerBar = 4;
+    static constexpr int kFramesPerBar = kFramesPerBeat * kBeatsPerBar;
+    static constexpr int kBars = 90;
+    static constexpr std::int64_t kTotalFrames = std::int64_t(kFramesPerBar) * kBars;
 
-    static constexpr double secondsPerBeat() { return 60.0 / beatsPerMinute; }
-    static constexpr double secondsPerBar() { return secondsPerBeat() * beatsPerBar; }
-    static constexpr double lengthSeconds() { return double(totalFrames) / sampleRate; }
+    static constexpr double secondsPerBeat() { return 60.0 / kBeatsPerMinute; }
+    static constexpr double secondsPerBar() { return secondsPerBeat() * kBeatsPerBar; }
+    static constexpr double lengthSeconds() { return double(kTotalFrames) / kSampleRate; }
 
     // Frames [first, first + count) as interleaved stereo in -1..1; silence past the end.
     static void render(std::int64_t first, std::size_t count, float* interleaved);
@@ -32,7 +32,7 @@ public:
     static void frame(std::int64_t n, float& left, float& right);
     // The first frames of the piece (all of it by default) as an Ogg Vorbis stream; empty
     // when the encoder fails.
-    static std::vector<unsigned char> encode(std::int64_t frames = totalFrames);
+    static std::vector<unsigned char> encode(std::int64_t frames = kTotalFrames);
 };
 
 // The music file: the whole piece through the platform's Ogg Vorbis encoder.

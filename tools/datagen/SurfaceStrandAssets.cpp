@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int jpegQuality = 92;
+constexpr int kJpegQuality = 92;
 constexpr int kSide = 256;
 
 void drawChrome(Image& image)
@@ -60,8 +60,8 @@ void drawFlagStripes(Image& image)
     image.allocate(kSide, kSide);
     PicturePainter paint(image);
     paint.fill(PicturePainter::rgb(128, 128, 128));
-    for (int s = 0; s < FlagStripeBands::stripes; ++s)
-        paint.fillRect(0, s * FlagStripeBands::stripeRows, kSide, FlagStripeBands::stripeRows, FlagStripeBands::colors[s]);
+    for (int s = 0; s < FlagStripeBands::kStripes; ++s)
+        paint.fillRect(0, s * FlagStripeBands::kStripeRows, kSide, FlagStripeBands::kStripeRows, FlagStripeBands::kColors[s]);
 }
 
 void marker(VrmlWriter& vrml, const std::string& name, VrmlVec3 at)
@@ -85,7 +85,7 @@ bool writeSurfaceStrandPicture(const AssetEntry& entry, AssetWriter& out)
         return false;
     Image image;
     painters[entry.variant](image);
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }
 
 std::string flagSceneText()

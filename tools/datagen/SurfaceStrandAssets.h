@@ -19,9 +19,9 @@ enum SurfaceStrandPicture {
 
 // Rows of the flag picture's stripes and their colours, top first.
 struct FlagStripeBands {
-    static constexpr int stripeRows = 16;
-    static constexpr int stripes = 4;
-    static constexpr unsigned colors[stripes] = {0xFFD02020u, 0xFFE0C020u, 0xFF20A040u, 0xFF2040C0u};
+    static constexpr int kStripeRows = 16;
+    static constexpr int kStripes = 4;
+    static constexpr unsigned kColors[kStripes] = {0xFFD02020u, 0xFFE0C020u, 0xFF20A040u, 0xFF2040C0u};
 };
 
 bool writeSurfaceStrandPicture(const AssetEntry& entry, AssetWriter& out);

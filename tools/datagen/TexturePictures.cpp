@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int jpegQuality = 92;
+constexpr int kJpegQuality = 92;
 
 void drawBackground(Image& image)
 {
@@ -31,8 +31,8 @@ void drawBarFade(Image& image)
     paint.fill(PicturePainter::rgb(0, 0, 0));
     const int w = image.getWidth();
     for (int i = 0; i < w; ++i) {
-        const int grey = LoadingBarBand::leftGrey + (LoadingBarBand::rightGrey - LoadingBarBand::leftGrey) * i / (w - 1);
-        paint.fillRect(i, LoadingBarBand::top, 1, LoadingBarBand::bottom - LoadingBarBand::top, PicturePainter::rgb(grey, grey, grey));
+        const int grey = LoadingBarBand::kLeftGrey + (LoadingBarBand::kRightGrey - LoadingBarBand::kLeftGrey) * i / (w - 1);
+        paint.fillRect(i, LoadingBarBand::kTop, 1, LoadingBarBand::kBottom - LoadingBarBand::kTop, PicturePainter::rgb(grey, grey, grey));
     }
 }
 
@@ -51,5 +51,5 @@ bool writeTexturePicture(const AssetEntry& entry, AssetWriter& out)
         return false;
     Image image;
     painters[entry.variant](image);
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }

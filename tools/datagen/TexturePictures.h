@@ -19,10 +19,10 @@ enum TexturePicture {
 // Rows of the bar band in the fade picture (on 8-pixel block edges, so JPEG keeps the band's
 // edges clean), and the grey at its left and right ends.
 struct LoadingBarBand {
-    static constexpr int top = 112;
-    static constexpr int bottom = 144;
-    static constexpr int leftGrey = 255;
-    static constexpr int rightGrey = 16;
+    static constexpr int kTop = 112;
+    static constexpr int kBottom = 144;
+    static constexpr int kLeftGrey = 255;
+    static constexpr int kRightGrey = 16;
 };
 
 bool writeTexturePicture(const AssetEntry& entry, AssetWriter& out);

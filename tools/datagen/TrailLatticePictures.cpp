@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int jpegQuality = 92;
-constexpr int size = 128;
+constexpr int kJpegQuality = 92;
+constexpr int kSize = 128;
 
 int clampLevel(double v)
 {
@@ -32,15 +32,15 @@ double toLattice(double a, double period)
 // all periods divide the edge, so the picture tiles.
 void drawPattern(Image& image)
 {
-    image.allocate(size, size);
+    image.allocate(kSize, kSize);
     std::uint32_t* pixels = image.getPixels();
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
             const double dx = toLattice(x + 0.5 - 16.0, 32.0), dy = toLattice(y + 0.5 - 16.0, 32.0);
             const double line = std::clamp(1.5 - std::min(dx, dy), 0.0, 1.0);
             const double dot = std::clamp(5.0 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
             const double level = std::max(line * 0.8, dot);
-            pixels[y * size + x] = PicturePainter::rgb(clampLevel(210 * level), clampLevel(230 * level), clampLevel(255 * level));
+            pixels[y * kSize + x] = PicturePainter::rgb(clampLevel(210 * level), clampLevel(230 * level), clampLevel(255 * level));
         }
 }
 
@@ -49,7 +49,7 @@ void drawPattern(Image& image)
 // ramps two pixels wide, which the JPEG keeps cleaner than steps.
 void drawPointers(Image& image)
 {
-    image.allocate(size, size);
+    image.allocate(kSize, kSize);
     std::uint32_t* pixels = image.getPixels();
     const std::uint32_t ground = PicturePainter::rgb(16, 24, 48);
     const std::uint32_t stripe = PicturePainter::rgb(240, 240, 240);
@@ -58,15 +58,15 @@ void drawPointers(Image& image)
     const auto band = [](double a, double from, double to) {
         return std::clamp(1.0 + std::min(a - from, to - a) * 0.5, 0.0, 1.0);
     };
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
             const double u = x + 0.5;
-            const double edge = std::max(band(u, -8.0, 8.0), band(u, size - 8.0, size + 8.0));
+            const double edge = std::max(band(u, -8.0, 8.0), band(u, kSize - 8.0, kSize + 8.0));
             // Rows below the tip by the distance from the middle column form the arms.
-            const double arm = std::fmod(y + 0.5 - std::fabs(u - size / 2.0) + 4.0 * size, 64.0);
+            const double arm = std::fmod(y + 0.5 - std::fabs(u - kSize / 2.0) + 4.0 * kSize, 64.0);
             const double chevron = std::max(band(arm, 2.0, 14.0), band(arm, 66.0, 78.0));
             const std::uint32_t inner = PicturePainter::mix(ground, arrow, chevron);
-            pixels[y * size + x] = PicturePainter::mix(inner, stripe, edge);
+            pixels[y * kSize + x] = PicturePainter::mix(inner, stripe, edge);
         }
 }
 
@@ -79,5 +79,5 @@ bool writeTrailLatticePicture(const AssetEntry& entry, AssetWriter& out)
         return false;
     Image image;
     painters[entry.variant](image);
-    return out.writePicture(image, jpegQuality);
+    return out.writePicture(image, kJpegQuality);
 }

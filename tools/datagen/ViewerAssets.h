@@ -20,10 +20,10 @@ enum ViewerPicture {
 
 // The picture's sky colours at the top and bottom row (0xAARRGGBB), for the checks.
 struct SkyGradientLayout {
-    static constexpr int side = 256;
-    static constexpr int gridSpacing = 32;
-    static constexpr unsigned top = 0xFF1E3C8Cu;
-    static constexpr unsigned bottom = 0xFFC8DCF0u;
+    static constexpr int kSide = 256;
+    static constexpr int kGridSpacing = 32;
+    static constexpr unsigned kTop = 0xFF1E3C8Cu;
+    static constexpr unsigned kBottom = 0xFFC8DCF0u;
 };
 
 bool writeViewerPicture(const AssetEntry& entry, AssetWriter& out);
@@ -39,13 +39,13 @@ bool writeViewerScene(const AssetEntry& entry, AssetWriter& out);
 
 // The scene's layout in file units, for the checks.
 struct ViewerSceneLayout {
-    static constexpr float boxHalf = 3.0f;
-    static constexpr float slide = 6.0f;
-    static constexpr float cycle = 8.0f;
-    static constexpr float plateHalfX = 9.0f;
-    static constexpr float plateHalfZ = 3.0f;
-    static constexpr float plateY = -3.05f;
-    static constexpr float markerHalf = 1.0f;
+    static constexpr float kBoxHalf = 3.0f;
+    static constexpr float kSlide = 6.0f;
+    static constexpr float kCycle = 8.0f;
+    static constexpr float kPlateHalfX = 9.0f;
+    static constexpr float kPlateHalfZ = 3.0f;
+    static constexpr float kPlateY = -3.05f;
+    static constexpr float kMarkerHalf = 1.0f;
 };
 
 // "gameScene", the scene the game (mode 4) opens (file units; the scene builder scales by 0.1):
@@ -59,13 +59,13 @@ bool writeGameScene(const AssetEntry& entry, AssetWriter& out);
 
 // The game scene's layout in engine units, for the checks.
 struct GameSceneLayout {
-    static constexpr float groundY = -100.0f;
-    static constexpr float plateHalf = 45.0f;
-    static constexpr float plateThickness = 2.0f;
-    static constexpr float columnHalf = 3.0f;
-    static constexpr float columnHeight = 18.0f;
+    static constexpr float kGroundY = -100.0f;
+    static constexpr float kPlateHalf = 45.0f;
+    static constexpr float kPlateThickness = 2.0f;
+    static constexpr float kColumnHalf = 3.0f;
+    static constexpr float kColumnHeight = 18.0f;
     // The blocks stand at (+-blockAt, +-blockAt) in x and z.
-    static constexpr float blockAt = 24.0f;
-    static constexpr float blockHalf = 4.0f;
-    static constexpr float blockHeight = 8.0f;
+    static constexpr float kBlockAt = 24.0f;
+    static constexpr float kBlockHalf = 4.0f;
+    static constexpr float kBlockHeight = 8.0f;
 };
