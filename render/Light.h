@@ -28,6 +28,13 @@ protected:
     Light(Renderer* renderer, int type);
     // The device description of a non-ambient light.
     virtual void describe(platform::Light& light) const;
+    // Stores the value, then sends the light while it is on.
+    template <class T>
+    void change(T& field, const T& value)
+    {
+        field = value;
+        update();
+    }
 
     Renderer* renderer;
     bool enabled = false;

@@ -1,34 +1,21 @@
 #pragma once
 
-#include "core/Color.h"
 #include "core/Vector.h"
-#include "render/Light.h"
+#include "render/PlacedLight.h"
 
-class SpotLight : public Light {
+class SpotLight : public PlacedLight {
 public:
     explicit SpotLight(Renderer* renderer);
 
-    void setDiffuse(Color value);
-    void setSpecular(Color value);
-    void setPosition(Vector value);
-    void setDirection(Vector value);
-    void setIntensity(float value);
-    void setAttenuation(float a0, float a1, float a2);
+    void setDirection(Vector value) { change(direction, value); }
     // Inner and outer cone angles, radians.
-    void setTheta(float value);
-    void setPhi(float value);
+    void setTheta(float value) { change(theta, value); }
+    void setPhi(float value) { change(phi, value); }
 
 protected:
     void describe(platform::Light& light) const override;
 
 private:
-    Color diffuse{0.0f, 0.0f, 0.0f, 1.0f};
-    Color specular{0.0f, 0.0f, 0.0f, 1.0f};
-    Vector position{0.0f, 0.0f, 0.0f};
-    float intensity = 1.0f;
-    float attenuation0 = 0.0f;
-    float attenuation1 = 0.0f;
-    float attenuation2 = 0.0f;
     Vector direction{0.0f, 0.0f, 0.0f};
     float theta = 0.0f;
     float phi = 0.0f;
