@@ -3,20 +3,15 @@
 #include "scene/mesh/RecordIO.h"
 
 OneDirectional::OneDirectional(const String& name, Renderer* renderer)
-    : OneLight(name, TYPE_DIRECTIONAL, renderer), light(new DirectionalLight(renderer))
+    : OneDeviceLight(name, TYPE_DIRECTIONAL, renderer)
 {
 }
-
-void OneDirectional::rendererChanged() { light = new DirectionalLight(renderer); }
 
 Vector OneDirectional::getDirection() { return animatedDirection(directionInterPolator, direction); }
 
 void OneDirectional::setAgain()
 {
-    const Color c = getColor();
-    light->setDiffuse(c);
-    light->setSpecular(c);
-    light->setIntensity(intensity * 0.5f);
+    applyColor(*light, 0.5f);
     light->setDirection(placeDirection(getDirection()));
     light->setEnabled(on);
 }

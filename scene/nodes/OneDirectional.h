@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/SmartPtr.h"
 #include "core/Vector.h"
 #include "render/DirectionalLight.h"
+#include "scene/nodes/OneDeviceLight.h"
 #include "scene/nodes/OneLight.h"
 
 // A directional light (VRML DirectionalLight).
-class OneDirectional : public OneLight {
+class OneDirectional : public OneDeviceLight<OneLight, DirectionalLight> {
 public:
     OneDirectional(const String& name, Renderer* renderer);
 
@@ -17,7 +17,6 @@ public:
 
     void setDirectionInterPolator(OneRotationInterPolator* value) { directionInterPolator = value; }
     OneRotationInterPolator* getDirectionInterPolator() const { return directionInterPolator; }
-    DirectionalLight* getLight() const { return light.get(); }
 
     // Diffuse and specular the colour, intensity halved, direction turned by the parent and
     // the scene light matrix; on or off by the flag.
@@ -27,11 +26,7 @@ public:
     void serialize(wFile* file) override;
     void import(wFile* file) override;
 
-protected:
-    void rendererChanged() override;
-
 private:
-    SmartPtr<DirectionalLight> light;
     Vector direction{0.0f, 0.0f, 0.0f};
     OneRotationInterPolator* directionInterPolator = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/Matrix.h"
 #include "core/Quaternion.h"
+#include "render/ColoredLight.h"
 #include "scene/nodes/OneDirectional.h"
 #include "scene/nodes/OneMesh.h"
 #include "scene/nodes/OneOmni.h"
@@ -11,8 +12,6 @@
 #include "scene/nodes/OneSpot.h"
 #include "scene/mesh/RecordIO.h"
 #include "scene/nodes/SceneLightMatrix.h"
-
-#include <cmath>
 
 OneLight::OneLight(const String& name, Renderer* renderer) : OneLight(name, TYPE_NONE, renderer) {}
 
@@ -50,6 +49,14 @@ void OneLight::setRenderer(Renderer* newRenderer)
 
 void OneLight::setAgain() { debugLine("OneLight::setAgain", "called but not implemented"); }
 
+void OneLight::applyColor(ColoredLight& light, float intensityScale)
+{
+    const Color c = getColor();
+    light.setDiffuse(c);
+    light.setSpecular(c);
+    light.setIntensity(intensity * intensityScale);
+}
+
 Vector OneLight::placePoint(Vector point) const
 {
     if (parent)
@@ -64,18 +71,6 @@ Vector OneLight::placeDirection(Vector direction) const
         direction.transformDirection(parent->getWorldMatrix());
     direction.transformDirection(getSceneLightMatrix());
     return direction;
-}
-
-Vector OneLight::attenuationOverRadius(const Vector& attenuation, float radius, const char* where)
-{
-    Vector result(attenuation.x, attenuation.y / radius, attenuation.z / radius / radius);
-    if (std::isfinite(result.y) && std::isfinite(result.z))
-        return result;
-    if (!radiusReported) {
-        radiusReported = true;
-        debugLine(where, String("radius gives no finite attenuation, taken as 1:") + name);
-    }
-    return Vector(attenuation.x, attenuation.y, attenuation.z);
 }
 
 Color OneLight::getColor()

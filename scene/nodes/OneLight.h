@@ -6,6 +6,7 @@
 #include "core/String.h"
 #include "core/Vector.h"
 
+class ColoredLight;
 class OneMesh;
 class OnePositionInterPolator;
 class OneRotationInterPolator;
@@ -67,13 +68,13 @@ protected:
         setAgain();
     }
 
-    // Shared by the typed lights. A point or a direction goes through the parent's world
-    // matrix, then the scene light matrix.
+    // Shared by the typed lights. The colour (animated or not) into diffuse and specular, in
+    // that order, then the intensity times the scale.
+    void applyColor(ColoredLight& light, float intensityScale);
+    // A point or a direction goes through the parent's world matrix, then the scene light
+    // matrix.
     Vector placePoint(Vector point) const;
     Vector placeDirection(Vector direction) const;
-    // The attenuation factors divided by the radius (a0, a1 / r, a2 / r / r). A radius that
-    // would send infinities to the device (0 above all) is taken as 1, reported once.
-    Vector attenuationOverRadius(const Vector& attenuation, float radius, const char* where);
     // The rotation axis of the interpolated value.
     static const Vector& animatedDirection(OneRotationInterPolator* interpolator, Vector& stored);
 
@@ -85,7 +86,4 @@ protected:
     float intensity = 0.0f;
     Color color{0.0f, 0.0f, 0.0f, 1.0f};
     OnePositionInterPolator* colorInterPolator = nullptr;
-
-private:
-    bool radiusReported = false;
 };

@@ -1,26 +1,14 @@
 #include "scene/nodes/OneOmni.h"
 
-#include "scene/nodes/OnePositionInterPolator.h"
 #include "scene/mesh/RecordIO.h"
 
-OneOmni::OneOmni(const String& name, Renderer* renderer)
-    : OneLight(name, TYPE_OMNI, renderer), light(new PointLight(renderer))
-{
-}
-
-void OneOmni::rendererChanged() { light = new PointLight(renderer); }
-
-Vector OneOmni::getLocation() { return animated(locationInterPolator, location); }
+OneOmni::OneOmni(const String& name, Renderer* renderer) : OneDeviceLight(name, TYPE_OMNI, renderer) {}
 
 void OneOmni::setAgain()
 {
-    const Color c = getColor();
-    light->setDiffuse(c);
-    light->setSpecular(c);
-    light->setIntensity(intensity * 0.5f);
-    const Vector a = attenuationOverRadius(attenuation, radius, "OneOmni::setAgain");
-    light->setAttenuation(a.x, a.y, a.z);
-    light->setPosition(placePoint(getLocation()));
+    applyColor(*light, 0.5f);
+    applyAttenuation(*light, "OneOmni::setAgain");
+    applyPosition(*light);
     light->setEnabled(on);
 }
 

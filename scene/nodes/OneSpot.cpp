@@ -1,29 +1,17 @@
 #include "scene/nodes/OneSpot.h"
 
-#include "scene/nodes/OnePositionInterPolator.h"
 #include "scene/mesh/RecordIO.h"
 
-OneSpot::OneSpot(const String& name, Renderer* renderer)
-    : OneLight(name, TYPE_SPOT, renderer), light(new SpotLight(renderer))
-{
-}
-
-void OneSpot::rendererChanged() { light = new SpotLight(renderer); }
-
-Vector OneSpot::getLocation() { return animated(locationInterPolator, location); }
+OneSpot::OneSpot(const String& name, Renderer* renderer) : OneDeviceLight(name, TYPE_SPOT, renderer) {}
 
 Vector OneSpot::getDirection() { return animatedDirection(directionInterPolator, direction); }
 
 void OneSpot::setAgain()
 {
-    const Color c = getColor();
-    light->setDiffuse(c);
-    light->setSpecular(c);
-    light->setIntensity(intensity);
+    applyColor(*light, 1.0f);
     light->setDirection(placeDirection(getDirection()));
-    light->setPosition(placePoint(getLocation()));
-    const Vector a = attenuationOverRadius(attenuation, radius, "OneSpot::setAgain");
-    light->setAttenuation(a.x, a.y, a.z);
+    applyPosition(*light);
+    applyAttenuation(*light, "OneSpot::setAgain");
     light->setTheta(beamWidth);
     light->setPhi(cutOffAngle);
     light->setEnabled(on);
