@@ -9,7 +9,7 @@
 #include "scene/nodes/SceneAnimation.h"
 
 #include "scene/nodes/OneDirectional.h"
-#include "scene/nodes/OneOmni.h"
+#include "scene/nodes/OnePlacedLight.h"
 #include "scene/nodes/OneSpot.h"
 #include "scene/nodes/SceneNodes.h"
 
@@ -48,29 +48,15 @@ bool bindPositionToLight(SceneNodes& nodes, OnePositionInterPolator* p, const St
     for (SmartPtr<OneLight>& light : nodes.lights) {
         if (!light || light->getName() != target)
             continue;
-        if (auto* omni = dynamic_cast<OneOmni*>(light.get())) {
-            if (isLocationField(field)) {
-                omni->setLocationInterPolator(p);
-                return true;
-            }
-            if (field == "color") {
-                omni->setColorInterPolator(p);
-                return true;
-            }
-        } else if (auto* directional = dynamic_cast<OneDirectional*>(light.get())) {
-            if (field == "color") {
-                directional->setColorInterPolator(p);
-                return true;
-            }
-        } else if (auto* spot = dynamic_cast<OneSpot*>(light.get())) {
-            if (isLocationField(field)) {
-                spot->setLocationInterPolator(p);
-                return true;
-            }
-            if (field == "color") {
-                spot->setColorInterPolator(p);
-                return true;
-            }
+        // Omni and spot lights take a location; every typed light takes a colour.
+        auto* placed = dynamic_cast<OnePlacedLight*>(light.get());
+        if (placed && isLocationField(field)) {
+            placed->setLocationInterPolator(p);
+            return true;
+        }
+        if (field == "color") {
+            light->setColorInterPolator(p);
+            return true;
         }
     }
     return false;
