@@ -346,6 +346,7 @@ void SoundSystem::threadLoop()
         if (quitThread.load())
             break;
         update();
+        ++passCount;
     }
 }
 

@@ -84,6 +84,10 @@ public:
     // half just left, end the music once its last frame is heard.
     void update();
 
+    // Passes the sound thread has completed: tests wait on the thread's own progress rather
+    // than on the clock, which a loaded machine makes unreliable.
+    std::uint64_t getPassCount() const { return passCount.load(); }
+
     // Tests: keep the output silent even when an audio device exists (call before init).
     void setUseDevice(bool use) { useDevice = use; }
     // Tests: play into a test device holding queueFrames (driven through getBuffer()->consume)
@@ -117,6 +121,7 @@ private:
     platform::Event wakeEvent;
     platform::Thread thread;
     std::atomic<bool> quitThread{false};
+    std::atomic<std::uint64_t> passCount{0};
     platform::HWND window = nullptr;
     int bufferLength = kBufferFrames;
     int sampleRate = 44100;

@@ -10,8 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+// Whether a program is on the PATH (the tests that run a child under Xvfb need xvfb-run).
+inline bool onPath(const char* program)
+{
+    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
 
 // The main part the frame tests run: records what the frame hands it and draws a known
 // picture (left half one colour, right half another) by clearing two view ports.

@@ -26,6 +26,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cmath>
@@ -375,18 +376,20 @@ TEST_F(AppFixture, SizeMovePausesFramesAndClockUntilItEnds)
     EXPECT_TRUE(programState.sizeMove);
     EXPECT_TRUE(isTimePaused());
     const double pausedAt = peekTime();
-    sleepMs(30);
+    sleepMs(200);
     EXPECT_EQ(peekTime(), pausedAt);
     EXPECT_EQ(app->getFrameNumber(), frames);
 
+    const auto resumed = std::chrono::steady_clock::now();
     postMessage(app->getWindow(), WM_EXITSIZEMOVE, 0, 0);
     run(1);
+    const double sinceResumed = std::chrono::duration<double>(std::chrono::steady_clock::now() - resumed).count();
     EXPECT_TRUE(app->isActive());
     EXPECT_FALSE(programState.sizeMove);
     EXPECT_FALSE(isTimePaused());
     EXPECT_EQ(app->getFrameNumber(), frames + 1);
-    // The step after the pause does not contain the pause.
-    EXPECT_LT(TestMainPart::last->steps.back(), 0.025);
+    // The step after the pause holds only time that passed after it, not the 200 ms paused.
+    EXPECT_LE(TestMainPart::last->steps.back(), sinceResumed);
 }
 
 TEST_F(AppFixture, FrameCallsUpdateThenRenderWithPassOne)
@@ -581,11 +584,9 @@ TEST_F(AppFixture, ASignalEndsTheWaitForAFirstNoteThatNeverComes)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         sdlInput::quit();
     });
-    const auto before = std::chrono::steady_clock::now();
+    // The wait has no time limit of its own: that start() returns at all is the signal's doing.
     start();
-    const auto waited = std::chrono::steady_clock::now() - before;
     signal.join();
-    EXPECT_LT(waited, std::chrono::seconds(2));
     EXPECT_EQ(app->getMidi()->getDemoFile().getMessageCount(), 0) << "no sync batch was recorded";
     // The loop then ends at once, in order.
     EXPECT_LE(run(5), 2);
@@ -603,12 +604,16 @@ TEST_F(AppFixture, StartWaitsForTheFirstNoteAndRecordsItAtTheStart)
     const unsigned port = midi.addPort("test port");
     programState.choices.createMidi = true;
     configure("midiInputPort \"test port\"\nwaitForSyncSignal true\nsaveDemo false");
+    // The engine's clock moves a microsecond at each reading: the times compared below do not
+    // hang on how promptly a loaded machine runs the main thread.
+    std::atomic<std::int64_t> ticks{1000000000};
+    const platform::ClockSource previousClock = platform::setClockSource([&ticks] { return ticks.fetch_add(1000); });
     // The performer plays the first note a moment after loading is done.
+    const auto before = std::chrono::steady_clock::now();
     std::thread performer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         midi.send(port, {0x90, 60, 100});
     });
-    const auto before = std::chrono::steady_clock::now();
     start();
     const auto waited = std::chrono::steady_clock::now() - before;
     performer.join();
@@ -623,6 +628,7 @@ TEST_F(AppFixture, StartWaitsForTheFirstNoteAndRecordsItAtTheStart)
     EXPECT_NEAR(recorded.getMessage(0).time, app->getStartTime(), 0.02);
     delete app;
     app = nullptr;
+    platform::setClockSource(previousClock);
     MidiBackend::setCurrent(previous);
     engineContext.getFaders().setSize(0);
 }

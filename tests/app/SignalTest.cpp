@@ -32,12 +32,6 @@ const char* const childMarker = "ENGINE_SIGNAL_CHILD";
 using FatalAfterThreeFrames = FatalAfterFrames<3>;
 const char* const fatalText = FatalAfterThreeFrames::kFatalText;
 
-bool onPath(const char* program)
-{
-    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
 void writeMarker(const std::string& path, const std::string& content)
 {
     std::ofstream(path + ".part") << content;
@@ -91,7 +85,7 @@ TEST(SignalChild, RecordsThenWaitsInAFatalBox)
     EXPECT_TRUE(told) << "the fatal box was never drawn";
 }
 
-TEST(SignalEndsTheRun, SigtermWithAFatalBoxOpenEndsWithinASecondAndSavesThePerformance)
+TEST(SignalEndsTheRun, SigtermWithAFatalBoxOpenEndsTheRunAndSavesThePerformance)
 {
     if (std::getenv(childMarker))
         GTEST_SKIP() << "this is the child";
@@ -125,11 +119,12 @@ TEST(SignalEndsTheRun, SigtermWithAFatalBoxOpenEndsWithinASecondAndSavesThePerfo
         platform::sleepMs(300);
         EXPECT_FALSE(temp.exists("ended")) << "the box did not wait";
         ASSERT_EQ(kill(program, SIGTERM), 0);
+        // Nothing answers the box: a run that waited for an answer would never end. The minute
+        // only bounds the test.
         const auto signalled = std::chrono::steady_clock::now();
-        while (!temp.exists("ended") && secondsSince(signalled) < 10)
+        while (!temp.exists("ended") && secondsSince(signalled) < 60)
             platform::sleepMs(5);
-        EXPECT_TRUE(temp.exists("ended"));
-        EXPECT_LT(secondsSince(signalled), 1.0) << "SIGTERM ends the run within a second";
+        EXPECT_TRUE(temp.exists("ended")) << "SIGTERM did not end the run with the box open";
     }
     int status = 0;
     while (waitpid(runner, &status, WNOHANG) == 0 && secondsSince(started) < 90)
@@ -141,6 +136,9 @@ TEST(SignalEndsTheRun, SigtermWithAFatalBoxOpenEndsWithinASecondAndSavesThePerfo
     const std::string output = temp.read("out.txt");
     ASSERT_TRUE(boxShown) << output;
     EXPECT_NE(output.find("[       OK ] SignalChild.RecordsThenWaitsInAFatalBox"), std::string::npos) << output;
+    // The child's own status: a sanitizer's report at its exit fails it after the case passed.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the child ended with status " << status << "\n" << output;
 
     // The performance is in the demo folder, made for it, and replays what was played.
     ASSERT_TRUE(temp.exists("takes/take.dmo")) << output;

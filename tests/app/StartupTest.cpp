@@ -121,13 +121,16 @@ TEST_F(Startup, ExitInTheDialogEndsWithoutWindowAndWithoutWritingTheContainer)
     EXPECT_EQ(Renderer::getGlobalDirect3D(), nullptr);
 }
 
+// The video driver is chosen when video first starts in a process, so a case that needs
+// another driver runs in a process of its own (the suite's name says so).
+class StartupIsolated : public Startup {};
+
 // Without a graphics adapter the entry point warns and ends before the dialog: no window, no
 // quit message, and no container written even when generating.
-TEST_F(Startup, NoGraphicsAdapterWarnsAndEndsBeforeTheDialog)
+TEST_F(StartupIsolated, NoGraphicsAdapterWarnsAndEndsBeforeTheDialog)
 {
-    // The video driver is chosen when video starts; an earlier test in this process has fixed it.
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
-        GTEST_SKIP() << "video already started in this process";
+        GTEST_SKIP() << "video already started in this process: run it alone";
     writeConfig("fastStart true\ngenerateContainer true");
     bool dialogSeen = false;
     setCallProcHook([&](HWND, unsigned message, WPARAM, LPARAM) {

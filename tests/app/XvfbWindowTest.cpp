@@ -19,12 +19,6 @@ namespace {
 
 const char* const innerMarker = "ENGINE_XVFB_INNER";
 
-bool onPath(const char* program)
-{
-    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
 // Xlib is reached at run time (SDL loads it the same way), so the tests need no link to it.
 struct Xlib {
     void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -41,7 +35,7 @@ struct Xlib {
 };
 
 // The inner run: only under Xvfb, started by the test above.
-class XvfbApp : public AppFixture {
+class XvfbChild : public AppFixture {
 protected:
     void SetUp() override
     {
@@ -63,15 +57,15 @@ TEST(XvfbWindow, ScreenshotOfTheRealWindowShowsTheFrame)
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     TempDirectory temp;
     const std::string command = std::string("xvfb-run -a -s '-screen 0 800x600x24' env SDL_VIDEODRIVER=x11 ") +
-                                innerMarker + "=1 '" + self + "' --gtest_filter=XvfbApp.RealWindowShowsTheFrame > '" +
+                                innerMarker + "=1 '" + self + "' --gtest_filter=XvfbChild.RealWindowShowsTheFrame > '" +
                                 temp.file("out.txt") + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     const std::string output = temp.read("out.txt");
     // Passed, not skipped or filtered away.
-    EXPECT_NE(output.find("[       OK ] XvfbApp.RealWindowShowsTheFrame"), std::string::npos) << output;
+    EXPECT_NE(output.find("[       OK ] XvfbChild.RealWindowShowsTheFrame"), std::string::npos) << output;
 }
 
-TEST_F(XvfbApp, RealWindowShowsTheFrame)
+TEST_F(XvfbChild, RealWindowShowsTheFrame)
 {
     Xlib x;
     ASSERT_TRUE(x.ok());

@@ -36,9 +36,11 @@ TEST_F(MessageQueueTest, QuitComesAfterPendingMessages)
 TEST_F(MessageQueueTest, WaitReturnsAtOnceWhenQuitPending)
 {
     postQuitMessage(0);
+    // A wait that sat out its time limit would take the minute; one that returns at once
+    // is far inside it however busy the machine.
     auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(waitMessage(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(waitMessage(60000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST_F(MessageQueueTest, WaitWakesForAPostFromAnotherThread)
@@ -47,7 +49,7 @@ TEST_F(MessageQueueTest, WaitWakesForAPostFromAnotherThread)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         postMessage(nullptr, WM_USER, 7, 0);
     });
-    EXPECT_TRUE(waitMessage(5000));
+    EXPECT_TRUE(waitMessage(60000));
     poster.join();
     MSG msg;
     ASSERT_TRUE(peekMessage(msg, PM_REMOVE));

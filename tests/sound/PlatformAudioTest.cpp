@@ -140,7 +140,7 @@ TEST(SoundBufferTest, SilentCursorFollowsTheClock)
     EXPECT_FALSE(buffer.setCurrentPosition(kOneSecond));
 }
 
-TEST(SoundBufferTest, DeviceCursorMovesSmoothlyWithTime)
+TEST(SoundBufferTest, DeviceCursorFollowsWhatTheDeviceTookAndMovesBetweenItsCalls)
 {
     // SDL's dummy driver paces its callbacks like a device; any real driver does too.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -152,29 +152,38 @@ TEST(SoundBufferTest, DeviceCursorMovesSmoothlyWithTime)
     const std::string driver = SDL_GetCurrentAudioDriver();
     EXPECT_GT(buffer.chunkFrames(), 0u);
     EXPECT_EQ(buffer.queueFrames(), driver == "dummy" || driver == "disk" ? 0u : buffer.chunkFrames()) << driver;
+
+    // The device's own count of what it took: every reading is held against it, not against
+    // the clock, so a callback thread held up by a busy machine only slows the test.
+    std::atomic<std::int64_t> taken{0};
+    buffer.setOutputTap([&taken](const std::uint8_t*, unsigned size, std::int64_t) { taken += size / 4; });
     ASSERT_TRUE(buffer.play());
-    const std::int64_t start = platform::monotonicNanoseconds();
-    unsigned previous = playCursor(buffer);
-    int samples = 0;
-    int moved = 0;
-    std::uint64_t travelled = 0;
-    while (platform::monotonicNanoseconds() - start < 400000000) {
+    // Chunks before this were silence, give or take the one handed over meanwhile.
+    const std::int64_t atPlay = taken.load();
+    const std::int64_t chunk = buffer.chunkFrames();
+    const std::int64_t queue = buffer.queueFrames();
+    const std::int64_t ring = 44100;
+    std::int64_t heard = 0;
+    int inside = 0;
+    const std::int64_t guard = platform::monotonicNanoseconds();
+    while (taken.load() - atPlay < ring * 4 / 10 || inside == 0) {
+        ASSERT_LT(platform::monotonicNanoseconds() - guard, 60000000000) << "the device stopped taking chunks";
         platform::sleepMs(2);
-        const unsigned now = playCursor(buffer);
-        const unsigned step = (now + 44100 - previous) % 44100;
-        ++samples;
-        moved += step != 0;
-        travelled += step;
-        previous = now;
+        const std::int64_t before = taken.load() - atPlay;
+        const std::int64_t cursor = playCursor(buffer);
+        const std::int64_t after = taken.load() - atPlay;
+        // The cursor wraps; the device's count says which round it is on.
+        const std::int64_t low = before - 2 * chunk - queue;
+        std::int64_t now = cursor;
+        while (now < low)
+            now += ring;
+        ASSERT_LE(now, after + chunk) << "the cursor ran ahead of what the device took";
+        ASSERT_GE(now, heard) << "the cursor ran backwards";
+        heard = now;
+        // A cursor that only moved with the device's calls would always stand on a chunk's
+        // edge; between calls it moves on with the time.
+        inside += heard % chunk != 0;
     }
-    const double seconds = (platform::monotonicNanoseconds() - start) / 1e9;
-    // Loose bounds: the callback thread may be late on a loaded machine.
-    EXPECT_GT(travelled, 0.3 * seconds * 44100);
-    EXPECT_LT(travelled, 1.5 * seconds * 44100 + 2048);
-    // Callbacks come every 512 frames (about 12 ms); a cursor that only moved with them
-    // would stand still at about five of six of these 2 ms samples. Half leaves room for a
-    // late callback thread on a loaded machine.
-    EXPECT_GT(moved, samples / 2) << moved << " of " << samples;
 
     ASSERT_TRUE(buffer.stop());
     const unsigned stopped = playCursor(buffer);

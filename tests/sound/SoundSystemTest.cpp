@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,16 +23,13 @@
 
 namespace {
 
-constexpr std::int64_t kRate = 44100;
+constexpr std::int64_t kFramesPerSecond = 44100;
+// Frames the published position is carried forward by at most between two passes.
+constexpr std::int64_t kCarryFrames = kFramesPerSecond * SoundSystem::kRefillIntervalMs / 1000;
 
 std::int64_t nowNs()
 {
     return platform::monotonicNanoseconds();
-}
-
-double secondsSince(std::int64_t start)
-{
-    return (nowNs() - start) / 1e9;
 }
 
 // The ring's samples as 16-bit values (stereo interleaved).
@@ -49,16 +47,24 @@ std::vector<std::int16_t> ringSamples(SoundSystem& sound)
     return samples;
 }
 
-// A sound system on the silent output: its cursor follows the real clock exactly, so
-// positions can be checked against elapsed time.
+// A sound system on the silent output with its real thread, under a hand-moved clock: the
+// silent output plays exactly the time the test moves on, and the test waits for the
+// thread's own passes, so no reading depends on how promptly a busy machine runs either
+// thread.
 class SoundSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        previousClock = platform::setClockSource([this] { return handNs.load(); });
         sound = std::make_unique<SoundSystem>();
         sound->setUseDevice(false);
         sound->selectDriver(1);
         sound->init(nullptr);
+    }
+    void TearDown() override
+    {
+        sound.reset();
+        platform::setClockSource(previousClock);
     }
     void load(int frames)
     {
@@ -66,7 +72,29 @@ protected:
         sound->setMusicData(bytes.data(), bytes.size());
         ASSERT_TRUE(sound->isLoaded());
     }
+    void play()
+    {
+        sound->play();
+        playedAt = handNs.load();
+    }
+    void advanceMs(double ms) { handNs += std::int64_t(ms * 1e6); }
+    // Frames the silent output has played since play() (or the last restart at `since`).
+    std::int64_t playedFrames(std::int64_t since = -1) const
+    {
+        return platform::SoundBuffer::framesIn(handNs.load() - (since < 0 ? playedAt : since));
+    }
+    // Waits until the thread has made a whole pass that began after the clock last moved.
+    void waitForPass()
+    {
+        const std::uint64_t before = sound->getPassCount();
+        for (int i = 0; i < 60000 && sound->getPassCount() < before + 2; ++i)
+            platform::sleepMs(1);
+        ASSERT_GE(sound->getPassCount(), before + 2) << "the sound thread made no pass in a minute";
+    }
 
+    std::atomic<std::int64_t> handNs{7000000000};
+    std::int64_t playedAt = 0;
+    platform::ClockSource previousClock;
     DebugCapture capture;
     std::unique_ptr<SoundSystem> sound;
 };
@@ -88,65 +116,58 @@ TEST_F(SoundSystemTest, PositionFollowsPlaybackAcrossWraps)
 {
     load(4 * 44100);
     EXPECT_EQ(sound->getPosition(), 0) << "nothing plays before play()";
-    const std::int64_t start = nowNs();
-    sound->play();
-    // Right after play the position is 0, or whatever the thread sampled since.
-    const std::int64_t first = sound->getPosition();
-    EXPECT_LE(double(first), secondsSince(start) * kRate + 1);
+    play();
+    EXPECT_EQ(sound->getPosition(), 0);
 
+    // Uneven steps, so that the passes fall everywhere about the ring's two wraps. After each
+    // pass the position is the frame the output plays; a step within one refill interval is
+    // carried forward exactly; a longer one leaves it behind by no more than the step beyond
+    // that interval, whether or not the thread passed meanwhile.
+    const double shortSteps[] = {3.0, 15.0, 7.5, 11.0, 1.0};
+    const double longSteps[] = {23.0, 61.0, 37.5, 45.0};
     std::int64_t previous = 0;
-    double previousTime = 0;
-    double largestJump = 0;
-    std::int64_t atOneSecond = -1;
-    double oneSecondElapsed = 0;
-    while (secondsSince(start) < 2.3) {
-        platform::sleepMs(5);
+    auto read = [&] {
         const std::int64_t position = sound->getPosition();
-        const double now = secondsSince(start);
-        ASSERT_GE(position, previous) << "the position never runs backwards";
-        // A step beyond the time that passed between two reads is a jump; a reader held up by
-        // a loaded machine sees a long step, but no jump.
-        largestJump = std::max(largestJump, double(position - previous) - (now - previousTime) * kRate);
+        EXPECT_GE(position, previous) << "the position ran backwards at frame " << playedFrames();
         previous = position;
-        previousTime = now;
-        if (atOneSecond < 0 && secondsSince(start) >= 1.0) {
-            atOneSecond = position;
-            oneSecondElapsed = secondsSince(start);
-        }
+        return position;
+    };
+    for (int i = 0; playedFrames() < 2 * kFramesPerSecond + kFramesPerSecond / 4; ++i) {
+        waitForPass();
+        ASSERT_EQ(read(), playedFrames()) << "after a pass: the frame being played";
+        const std::int64_t lastPass = playedFrames();
+        advanceMs(shortSteps[i % 5]);
+        // (Within a frame: the carried part and the played part are each rounded down.)
+        ASSERT_NEAR(double(read()), double(playedFrames()), 1.0) << "carried forward within one interval";
+        advanceMs(longSteps[i % 4]);
+        const std::int64_t position = read();
+        ASSERT_LE(position, playedFrames()) << "never ahead of the output";
+        ASSERT_GE(position + 1, lastPass + kCarryFrames) << "never behind the last pass by more than one interval";
     }
-    const double elapsed = secondsSince(start);
-    const std::int64_t final = sound->getPosition();
     EXPECT_TRUE(sound->isPlaying());
-    // The published position lags the cursor by at most one refill interval (plus whatever
-    // a loaded machine adds); it never runs ahead of the clock.
-    EXPECT_NEAR(double(atOneSecond), oneSecondElapsed * kRate, 0.15 * kRate);
-    EXPECT_LE(double(atOneSecond), oneSecondElapsed * kRate + 50);
-    EXPECT_NEAR(double(final), elapsed * kRate, 0.15 * kRate);
-    EXPECT_GT(final, 2 * kRate) << "two wraps of the one-second buffer were counted";
-    // No jump at the wraps: every step is what a few sampling intervals can explain.
-    EXPECT_LT(largestJump, kRate / 4.0);
+    EXPECT_GT(previous, 2 * kFramesPerSecond) << "two wraps of the one-second buffer were counted";
 }
 
 TEST_F(SoundSystemTest, PauseAndResumeContinueAtTheSameFrame)
 {
     load(3 * 44100);
-    sound->play();
-    platform::sleepMs(300);
+    play();
+    advanceMs(300);
+    waitForPass();
     sound->setPaused(true);
     EXPECT_TRUE(sound->isPaused());
     const std::int64_t held = sound->getPosition();
-    EXPECT_GT(held, kRate / 10);
-    platform::sleepMs(100);
+    EXPECT_EQ(held, platform::SoundBuffer::framesIn(300000000));
+    advanceMs(100);
+    waitForPass();
     EXPECT_EQ(sound->getPosition(), held) << "a paused position stands still";
     sound->setPaused(true);
     EXPECT_EQ(sound->getPosition(), held) << "pausing twice keeps the position";
 
-    const std::int64_t resumedAt = nowNs();
     sound->setPaused(false);
+    const std::int64_t resumedAt = nowNs();
     EXPECT_FALSE(sound->isPaused());
-    const std::int64_t resumed = sound->getPosition();
-    EXPECT_GE(resumed, held);
-    EXPECT_LE(double(resumed), held + secondsSince(resumedAt) * kRate + 1);
+    EXPECT_EQ(sound->getPosition(), held) << "resuming starts at the held frame";
 
     // The buffer was refilled from the decoder at the held frame: its first part is the
     // music from there on.
@@ -156,9 +177,9 @@ TEST_F(SoundSystemTest, PauseAndResumeContinueAtTheSameFrame)
     ASSERT_GE(reference.size(), std::size_t(held) * 2 + count);
     EXPECT_GT(oggtest::correlation(ring.data(), reference.data() + held * 2, count), 0.99);
 
-    platform::sleepMs(200);
-    const std::int64_t later = sound->getPosition();
-    EXPECT_NEAR(double(later - held), secondsSince(resumedAt) * kRate, 0.1 * kRate);
+    advanceMs(200);
+    waitForPass();
+    EXPECT_EQ(sound->getPosition(), held + playedFrames(resumedAt));
 }
 
 TEST_F(SoundSystemTest, SeekSkipAndVolume)
@@ -166,22 +187,22 @@ TEST_F(SoundSystemTest, SeekSkipAndVolume)
     load(3 * 44100);
     sound->play();
     sound->setPaused(true);
-    sound->setPosition(5 * kRate);
-    EXPECT_EQ(sound->getPosition(), 5 * kRate) << "a seek while paused moves the held position";
-    sound->skip(-10 * kRate);
+    sound->setPosition(5 * kFramesPerSecond);
+    EXPECT_EQ(sound->getPosition(), 5 * kFramesPerSecond) << "a seek while paused moves the held position";
+    sound->skip(-10 * kFramesPerSecond);
     EXPECT_EQ(sound->getPosition(), 0) << "skipping back stops at the start";
-    sound->skip(kRate / 2);
-    EXPECT_EQ(sound->getPosition(), kRate / 2);
+    sound->skip(kFramesPerSecond / 2);
+    EXPECT_EQ(sound->getPosition(), kFramesPerSecond / 2);
 
     sound->setPaused(false);
-    std::int64_t since = nowNs();
-    sound->skip(-10 * kRate);
-    EXPECT_LE(double(sound->getPosition()), secondsSince(since) * kRate + 1);
-    since = nowNs();
-    sound->setPosition(2 * kRate);
-    const std::int64_t sought = sound->getPosition();
-    EXPECT_GE(sought, 2 * kRate);
-    EXPECT_LE(double(sought), 2 * kRate + secondsSince(since) * kRate + 1);
+    sound->skip(-10 * kFramesPerSecond);
+    EXPECT_EQ(sound->getPosition(), 0) << "a skip while playing reads its frame at once";
+    advanceMs(40);
+    sound->setPosition(2 * kFramesPerSecond);
+    EXPECT_EQ(sound->getPosition(), 2 * kFramesPerSecond);
+    advanceMs(10);
+    EXPECT_NEAR(double(sound->getPosition()), double(2 * kFramesPerSecond + platform::SoundBuffer::framesIn(10000000)), 1.0)
+        << "and plays on from there";
 
     struct Row {
         float v;
@@ -201,7 +222,7 @@ TEST_F(SoundSystemTest, SeekingPastTheEndEndsTheMusicAndBeforeTheStartIsTheStart
         const char* what;
         bool useSkip;
         std::int64_t frames;
-    } cases[] = {{"setPosition(5 s)", false, 5 * kRate}, {"skip(+10 s)", true, 10 * kRate}};
+    } cases[] = {{"setPosition(5 s)", false, 5 * kFramesPerSecond}, {"skip(+10 s)", true, 10 * kFramesPerSecond}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         load(3 * 44100);
@@ -220,23 +241,22 @@ TEST_F(SoundSystemTest, SeekingPastTheEndEndsTheMusicAndBeforeTheStartIsTheStart
     load(3 * 44100);
     sound->play();
     sound->setPaused(true);
-    sound->setPosition(-kRate);
+    sound->setPosition(-kFramesPerSecond);
     EXPECT_EQ(sound->getPosition(), 0);
     sound->setPaused(false);
-    const std::int64_t since = nowNs();
-    sound->setPosition(-2 * kRate);
+    advanceMs(30);
+    sound->setPosition(-2 * kFramesPerSecond);
     EXPECT_TRUE(sound->isPlaying());
-    EXPECT_GE(sound->getPosition(), 0);
-    EXPECT_LE(double(sound->getPosition()), secondsSince(since) * kRate + 1);
+    EXPECT_EQ(sound->getPosition(), 0);
 
     // A target inside the music still plays from there.
     load(3 * 44100);
     sound->play();
-    sound->setPosition(2 * kRate);
+    sound->setPosition(2 * kFramesPerSecond);
     EXPECT_TRUE(sound->isPlaying());
     const std::vector<std::int16_t>& reference = oggtest::decodedMusic(3 * 44100);
     const std::vector<std::int16_t> ring = ringSamples(*sound);
-    EXPECT_GT(oggtest::correlation(ring.data(), reference.data() + 2 * kRate * 2, 2 * 10000), 0.99);
+    EXPECT_GT(oggtest::correlation(ring.data(), reference.data() + 2 * kFramesPerSecond * 2, 2 * 10000), 0.99);
     EXPECT_TRUE(capture.boxes().empty());
 }
 
@@ -281,12 +301,14 @@ TEST_F(SoundSystemTest, DamagedMusicPlaysSilenceWithoutCrashing)
         SCOPED_TRACE(c.name);
         sound->setMusicData(c.bytes.data(), c.bytes.size());
         sound->play();
-        platform::sleepMs(60);
-        sound->skip(kRate / 10);
-        sound->setPosition(kRate);
-        platform::sleepMs(30);
+        advanceMs(60);
+        waitForPass();
+        sound->skip(kFramesPerSecond / 10);
+        sound->setPosition(kFramesPerSecond);
+        advanceMs(30);
+        waitForPass();
         EXPECT_GE(sound->getPosition(), 0);
-        EXPECT_LE(sound->getPosition(), 10 * kRate) << "never past the end of the file's music";
+        EXPECT_LE(sound->getPosition(), 10 * kFramesPerSecond) << "never past the end of the file's music";
     }
     // Not a stream at all: nothing decodes, the ring holds silence and the position stays 0.
     sound->setMusicData(garbage.data(), garbage.size());
@@ -316,36 +338,38 @@ TEST_F(SoundSystemTest, HoleInTheStreamEndsTheMusic)
     ASSERT_GT(firstAudio, 0u);
     ASSERT_LT(firstAudio + 2, pages.size());
     // The hole falls in the first refill (the first half, with the second second of music).
-    ASSERT_GT(holeFrame, kRate);
-    ASSERT_LT(holeFrame, kRate + kRate / 2);
+    ASSERT_GT(holeFrame, kFramesPerSecond);
+    ASSERT_LT(holeFrame, kFramesPerSecond + kFramesPerSecond / 2);
     std::vector<unsigned char> holed(good.begin(), good.begin() + pages[firstAudio + 1]);
     holed.insert(holed.end(), good.begin() + pages[firstAudio + 2], good.end());
 
     sound->setMusicData(holed.data(), holed.size());
-    const std::int64_t start = nowNs();
-    sound->play();
+    play();
     EXPECT_TRUE(sound->isPlaying());
     // Once the cursor has crossed the middle, the first half has been refilled: the music up
     // to the hole, then silence; nothing was written past the range the refill locked (the
-    // other half still holds the first second). The cursor comes back to the first half at one
-    // second, so the ring holds still until then.
-    while (sound->getPosition() < SoundSystem::kHalfFrames + kRate / 20 && secondsSince(start) < 5)
-        platform::sleepMs(2);
+    // other half still holds the first second).
+    while (playedFrames() < SoundSystem::kHalfFrames + kFramesPerSecond / 20) {
+        advanceMs(10);
+        waitForPass();
+    }
     const std::vector<std::int16_t> ring = ringSamples(*sound);
-    ASSERT_LT(sound->getPosition(), kRate * 19 / 20) << "read the ring in time";
     const std::vector<std::int16_t>& reference = oggtest::decodedMusic(10 * 44100);
-    const std::size_t before = std::size_t(holeFrame - kRate) * 2;
-    EXPECT_EQ(0, std::memcmp(ring.data(), reference.data() + kRate * 2, before * 2));
+    const std::size_t before = std::size_t(holeFrame - kFramesPerSecond) * 2;
+    EXPECT_EQ(0, std::memcmp(ring.data(), reference.data() + kFramesPerSecond * 2, before * 2));
     for (std::size_t i = before; i < std::size_t(SoundSystem::kHalfFrames) * 2; ++i)
         ASSERT_EQ(ring[i], 0) << "sample " << i;
     EXPECT_EQ(0, std::memcmp(ring.data() + SoundSystem::kHalfFrames * 2, reference.data() + SoundSystem::kHalfFrames * 2,
                              std::size_t(SoundSystem::kHalfFrames) * 4));
     EXPECT_TRUE(sound->isPlaying()) << "the music plays on up to the hole";
 
-    while (sound->isPlaying() && secondsSince(start) < 5)
-        platform::sleepMs(2);
+    while (sound->isPlaying() && playedFrames() < 5 * kFramesPerSecond) {
+        advanceMs(10);
+        waitForPass();
+    }
     ASSERT_FALSE(sound->isPlaying()) << "the hole ended the music";
-    EXPECT_GE(secondsSince(start), double(holeFrame) / kRate) << "not before the music up to the hole was heard";
+    EXPECT_GE(playedFrames(), holeFrame) << "not before the music up to the hole was heard";
+    EXPECT_LT(playedFrames(), holeFrame + kFramesPerSecond / 10) << "soon after the hole was heard";
     EXPECT_EQ(sound->getPosition(), 0);
     EXPECT_TRUE(capture.boxes().empty());
     // One line says where and why.
@@ -411,7 +435,7 @@ TEST_F(SoundSystemTest, NoSoundKeepsPositionZero)
     EXPECT_EQ(off.isPaused(), pausedBefore) << "pausing does nothing with sound off";
     platform::sleepMs(40);
     EXPECT_EQ(off.getPosition(), 0);
-    off.skip(kRate);
+    off.skip(kFramesPerSecond);
     EXPECT_EQ(off.getPosition(), 0);
 }
 
@@ -466,8 +490,9 @@ TEST(SoundCaptureTest, DiskDriverPlaysTheDecodedStream)
         sound.play();
         // Past the middle of the buffer and past its end, so both halves were refilled;
         // the position comes from the callbacks, so all of it has reached the file.
+        // The disk driver plays in real time; the minute only guards against a hang.
         const std::int64_t start = nowNs();
-        while (sound.getPosition() < kRate * 14 / 10 && secondsSince(start) < 10)
+        while (sound.getPosition() < kFramesPerSecond * 14 / 10 && nowNs() - start < 60000000000)
             platform::sleepMs(20);
         sound.shutdown();
     }

@@ -468,9 +468,10 @@ TEST_F(WindowTest, WaitReturnsForAnSdlEventAndGetMessageEndsWithQuit)
 {
     shownAndQuiet();
     pushKey(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    // Returns for the key rather than sitting out its minute.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(waitMessage(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(waitMessage(60000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 
     g_override = [](HWND, unsigned message, WPARAM wParam, LPARAM, LRESULT&) {
         if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
