@@ -12,6 +12,8 @@ foreach(folder ${header_check_folders})
   endforeach()
 endforeach()
 add_library(header_check OBJECT EXCLUDE_FROM_ALL ${header_check_sources})
+# Whether a header compiles alone is a question for the compiler's front end: no code is made.
+target_compile_options(header_check PRIVATE -fsyntax-only)
 # The libraries give the include path; the platform's own headers see its third-party ones.
 target_link_libraries(header_check PRIVATE modes remix production app effects scene render core platform
                       PkgConfig::SDL2 PkgConfig::EPOXY PkgConfig::VORBISFILE PkgConfig::VORBISENC

@@ -23,13 +23,6 @@ std::string readThroughFile(const String& path)
     return bytes;
 }
 
-std::string u32(std::int32_t v)
-{
-    std::string bytes(4, '\0');
-    std::memcpy(&bytes[0], &v, 4);
-    return bytes;
-}
-
 std::string record(const std::string& name, const std::string& data)
 {
     return u32(static_cast<std::int32_t>(name.size())) + name + std::string(1, '\0') +

@@ -9,8 +9,19 @@
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <unistd.h>
+
+// A 32-bit value as the bytes a record holds it in.
+inline std::string u32(std::int32_t v)
+{
+    std::string bytes(4, '\0');
+    std::memcpy(&bytes[0], &v, 4);
+    return bytes;
+}
 
 // Every file-layer test runs with a fresh base directory, an empty configuration and
 // container, and the container flags off; the globals come back afterwards.

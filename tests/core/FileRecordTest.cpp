@@ -7,17 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-std::string u32(std::int32_t v)
-{
-    std::string bytes(4, '\0');
-    std::memcpy(&bytes[0], &v, 4);
-    return bytes;
-}
-
-} // namespace
-
 class FileRecordTest : public FileLayerFixture {
 protected:
     // The same bytes as a plain file and as a packed one, so both read paths are covered.

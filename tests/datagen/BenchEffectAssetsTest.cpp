@@ -1,4 +1,5 @@
 #include "tests/datagen/DataSetFixture.h"
+#include "tests/support/PixelRegion.h"
 
 #include "core/Image.h"
 #include "scene/mesh/Mesh.h"
@@ -12,20 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-int channel(std::uint32_t c, int shift) { return int((c >> shift) & 255); }
-int brightest(std::uint32_t c) { return std::max({channel(c, 16), channel(c, 8), channel(c, 0)}); }
-int largestDifference(std::uint32_t a, std::uint32_t b)
-{
-    int d = 0;
-    for (int shift : {16, 8, 0})
-        d = std::max(d, std::abs(channel(a, shift) - channel(b, shift)));
-    return d;
-}
-std::uint32_t at(const Image& image, int x, int y) { return image.getPixels()[y * image.getWidth() + x]; }
-
-} // namespace
+using pixels::channel;
 
 class BenchEffectAssets : public DataSetFixture {};
 
@@ -42,10 +30,10 @@ TEST_F(BenchEffectAssets, ThePortraitsShowTheirLetterOnTheirOwnField)
         SmartPtr<Image> picture = loadImage(name.c_str(), nullptr);
         ASSERT_EQ(picture->getWidth(), 320);
         ASSERT_EQ(picture->getHeight(), 192);
-        EXPECT_LE(largestDifference(at(*picture, 8, 8), PortraitLayout::kFields[i]), 6);
+        EXPECT_LE(largestDifference(pixelAt(*picture, 8, 8), PortraitLayout::kFields[i]), 6);
         for (int y = 0; y < PixelFont::kTallHeight; ++y)
             for (int x = 0; x < PixelFont::kWidth; ++x) {
-                const std::uint32_t centre = at(*picture, left + x * s + s / 2, top + y * s + s / 2);
+                const std::uint32_t centre = pixelAt(*picture, left + x * s + s / 2, top + y * s + s / 2);
                 const std::uint32_t expected = PixelFont::tallPixel('A' + i, x, y) ? 0xFFFFFFFFu : PortraitLayout::kFields[i];
                 EXPECT_LE(largestDifference(centre, expected), 8) << x << "," << y;
             }
@@ -62,7 +50,7 @@ TEST_F(BenchEffectAssets, TheFurIsBrightSpecksOnBlack)
     int dark = 0, bright = 0;
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
-            const int b = brightest(at(*fur, x, y));
+            const int b = brightest(pixelAt(*fur, x, y));
             dark += b < 40;
             bright += b > 150;
         }
@@ -77,26 +65,26 @@ TEST_F(BenchEffectAssets, SphereMapGradientAndSkyShowWhatTheirEffectsRelyOn)
     SmartPtr<Image> sphere = loadImage("tronic2", nullptr);
     ASSERT_EQ(sphere->getWidth(), 256);
     for (const auto& corner : {std::pair<int, int>{2, 2}, {253, 2}, {2, 253}, {253, 253}})
-        EXPECT_LE(brightest(at(*sphere, corner.first, corner.second)), 12);
-    EXPECT_GE(brightest(at(*sphere, 128 - 38, 128 - 45)), 200) << "the glint";
+        EXPECT_LE(brightest(pixelAt(*sphere, corner.first, corner.second)), 12);
+    EXPECT_GE(brightest(pixelAt(*sphere, 128 - 38, 128 - 45)), 200) << "the glint";
 
     SmartPtr<Image> gradient = loadImage("FARBVERL2", nullptr);
     ASSERT_EQ(gradient->getWidth(), 256);
-    EXPECT_GT(largestDifference(at(*gradient, 0, 0), at(*gradient, 255, 255)), 120);
+    EXPECT_GT(largestDifference(pixelAt(*gradient, 0, 0), pixelAt(*gradient, 255, 255)), 120);
     for (int y = 0; y < 256; y += 5)
         for (int x = 1; x < 256; ++x)
-            ASSERT_LE(largestDifference(at(*gradient, x - 1, y), at(*gradient, x, y)), 8) << x << "," << y;
+            ASSERT_LE(largestDifference(pixelAt(*gradient, x - 1, y), pixelAt(*gradient, x, y)), 8) << x << "," << y;
 
     SmartPtr<Image> sky = loadImage("HIMMEL", nullptr);
     ASSERT_EQ(sky->getWidth(), 256);
     long topBlue = 0, topRed = 0, bottomRed = 0;
     int cloud = 0;
     for (int x = 0; x < 256; ++x) {
-        topBlue += channel(at(*sky, x, 2), 0);
-        topRed += channel(at(*sky, x, 2), 16);
-        bottomRed += channel(at(*sky, x, 253), 16);
+        topBlue += channel(pixelAt(*sky, x, 2), 0);
+        topRed += channel(pixelAt(*sky, x, 2), 16);
+        bottomRed += channel(pixelAt(*sky, x, 253), 16);
         for (int y = 0; y < 256; ++y) {
-            const std::uint32_t p = at(*sky, x, y);
+            const std::uint32_t p = pixelAt(*sky, x, y);
             cloud += channel(p, 16) > 200 && channel(p, 0) > 200;
         }
     }

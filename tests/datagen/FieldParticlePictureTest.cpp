@@ -2,20 +2,6 @@
 
 #include "core/Image.h"
 
-namespace {
-
-int greyAt(const Image& image, int x, int y)
-{
-    return static_cast<int>((image.getPixels()[y * image.getWidth() + x] >> 8) & 0xFF);
-}
-
-int alphaAt(const Image& image, int x, int y)
-{
-    return static_cast<int>(image.getPixels()[y * image.getWidth() + x] >> 24);
-}
-
-} // namespace
-
 class FieldParticlePictures : public DataSetFixture {};
 
 // The dust dot and the glow sprite are bright in the middle and black at the rim; white is

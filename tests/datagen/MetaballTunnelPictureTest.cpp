@@ -6,20 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb at(const Image& image, int x, int y)
-{
-    const std::uint32_t p = image.getPixels()[y * image.getWidth() + x];
-    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
-}
-
-} // namespace
-
 class MetaballTunnelPictures : public DataSetFixture {};
 
 // Grey heights that vary (so the dot-3 normals do) and tile without a seam.
@@ -31,15 +17,15 @@ TEST_F(MetaballTunnelPictures, TheBumpPictureIsGreyVariedAndTiles)
     int lowest = 255, highest = 0, seam = 0, inner = 0;
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
-            const Rgb p = at(*bumps, x, y);
+            const Rgb p = rgbAt(*bumps, x, y);
             ASSERT_LE(std::abs(p.r - p.g) + std::abs(p.g - p.b), 6) << x << ", " << y;
             lowest = std::min(lowest, p.g);
             highest = std::max(highest, p.g);
         }
     for (int i = 0; i < 256; ++i) {
-        seam = std::max({seam, std::abs(at(*bumps, 255, i).g - at(*bumps, 0, i).g),
-                         std::abs(at(*bumps, i, 255).g - at(*bumps, i, 0).g)});
-        inner = std::max(inner, std::abs(at(*bumps, 127, i).g - at(*bumps, 128, i).g));
+        seam = std::max({seam, std::abs(rgbAt(*bumps, 255, i).g - rgbAt(*bumps, 0, i).g),
+                         std::abs(rgbAt(*bumps, i, 255).g - rgbAt(*bumps, i, 0).g)});
+        inner = std::max(inner, std::abs(rgbAt(*bumps, 127, i).g - rgbAt(*bumps, 128, i).g));
     }
     EXPECT_LT(lowest, 110);
     EXPECT_GT(highest, 180);
@@ -54,13 +40,13 @@ TEST_F(MetaballTunnelPictures, TheSpikeSphereMapIsARoundShinyBall)
     ASSERT_EQ(ball->getWidth(), 256);
     ASSERT_EQ(ball->getHeight(), 256);
     for (const auto& corner : {std::pair<int, int>{2, 2}, {253, 2}, {2, 253}, {253, 253}}) {
-        const Rgb p = at(*ball, corner.first, corner.second);
+        const Rgb p = rgbAt(*ball, corner.first, corner.second);
         EXPECT_LT(p.r + p.g + p.b, 20) << corner.first << ", " << corner.second;
     }
-    const Rgb highlight = at(*ball, 128 - 45, 128 - 51);
-    const Rgb lowerRight = at(*ball, 128 + 45, 128 + 51);
+    const Rgb highlight = rgbAt(*ball, 128 - 45, 128 - 51);
+    const Rgb lowerRight = rgbAt(*ball, 128 + 45, 128 + 51);
     EXPECT_GT(highlight.r + highlight.g + highlight.b, 3 * 230);
     EXPECT_LT(lowerRight.r + lowerRight.g + lowerRight.b, 3 * 120);
-    const Rgb middle = at(*ball, 128, 128);
+    const Rgb middle = rgbAt(*ball, 128, 128);
     EXPECT_GT(middle.r + middle.g + middle.b, 3 * 60);
 }

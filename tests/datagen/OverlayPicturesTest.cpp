@@ -1,4 +1,5 @@
 #include "tests/datagen/DataSetFixture.h"
+#include "tests/support/PixelRegion.h"
 
 #include "core/Image.h"
 #include "tools/datagen/OverlayPictures.h"
@@ -8,10 +9,7 @@
 
 namespace {
 
-int channel(std::uint32_t pixel, int shift)
-{
-    return static_cast<int>((pixel >> shift) & 0xFFu);
-}
+using pixels::channel;
 
 // Mean difference per channel between column (or row) a and column b.
 double lineDifference(const Image& image, int a, int b, bool columns)

@@ -2,15 +2,6 @@
 
 #include "core/Image.h"
 
-namespace {
-
-int greyAt(const Image& image, int x, int y)
-{
-    return static_cast<int>((image.getPixels()[y * image.getWidth() + x] >> 8) & 0xFF);
-}
-
-} // namespace
-
 class ParticlePictures : public DataSetFixture {};
 
 // The fountain's glow is brightest in the middle and falls to black at the rim; the bubble is

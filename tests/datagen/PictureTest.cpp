@@ -3,15 +3,6 @@
 #include "core/Image.h"
 #include "tools/datagen/TexturePictures.h"
 
-namespace {
-
-int alphaAt(const Image& image, int x, int y)
-{
-    return static_cast<int>(image.getPixels()[y * image.getWidth() + x] >> 24);
-}
-
-} // namespace
-
 class LoadingPictures : public DataSetFixture {};
 
 TEST_F(LoadingPictures, AllThreeLoadAtOneSize)

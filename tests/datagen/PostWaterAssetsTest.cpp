@@ -1,4 +1,5 @@
 #include "tests/datagen/DataSetFixture.h"
+#include "tests/support/PixelRegion.h"
 
 #include "core/Image.h"
 #include "scene/mesh/Mesh.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-int channel(uint32_t p, int shift) { return int((p >> shift) & 255u); }
+using pixels::channel;
 
 // The one mesh of a built scene, read as the engine reads it (engine space).
 SmartPtr<Mesh> onlyMesh(const char* name)

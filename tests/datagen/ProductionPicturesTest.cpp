@@ -1,4 +1,5 @@
 #include "tests/datagen/DataSetFixture.h"
+#include "tests/support/PixelRegion.h"
 
 #include "core/Image.h"
 #include "tools/datagen/PixelFont.h"
@@ -8,10 +9,7 @@
 
 namespace {
 
-int channel(std::uint32_t pixel, int shift)
-{
-    return int((pixel >> shift) & 0xFFu);
-}
+using pixels::channel;
 
 // The word read back from the picture: each glyph dot's centre is lit (above or below the
 // threshold, as `lit` says) exactly where the font has a pixel.

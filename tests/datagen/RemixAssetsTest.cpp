@@ -1,4 +1,5 @@
 #include "tests/datagen/DataSetFixture.h"
+#include "tests/support/PixelRegion.h"
 
 #include "core/Image.h"
 #include "remix/AktionsSkript.h"
@@ -13,10 +14,7 @@
 
 namespace {
 
-int channel(std::uint32_t pixel, int shift)
-{
-    return int((pixel >> shift) & 0xFF);
-}
+using pixels::channel;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "tests/datagen/DataSetFixture.h"
+#include "tests/support/PixelRegion.h"
 
 #include "core/Image.h"
 #include "scene/MeshContainer.h"
@@ -15,10 +16,7 @@ namespace {
 
 class SectionAssets : public DataSetFixture {};
 
-int channel(std::uint32_t pixel, int shift)
-{
-    return int((pixel >> shift) & 0xFFu);
-}
+using pixels::channel;
 
 } // namespace
 

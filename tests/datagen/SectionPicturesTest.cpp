@@ -1,4 +1,5 @@
 #include "tests/datagen/DataSetFixture.h"
+#include "tests/support/PixelRegion.h"
 
 #include "core/Image.h"
 #include "tools/datagen/SectionPictures.h"
@@ -7,10 +8,7 @@
 
 namespace {
 
-int channel(std::uint32_t pixel, int shift)
-{
-    return int((pixel >> shift) & 0xFFu);
-}
+using pixels::channel;
 
 } // namespace
 

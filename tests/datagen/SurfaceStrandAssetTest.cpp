@@ -1,4 +1,5 @@
 #include "tests/datagen/DataSetFixture.h"
+#include "tests/support/PixelRegion.h"
 
 #include "core/Image.h"
 #include "scene/MeshContainer.h"
@@ -11,10 +12,7 @@
 
 namespace {
 
-int channel(std::uint32_t pixel, int shift)
-{
-    return int((pixel >> shift) & 0xFF);
-}
+using pixels::channel;
 
 } // namespace
 

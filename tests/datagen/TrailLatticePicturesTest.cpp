@@ -8,17 +8,6 @@
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-    int sum() const { return r + g + b; }
-};
-
-Rgb at(const Image& image, int x, int y)
-{
-    const std::uint32_t p = image.getPixels()[y * image.getWidth() + x];
-    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
-}
-
 int difference(const Rgb& a, const Rgb& b)
 {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
@@ -37,23 +26,23 @@ TEST_F(TrailLatticePictures, ThePatternIsBrightOnBlackAndTiles)
     int dark = 0, bright = 0, seam = 0, inner = 0;
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
-            const int level = at(*pattern, x, y).sum();
+            const int level = rgbAt(*pattern, x, y).sum();
             dark += level < 3 * 24;
             bright += level > 3 * 180;
         }
     for (int i = 0; i < 128; ++i) {
-        seam = std::max({seam, difference(at(*pattern, 127, i), at(*pattern, 0, i)),
-                         difference(at(*pattern, i, 127), at(*pattern, i, 0))});
+        seam = std::max({seam, difference(rgbAt(*pattern, 127, i), rgbAt(*pattern, 0, i)),
+                         difference(rgbAt(*pattern, i, 127), rgbAt(*pattern, i, 0))});
         // Rows and columns 63 and 64 sit where the edges meet, one lattice period further in.
-        inner = std::max({inner, difference(at(*pattern, 63, i), at(*pattern, 64, i)),
-                          difference(at(*pattern, i, 63), at(*pattern, i, 64))});
+        inner = std::max({inner, difference(rgbAt(*pattern, 63, i), rgbAt(*pattern, 64, i)),
+                          difference(rgbAt(*pattern, i, 63), rgbAt(*pattern, i, 64))});
     }
     EXPECT_GT(dark, 128 * 128 * 6 / 10);
     EXPECT_GT(bright, 128 * 128 / 20);
     EXPECT_LE(seam, inner + 8) << "the edges meet as neighbouring pixels do";
     // A lattice point (a dot) and the middle of a cell (black).
-    EXPECT_GT(at(*pattern, 16, 16).sum(), 3 * 200);
-    EXPECT_LT(at(*pattern, 32, 32).sum(), 3 * 24);
+    EXPECT_GT(rgbAt(*pattern, 16, 16).sum(), 3 * 200);
+    EXPECT_LT(rgbAt(*pattern, 32, 32).sum(), 3 * 24);
 }
 
 // Light stripes along both edges in u, a bright chevron between them, the same at v's two ends.
@@ -67,11 +56,11 @@ TEST_F(TrailLatticePictures, ThePointersPictureTilesInV)
     int period = 0, arrow = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 128; ++x)
-            period = std::max(period, difference(at(*pointers, x, y), at(*pointers, x, y + 64)));
+            period = std::max(period, difference(rgbAt(*pointers, x, y), rgbAt(*pointers, x, y + 64)));
     for (int y = 0; y < 128; ++y) {
-        EXPECT_GT(at(*pointers, 3, y).sum(), 3 * 200) << y;
-        EXPECT_GT(at(*pointers, 124, y).sum(), 3 * 200) << y;
-        const Rgb middle = at(*pointers, 64, y);
+        EXPECT_GT(rgbAt(*pointers, 3, y).sum(), 3 * 200) << y;
+        EXPECT_GT(rgbAt(*pointers, 124, y).sum(), 3 * 200) << y;
+        const Rgb middle = rgbAt(*pointers, 64, y);
         arrow += middle.r > 200 && middle.b < 120;
     }
     EXPECT_LE(period, 32);

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const portName = "Faders:Faders MIDI 1 24:0";
+const char* const kFaderPortName = "Faders:Faders MIDI 1 24:0";
 
 // Saves into these folders fail as an unwritable folder would (the tests run as root, so
 // permissions cannot refuse them).
@@ -70,7 +70,7 @@ protected:
     void configure(const std::string& demoPath)
     {
         demoConfig.clear();
-        const std::string text = "demoPath \"" + demoPath + "\"\nsaveDemo true\nmidiInputPort \"" + portName +
+        const std::string text = "demoPath \"" + demoPath + "\"\nsaveDemo true\nmidiInputPort \"" + kFaderPortName +
                                  "\"\ndemoFileName \"take\"\n";
         demoConfig.parseText(text.c_str(), static_cast<int>(text.size()));
     }
@@ -110,7 +110,7 @@ protected:
     TempDirectory base, work, home_;
     DebugCapture capture;
     platform::MemoryMidiBackend backend;
-    unsigned port = backend.addPort(portName);
+    unsigned port = backend.addPort(kFaderPortName);
     platform::MidiBackend* previousBackend = nullptr;
     std::string savedHome;
     std::string savedWorkingDirectory;

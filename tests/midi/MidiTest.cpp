@@ -22,7 +22,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-const char* const portName = "20:0 Test Faders";
+const char* const kTestPortName = "20:0 Test Faders";
 
 // A live MIDI set-up over in-memory ports: the configuration names the port, the demo file
 // goes to a fresh directory, and the demo clock is pinned so recordings have known stamps.
@@ -47,7 +47,7 @@ protected:
         rmdir(directory.c_str());
     }
 
-    void configure(bool saveDemo, const char* port = portName)
+    void configure(bool saveDemo, const char* port = kTestPortName)
     {
         demoConfig.clear();
         const std::string text = std::string("demoPath \"") + directory + "/\"\nsaveDemo " + (saveDemo ? "true" : "false") +
@@ -56,7 +56,7 @@ protected:
     }
     std::string demoPath() const { return directory + "/take.dmo"; }
 
-    // A live Midi on port "portName" (index 1 of the backend).
+    // A live Midi on port "kTestPortName" (index 1 of the backend).
     std::unique_ptr<Midi> makeLive()
     {
         auto midi = std::make_unique<Midi>();
@@ -81,7 +81,7 @@ protected:
     DebugCapture capture;
     platform::MemoryMidiBackend backend;
     unsigned otherPort = backend.addPort("14:0 Keyboard");
-    unsigned livePort = backend.addPort(portName);
+    unsigned livePort = backend.addPort(kTestPortName);
     platform::MidiBackend* previousBackend = nullptr;
     std::string directory;
 };
@@ -108,8 +108,8 @@ State stateOf(const Midi& midi)
 
 TEST_F(MidiTest, OpensOnlyPortsNamedExactly)
 {
-    backend.addPort(std::string(portName) + " ");
-    backend.addPort(portName);
+    backend.addPort(std::string(kTestPortName) + " ");
+    backend.addPort(kTestPortName);
     auto midi = makeLive();
     EXPECT_EQ(midi->getPortCount(), 2) << "every port with the configured name is opened";
     EXPECT_EQ(backend.openCount(otherPort), 0u);
@@ -120,8 +120,8 @@ TEST_F(MidiTest, OpensOnlyPortsNamedExactly)
     EXPECT_EQ(midi->getPort(1)->getIndex(), 3);
     EXPECT_EQ(midi->getPort(2), nullptr);
     EXPECT_TRUE(capture.contains("found port:14:0 Keyboard"));
-    EXPECT_TRUE(capture.contains(std::string("using port:") + portName));
-    EXPECT_EQ(capture.count(std::string("using port:") + portName), 2);
+    EXPECT_TRUE(capture.contains(std::string("using port:") + kTestPortName));
+    EXPECT_EQ(capture.count(std::string("using port:") + kTestPortName), 2);
     EXPECT_EQ(midi->getCurrentNote(), MidiPort::kNoNote) << "nothing played yet";
 }
 
@@ -182,7 +182,7 @@ TEST_F(MidiTest, WithoutMidiSystemOrPortNothingOpens)
     for (bool available : {false, true}) {
         SCOPED_TRACE(available);
         backend.setAvailable(available);
-        configure(true, available ? "no such port" : portName);
+        configure(true, available ? "no such port" : kTestPortName);
         auto midi = makeLive();
         EXPECT_EQ(midi->getPort(0), nullptr);
         EXPECT_EQ(midi->getFader(0, 7), 0.0f);

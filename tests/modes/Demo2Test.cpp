@@ -15,7 +15,6 @@
 namespace {
 
 // The fog colour in levels: (0.735, 0.661, 0.093).
-constexpr double kFogR = 187.4, kFogG = 168.6, kFogB = 23.7;
 
 // Where the stand-in scene lands in the 160 x 120 frame seen through its camera. The bars
 // cover a tenth of the height and a little more (the orthographic scale of 2.003): rows

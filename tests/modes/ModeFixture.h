@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+// The scene viewer's and the presentation's yellow fog, as the frame reads it back.
+constexpr double kFogR = 187.4, kFogG = 168.6, kFogB = 23.7;
+
 // The modes run on the data set the build wrote, with the bundled configuration (keys given
 // by a test come first and win), a 160 x 120 headless frame, texture and scene managers of
 // the test's own, a spy on the renderer and captured debug output. The scene cache is never

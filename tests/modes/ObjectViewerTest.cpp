@@ -19,7 +19,6 @@
 namespace {
 
 // The viewer's fog colour in levels: (0.735, 0.661, 0.093).
-constexpr double kFogR = 187.4, kFogG = 168.6, kFogB = 23.7;
 
 class ObjectViewerTest : public ModeFixture {
 protected:

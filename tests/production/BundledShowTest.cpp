@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kFirstKey = 48;
 constexpr int kCameraNote = 12;
 // The layers' faders (the fade, 13, apart) and the two that hide a section under black (the
 // spots, 11) or white (the grey flash, 12) when at full.
@@ -122,9 +121,9 @@ TEST(BundledShowTest, LayersTwoAndThreeReachFullOnlyBrieflyAwayFromTheFeatures)
 namespace {
 
 // A stretch of each section rendered out: small frames, few of them.
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
-constexpr int kRate = 5;
+constexpr int kStretchWidth = 160;
+constexpr int kStretchHeight = 120;
+constexpr int kStretchRate = 5;
 constexpr double kStretchSeconds = 3.0;
 // Per section, outside the fade: at most this share of frames uniform (luma standard
 // deviation below 3) or blown (mean luma above 240), and a median frame at least this bright.
@@ -177,8 +176,8 @@ TEST_F(BundledShowFrames, AStretchOfEverySectionIsNeitherUniformNorBlownNorDark)
     file.close();
     // The setup dialog's choice from the bundled configuration: the glow.
     glow = true;
-    startRun("frames", "demoFileName \"stretches\"\ngenerateQVN false", kRate, kWidth, kHeight);
-    const int frames = int(std::lround(timeSpans::total(windows) * kRate));
+    startRun("frames", "demoFileName \"stretches\"\ngenerateQVN false", kStretchRate, kStretchWidth, kStretchHeight);
+    const int frames = int(std::lround(timeSpans::total(windows) * kStretchRate));
     EXPECT_EQ(run(frames), frames);
     endRun();
 
@@ -187,11 +186,11 @@ TEST_F(BundledShowFrames, AStretchOfEverySectionIsNeitherUniformNorBlownNorDark)
     double start = 0.0;
     for (std::size_t w = 0; w < windows.size(); ++w) {
         // A frame shows the input read a frame earlier: a window's first frame is the last one's.
-        for (double t = 1.0 / kRate; t < windows[w].length() - 1e-6; t += 1.0 / kRate) {
-            const double source = windows[w].from + t - 1.0 / kRate;
+        for (double t = 1.0 / kStretchRate; t < windows[w].length() - 1e-6; t += 1.0 / kStretchRate) {
+            const double source = windows[w].from + t - 1.0 / kStretchRate;
             if (!timeSpans::within(fade, {source, source + 1e-6}).empty())
                 continue;
-            byPart[parts[w]].push_back(lumaOf(frameAt("frames", start + t, kRate, kWidth, kHeight)));
+            byPart[parts[w]].push_back(lumaOf(frameAt("frames", start + t, kStretchRate, kStretchWidth, kStretchHeight)));
         }
         start += windows[w].length();
     }

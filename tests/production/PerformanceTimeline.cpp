@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int kFirstKey = 48;
 // The production tests the section notes in this order; the last one held wins.
 const int testOrder[12] = {0, 2, 4, 5, 7, 9, 11, 1, 3, 6, 8, 10};
 // The section (Part number) of each section note.

@@ -6,6 +6,9 @@
 #include <map>
 #include <vector>
 
+// Note index i of the production is MIDI key kFirstKey + i.
+constexpr int kFirstKey = 48;
+
 // A recorded performance read as the production reads it, over music time: which section is
 // on (the section notes tested in the production's order, the last held one winning, none
 // held keeping the last), when the end screen comes on (note 5 let go once Part4 has been

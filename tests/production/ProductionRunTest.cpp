@@ -96,9 +96,9 @@ protected:
     DebugCapture debug;
 };
 
-const Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
-const Color kMagenta(1.0f, 0.0f, 1.0f, 1.0f);
-const Color kFog(0.3f, 0.5f, 0.6f, 1.0f);
+const Color kClearBlack(0.0f, 0.0f, 0.0f, 1.0f);
+const Color kClearMagenta(1.0f, 0.0f, 1.0f, 1.0f);
+const Color kClearFog(0.3f, 0.5f, 0.6f, 1.0f);
 
 } // namespace
 
@@ -117,13 +117,13 @@ TEST_F(ProductionRunTest, PlaysTheRecordedPerformanceFrameByFrame)
         double tolerance;
         const char* what;
     };
-    for (const Expect& e : {Expect{0.0, kBlack, false, 2, "waiting for fader 13"},
-                            Expect{0.5, kBlack, false, 2, "waiting for fader 13"},
-                            Expect{4.2, kBlack, false, 2, "fader 13 at 1: only the clear colour"},
-                            Expect{5.5, kFog, true, 12, "key 53: Part4 in its fog"},
-                            Expect{6.3, kMagenta, true, 40, "note 5 let go: the end screen fades in"},
-                            Expect{6.8, kMagenta, true, 12, "the end screen"},
-                            Expect{7.4, kMagenta, true, 12, "key 48: Part1 under the end screen"}})
+    for (const Expect& e : {Expect{0.0, kClearBlack, false, 2, "waiting for fader 13"},
+                            Expect{0.5, kClearBlack, false, 2, "waiting for fader 13"},
+                            Expect{4.2, kClearBlack, false, 2, "fader 13 at 1: only the clear colour"},
+                            Expect{5.5, kClearFog, true, 12, "key 53: Part4 in its fog"},
+                            Expect{6.3, kClearMagenta, true, 40, "note 5 let go: the end screen fades in"},
+                            Expect{6.8, kClearMagenta, true, 12, "the end screen"},
+                            Expect{7.4, kClearMagenta, true, 12, "key 48: Part1 under the end screen"}})
         EXPECT_TRUE(looksLike(frameAt("frames", e.t), e.color, e.topOnly, e.tolerance)) << e.what << " at " << e.t;
     struct Section {
         double t;

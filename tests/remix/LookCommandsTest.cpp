@@ -15,7 +15,7 @@ namespace {
 class LookCommands : public CommandFixture {};
 
 // One call of one command and what it must leave.
-struct Case {
+struct LookCase {
     const char* line; // one script command, from 0 for 1 s
     char phase;       // 's' start, 'u' update at t, 'e' end
     float t;
@@ -27,7 +27,7 @@ struct Case {
 // Rounding of numbers and the windows of the update-only commands.
 TEST_F(LookCommands, RoundingAndWindows)
 {
-    const std::vector<Case> cases = {
+    const std::vector<LookCase> cases = {
         {"0 1 setKey ( 2.4 )", 'u', 0.5f, [](const Remix& r) { return r.notes[2] == 1 && r.notes[3] == 0; }},
         {"0 1 setKey ( 2.5 )", 'u', 0.5f, [](const Remix& r) { return r.notes[3] == 1 && r.notes[2] == 0; }},
         {"0 1 setKey ( -0.7 )", 'u', 0.5f, [](const Remix& r) { return r.notes[0] == 1; }},
@@ -48,11 +48,11 @@ TEST_F(LookCommands, RoundingAndWindows)
         {"0 1 animateBumpParams ( 1 2 )", 'u', 1.0f, [](const Remix& r) { return r.water->bumpScale == -7.0f; }},
     };
     std::string script;
-    for (const Case& c : cases)
+    for (const LookCase& c : cases)
         script += std::string(c.line) + "\n";
     Remix& r = start(script);
     for (int i = 0; i < int(cases.size()); ++i) {
-        const Case& c = cases[i];
+        const LookCase& c = cases[i];
         for (std::int32_t& note : r.notes)
             note = 0;
         r.water->bumpScale = -7.0f;

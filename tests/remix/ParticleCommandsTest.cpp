@@ -41,7 +41,7 @@ protected:
     }
 };
 
-struct Frame {
+struct ParticleFrame {
     float now;
     float value;
 };
@@ -54,8 +54,8 @@ TEST_F(ParticleCommands, AnEmitterIsBoundOnlyInsideItsWindow)
     for (bool incremental : {false, true}) {
         startWith("1 2 setParticleEmitter ( 0 , &Emitter01 )\n9 1 setKey ( 0 )\n",
                   incremental ? "revision 1\n" : "revision 2\n");
-        for (const Frame& f : {Frame{0.5f, 0}, Frame{1.0f, 0}, Frame{1.04f, 1}, Frame{2.5f, 1}, Frame{3.0f, 0},
-                               Frame{3.5f, 0}})
+        for (const ParticleFrame& f : {ParticleFrame{0.5f, 0}, ParticleFrame{1.0f, 0}, ParticleFrame{1.04f, 1}, ParticleFrame{2.5f, 1}, ParticleFrame{3.0f, 0},
+                               ParticleFrame{3.5f, 0}})
             EXPECT_EQ(emittersAt(f.now, incremental), int(f.value)) << f.now << (incremental ? " r1" : " r2");
         EXPECT_TRUE(capture.boxes().empty());
     }
@@ -68,8 +68,8 @@ TEST_F(ParticleCommands, TwoEmittersOnOneNodeBindOnce)
     startWith("1 3 setParticleEmitter ( 0 , &Emitter01 )\n"
               "1.5 1 setParticleEmitter ( 0 , &Emitter01 )\n",
               "revision 1\n");
-    for (const Frame& f : {Frame{1.2f, 1}, Frame{2.0f, 1}, Frame{2.6f, 0}, Frame{2.64f, 1}, Frame{3.5f, 1},
-                           Frame{4.1f, 0}})
+    for (const ParticleFrame& f : {ParticleFrame{1.2f, 1}, ParticleFrame{2.0f, 1}, ParticleFrame{2.6f, 0}, ParticleFrame{2.64f, 1}, ParticleFrame{3.5f, 1},
+                           ParticleFrame{4.1f, 0}})
         EXPECT_EQ(emittersAt(f.now, true), int(f.value)) << f.now;
     EXPECT_EQ(remix->particles->emitters.getSize(), 0);
 }

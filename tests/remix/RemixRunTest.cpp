@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
-constexpr int kRate = 25;
+constexpr int kFrameRate = 25;
 
 class RemixRunTest : public DataSetRun {
 protected:
@@ -58,7 +58,7 @@ protected:
             misc = "miscPath \"" + temp.file(folder + "-misc/") + "\"\n";
         }
         const std::string text =
-            "mode 8\n" + keys + misc + renderOutKeys(folder, kRate, kWidth, kHeight) + "generateQVN false\n";
+            "mode 8\n" + keys + misc + renderOutKeys(folder, kFrameRate, kWidth, kHeight) + "generateQVN false\n";
         temp.write(folder + "/.keep", "");
         // The effects draw from the engine's generator, which a program seeds once at its start:
         // each run here starts from the state a fresh test process has.
@@ -81,7 +81,7 @@ protected:
 
     std::vector<std::uint32_t> frameAt(const std::string& folder, double t)
     {
-        return DataSetRun::frameAt(folder, t, kRate, kWidth, kHeight);
+        return DataSetRun::frameAt(folder, t, kFrameRate, kWidth, kHeight);
     }
     // The mean red, green and blue of a frame.
     static pixels::Means mean(const std::vector<std::uint32_t>& frame)
@@ -158,11 +158,11 @@ TEST_F(RemixRunTest, TheSamplePlaysToItsEndInBothRevisions)
         const pixels::Means n = mean(frameAt("one", t));
         EXPECT_LT(n.r + n.g + n.b, 15.0) << t;
     }
-    for (int n = 1; n <= 6 * kRate + 1; ++n)
+    for (int n = 1; n <= 6 * kFrameRate + 1; ++n)
         ASSERT_TRUE(temp.read(frameName("two", n)) == temp.read(frameName("one", n))) << frameName("", n);
     // Revision 2 holds the stage's clock at its start time after 7 s, revision 1 runs it on.
     int parted = 0;
-    for (int n = 7 * kRate + 1; n <= 9 * kRate; ++n)
+    for (int n = 7 * kFrameRate + 1; n <= 9 * kFrameRate; ++n)
         parted += temp.read(frameName("two", n)) != temp.read(frameName("one", n));
     EXPECT_GT(parted, 0);
     for (int n = 1; n <= two; ++n)

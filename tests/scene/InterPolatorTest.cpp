@@ -4,6 +4,7 @@
 #include "scene/nodes/OneRotationInterPolator.h"
 #include "scene/nodes/OneRoute.h"
 #include "scene/nodes/OneTimer.h"
+#include "tests/support/MatrixCompare.h"
 #include "tests/scene/RecordBytes.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TempDirectory.h"
@@ -69,13 +70,6 @@ OnePositionInterPolator positions(std::initializer_list<float> keys, std::initia
     for (float v : values)
         p.addKeyValue(value(v));
     return p;
-}
-
-void expectNear(const Vector& actual, const Vector& expected, const char* what, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
 }
 
 struct PositionRow {

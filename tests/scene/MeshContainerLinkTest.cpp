@@ -1,6 +1,7 @@
 #include "scene/MeshContainer.h"
 #include "scene/mesh/MeshDisplay.h"
 #include "scene/nodes/OneOmni.h"
+#include "tests/support/MatrixCompare.h"
 #include "tests/scene/MeshShapes.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/RenderFixture.h"
@@ -9,13 +10,6 @@
 #include <string>
 
 namespace {
-
-void expectNear(const Vector& actual, const Vector& expected, const std::string& what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
 
 // Scenes built through the builder calls, as the scene reader does, on a headless renderer.
 class MeshContainerLinkTest : public RenderFixture {

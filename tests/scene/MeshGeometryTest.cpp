@@ -1,4 +1,5 @@
 #include "scene/mesh/Mesh.h"
+#include "tests/support/MatrixCompare.h"
 #include "tests/scene/MeshShapes.h"
 #include "tests/support/DebugCapture.h"
 
@@ -10,13 +11,6 @@
 #include <vector>
 
 namespace {
-
-void expectVector(const Vector& v, float x, float y, float z, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
 
 void addTriangle(Mesh& mesh, int a, int b, int c)
 {

@@ -4,6 +4,7 @@
 #include "scene/nodes/OneSpot.h"
 #include "scene/nodes/SceneAnimation.h"
 #include "scene/nodes/SceneNodes.h"
+#include "tests/support/MatrixCompare.h"
 #include "tests/scene/MeshShapes.h"
 #include "tests/support/DebugCapture.h"
 
@@ -12,13 +13,6 @@
 #include <string>
 
 namespace {
-
-void expectNear(const Vector& actual, const Vector& expected, const std::string& what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
-}
 
 // A scene built by hand, as the scene builder would: nodes by name, no renderer.
 class SceneAnimationTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "scene/nodes/SceneAnimation.h"
 #include "scene/nodes/SceneLightMatrix.h"
 #include "scene/nodes/SceneNodes.h"
+#include "tests/support/MatrixCompare.h"
 #include "tests/scene/RecordBytes.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/RenderFixture.h"
@@ -17,8 +18,6 @@
 #include <string>
 
 namespace {
-
-constexpr float kQuarterTurn = 1.5707963f;
 
 class SceneLightTest : public RenderFixture {
 protected:

@@ -4,6 +4,7 @@
 #include "scene/nodes/OnePositionInterPolator.h"
 #include "scene/nodes/OneRotationInterPolator.h"
 #include "scene/nodes/OneTimer.h"
+#include "tests/support/MatrixCompare.h"
 #include "tests/scene/MeshShapes.h"
 #include "tests/scene/RecordBytes.h"
 #include "tests/support/DebugCapture.h"
@@ -16,15 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kQuarterTurn = 1.5707963f;
-
-void expectNear(const Vector& actual, const Vector& expected, const std::string& what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
-}
 
 Vector placed(Vector point, const Matrix& m) { return point.transformPoint(m); }
 

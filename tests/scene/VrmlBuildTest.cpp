@@ -36,7 +36,7 @@ std::vector<std::array<int, 3>> corners(const Mesh& mesh)
 
 using Faces = std::vector<std::array<int, 3>>;
 
-void expectVector(const Vector& v, float x, float y, float z)
+void expectVectorEq(const Vector& v, float x, float y, float z)
 {
     EXPECT_FLOAT_EQ(v.x, x);
     EXPECT_FLOAT_EQ(v.y, y);
@@ -78,12 +78,12 @@ TEST_F(VrmlBuildTest, TransformValuesAreConvertedWhenTheChildrenListIsMet)
     SmartPtr<OneMesh> a = scene->getOneMesh(0);
     EXPECT_EQ(a->getName(), "A");
     EXPECT_EQ(scene->getOneMeshParentName(0), "none");
-    expectVector(a->getTranslation(), 1.0f, 2.0f, -3.0f);
+    expectVectorEq(a->getTranslation(), 1.0f, 2.0f, -3.0f);
     expectRotation(a->getRotation(), 0.0f, 1.0f, -0.0f, -1.57f);
     expectRotation(a->getScaleOrientation(), 1.0f, 0.0f, -0.0f, -0.5f);
-    expectVector(a->getScale(), 2.0f, 3.0f, 4.0f);
+    expectVectorEq(a->getScale(), 2.0f, 3.0f, 4.0f);
     // Without children the node keeps its own defaults.
-    expectVector(scene->getOneMesh(1)->getTranslation(), 0.0f, 0.0f, 0.0f);
+    expectVectorEq(scene->getOneMesh(1)->getTranslation(), 0.0f, 0.0f, 0.0f);
 }
 
 TEST_F(VrmlBuildTest, NestedTransformsNameTheirParent)
@@ -118,7 +118,7 @@ TEST_F(VrmlBuildTest, FacesEndAtEachSeparatorAndStoreTheirCornersReversed)
         Mesh& mesh = meshOf(scene);
         EXPECT_EQ(corners(mesh), c.faces);
         ASSERT_EQ(mesh.getVertexCount(), 4);
-        expectVector(mesh.vertices[2], 1.0f, 1.0f, -0.0f);
+        expectVectorEq(mesh.vertices[2], 1.0f, 1.0f, -0.0f);
         EXPECT_EQ(mesh.getName(), "F");
         EXPECT_EQ(scene->getOneMesh(0)->getCoordName(), "C");
         if (!c.faces.empty()) {
@@ -239,7 +239,7 @@ TEST_F(VrmlBuildTest, NormalsAndColorsFollowTheirIndexListsOrThePositions)
                       "colorPerVertex FALSE coordIndex [ 0 1 2 -1, 2 3 0 -1 ] colorIndex [ 2 1 ]"));
     Mesh& mesh = meshOf(scene);
     ASSERT_EQ(mesh.getTriangleCount(), 2);
-    expectVector(mesh.normals[0], 0.0f, 0.0f, -1.0f);
+    expectVectorEq(mesh.normals[0], 0.0f, 0.0f, -1.0f);
     EXPECT_FLOAT_EQ(mesh.colors[2].b, 1.0f);
     EXPECT_FLOAT_EQ(mesh.colors[2].a, 1.0f);
     const Triangle& second = mesh.triangles[1];
@@ -294,7 +294,7 @@ TEST_F(VrmlBuildTest, AnUnknownNodeInsideAMaterialKeepsTheTransformAndItsSibling
     EXPECT_EQ(scene->getOneMesh(0)->getName(), "Hull");
     EXPECT_EQ(scene->getOneMesh(1)->getName(), "Mast");
     EXPECT_EQ(scene->getOneMeshParentName(1), "none");
-    expectVector(scene->getOneMesh(1)->getTranslation(), 0.0f, 2.0f, -0.0f);
+    expectVectorEq(scene->getOneMesh(1)->getTranslation(), 0.0f, 2.0f, -0.0f);
     Mesh& hull = meshOf(scene);
     EXPECT_EQ(hull.getTriangleCount(), 1);
     ASSERT_EQ(hull.getMaterialCount(), 1);
@@ -422,7 +422,7 @@ TEST_F(VrmlBuildTest, ViewpointsTimersAndLights)
     ASSERT_EQ(scene->getOneCameraCount(), 2);
     SmartPtr<OneCamera> cam = scene->getOneCamera(0);
     EXPECT_EQ(cam->getName(), "Cam1");
-    expectVector(cam->getPosition(), 1.0f, 2.0f, -3.0f);
+    expectVectorEq(cam->getPosition(), 1.0f, 2.0f, -3.0f);
     expectRotation(cam->getOrientation(), 0.0f, 1.0f, -0.0f, -0.5f);
     EXPECT_FLOAT_EQ(cam->getFieldOfView(), 0.6024f);
     EXPECT_FLOAT_EQ(scene->getOneCamera(1)->getFieldOfView(), 0.8f);
@@ -438,20 +438,20 @@ TEST_F(VrmlBuildTest, ViewpointsTimersAndLights)
     ASSERT_NE(lamp, nullptr);
     EXPECT_FALSE(lamp->isOn());
     EXPECT_FLOAT_EQ(lamp->getRadius(), 10.0f);
-    expectVector(lamp->getLocation(), 1.0f, 0.0f, -1.0f);
-    expectVector(lamp->getAttenuation(), 1.0f, 0.5f, 0.0f);
+    expectVectorEq(lamp->getLocation(), 1.0f, 0.0f, -1.0f);
+    expectVectorEq(lamp->getAttenuation(), 1.0f, 0.5f, 0.0f);
     EXPECT_FLOAT_EQ(lamp->getColor().g, 0.0f);
     EXPECT_FLOAT_EQ(lamp->getIntensity(), 1.0f);
     auto* sun = dynamic_cast<OneDirectional*>(scene->getOneLight(1).get());
     ASSERT_NE(sun, nullptr);
     EXPECT_TRUE(sun->isOn());
-    expectVector(sun->getDirection(), 0.0f, 0.0f, -1.0f);
+    expectVectorEq(sun->getDirection(), 0.0f, 0.0f, -1.0f);
     EXPECT_FLOAT_EQ(sun->getIntensity(), 0.5f);
     auto* spot = dynamic_cast<OneSpot*>(scene->getOneLight(2).get());
     ASSERT_NE(spot, nullptr);
-    expectVector(spot->getDirection(), 0.0f, 0.0f, 1.0f);
-    expectVector(spot->getLocation(), 0.0f, 1.0f, -0.0f);
-    expectVector(spot->getAttenuation(), 1.0f, 0.0f, 0.0f);
+    expectVectorEq(spot->getDirection(), 0.0f, 0.0f, 1.0f);
+    expectVectorEq(spot->getLocation(), 0.0f, 1.0f, -0.0f);
+    expectVectorEq(spot->getAttenuation(), 1.0f, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(spot->getRadius(), 5.0f);
     EXPECT_FLOAT_EQ(spot->getCutOffAngle(), 0.7f);
     EXPECT_FLOAT_EQ(spot->getBeamWidth(), 0.3f);
@@ -469,8 +469,8 @@ TEST_F(VrmlBuildTest, InterpolatorsConvertTheirValues)
     SmartPtr<OnePositionInterPolator> p = scene->getPositionInterPolator(0);
     EXPECT_EQ(p->getName(), "P");
     ASSERT_EQ(p->getKeyValues().getSize(), 2);
-    expectVector(p->getKeyValues()[0], 1.0f, 2.0f, -3.0f);
-    expectVector(scene->getPositionInterPolator(1)->getKeyValues()[0], 1.0f, 0.5f, 0.0f);
+    expectVectorEq(p->getKeyValues()[0], 1.0f, 2.0f, -3.0f);
+    expectVectorEq(scene->getPositionInterPolator(1)->getKeyValues()[0], 1.0f, 0.5f, 0.0f);
     ASSERT_EQ(scene->getRotationInterPolatorCount(), 1);
     const Quaternion q = scene->getRotationInterPolator(0)->getKeyValues()[1];
     expectRotation(q, 0.0f, 0.0f, -1.0f, -1.0f);
@@ -478,7 +478,7 @@ TEST_F(VrmlBuildTest, InterpolatorsConvertTheirValues)
     const OneCoordInterPolatorKeyValueSource& source = *scene->getCoordInterPolator(0)->getSource();
     EXPECT_EQ(source.keys.getSize(), 2);
     ASSERT_EQ(source.keyValues.getSize(), 2);
-    expectVector(source.keyValues[1], 0.0f, 0.0f, -1.0f);
+    expectVectorEq(source.keyValues[1], 0.0f, 0.0f, -1.0f);
 }
 
 TEST(VrmlConversionTest, EventPathsSplitIntoNodeAndField)
@@ -520,7 +520,7 @@ TEST_F(VrmlBuildTest, RoutesRunFromTheirSourceToTheirTargetAndBind)
     EXPECT_EQ(scene->getOneMesh(0)->getTranslationInterPolator(), p.get());
     scene->startTimers(0.0);
     scene->update(1.0);
-    expectVector(scene->getOneMesh(0)->getTranslation(), 0.5f, 0.0f, -0.0f);
+    expectVectorEq(scene->getOneMesh(0)->getTranslation(), 0.5f, 0.0f, -0.0f);
 }
 
 TEST_F(VrmlBuildTest, AMorphRouteToACoordinateNodeDrivesTheMeshOfThoseCoordinates)

@@ -8,7 +8,6 @@ namespace pixels {
 
 namespace {
 
-int channel(std::uint32_t p, int shift) { return int((p >> shift) & 255u); }
 
 Rect clipped(const Rect& r, int width, int height)
 {

@@ -9,6 +9,12 @@
 // values derived from formulas, and areas that must stay dark.
 namespace pixels {
 
+// One channel of a 0xAARRGGBB pixel: shift 16 red, 8 green, 0 blue, 24 alpha.
+inline int channel(std::uint32_t pixel, int shift)
+{
+    return int((pixel >> shift) & 0xFFu);
+}
+
 // Pixels [x0, x1) x [y0, y1).
 struct Rect {
     int x0, y0, x1, y1;
