@@ -59,8 +59,8 @@ public:
     static platform::LRESULT windowProc(platform::HWND hwnd, unsigned message, platform::WPARAM wParam,
                                         platform::LPARAM lParam);
 
-    // Modes: 1 the production, 2 the viewer, 4 the game, 5 the test bench, 6 and 7 the
-    // presentations, 8 the remix. A mode whose factory is not registered has no main part,
+    // Modes: 1 the production, 2 the viewer, 4 the game, 5 the test bench, 6 the
+    // presentation, 7 the tunnel viewer, 8 the remix. A mode whose factory is not registered has no main part,
     // which ends start-up with a fatal error. Null unregisters.
     static void registerMode(int mode, MainPartFactory factory);
 

@@ -98,11 +98,17 @@ void Midi::loadDemo()
     wFile file;
     file.open(demoPath, false);
     if (!file.isOpen()) {
-        debugLine("Midi::loadDemo", (String("no demo file, nothing to replay:") + demoPath).getCString());
+        // A file that is there but cannot be unpacked is not the same news as none at all.
+        userFileWarning("Midi::loadDemo", String(fileExists(demoPath) ? "damaged demo file, nothing to replay:"
+                                                                      : "no demo file, nothing to replay:") +
+                                              demoPath);
         return;
     }
     demo.import(&file);
     file.close();
+    if (file.isDamaged())
+        userFileWarning("Midi::loadDemo", String("damaged demo file, replaying the whole records in it:(") +
+                                              demo.getMessageCount() + ") " + demoPath);
     ports.add(SmartPtr<MidiPort>(new MidiPort(this, 0, nullptr)));
 }
 
@@ -153,8 +159,8 @@ bool Midi::writeDemo(const String& path)
 
 void Midi::reportDemoSave(const String& text)
 {
-    // Shown at exit, or logged when there is no display.
-    debugOutput(text);
+    // Shown at exit; on stderr too, where a headless run's user reads it.
+    userFileWarning(text);
     platform::messageBox(text.getCString(), "Demo file", platform::MB_OK | platform::MB_ICONWARNING);
 }
 

@@ -13,6 +13,23 @@ std::string modeText(int mode)
     return text;
 }
 
+// A fatal text may run over lines ("JpegFile :\nCan't write ..."); the end line stays one
+// line: each break becomes a blank, and the text's last break goes.
+std::string oneLine(const std::string& text)
+{
+    std::string line;
+    for (char c : text) {
+        const bool lineBreak = c == '\n' || c == '\r';
+        if (!lineBreak)
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
 } // namespace
 
 const char* RunReport::modeName(int mode)
@@ -27,8 +44,9 @@ const char* RunReport::modeName(int mode)
     case 5:
         return "test bench";
     case 6:
-    case 7:
         return "presentation";
+    case 7:
+        return "tunnel viewer";
     case 8:
         return "remix";
     default:
@@ -59,7 +77,7 @@ std::string RunReport::endLine(const RunDescription& run, const RunEnding& endin
     if (run.renderOut)
         line += ", frames written into " + run.renderOutFolder;
     if (!ending.fatalError.empty())
-        line += ", by a fatal error: " + ending.fatalError;
+        line += ", by a fatal error: " + oneLine(ending.fatalError);
     else if (ending.endRequested)
         line += ", asked to end";
     return line;

@@ -63,6 +63,21 @@ String lastFatalError()
     return String(lastFatalText.c_str());
 }
 
+void userFileWarning(const char* text)
+{
+    errorOutput(text ? text : "");
+}
+
+void userFileWarning(const String& text)
+{
+    userFileWarning(text.getCString());
+}
+
+void userFileWarning(const char* where, const String& message)
+{
+    userFileWarning((String(where ? where : "") + " - " + message).getCString());
+}
+
 void warningBox(const char* text)
 {
     errorOutput(text ? text : "");

@@ -2,8 +2,8 @@
 
 // Diagnostics of the whole engine. A debug line names the class and operation, then
 // " - " and the message; every text is followed by a separate line break. The program sends
-// the debugger output to its log file (openProgramLog); warnings and fatal texts reach
-// stderr as well, since a user reads those.
+// the debugger output to its log file (openProgramLog); warnings (about the user's files and
+// at start-up) and fatal texts reach stderr as well, since a user reads those.
 
 class String;
 
@@ -24,6 +24,14 @@ void fatalError(const String& text);
 // point's exit status says whether its run had one.
 int fatalErrorCount();
 String lastFatalError();
+
+// A warning about a file the user wrote or named (the configuration, a script, a scene, a
+// text, a recording): one line in the log and on stderr, so that it is read without opening
+// the log; no box, no quit. The engine's own chatter (debugOutput, debugLine) stays in the log.
+void userFileWarning(const char* text);
+void userFileWarning(const String& text);
+// "where - message", as debugLine writes it.
+void userFileWarning(const char* where, const String& message);
 
 // A start-up warning: a box captioned "VuvovAvuvodu" with the exclamation icon, the text on
 // stderr too; no quit.

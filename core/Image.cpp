@@ -6,6 +6,7 @@
 
 #include "core/Debug.h"
 #include "core/FileIO.h"
+#include "core/FileRequester.h"
 #include "core/Memory.h"
 #include "core/SafeFile.h"
 #include "core/wFile.h"
@@ -41,14 +42,16 @@ constexpr bool kDirectPixels = false;
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    // The library's message for the error that jumped back: the cause a report names.
+    char text[JMSG_LENGTH_MAX];
 };
 
 void jpegErrorExit(j_common_ptr info)
 {
-    char text[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, text);
-    platform::messageBox(text, "JPEG Fatal Error", platform::MB_ICONERROR); // the stop icon
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+    JpegError* error = reinterpret_cast<JpegError*>(info->err);
+    (*info->err->format_message)(info, error->text);
+    platform::messageBox(error->text, "JPEG Fatal Error", platform::MB_ICONERROR); // the stop icon
+    std::longjmp(error->jump, 1);
 }
 
 void jpegOutputMessage(j_common_ptr info)
@@ -60,6 +63,7 @@ void jpegOutputMessage(j_common_ptr info)
 
 void setupErrors(JpegError& error)
 {
+    error.text[0] = 0;
     jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegErrorExit;
     error.manager.output_message = jpegOutputMessage;
@@ -215,9 +219,58 @@ bool decodeJpeg(wFile* file, std::uint32_t*& outPixels, int& outWidth, int& outH
     return true;
 }
 
-// 0: written; 1: library error (already shown). With pixels, rows are the image's own
-// 0xAARRGGBB words (alpha ignored); otherwise rgb holds packed R, G, B rows.
-int encodeJpeg(std::FILE* file, const std::uint32_t* pixels, const unsigned char* rgb, int w, int h, int quality)
+// Destination manager over a SafeFile: the coded bytes go through its writes, so a failing
+// write (a full disk) stops the library with its own message, and the save's steps are the
+// same as for every other file.
+struct SafeFileDestination {
+    jpeg_destination_mgr manager;
+    SafeFile* file;
+    JOCTET* buffer;
+};
+
+constexpr std::size_t kDestinationBytes = SafeFile::kWriteBlock;
+
+void initDestination(j_compress_ptr info)
+{
+    SafeFileDestination* destination = reinterpret_cast<SafeFileDestination*>(info->dest);
+    destination->manager.next_output_byte = destination->buffer;
+    destination->manager.free_in_buffer = kDestinationBytes;
+}
+
+boolean emptyOutputBuffer(j_compress_ptr info)
+{
+    SafeFileDestination* destination = reinterpret_cast<SafeFileDestination*>(info->dest);
+    if (!destination->file->write(destination->buffer, kDestinationBytes))
+        ERREXIT(info, JERR_FILE_WRITE);
+    initDestination(info);
+    return TRUE;
+}
+
+void termDestination(j_compress_ptr info)
+{
+    SafeFileDestination* destination = reinterpret_cast<SafeFileDestination*>(info->dest);
+    const std::size_t count = kDestinationBytes - destination->manager.free_in_buffer;
+    if (count > 0 && !destination->file->write(destination->buffer, count))
+        ERREXIT(info, JERR_FILE_WRITE);
+}
+
+void installDestination(j_compress_ptr info, SafeFile* file)
+{
+    info->dest = static_cast<jpeg_destination_mgr*>(
+        (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(SafeFileDestination)));
+    SafeFileDestination* destination = reinterpret_cast<SafeFileDestination*>(info->dest);
+    destination->file = file;
+    destination->buffer = static_cast<JOCTET*>(
+        (*info->mem->alloc_large)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kDestinationBytes));
+    destination->manager.init_destination = initDestination;
+    destination->manager.empty_output_buffer = emptyOutputBuffer;
+    destination->manager.term_destination = termDestination;
+}
+
+// Empty: written; otherwise the library's message for the error (already shown in its box).
+// With pixels, rows are the image's own 0xAARRGGBB words (alpha ignored); otherwise rgb holds
+// packed R, G, B rows.
+std::string encodeJpeg(SafeFile* file, const std::uint32_t* pixels, const unsigned char* rgb, int w, int h, int quality)
 {
     jpeg_compress_struct info;
     JpegError error;
@@ -225,10 +278,10 @@ int encodeJpeg(std::FILE* file, const std::uint32_t* pixels, const unsigned char
     setupErrors(error);
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
-        return 1;
+        return error.text[0] ? error.text : "the JPEG library failed";
     }
     jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
+    installDestination(&info, file);
     info.image_width = static_cast<JDIMENSION>(w);
     info.image_height = static_cast<JDIMENSION>(h);
     info.input_components = pixels ? 4 : 3;
@@ -243,7 +296,7 @@ int encodeJpeg(std::FILE* file, const std::uint32_t* pixels, const unsigned char
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    return 0;
+    return std::string();
 }
 
 std::uint32_t halfSum(std::uint32_t p, std::uint32_t q)
@@ -337,7 +390,11 @@ void Image::loadJPG(const String& name)
     bool exists = false;
     String path = makePath(name, "jpg", "Textures", &exists);
     if (!exists) {
-        String text = String("Image::loadJPG - file not found:") + name;
+        // The name alone does not say where it was looked for, nor who asked for it.
+        String text = String("Image::loadJPG - file not found:") + name + ", looked for as " + path;
+        const String requester = FileRequester::current();
+        if (!requester.isEmpty())
+            text += String(" by ") + requester;
         debugOutput(text.getCString());
         fatalError(text.getCString());
         return;
@@ -388,12 +445,17 @@ String Image::writeJPGFile(const String& fileName, int quality) const
             rgb[i * 3 + 2] = static_cast<unsigned char>(pixels[i]);
         }
     }
-    int result = encodeJpeg(saving.stream(), kDirectPixels ? pixels : nullptr, rgb, isEmpty() ? 0 : width,
-                            isEmpty() ? 0 : height, quality);
+    const std::string encoderFailure = encodeJpeg(&saving, kDirectPixels ? pixels : nullptr, rgb,
+                                                  isEmpty() ? 0 : width, isEmpty() ? 0 : height, quality);
     freeMemory(rgb);
-    if (result != 0) {
-        saving.discard("the JPEG library failed");
-        return "Image::loadJPG - first error";
+    if (!encoderFailure.empty()) {
+        // The library's words ("Output file write error --- out of disk space?") and, when a
+        // write failed under it, the system's.
+        String cause = encoderFailure.c_str();
+        if (!saving.getWriteFailure().isEmpty())
+            cause += String("; ") + saving.getWriteFailure();
+        saving.discard(cause.getCString());
+        return String("JpegFile :\nCan't write ") + fileName + " (" + cause + ")\n";
     }
     // Written and synced but never put in place: the frame is lost as surely as one that
     // could not be created. A folder that cannot be synced after the rename only is logged.

@@ -106,7 +106,7 @@ void IniFile::parseEntries(const String& shownName)
             break; // only blanks or a comment were left
         if (parser.nextIsOnLaterLine(position)) {
             // Taking the next line's key as this one's value would shift every later pair.
-            debugOutput(shownName + " line " + parser.lineAt(position) + ": key without a value");
+            userFileWarning(shownName + " line " + parser.lineAt(position) + ": key without a value");
             continue;
         }
         String value = parser.nextQuotedString(position);

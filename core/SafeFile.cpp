@@ -31,6 +31,12 @@ const char* const marker = ".saving-";
 constexpr std::size_t kKeptNameBytes = 200;
 constexpr int kMaxLinkHops = 40;
 
+// "writing failed: No space left on device": how a failed step reads in reports.
+String stepFailure(const char* step, int error)
+{
+    return String(step) + " failed: " + std::strerror(error);
+}
+
 int runHook(SafeFile::Step step, const String& target)
 {
     SafeFile::StepHook hook = stepHook.load();
@@ -270,6 +276,11 @@ bool SafeFile::write(const void* bytes, std::size_t count)
     return !writeFailure;
 }
 
+String SafeFile::getWriteFailure() const
+{
+    return writeFailure ? stepFailure(writeFailure, writeError) : String();
+}
+
 bool SafeFile::commit()
 {
     if (!file)
@@ -322,7 +333,7 @@ void SafeFile::discard(const char* reason)
 
 bool SafeFile::fail(const char* step, int error)
 {
-    discard((String(step) + " failed: " + std::strerror(error)).getCString());
+    discard(stepFailure(step, error).getCString());
     return false;
 }
 

@@ -57,6 +57,9 @@ public:
     // Why the last save failed, as its log line says ("syncing the file failed: Input/output
     // error"); empty while nothing failed.
     const String& getFailure() const { return failure; }
+    // While a save is under way: the first failed write as commit would report it ("writing
+    // failed: No space left on device"); empty while every write went through.
+    String getWriteFailure() const;
 
     // begin, write and commit in one call.
     static bool save(const String& path, const void* bytes, std::size_t count);

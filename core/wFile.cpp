@@ -93,7 +93,7 @@ void wFile::open(const String& name, bool write)
     stream = openFileStream(name, "rb");
     const wContainerFileEntry* entry = demoContainer.findEntry(name);
     if (!entry)
-        debugLine("wFile::open", String("not in the container:") + name);
+        debugOutput(String("NotFoundContainerFile1") + name);
     if (stream) {
         opened = true;
         return;
@@ -117,7 +117,7 @@ bool wFile::openPacked(const String& name)
     std::FILE* file = openFileStream(name, "rb");
     const wContainerFileEntry* entry = demoContainer.findEntry(name);
     if (!entry)
-        debugLine("wFile::open", String("packed file not in the container:") + name);
+        debugOutput(String("NotFoundContainerFile2") + name);
     if (file) {
         std::fseek(file, 0, SEEK_END);
         long length = std::ftell(file);

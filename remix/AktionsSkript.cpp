@@ -96,6 +96,9 @@ void AktionsSkript::readNextCommand(Parser& parser, int& position)
     if (open != "(" && !(open.isEmpty() && position >= size)) {
         debugLine("AktionsSkript::readNextCommand", "error");
         debugOutSkript();
+        // The two lines above name no place; the script's author needs its line.
+        userFileWarning("AktionsSkript::readNextCommand",
+                        command.linePrefix() + command.name + ": \"(\" expected, \"" + open + "\" dropped");
     }
     bool closed = false;
     while (position < size) {
@@ -114,7 +117,8 @@ void AktionsSkript::readNextCommand(Parser& parser, int& position)
         String where = String("line ") + command.line;
         if (!command.name.isEmpty())
             where += String(", ") + command.name;
-        debugLine("AktionsSkript::readNextCommand", String("command cut off at the end of the file: ") + where);
+        userFileWarning("AktionsSkript::readNextCommand", String("command cut off at the end of the file: ") + where);
+        cutOffPosition = command.position;
     }
     commands.add(command);
 }
@@ -143,12 +147,19 @@ void AktionsSkript::bindCommands()
             command.onEnd = nullptr;
             command.onFrame = nullptr;
             debugOutput(command.name);
+            // Words the loader or the dispatch knows are fine; any other is a slip of the pen.
+            // (A command the end of the text cut off is reported as that.)
+            if (command.position != cutOffPosition && !findAliasRow(table, command.name.getCString()) &&
+                !isLoaderWord(command.name.getCString()))
+                userFileWarning("AktionsSkript::bindCommands",
+                                command.linePrefix() + command.name + ": no such command, it does nothing");
         }
     }
 }
 
 void AktionsSkript::clear()
 {
+    cutOffPosition = -1;
     for (ASCommand& command : commands) {
         delete command.params;
         command.params = nullptr;

@@ -68,4 +68,6 @@ private:
     void parseAll(Parser& parser, const String& source);
 
     const RemixCommandEntry* table;
+    // The command the end of the text cut off (reported so), -1 when none was.
+    int cutOffPosition = -1;
 };

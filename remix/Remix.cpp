@@ -31,7 +31,7 @@ constexpr int kResetFaderCount = 20;
 // Refused loader words name their line, the word and its number.
 void refuse(const char* what, const ASCommand& command, int number)
 {
-    debugLine("Remix::loadScript", command.linePrefix() + what + command.name + " " + number);
+    userFileWarning("Remix::loadScript", command.linePrefix() + what + command.name + " " + number);
 }
 
 } // namespace

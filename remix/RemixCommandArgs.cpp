@@ -123,7 +123,7 @@ void RemixCommandArgs::reportOnce(const String& what) const
 {
     if (!reported().insert({command->position, command->name.getCString()}).second)
         return;
-    debugLine("Remix", command->linePrefix() + command->name + ": " + what + ", skipped");
+    userFileWarning("Remix", command->linePrefix() + command->name + ": " + what + ", skipped");
 }
 
 int RemixCommandArgs::alphaReferenceBetween(float from, float to, float t)

@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/FileIO.h"
+#include "core/FileRequester.h"
 #include "core/IniFile.h"
 #include "core/wFile.h"
 #include "platform/os/Clock.h"
@@ -49,14 +50,17 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
 {
     bool vrmlExists = false;
     bool cacheExists = false;
-    makePath(name, "wrl", "vrml", &vrmlExists);
+    const String vrmlPath = makePath(name, "wrl", "vrml", &vrmlExists);
     const String cachePath = makePath(name, "qvn", "qvn", &cacheExists);
     if (!vrmlExists && !cacheExists) {
         fatalError(String("RM_Object::loadObjectIntern - Object not found:") + name);
         return SmartPtr<MeshContainer>();
     }
 
-    if (cacheExists && !demoConfig.getBool("vrmlEveryTime")) {
+    const bool fromCache = cacheExists && !demoConfig.getBool("vrmlEveryTime");
+    // A texture the scene lacks is reported with the scene's file.
+    FileRequester requester(String("the scene ") + (fromCache ? cachePath : vrmlPath));
+    if (fromCache) {
         SmartPtr<MeshContainer> scene = new MeshContainer(renderer);
         {
             wFile file(cachePath, false);

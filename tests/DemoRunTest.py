@@ -6,6 +6,8 @@ bundled configuration under a few keys of the case's own, headless.
 """
 
 import os
+import re
+import resource
 import select
 import shutil
 import signal
@@ -22,6 +24,28 @@ RUN_LIMIT = 120
 # The remix's action script: its "end" quits the program when its span is over.
 def end_script(at_seconds):
     return "# ends the run\n0.0 %s end ( )\n" % at_seconds
+
+
+# A box with a picture, as an exporter writes it; %s is the picture's file name.
+TEXTURED_SCENE = """#VRML V2.0 utf8
+DEF Box01 Transform {
+  children [
+    Shape {
+      appearance Appearance {
+        material Material { diffuseColor 0.8 0.6 0.4 }
+        texture ImageTexture { url "%s" }
+      }
+      geometry IndexedFaceSet {
+        coord Coordinate { point [ -10 -10 0, 10 -10 0, 10 10 0, -10 10 0 ] }
+        texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }
+        coordIndex [ 0, 1, 2, -1, 2, 3, 0, -1 ]
+        texCoordIndex [ 0, 1, 2, -1, 2, 3, 0, -1 ]
+      }
+    }
+  ]
+}
+DEF Camera01 Viewpoint { position 0 0 60 }
+"""
 
 
 class DemoRun(unittest.TestCase):
@@ -58,9 +82,16 @@ class DemoRun(unittest.TestCase):
             env["DEMO_VERBOSE"] = "1"
         return env
 
-    def run_demo(self, verbose=False):
-        done = subprocess.run([self.demo], cwd=self.out, env=self.environment(verbose), capture_output=True,
-                              text=True, errors="replace", timeout=RUN_LIMIT)
+    def run_demo(self, verbose=False, args=(), file_size_limit=None):
+        def limit_file_size():
+            # A file system that fills up: writes past the limit fail (with "File too large")
+            # instead of stopping the process.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+
+        done = subprocess.run([self.demo] + list(args), cwd=self.out, env=self.environment(verbose),
+                              capture_output=True, text=True, errors="replace", timeout=RUN_LIMIT,
+                              preexec_fn=limit_file_size if file_size_limit else None)
         return done.returncode, done.stdout, done.stderr
 
     @staticmethod
@@ -103,6 +134,50 @@ class DemoRun(unittest.TestCase):
         self.assertIn("SoundSystem::setMP3Source - file not found:nosuch", err)
         self.assertEqual(out, "")
 
+    def test_a_full_disk_names_the_frame_and_the_cause_on_stderr_and_the_end_line(self):
+        # A frame far larger than the files the process may write.
+        keys = self.remix_keys().replace("renderOutX 32", "renderOutX 4000").replace("renderOutY 24", "renderOutY 3000")
+        self.configure(keys + "\njpegQuality 100", end_script(0.2))
+        status, out, err = self.run_demo(file_size_limit=64 * 1024)
+        self.assertEqual(status, 1, err)
+        cause = re.escape("frame00001.jpg (Output file write error --- out of disk space?; writing failed: "
+                          "File too large)")
+        self.assertRegex(err, r"JpegFile :\nCan't write (\S*/)?" + cause + r"\n")
+        self.assertNotIn("Image::loadJPG - first error", err)
+        lines = out.splitlines()
+        self.assertEqual(len(lines), 2, out)
+        self.assertRegex(lines[1], r", by a fatal error: JpegFile : Can't write (\S*/)?" + cause + "$")
+        # No frame and nothing half-written left behind.
+        self.assertEqual(os.listdir(self.out), [])
+
+    def test_a_missing_texture_of_a_command_line_scene_names_the_file_and_the_scene(self):
+        self.configure("mode 2\nuseFirstFileCam true")
+        scene = os.path.join(self.work, "scenes", "savanna.wrl")
+        os.mkdir(os.path.dirname(scene))
+        with open(scene, "w") as f:
+            f.write(TEXTURED_SCENE % "lion.jpg")
+        status, out, err = self.run_demo(args=[scene])
+        self.assertEqual(status, 1, err)
+        text = ("Image::loadJPG - file not found:lion, looked for as %s/data/textures/lion.jpg by the scene %s"
+                % (self.work, scene))
+        self.assertEqual(err.count(text + "\n"), 1, err)
+        # The scene is loaded before the mode is up: no line on stdout.
+        self.assertEqual(out, "")
+
+    # -- warnings about the user's own files --------------------------------------------------
+
+    def test_a_warning_about_the_configuration_reaches_stderr_once_and_chatter_does_not(self):
+        # The key on line 2 has lost its value.
+        self.configure("mode 8\njpegPrefix\n" + self.remix_keys().replace("mode 8\n", ""), end_script(0.2))
+        status, out, err = self.run_demo()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err, "demo.cfg line 2: key without a value\n")
+        log = self.log()
+        self.assertEqual(log.count("demo.cfg line 2: key without a value\n"), 1)
+        # The engine's chatter stays in the log.
+        self.assertIn("NotFoundContainerFile1", log)
+        self.assertIn("FileCount:", log)
+
     # -- ordinary ends stay 0 ---------------------------------------------------------------
 
     def test_the_remix_end_ends_with_status_0_and_a_line_at_start_and_end(self):
@@ -117,10 +192,11 @@ class DemoRun(unittest.TestCase):
         self.assertRegex(lines[1], r"^demo: mode 8 \(remix\) ended after \d+ frames in [0-9.]+ s, frames written "
                                    r"into %s/$" % self.out)
         self.assertTrue(os.path.exists(os.path.join(self.out, "frame00001.jpg")))
-        # The debug output is in the log beside the program, not on the terminal.
-        self.assertIn("wFile::open - not in the container:", self.log())
+        # The debug output is in the log beside the program, not on the terminal: the container
+        # look-up's lines, its fixed words with the name right behind them.
+        self.assertRegex(self.log(), r"\nNotFoundContainerFile1/\S+\n")
+        self.assertNotIn("NotFoundContainerFile", err)
         self.assertNotIn("wFile::open - ", err)
-        self.assertNotIn("NotFoundContainerFile", self.log())
 
     def test_a_terminate_signal_ends_with_status_0(self):
         self.configure(self.remix_keys(music='"music"').replace("renderOut true", "renderOut false"),
@@ -147,8 +223,8 @@ class DemoRun(unittest.TestCase):
         self.configure(self.remix_keys(), end_script(0.2))
         status, out, err = self.run_demo(verbose=True)
         self.assertEqual(status, 0, err)
-        self.assertIn("wFile::open - not in the container:", err)
-        self.assertIn("wFile::open - not in the container:", self.log())
+        self.assertIn("NotFoundContainerFile1", err)
+        self.assertIn("NotFoundContainerFile1", self.log())
 
 
 if __name__ == "__main__":

@@ -14,6 +14,8 @@ namespace platform {
 namespace {
 
 std::mutex sinkMutex;
+// Set while a sink is handed a text of outputErrorString.
+thread_local bool sinkGetsUserText = false;
 
 struct LogState {
     DebugSink sink;
@@ -76,7 +78,9 @@ void output(const char* text, bool forTheUser)
     std::lock_guard<std::mutex> lock(sinkMutex);
     LogState& s = state();
     if (s.sink) {
+        sinkGetsUserText = forTheUser;
         s.sink(text);
+        sinkGetsUserText = false;
         return;
     }
     toLog(s, text);
@@ -106,6 +110,11 @@ void outputUserLine(const char* text)
     toStream(stdout, "\n");
     toLog(s, text);
     toLog(s, "\n");
+}
+
+bool isUserText()
+{
+    return sinkGetsUserText;
 }
 
 DebugSink setDebugSink(DebugSink sink)

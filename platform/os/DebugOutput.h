@@ -13,6 +13,9 @@ void outputDebugString(const char* text);
 
 // Installs a sink (an empty one restores the log or stderr) and returns the previous one.
 DebugSink setDebugSink(DebugSink sink);
+// Asked by a sink while it is called: whether the text came through outputErrorString, i.e.
+// would reach stderr beside the log. Tests tell a user's warnings from chatter by it.
+bool isUserText();
 
 // Text a user must see (warnings, fatal errors): the debugger output as above and, when that
 // is a log file, stderr as well. With a sink installed it goes to the sink alone.

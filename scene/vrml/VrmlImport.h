@@ -230,6 +230,9 @@ private:
     void pushToken(const String& token);
     bool atEnd() const { return position >= textSize; }
     void releaseText();
+    // A warning about the scene's own text, for its author: the message and, when a file is
+    // being read, " in <name>.wrl".
+    void warnAboutScene(const char* where, const String& message) const;
 
     char* text = nullptr;
     char token[MAX_TOKEN_LENGTH + 1];

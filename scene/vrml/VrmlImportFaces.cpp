@@ -261,11 +261,11 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
             usable += fanTriangles(p);
     }
     if (small > 0)
-        debugLine("VrmlImport::buildIndexedFaceSet",
-                  String("faces with fewer than three corners left out:(") + small + ") " + entry.name);
+        warnAboutScene("VrmlImport::buildIndexedFaceSet",
+                       String("faces with fewer than three corners left out:(") + small + ") " + entry.name);
     if (outside > 0)
-        debugLine("VrmlImport::buildIndexedFaceSet",
-                  String("faces with indices outside their lists left out:(") + outside + ") " + entry.name);
+        warnAboutScene("VrmlImport::buildIndexedFaceSet",
+                       String("faces with indices outside their lists left out:(") + outside + ") " + entry.name);
 
     mesh->addTriangles(usable, true);
     textureTriangles->addTriangles(usable, true);

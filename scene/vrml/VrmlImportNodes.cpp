@@ -39,9 +39,14 @@ void VrmlImport::loadVrml(const String& name)
     releaseText();
     // A file still being written or copied reads as part of its scene, or none of it.
     if (exists && readEnd == READ_EMPTY)
-        debugLine("VrmlImport::loadVrml", String("file is empty:") + path);
+        userFileWarning("VrmlImport::loadVrml", String("file is empty:") + path);
     else if (readEnd == READ_CUT_INSIDE_NODE)
-        debugLine("VrmlImport::loadVrml", String("file ends inside a node, scene cut short:") + path);
+        userFileWarning("VrmlImport::loadVrml", String("file ends inside a node, scene cut short:") + path);
+}
+
+void VrmlImport::warnAboutScene(const char* where, const String& message) const
+{
+    userFileWarning(where, fileName.isEmpty() ? message : message + " in " + fileName + ".wrl");
 }
 
 void VrmlImport::parse()
@@ -574,11 +579,14 @@ void VrmlImport::readSectionUse(const char* fieldWord, const char* typeWord)
         return;
     const String name = readToken();
     VrmlSection* section = getSectionByName(name);
-    if (!section)
+    if (!section) {
+        // The look-up's own line names nothing; the scene's author needs the name.
+        warnAboutScene("VrmlImport::readSectionUse", String("USE of a name no node bears:") + name);
         return;
+    }
     // A node being read cannot be shared into itself: the tree would hold itself.
     if (section == current || std::find(openSections.begin(), openSections.end(), section) != openSections.end()) {
-        debugLine("VrmlImport::readSectionUse", String("reference to an enclosing node:") + name);
+        warnAboutScene("VrmlImport::readSectionUse", String("reference to an enclosing node:") + name);
         return;
     }
     VrmlVar& entry = current->append();

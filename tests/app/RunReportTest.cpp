@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
 namespace {
 
 RunDescription renderingOut()
@@ -51,6 +56,10 @@ TEST(RunReport, TheEndLineTellsHowTheRunEnded)
         {{12, 0.5, "Image::saveJPG - cannot write frame00012.jpg", true},
          "demo: mode 1 (production) ended after 12 frames in 0.5 s, frames written into /home/user/frames/, by a fatal "
          "error: Image::saveJPG - cannot write frame00012.jpg"},
+        // A text over several lines stays on the end line.
+        {{25, 1.0, "JpegFile :\nCan't write /f/frame00026.jpg (Output file write error --- out of disk space?)\n", false},
+         "demo: mode 1 (production) ended after 25 frames in 1.0 s, frames written into /home/user/frames/, by a fatal "
+         "error: JpegFile : Can't write /f/frame00026.jpg (Output file write error --- out of disk space?)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RunReport::endLine(renderingOut(), c.ending), c.line);
@@ -62,4 +71,32 @@ TEST(RunReport, ModesWithoutANameShowTheirNumberAlone)
     run.mode = 3;
     EXPECT_EQ(RunReport::endLine(run, RunEnding{}), "demo: mode 3 ended after 0 frames in 0.0 s");
     EXPECT_STREQ(RunReport::modeName(5), "test bench");
+}
+
+// The bundled configuration's comment on `mode` calls each mode what the run's lines call it.
+TEST(RunReport, TheBundledConfigurationNamesTheModesAsTheRunDoes)
+{
+    std::ifstream config(DATAGEN_CONFIG);
+    std::string line;
+    const std::string lead = "# Which main part runs: ";
+    while (std::getline(config, line) && line.compare(0, lead.size(), lead) != 0) {
+    }
+    ASSERT_EQ(line.compare(0, lead.size(), lead), 0) << "no comment on mode";
+    // "1 production, 2 viewer, ..., 8 remix."
+    std::map<int, std::string> named;
+    std::istringstream items(line.substr(lead.size()));
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        std::istringstream words(item);
+        int mode = 0;
+        std::string name;
+        if (!(words >> mode))
+            continue;
+        std::getline(words >> std::ws, name);
+        if (!name.empty() && name.back() == '.')
+            name.pop_back();
+        named[mode] = name;
+    }
+    for (int mode : {1, 2, 4, 5, 6, 7, 8})
+        EXPECT_EQ(named[mode], RunReport::modeName(mode)) << "mode " << mode;
 }

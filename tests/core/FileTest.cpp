@@ -208,8 +208,20 @@ TEST_F(FileTest, AMissingFileLogsOnOpenAndItsFirstReadIsFatal)
 {
     wFile file((dir.path() + "missing.txt").c_str(), false);
     EXPECT_FALSE(file.isOpen());
-    EXPECT_TRUE(capture.contains("wFile::open - not in the container:" + dir.path() + "missing.txt"));
+    // The container look-up's line: its fixed word, the name right behind it.
+    EXPECT_TRUE(capture.contains("NotFoundContainerFile1" + dir.path() + "missing.txt"));
     EXPECT_TRUE(capture.contains("wFile::open - error not known1"));
+    // A packed file's look-up has a word of its own.
+    capture.clear();
+    {
+        wFile packed((dir.path() + "missing.qvn").c_str(), false);
+        EXPECT_FALSE(packed.isOpen());
+    }
+    EXPECT_TRUE(capture.contains("NotFoundContainerFile2" + dir.path() + "missing.qvn"));
+    EXPECT_TRUE(capture.contains("wFile::open - error not known2"));
+    // Chatter, for the log alone.
+    EXPECT_TRUE(capture.userLines().empty());
+    capture.clear();
     EXPECT_TRUE(capture.boxes().empty());
     std::int32_t count = 12345;
     file.read(&count, 4);

@@ -83,6 +83,8 @@ TEST_F(IniFileTest, AKeyWithoutItsValueLosesThatKeyOnly)
         EXPECT_EQ(entryNames(), c.names) << c.text;
         if (c.report) {
             EXPECT_EQ(capture.lines(), std::vector<std::string>{c.report}) << c.text;
+            // A mistake in the user's own file: on stderr as well as in the log.
+            EXPECT_EQ(capture.userLines(), std::vector<std::string>{c.report}) << c.text;
         } else {
             EXPECT_TRUE(capture.lines().empty()) << c.text;
         }

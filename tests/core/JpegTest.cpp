@@ -1,3 +1,4 @@
+#include "core/FileRequester.h"
 #include "core/Image.h"
 #include "core/wFile.h"
 
@@ -152,8 +153,18 @@ TEST_F(JpegTest, BrokenFilesReportThroughTheJumpPointAndKeepTheImage)
     }
     capture.clear();
     image.loadJPG("missing");
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Image::loadJPG - file not found:missing"});
     EXPECT_EQ(image.getPixels()[0], 0xFF00FF00u);
+    // The report names the file looked for, and who wanted it while something names itself.
+    const std::string missing = "Image::loadJPG - file not found:missing, looked for as " + dir.path() +
+                                "textures/missing.jpg";
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{missing});
+    capture.clear();
+    {
+        FileRequester requester("the scene /scenes/savanna.wrl");
+        image.loadJPG("missing");
+    }
+    image.loadJPG("missing");
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{missing + " by the scene /scenes/savanna.wrl", missing}));
 }
 
 TEST_F(JpegTest, LoadsFromTheContainerWhenTheDiskHasNone)
@@ -297,6 +308,51 @@ TEST_F(JpegTest, AFrameThatCannotBeSavedWholeIsFatal)
     }
     EXPECT_TRUE(capture.contains("SafeFile::commit - saved [frame00001.jpg] but syncing its folder failed: "
                                  "Input/output error; a power cut may still lose it"));
+}
+
+// A full disk shows in the encoder's own writes: the report names the file and the cause, in
+// the encoder's words and the system's, whether the bytes fill the write buffer (a large
+// frame) or only the last write at the end (a small one). The old file stays, no temporary.
+TEST_F(JpegTest, AFullDiskNamesTheFileAndTheCause)
+{
+    static const char* const kCause = "Output file write error --- out of disk space?; writing failed: No space left on device";
+    struct Case {
+        int side;
+        bool noisy;
+    } cases[] = {{16, false}, {512, true}};
+    WorkingDirectory cwd(dir.path());
+    for (const Case& c : cases) {
+        Image image;
+        image.allocate(c.side, c.side);
+        unsigned state = 7;
+        for (int i = 0; i < c.side * c.side; ++i) {
+            state = state * 1103515245u + 12345u;
+            image.getPixels()[i] = c.noisy ? 0xFF000000u | (state >> 8) : 0xFF336699u;
+        }
+        dir.write("frame00001.jpg", "old frame");
+        capture.clear();
+        SafeFile::setStepHook([](SafeFile::Step step, const char*) { return step == SafeFile::Step::Write ? ENOSPC : 0; });
+        const bool saved = image.saveJPG("frame00001", 90);
+        const String quiet = image.writeJPGFile("frame00002.jpg", 90);
+        SafeFile::setStepHook(nullptr);
+        EXPECT_FALSE(saved) << c.side;
+        const std::string text = std::string("JpegFile :\nCan't write frame00001.jpg (") + kCause + ")\n";
+        ASSERT_EQ(capture.boxes().size(), 3u) << c.side;
+        EXPECT_EQ(capture.boxes()[0].caption, "JPEG Fatal Error") << c.side;
+        EXPECT_EQ(capture.boxes()[0].text, "Output file write error --- out of disk space?") << c.side;
+        EXPECT_EQ(capture.boxes()[1].text, text) << c.side;
+        EXPECT_EQ(capture.userCount(std::string("Can't write frame00001.jpg (") + kCause + ")"), 1) << "on stderr, once";
+        // The frame writer's path: the same text, no fatal report of its own.
+        EXPECT_EQ(std::string(quiet.getCString()), std::string("JpegFile :\nCan't write frame00002.jpg (") + kCause + ")\n");
+        EXPECT_EQ(capture.boxes()[2].caption, "JPEG Fatal Error") << c.side;
+        EXPECT_EQ(dir.read("frame00001.jpg"), "old frame") << c.side;
+        EXPECT_FALSE(dir.exists("frame00002.jpg")) << c.side;
+        EXPECT_TRUE(capture.contains(std::string("SafeFile::save - couldn't save [frame00001.jpg]: ") + kCause +
+                                     "; the file on disk is unchanged"))
+            << c.side;
+    }
+    for (const std::string& entry : folderEntries(dir.path()))
+        EXPECT_EQ(entry.find(".saving-"), std::string::npos) << entry;
 }
 
 TEST_F(JpegTest, LoadImageCombinesColorAndAlpha)

@@ -133,10 +133,12 @@ TEST_F(DemoSave, AFolderThatCannotTakeTheFileSendsItToTheWorkingFolderAndSaysSo)
     refusedFolders = {base.path() + "takes/"};
     record();
     expectReplays(work.path() + "take.dmo");
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Midi::saveDemo - the performance could not be saved as " +
-                                                   base.path() + "takes/take.dmo; it was saved as " + work.path() +
-                                                   "take.dmo"});
+    const std::string saidSo = "Midi::saveDemo - the performance could not be saved as " + base.path() +
+                               "takes/take.dmo; it was saved as " + work.path() + "take.dmo";
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{saidSo});
     EXPECT_EQ(capture.boxes()[0].caption, "Demo file");
+    // Where no box can be shown, stderr says it.
+    EXPECT_EQ(capture.userCount(saidSo), 1);
 }
 
 TEST_F(DemoSave, ThenTheHomeFolderAndWhenNothingTakesItTheMessageSaysItIsLost)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
@@ -430,8 +432,23 @@ TEST_F(MidiTest, MissingDemoFileReplaysNothing)
     EXPECT_EQ(midi->getPort(0), nullptr);
     EXPECT_EQ(midi->getDemoFile().getMessageCount(), 0);
     EXPECT_TRUE(capture.boxes().empty());
+    // The recording the configuration names is the user's: its absence reaches stderr.
+    EXPECT_EQ(capture.userLines(),
+              std::vector<std::string>{"Midi::loadDemo - no demo file, nothing to replay:" + demoPath()});
     midi.reset();
     EXPECT_EQ(access(demoPath().c_str(), F_OK), -1) << "a replay run writes no file";
+
+    // A file that is there but is no packed stream is another story.
+    {
+        std::ofstream file(demoPath());
+        file << "not a performance";
+    }
+    capture.clear();
+    auto unreadable = makeReplay();
+    EXPECT_EQ(unreadable->getDemoFile().getMessageCount(), 0);
+    EXPECT_EQ(capture.userLines(),
+              std::vector<std::string>{"Midi::loadDemo - damaged demo file, nothing to replay:" + demoPath()});
+    std::remove(demoPath().c_str());
 }
 
 TEST_F(MidiTest, ReplayAppliesTheWindowSinceTheLastAppliedMessage)
@@ -571,8 +588,11 @@ TEST_F(MidiTest, DamagedDemoFileKeepsWholeRecordsOnly)
         file.write(&type, 2); // half a record
         file.close();
     }
+    capture.clear();
     auto midi = makeReplay();
     EXPECT_EQ(midi->getDemoFile().getMessageCount(), 1);
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"Midi::loadDemo - damaged demo file, replaying the whole "
+                                                            "records in it:(1) " + demoPath()});
     setFixedTime(0.0);
     poll(*midi);
     EXPECT_EQ(midi->getFader(0, 5), 1.0f);

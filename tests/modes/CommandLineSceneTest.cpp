@@ -157,3 +157,23 @@ TEST_F(CommandLineScene, CachePathOpensInTheViewer)
     for (const DebugCapture::Box& box : debug.boxes())
         ADD_FAILURE() << box.text;
 }
+
+// A texture the command-line scene names but the data set lacks ends the run with a report
+// that says which file was looked for and which scene wanted it.
+TEST_F(CommandLineScene, AMissingTextureNamesTheFileLookedForAndTheScene)
+{
+    destroyRenderer();
+    std::string text = exporterSceneText(true);
+    const std::string used = "samplechecker.jpg";
+    text.replace(text.find(used), used.size(), "lion.jpg");
+    elsewhere.write("scenes/savanna.wrl", text);
+    const std::string path = elsewhere.path() + "scenes/savanna.wrl";
+    EXPECT_EQ(WinMain(nullptr, nullptr, path.c_str(), 1), 1);
+    const std::string expected = "Image::loadJPG - file not found:lion, looked for as " + std::string(DATAGEN_TREE) +
+                                 "data/textures/lion.jpg by the scene " + path;
+    std::vector<std::string> texts;
+    for (const DebugCapture::Box& box : debug.boxes())
+        texts.push_back(box.text);
+    EXPECT_EQ(texts, std::vector<std::string>{expected});
+    EXPECT_EQ(debug.userCount(expected), 1);
+}

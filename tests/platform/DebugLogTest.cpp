@@ -81,9 +81,9 @@ TEST_F(DebugLogTest, DebugLinesGoToTheLogAndErrorsToStderrToo)
 {
     StreamCapture err(stderr, dir.path() + "stderr.txt");
     ASSERT_TRUE(openDebugLog(log.c_str(), false));
-    line("wFile::open - not in the container:a.jpg");
+    line("NotFoundContainerFile1a.jpg");
     errorLine("SoundSystem::setMP3Source - file not found:music");
-    EXPECT_EQ(logBody(), "wFile::open - not in the container:a.jpg\nSoundSystem::setMP3Source - file not found:music\n");
+    EXPECT_EQ(logBody(), "NotFoundContainerFile1a.jpg\nSoundSystem::setMP3Source - file not found:music\n");
     EXPECT_EQ(err.text(), "SoundSystem::setMP3Source - file not found:music\n");
 }
 

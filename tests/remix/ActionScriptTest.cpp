@@ -112,6 +112,9 @@ TEST_F(ActionScript, MissingOpeningBracketIsReportedAndTheCommandKept)
     ASSERT_EQ(script->getCommandCount(), 2);
     EXPECT_EQ(capture.count(kParseError), 1);
     EXPECT_TRUE(capture.contains("AktionsSkript::debugOutSkript - processing"));
+    // Those two name no place; the author reads where, on stderr too, and nothing else.
+    EXPECT_EQ(capture.userLines(),
+              std::vector<std::string>{"AktionsSkript::readNextCommand - line 1: setKey: \"(\" expected, \"3\" dropped"});
     // The token read in place of "(" is dropped.
     EXPECT_EQ(command(0).getParameterCount(), 0);
     EXPECT_STREQ(command(1).name.getCString(), "setKey");
@@ -156,6 +159,7 @@ TEST_F(ActionScript, ACommandCutOffAtTheEndIsReportedWithItsLine)
         ASSERT_EQ(script->getCommandCount(), c.commands) << c.text;
         EXPECT_EQ(command(c.commands - 1).getParameterCount(), c.parameters) << c.text;
         EXPECT_EQ(capture.count(std::string(kCutOff) + c.report), 1) << c.text;
+        EXPECT_EQ(capture.userLines(), std::vector<std::string>{std::string(kCutOff) + c.report}) << c.text;
         // Nothing else about the command: the text ended, no other word stood for "(".
         EXPECT_FALSE(capture.contains(kParseError)) << c.text;
         EXPECT_TRUE(capture.boxes().empty()) << c.text;
@@ -211,6 +215,9 @@ TEST_F(ActionScript, NamesBindToTheirRowsAndUnknownNamesAreReported)
     EXPECT_EQ(capture.count("SetKey"), 1);
     EXPECT_FALSE(capture.contains("setKey"));
     EXPECT_FALSE(capture.contains("faderTp"));
+    // Only the name nothing knows is the author's slip, and is said where it stands.
+    EXPECT_EQ(capture.userLines(),
+              std::vector<std::string>{"AktionsSkript::bindCommands - line 6: SetKey: no such command, it does nothing"});
 }
 
 TEST_F(ActionScript, AccessorsReturnValuesAndReportWrongTypes)

@@ -60,7 +60,8 @@ TEST_F(CountLimits, OversizedCountsAreSkippedNamingTheirLine)
         const int line = i + 3;
         if (c.report) {
             EXPECT_EQ(c.probe(r), before) << c.command;
-            EXPECT_EQ(capture.count("Remix - line " + std::to_string(line) + ": " + c.report + ", skipped"), 1)
+            // Once, and on stderr as well: the script's author reads it there.
+            EXPECT_EQ(capture.userCount("Remix - line " + std::to_string(line) + ": " + c.report + ", skipped"), 1)
                 << c.command;
         } else {
             EXPECT_EQ(c.probe(r), c.expected) << c.command;

@@ -144,7 +144,7 @@ TEST_F(Loader, NumbersOutOfRangeAreRefusedAndTheRestGoesOn)
                              "Remix::loadScript - line 5: scene number out of range: loadScene 2147483647",
                              "Remix::loadScript - line 6: layer number out of range: loadImages -1"};
     for (const char* line : refused)
-        EXPECT_TRUE(capture.contains(line)) << line;
+        EXPECT_EQ(capture.userCount(line), 1) << line;
     EXPECT_EQ(remix->imageContainers.getSize(), 0);
     ASSERT_EQ(remix->scenes.getSize(), 1);
     EXPECT_TRUE(sceneHolds(0, "NodeA"));

@@ -274,6 +274,8 @@ TEST_F(RM_ObjectTest, AFileCutShortIsReportedAndNeverCached)
         EXPECT_TRUE(capture.boxes().empty());
         const std::string expected = std::string("VrmlImport::loadVrml - ") + c.line + dir.path() + "movingbox.wrl";
         EXPECT_EQ(capture.count(expected), 1) << expected;
+        // A fault of the user's scene: on stderr as well.
+        EXPECT_EQ(capture.userCount(expected), 1) << expected;
         EXPECT_FALSE(exists("movingbox.qvn"));
     }
 
@@ -283,4 +285,21 @@ TEST_F(RM_ObjectTest, AFileCutShortIsReportedAndNeverCached)
     ASSERT_EQ(scene->getOneMeshCount(), 1);
     EXPECT_EQ(scene->getMesh(0)->getTriangleCount(), 12);
     EXPECT_TRUE(exists("movingbox.qvn"));
+}
+
+// A fault inside a scene is reported with the scene's file, where the reader knows it.
+TEST_F(RM_ObjectTest, AFaultInsideASceneNamesTheScene)
+{
+    settings("generateQVN false\n");
+    writeJpeg("boxred", 8, 8, kRed);
+    std::string text = kMovingBox;
+    // A face of two corners in front, in both index lists.
+    for (const std::string list : {"texCoordIndex [ ", "  coordIndex [ "})
+        text.insert(text.find(list) + list.size(), "0, 1, -1, ");
+    writeText("movingbox.wrl", text);
+    capture.clear();
+    ASSERT_TRUE(RM_Object::global().getObject("movingbox"));
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"VrmlImport::buildIndexedFaceSet - faces with fewer than "
+                                                            "three corners left out:(1) Box01-FACES in movingbox.wrl"});
+    EXPECT_TRUE(capture.boxes().empty());
 }

@@ -141,9 +141,9 @@ TEST_F(VrmlBuildTest, FacesOfFewerThanThreeCornersAreLeftOutWithOneLine)
     EXPECT_EQ(mesh.triangles[0].colors[0], 1);
     EXPECT_EQ(mesh.triangles[1].colors[0], 2);
     int lines = 0;
-    for (const std::string& line : capture.lines())
+    for (const std::string& line : capture.userLines())
         lines += line.find("fewer than three corners left out:(3) F") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(lines, 1) << "one line, on stderr as well";
 }
 
 // Every list indexed per corner runs alongside coordIndex: a quad's fan takes its texture,

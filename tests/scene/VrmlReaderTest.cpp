@@ -339,6 +339,9 @@ TEST_F(VrmlTreeTest, AUseOfAnUnknownOrEnclosingNodeAddsNothing)
     EXPECT_EQ(faces.getCount(), 0);
     EXPECT_TRUE(capture.contains("VrmlImport::getSectionByName - section not found"));
     EXPECT_TRUE(capture.contains("VrmlImport::readSectionUse - reference to an enclosing node:A"));
+    // The look-up's own line names nothing; the author reads the names, on stderr too.
+    EXPECT_EQ(capture.userLines(), (std::vector<std::string>{"VrmlImport::readSectionUse - USE of a name no node bears:Nowhere",
+                                                             "VrmlImport::readSectionUse - reference to an enclosing node:A"}));
     EXPECT_TRUE(capture.boxes().empty());
 }
 

@@ -5,12 +5,17 @@
 DebugCapture::DebugCapture()
 {
     m_previousSink = platform::setDebugSink([this](const char* text) {
+        const bool forUser = platform::isUserText();
         for (const char* c = text; *c; ++c) {
             if (*c == '\n') {
+                if (m_partialForUser || (m_partial.empty() && forUser))
+                    m_userLines.push_back(m_partial);
                 m_lines.push_back(m_partial);
                 m_partial.clear();
+                m_partialForUser = false;
             } else {
                 m_partial += *c;
+                m_partialForUser = m_partialForUser || forUser;
             }
         }
     });
@@ -36,9 +41,16 @@ int DebugCapture::count(const std::string& line) const
     return static_cast<int>(std::count(m_lines.begin(), m_lines.end(), line));
 }
 
+int DebugCapture::userCount(const std::string& line) const
+{
+    return static_cast<int>(std::count(m_userLines.begin(), m_userLines.end(), line));
+}
+
 void DebugCapture::clear()
 {
     m_lines.clear();
     m_partial.clear();
+    m_userLines.clear();
+    m_partialForUser = false;
     m_boxes.clear();
 }

@@ -22,6 +22,9 @@ public:
 
     // Completed lines, without their line breaks.
     const std::vector<std::string>& lines() const { return m_lines; }
+    // The lines among them that would reach stderr too (warnings, fatal texts), in order.
+    const std::vector<std::string>& userLines() const { return m_userLines; }
+    int userCount(const std::string& line) const;
     const std::vector<Box>& boxes() const { return m_boxes; }
     bool contains(const std::string& line) const;
     int count(const std::string& line) const;
@@ -30,6 +33,9 @@ public:
 private:
     std::vector<std::string> m_lines;
     std::string m_partial;
+    std::vector<std::string> m_userLines;
+    // Whether the line being joined came through the user's channel.
+    bool m_partialForUser = false;
     std::vector<Box> m_boxes;
     platform::DebugSink m_previousSink;
     platform::MessageBoxHook m_previousHook;

@@ -62,7 +62,7 @@ const AssetEntry table[] = {
     {"textures", "samplechecker", "jpg", writeTexturePicture, SampleChecker, "checker texture of the sample scene"},
     {"vrml", "samplecube", "wrl", writeSampleScene, 0, "sample scene: cubes, a ball, lights, a timer"},
 
-    // The 3D font of the presentation modes: a glyph node per character, pixel blocks.
+    // The 3D font of the presentation: a glyph node per character, pixel blocks.
     {"vrml", "presentFont", "wrl", writePresentFont, 0, "3D font: the pixel font's glyphs as blocks"},
 
     // Cube-mapped meshes: the spiral tubes' cube and sphere map, the torus ring's stripes and

@@ -6,7 +6,7 @@
 struct AssetEntry;
 class AssetWriter;
 
-// The 3D font of the presentation modes ("presentFont"): one Transform per glyph, named as
+// The 3D font of the presentation ("presentFont"): one Transform per glyph, named as
 // the font looks glyphs up ("A" to "Z", "_0" to "_9", "_AUF", "_ZU", "_COMMA", "_POINT",
 // "_FRAGEZEICHEN", "_AUSRUFEZEICHEN", "_PLUS", "_MINUS"), each made of the built-in 5 x 7
 // pixel font's lit pixels as blocks: one block per horizontal run of a row, presentPixel file
