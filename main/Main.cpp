@@ -2,13 +2,13 @@
 #include "app/WinMain.h"
 #include "core/Debug.h"
 #include "core/FileIO.h"
-#include "modes/Demo2.h"
-#include "modes/Demo3.h"
-#include "modes/Game.h"
-#include "modes/ObjectViewer.h"
-#include "modes/TestMode.h"
-#include "production/Cube.h"
-#include "remix/Remix.h"
+#include "modes/Demo2Factory.h"
+#include "modes/Demo3Factory.h"
+#include "modes/GameFactory.h"
+#include "modes/ObjectViewerFactory.h"
+#include "modes/TestModeFactory.h"
+#include "production/CubeFactory.h"
+#include "remix/RemixFactory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,17 +17,18 @@
 namespace {
 
 // The composition root: each mode's library is linked here and its factory handed to
-// Application::registerMode before the entry point runs. Modes never register themselves
+// Application::registerMode before the entry point runs. Only the factories' headers are
+// included: the modes' classes stay out of this file. Modes never register themselves
 // through static objects: a static library's unreferenced objects never reach the program.
 void registerModes()
 {
-    Application::registerMode(1, &Cube::create);
-    Application::registerMode(2, [](Renderer* renderer) -> MainPart* { return new ObjectViewer(renderer); });
-    Application::registerMode(4, [](Renderer* renderer) -> MainPart* { return new Game(renderer); });
-    Application::registerMode(5, [](Renderer* renderer) -> MainPart* { return new TestMode(renderer); });
-    Application::registerMode(6, [](Renderer* renderer) -> MainPart* { return new Demo2(renderer); });
-    Application::registerMode(7, [](Renderer* renderer) -> MainPart* { return new Demo3(renderer); });
-    Application::registerMode(8, &Remix::create);
+    Application::registerMode(1, &createCube);
+    Application::registerMode(2, &createObjectViewer);
+    Application::registerMode(4, &createGame);
+    Application::registerMode(5, &createTestMode);
+    Application::registerMode(6, &createDemo2);
+    Application::registerMode(7, &createDemo3);
+    Application::registerMode(8, &createRemix);
 }
 
 // DEMO_VERBOSE set (and not "0") copies the debug output to the terminal. An environment

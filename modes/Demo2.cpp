@@ -5,6 +5,7 @@
 //   the scene's callbacks: layer filter, flash, blink, text object
 
 #include "modes/Demo2.h"
+#include "modes/Demo2Factory.h"
 
 #include "core/Color.h"
 #include "core/Frustum.h"
@@ -78,6 +79,8 @@ Color opaque(const Vector& v)
 // Construction and init
 
 Demo2::Demo2(Renderer* renderer) : ViewerMainPart(renderer) {}
+
+MainPart* createDemo2(Renderer* renderer) { return new Demo2(renderer); }
 
 Demo2::~Demo2()
 {

@@ -1,4 +1,5 @@
 #include "modes/Demo3.h"
+#include "modes/Demo3Factory.h"
 
 #include "effects/Effect13.h"
 #include "effects/Effect40.h"
@@ -7,6 +8,8 @@
 #include "scene/passes/SkyBox.h"
 
 Demo3::Demo3(Renderer* renderer) : ViewerMainPart(renderer) {}
+
+MainPart* createDemo3(Renderer* renderer) { return new Demo3(renderer); }
 
 Demo3::~Demo3()
 {

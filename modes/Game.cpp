@@ -1,4 +1,5 @@
 #include "modes/Game.h"
+#include "modes/GameFactory.h"
 
 #include "core/Color.h"
 #include "core/MathHelpers.h"
@@ -19,6 +20,8 @@
 #include "scene/passes/SkyBox.h"
 
 Game::Game(Renderer* renderer) : ViewerMainPart(renderer) {}
+
+MainPart* createGame(Renderer* renderer) { return new Game(renderer); }
 
 Game::~Game()
 {

@@ -1,4 +1,5 @@
 #include "modes/ObjectViewer.h"
+#include "modes/ObjectViewerFactory.h"
 
 #include "core/Color.h"
 #include "effects/Effect13.h"
@@ -19,6 +20,8 @@
 #include "scene/passes/SkyBox.h"
 
 ObjectViewer::ObjectViewer(Renderer* renderer) : ViewerMainPart(renderer) {}
+
+MainPart* createObjectViewer(Renderer* renderer) { return new ObjectViewer(renderer); }
 
 ObjectViewer::~ObjectViewer()
 {

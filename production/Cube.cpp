@@ -1,4 +1,5 @@
 #include "production/Cube.h"
+#include "production/CubeFactory.h"
 
 #include "app/LoadingScreen.h"
 #include "app/ScreenShot.h"
@@ -20,7 +21,7 @@ Cube::Cube(Renderer* owner) : renderer(owner)
 // The members go in reverse order of declaration: the glow first, part1 last.
 Cube::~Cube() = default;
 
-MainPart* Cube::create(Renderer* renderer) { return new Cube(renderer); }
+MainPart* createCube(Renderer* renderer) { return new Cube(renderer); }
 
 // ---------------------------------------------------------------------------------------------
 // Input slots

@@ -56,8 +56,6 @@ public:
     // Makes itself the current main part and hands the renderer to the resource managers.
     explicit Cube(Renderer* renderer);
     ~Cube() override;
-    // The composition root registers this as mode 1.
-    static MainPart* create(Renderer* renderer);
 
     void render(EngineObject* requester, int pass) override;
     void update(double dt) override;

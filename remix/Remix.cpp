@@ -1,4 +1,5 @@
 #include "remix/Remix.h"
+#include "remix/RemixFactory.h"
 
 // Construction, init and the loader of the remix mode.
 // Sections:
@@ -48,7 +49,7 @@ Remix::Remix(Renderer* renderer) : renderer(renderer)
         engineContext.setFader(i, 0.0f);
 }
 
-MainPart* Remix::create(Renderer* renderer)
+MainPart* createRemix(Renderer* renderer)
 {
     return new Remix(renderer);
 }

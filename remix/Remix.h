@@ -75,8 +75,6 @@ public:
     // zeroes faders 0 to 19.
     explicit Remix(Renderer* renderer);
     ~Remix() override;
-    // The factory the composition root registers as mode 8.
-    static MainPart* create(Renderer* renderer);
 
     // -- the frame protocol
     void render(EngineObject* requester, int pass) override;

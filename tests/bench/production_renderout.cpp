@@ -27,6 +27,7 @@
 #include "core/Image.h"
 #include "core/MathHelpers.h"
 #include "production/Cube.h"
+#include "production/CubeFactory.h"
 #include "production/FrameProfile.h"
 #include "production/SectionRunState.h"
 #include "production/ShowProgress.h"
@@ -78,7 +79,7 @@ public:
         showProgress = ShowProgress();
         engineContext.getFaders().setSize(0);
         engineSrand(1);
-        Application::registerMode(1, &Cube::create);
+        Application::registerMode(1, &createCube);
         previousTextures = RM_Texture::setGlobal(&textures);
         const std::string bundled = readWholeFile(DATAGEN_CONFIG);
         harness.configure(bundled);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -171,6 +172,27 @@ TEST_F(TestModeTest, EveryKeyShowsItsEffectWhileHeld)
         EXPECT_EQ(differing(baseline, frame(), pixels::Rect{0, 0, kWidth, kHeight}, 4), 0) << "released";
         EXPECT_FALSE(mode->isGlowOn());
     }
+}
+
+// The rows' walk makes, updates and binds each effect once: every effect the bench updates
+// is run by exactly one key bank (the overlay and the spike star answer theirs through
+// actions of their own), and no effect is updated twice.
+TEST_F(TestModeTest, EveryEffectIsUpdatedOnceAndRunByOneKeyBank)
+{
+    TestMode* mode = bench();
+    std::map<Effect*, int> banks;
+    for (const BenchKeyTable::Binding& row : mode->getKeys().bindings())
+        for (Effect* effect : mode->getKeys().effectsOf(row.key, row.bank))
+            ++banks[effect];
+    std::set<Effect*> updated;
+    for (Effect* effect : mode->getEffects()) {
+        EXPECT_TRUE(updated.insert(effect).second) << "updated twice";
+        if (effect != mode->getText() && effect != mode->getSpikeStar()) {
+            EXPECT_EQ(banks[effect], 1);
+        }
+    }
+    EXPECT_EQ(banks.size() + 2, updated.size());
+    EXPECT_TRUE(updated.count(mode->getText()) && updated.count(mode->getSpikeStar()));
 }
 
 // Holding 'K' runs all ten tunnels; releasing it stops them all.

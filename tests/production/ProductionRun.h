@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/MathHelpers.h"
-#include "production/Cube.h"
+#include "production/CubeFactory.h"
 #include "production/SectionRunState.h"
 #include "production/ShowProgress.h"
 #include "render/EngineContext.h"
@@ -14,7 +14,7 @@
 // starts from what a new process starts with.
 class ProductionRun : public DataSetRun {
 protected:
-    ProductionRun() : DataSetRun(1, &Cube::create, DATAGEN_TREE, DATAGEN_CONFIG) {}
+    ProductionRun() : DataSetRun(1, &createCube, DATAGEN_TREE, DATAGEN_CONFIG) {}
     void SetUp() override
     {
         DataSetRun::SetUp();

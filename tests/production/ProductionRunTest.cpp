@@ -4,6 +4,7 @@
 #include "core/FileIO.h"
 #include "core/IniFile.h"
 #include "core/wFile.h"
+#include "production/Cube.h"
 #include "scene/mesh/RM_Texture.h"
 #include "tests/production/ProductionRun.h"
 #include "tests/support/DebugCapture.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -35,9 +37,9 @@ std::string expectedColumns(int row)
 
 } // namespace
 
-TEST(CommandTable, NinetyFiveNamedRowsInOrderThenTheNullRow)
+TEST(CommandTable, NamedRowsInOrderThenTheNullRow)
 {
-    const char* const names[kRemixCommandCount] = {
+    const char* const names[] = {
         "setKey", "faderTp", "enableEffect", "displayScene", "updateScene", "setDisplayMatrix", "setMatrixIdentity",
         "setMatrixZero", "setMatrixFromScene", "setMatrixFromSceneCamera", "disableMatrixElement", "setTimeScale",
         "setStartTime", "setCamera", "setEffectCamera", "setAddMatrix", "setEffectObjectTransform", "enableGlow",
@@ -58,6 +60,7 @@ TEST(CommandTable, NinetyFiveNamedRowsInOrderThenTheNullRow)
         "usePatricleForceField", "setLightAttenuation", "useParticleAccelField", "animateLightAttenuation",
         "setParticleRenderType", "animateParticleMoveSpeed", "animateSceneFogColorNearFar", "useParticleTwirlField",
         "clearParticles"};
+    ASSERT_EQ(std::size(names), std::size_t(kRemixCommandCount));
     for (int i = 0; i < kRemixCommandCount; ++i) {
         ASSERT_NE(remixCommandTable[i].name, nullptr) << i;
         EXPECT_STREQ(remixCommandTable[i].name, names[i]) << i;

@@ -42,12 +42,20 @@ void end(ASCommand* c) { note(R, 'e', 0.0f, c); }
 template <int R>
 void frame(ASCommand* c) { note(R, 'f', 0.0f, c); }
 
+// Whether a column holds a handler. A function of its own: the table is a constant, and a
+// handler's address tested in place draws the compiler's "never null" warning.
+template <typename Handler>
+bool filled(Handler handler)
+{
+    return handler != nullptr;
+}
+
 template <int R>
 RemixCommandEntry row()
 {
     const RemixCommandEntry& r = remixCommandTable[R];
-    return {r.name, r.onStart ? start<R> : nullptr, r.onUpdate ? update<R> : nullptr, r.onEnd ? end<R> : nullptr,
-            r.onFrame ? frame<R> : nullptr};
+    return {r.name, filled(r.onStart) ? start<R> : nullptr, filled(r.onUpdate) ? update<R> : nullptr,
+            filled(r.onEnd) ? end<R> : nullptr, filled(r.onFrame) ? frame<R> : nullptr};
 }
 
 template <std::size_t... I>

@@ -3,7 +3,7 @@
 #include "app/ProgramState.h"
 #include "core/FileIO.h"
 #include "core/MathHelpers.h"
-#include "remix/Remix.h"
+#include "remix/RemixFactory.h"
 #include "render/EngineContext.h"
 #include "scene/mesh/RM_Texture.h"
 #include "tests/support/DataSetRun.h"
@@ -27,7 +27,7 @@ constexpr int kFrameRate = 25;
 
 class RemixRunTest : public DataSetRun {
 protected:
-    RemixRunTest() : DataSetRun(8, &Remix::create, DATAGEN_TREE, std::string(DATAGEN_TREE) + "demo.cfg") {}
+    RemixRunTest() : DataSetRun(8, &createRemix, DATAGEN_TREE, std::string(DATAGEN_TREE) + "demo.cfg") {}
     void TearDown() override
     {
         DataSetRun::TearDown();
