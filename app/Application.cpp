@@ -11,6 +11,7 @@
 #include "app/Midi.h"
 #include "app/MidiPort.h"
 #include "app/ProgramState.h"
+#include "app/RenderOutBudget.h"
 #include "app/SoundSystem.h"
 #include "core/Color.h"
 #include "core/Debug.h"
@@ -25,6 +26,7 @@
 #include "platform/os/SystemMemory.h"
 #include "platform/win/VirtualKeys.h"
 #include "render/Renderer.h"
+#include "render/WindowDesc.h"
 #include "scene/passes/Shadow.h"
 
 using namespace platform;
@@ -40,8 +42,13 @@ Application::MainPartFactory modeFactories[kModeCount] = {};
 constexpr int kModeOrder[] = {2, 4, 5, 1, 6, 7, 8};
 
 bool renderOutOverlap = true;
-// Frames queued for the writer's thread: enough to ride over one slow save.
-constexpr int kFrameQueueLength = 3;
+std::uint64_t renderOutLagBytes = RenderOutBudget::kLagBytes;
+
+// Whole megabytes, for the messages.
+String megabytes(std::uint64_t bytes)
+{
+    return String(int(bytes >> 20));
+}
 
 } // namespace
 
@@ -81,6 +88,11 @@ void Application::registerMode(int mode, MainPartFactory factory)
 void Application::setRenderOutOverlap(bool on)
 {
     renderOutOverlap = on;
+}
+
+void Application::setRenderOutLagBytes(std::uint64_t bytes)
+{
+    renderOutLagBytes = bytes > 0 ? bytes : RenderOutBudget::kLagBytes;
 }
 
 int Application::getFacesDrawn()
@@ -180,16 +192,20 @@ bool Application::prepareRenderOutFrame()
                    String(Image::kMaxJpegSide) + " x " + String(Image::kMaxJpegSide) + " at most); no frames written");
         return false;
     }
-    const std::uint64_t bytes = std::uint64_t(renderOutX) * std::uint64_t(renderOutY) * 4u;
+    const WindowDesc& window = renderer->getWindowDesc();
+    const RenderOutBudget budget(renderOutX, renderOutY, window.width, window.height, renderOutOverlap,
+                                 renderOutLagBytes);
+    const std::uint64_t needed = budget.totalBytes();
     const std::uint64_t available = platform::availableMemory();
     Image probe;
-    if (bytes <= available)
+    if (needed <= RenderOutBudget::allowance(available))
         probe.allocate(renderOutX, renderOutY);
-    if (bytes > available || probe.isEmpty()) {
-        const std::uint64_t megabyte = 1024u * 1024u;
-        fatalError(String("Application::init - renderOut size ") + size + " needs " + String(int(bytes / megabyte)) +
-                   " MB for each frame, more than the " + String(int(available / megabyte)) +
-                   " MB of memory free; no frames written");
+    if (probe.isEmpty()) {
+        const int held = budget.heldFrames();
+        fatalError(String("Application::init - renderOut size ") + size + " needs " + megabytes(needed) + " MB (" +
+                   String(held) + (held == 1 ? " frame" : " frames") + " of " + megabytes(budget.frameBytes()) +
+                   " MB held at once, with the read-back and the encoder), more than half of the " +
+                   megabytes(available) + " MB of memory free; no frames written");
         return false;
     }
     FrameWriterDesc desc;
@@ -197,7 +213,9 @@ bool Application::prepareRenderOutFrame()
     desc.quality = jpegQuality;
     desc.width = renderOutX;
     desc.height = renderOutY;
-    desc.queueLength = renderOutOverlap ? kFrameQueueLength : 0;
+    desc.queueLength = budget.writerFrames();
+    renderOutPendingReads = budget.pendingReads();
+    renderOutLagFrames = budget.lagFrames();
     frameWriter.reset(new FrameWriter(desc));
     return true;
 }
@@ -360,7 +378,7 @@ void Application::writeFrameFile()
     if (drawn->getPendingFrameReads() == 0)
         firstPendingFrame = frameNumber;
     drawn->startFrameRead();
-    passFramesOn(renderOutOverlap ? 1 : 0);
+    passFramesOn(renderOutPendingReads);
     reportFrameFailure();
 }
 

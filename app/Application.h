@@ -8,6 +8,7 @@
 #include "platform/win/Window.h"
 #include "render/TextureFormat.h"
 
+#include <cstdint>
 #include <memory>
 
 class MainPart;
@@ -73,6 +74,14 @@ public:
     int getClientWidth() const { return clientWidth; }
     int getClientHeight() const { return clientHeight; }
     bool isRenderingOut() const { return renderOut; }
+    // The render-out settings as checked at the start (a refused size turns render-out off).
+    int getRenderOutWidth() const { return renderOutX; }
+    int getRenderOutHeight() const { return renderOutY; }
+    int getFrameRate() const { return frameRate; }
+    // Drawn frames that may wait to be saved; a stop saves them before the program ends.
+    int getRenderOutLagFrames() const { return renderOutLagFrames; }
+    // The render-out's writer (null without render-out): its counters tell how far it is.
+    const FrameWriter* getFrameWriter() const { return frameWriter.get(); }
     // Where render-out ends: the music's length in seconds; negative without music, when a
     // run goes on until it is ended.
     double getRenderOutEnd() const { return renderOutEnd; }
@@ -81,6 +90,9 @@ public:
     // default). Off, each frame is read and saved before the next is drawn; the files are the
     // same either way. Takes effect at the next start.
     static void setRenderOutOverlap(bool on);
+    // How many bytes of drawn frames may wait to be saved (0: the default budget). Takes
+    // effect at the next start.
+    static void setRenderOutLagBytes(std::uint64_t bytes);
 
     // Shown by the modes: frames per second, and faces drawn in the current frame.
     static float framesPerSecond;
@@ -90,8 +102,9 @@ private:
     bool createRenderer();
     MainPart* createMainPart();
     void readRenderOutSettings();
-    // Whether a frame of the render-out size fits a JPEG file and memory; its image is made
-    // here, before any file is opened. A size that does not fit is a fatal error.
+    // Whether the render-out size fits a JPEG file, and every frame the run holds at once fits
+    // the memory it may take; the writer is made here, before any file is opened. A size that
+    // does not fit is a fatal error.
     bool prepareRenderOutFrame();
     void writeFrameFile();
     // Hands the frames read back to the writer until at most keep reads are pending.
@@ -134,6 +147,10 @@ private:
     int renderOutX = 0;
     int renderOutY = 0;
     std::unique_ptr<FrameWriter> frameWriter;
+    // Read-backs left pending while the next frame is drawn, and the drawn frames that may
+    // wait to be saved, as the render-out's budget allows.
+    int renderOutPendingReads = 0;
+    int renderOutLagFrames = 0;
     // The number of the oldest frame whose read-back is still pending.
     int firstPendingFrame = 1;
     double renderOutEnd = -1.0;

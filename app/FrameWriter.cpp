@@ -2,6 +2,7 @@
 
 #include "core/FileIO.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -47,9 +48,13 @@ void FrameWriter::write(int n, const Image& picture)
         std::unique_lock<std::mutex> guard(lock);
         if (failed)
             return;
-        changed.wait(guard, [this] {
+        const auto hasRoom = [this] {
             return failed || int(queued.size()) + inFlight < desc.queueLength || desc.queueLength == 0;
-        });
+        };
+        if (!hasRoom()) {
+            ++counters.roomWaits;
+            changed.wait(guard, hasRoom);
+        }
         if (failed)
             return;
         if (!spare.empty()) {
@@ -60,6 +65,14 @@ void FrameWriter::write(int n, const Image& picture)
     if (!frame) {
         frame.reset(new Image());
         frame->allocate(desc.width, desc.height);
+        std::lock_guard<std::mutex> guard(lock);
+        if (frame->isEmpty()) {
+            // The start checked the memory, but something else may have taken it since.
+            fail(String("FrameWriter - no memory for frame ") + frameFileName(resolvedPrefix, n) + ".jpg (" +
+                 desc.width + " x " + desc.height + ")");
+            return;
+        }
+        ++counters.picturesMade;
     }
     frame->blitScaled(picture, 0, 0, desc.width, desc.height);
     Frame entry;
@@ -72,20 +85,27 @@ void FrameWriter::write(int n, const Image& picture)
     {
         std::lock_guard<std::mutex> guard(lock);
         queued.push_back(std::move(entry));
+        counters.mostHeld = std::max(counters.mostHeld, int(queued.size()) + inFlight);
     }
     changed.notify_all();
+}
+
+void FrameWriter::fail(const String& text)
+{
+    if (failed)
+        return;
+    failed = true;
+    failure = text;
 }
 
 void FrameWriter::save(Frame& frame)
 {
     const String text = frame.picture->writeJPGFile(frameFileName(resolvedPrefix, frame.number) + ".jpg", desc.quality);
     std::lock_guard<std::mutex> guard(lock);
-    if (text.isEmpty()) {
-        ++written;
-    } else if (!failed) {
-        failed = true;
-        failure = text;
-    }
+    if (text.isEmpty())
+        ++counters.written;
+    else
+        fail(text);
     spare.push_back(std::move(frame.picture));
 }
 
@@ -134,8 +154,8 @@ bool FrameWriter::hasFailed() const
     return failed;
 }
 
-int FrameWriter::getWritten() const
+FrameWriter::Counters FrameWriter::getCounters() const
 {
     std::lock_guard<std::mutex> guard(lock);
-    return written;
+    return counters;
 }

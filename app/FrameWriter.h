@@ -18,8 +18,9 @@ struct FrameWriterDesc {
     // Every picture is scaled to this size (nearest pixel).
     int width = 0;
     int height = 0;
-    // Encode and save on a thread of the writer's own, this many frames queued at most; 0
-    // (or a thread the system refuses) writes each frame in write() itself.
+    // Encode and save on a thread of the writer's own, holding this many frames at most
+    // (queued, and the one being saved); 0 (or a thread the system refuses) writes each frame
+    // in write() itself.
     int queueLength = 3;
 };
 
@@ -48,8 +49,18 @@ public:
     // The fatal report of the first frame that could not be saved, once; empty otherwise.
     String takeFailure();
     bool hasFailed() const;
-    // Frames saved so far.
-    int getWritten() const;
+    // The writer's own counters, read together.
+    struct Counters {
+        // Frames saved so far.
+        int written = 0;
+        // Pictures of the frame size made (they are reused).
+        int picturesMade = 0;
+        // The most frames held at once, queued and being saved.
+        int mostHeld = 0;
+        // Writes that waited for room in the queue.
+        int roomWaits = 0;
+    };
+    Counters getCounters() const;
 
 private:
     struct Frame {
@@ -58,6 +69,8 @@ private:
     };
 
     void save(Frame& frame);
+    // Records the first failure (the lock held).
+    void fail(const String& text);
     void run();
 
     FrameWriterDesc desc;
@@ -73,6 +86,6 @@ private:
     String failure;
     bool failed = false;
     bool failureTaken = false;
-    int written = 0;
+    Counters counters;
     platform::Thread worker;
 };

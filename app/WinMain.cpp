@@ -64,9 +64,9 @@ RunDescription describeRun(const Application& application, const WindowSettings&
             folder = currentDirectory() + folder;
         run.renderOutFolder = folder.getCString();
         run.firstFrameFile = std::string(first.getCString()).substr(first.getPath().getLength()) + ".jpg";
-        run.renderOutWidth = demoConfig.getInt("renderOutX");
-        run.renderOutHeight = demoConfig.getInt("renderOutY");
-        run.frameRate = demoConfig.getInt("frameRate");
+        run.renderOutWidth = application.getRenderOutWidth();
+        run.renderOutHeight = application.getRenderOutHeight();
+        run.frameRate = application.getFrameRate();
     }
     return run;
 }

@@ -464,6 +464,18 @@ String Image::writeJPGFile(const String& fileName, int quality) const
     return String();
 }
 
+std::uint64_t Image::jpegWriteBytes(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    // The library keeps about thirty bytes a column (two 16-row strips of the three
+    // channels); the rest of its state is a few hundred kilobytes at most.
+    constexpr std::uint64_t kRowBytesPerColumn = 64;
+    constexpr std::uint64_t kFixedBytes = 1u << 20;
+    const std::uint64_t packed = kDirectPixels ? 0 : std::uint64_t(width) * std::uint64_t(height) * 3u;
+    return packed + std::uint64_t(width) * kRowBytesPerColumn + kFixedBytes;
+}
+
 void Image::blit(const Image& source, int x, int y)
 {
     if (isEmpty() || source.isEmpty())

@@ -31,6 +31,10 @@ public:
     String writeJPG(const String& name, int quality) const;
     // The same into fileName exactly as given (extension included, no name matching).
     String writeJPGFile(const String& fileName, int quality) const;
+    // Memory a save takes beside the picture itself, for a picture of this size: the packed
+    // copy where the library cannot read the pixels as they are, and the library's rows (a
+    // generous bound: it holds a strip of rows, never the whole picture).
+    static std::uint64_t jpegWriteBytes(int width, int height);
 
     // Copies pixels as they are (alpha included), clipped to this image.
     void blit(const Image& source, int x, int y);

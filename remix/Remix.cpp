@@ -27,8 +27,6 @@ Vector Remix::instancePoints[Remix::INSTANCE_POINT_COUNT];
 
 namespace {
 
-constexpr int kResetFaderCount = 20;
-
 // Refused loader words name their line, the word and its number.
 void refuse(const char* what, const ASCommand& command, int number)
 {

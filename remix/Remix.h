@@ -70,9 +70,11 @@ public:
     static constexpr std::int64_t kUnsetMarker = -100;
     // Frames a passed or chosen marker's "+" flashes for.
     static constexpr std::int32_t kMarkerFlashFrames = 37;
+    // Faders 0 .. this - 1 are zeroed when a remix starts and when its script restarts.
+    static constexpr int kResetFaderCount = 20;
 
     // Makes itself the current main part, hands the renderer to the resource managers and
-    // zeroes faders 0 to 19.
+    // zeroes the first kResetFaderCount faders.
     explicit Remix(Renderer* renderer);
     ~Remix() override;
 

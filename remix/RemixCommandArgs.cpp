@@ -119,11 +119,25 @@ bool RemixCommandArgs::withinLimit(int value, int limit, const char* what) const
     return false;
 }
 
+int RemixCommandArgs::clampedToLimit(int value, int limit, const char* what) const
+{
+    if (value >= -limit && value <= limit)
+        return value;
+    const int held = value < 0 ? -limit : limit;
+    noteOnce(String(what) + " " + value + " beyond " + limit + ", held at " + held);
+    return held;
+}
+
 void RemixCommandArgs::reportOnce(const String& what) const
+{
+    noteOnce(what + ", skipped");
+}
+
+void RemixCommandArgs::noteOnce(const String& text) const
 {
     if (!reported().insert({command->position, command->name.getCString()}).second)
         return;
-    userFileWarning("Remix", command->linePrefix() + command->name + ": " + what + ", skipped");
+    userFileWarning("Remix", command->linePrefix() + command->name + ": " + text);
 }
 
 int RemixCommandArgs::alphaReferenceBetween(float from, float to, float t)

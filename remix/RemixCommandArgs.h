@@ -53,6 +53,10 @@ public:
     // or exhaust the memory.
     bool withinLimit(int value, int limit, const char* what) const;
 
+    // A count held to -limit..limit where the command can act with the limit itself; one
+    // beyond is reported once ("<what> <value> beyond <limit>, held at <limit>").
+    int clampedToLimit(int value, int limit, const char* what) const;
+
     // Writes "line <n>: <command>: <what>, skipped" once per command of the script.
     void reportOnce(const String& what) const;
 
@@ -68,5 +72,8 @@ public:
     static void forgetReports();
 
 private:
+    // Writes "line <n>: <command>: <text>" once per command of the script.
+    void noteOnce(const String& text) const;
+
     const ASCommand* command;
 };

@@ -19,7 +19,6 @@ struct KeyState {
 };
 KeyState keys;
 
-constexpr int kResetFaderCount = 20;
 constexpr unsigned kF5 = 0x74;
 constexpr unsigned kF6 = 0x75;
 

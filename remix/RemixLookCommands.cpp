@@ -348,17 +348,12 @@ void animateCyclotronParticlesEmitted(ASCommand* command, float t)
     if (!currentRemix || !currentRemix->effect46)
         return;
     // More a frame than the cyclotron holds would only replace the frame's own particles, one
-    // search of the whole list each. The value is checked too: t runs past 0..1 on a jump.
+    // search of the whole list each: the count is held at the limit, so a ramp past it still
+    // ramps up to it (t runs past 0..1 on a jump, so the value is what is checked).
     Effect46& cyclotron = *currentRemix->effect46;
     const RemixCommandArgs args(command);
-    const float from = args.number(0);
-    const float to = args.number(1);
-    const int limit = cyclotron.maxParticles;
-    const char* what = "particle count";
-    for (float v : {from, to, RemixCommandArgs::lerp(from, to, t)})
-        if (!args.withinLimit(ScriptNumber::truncated(double(v)), limit, what))
-            return;
-    cyclotron.emitMax = ScriptNumber::truncated(double(RemixCommandArgs::lerp(from, to, t)));
+    const int count = ScriptNumber::truncated(double(args.lerp(0, 1, t)));
+    cyclotron.emitMax = args.clampedToLimit(count, cyclotron.maxParticles, "particle count");
 }
 
 void setCyclotronLightPosition(ASCommand* command, float)

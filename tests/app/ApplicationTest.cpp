@@ -237,8 +237,16 @@ TEST_F(AppFixture, RenderOutSizeBeyondJpegOrMemoryIsRefusedBeforeAnyFrame)
          "Application::init - renderOut size 640 x 65501 is larger than a JPEG frame can be (65500 x 65500 at most); "
          "no frames written"},
         {4000, 3000, 40u << 20,
-         "Application::init - renderOut size 4000 x 3000 needs 45 MB for each frame, more than the 40 MB of memory "
-         "free; no frames written"},
+         "Application::init - renderOut size 4000 x 3000 needs 138 MB (3 frames of 45 MB held at once, with the "
+         "read-back and the encoder), more than half of the 40 MB of memory free; no frames written"},
+        // One frame fits, but the run holds three of them for its writer.
+        {4000, 3000, 100u << 20,
+         "Application::init - renderOut size 4000 x 3000 needs 138 MB (3 frames of 45 MB held at once, with the "
+         "read-back and the encoder), more than half of the 100 MB of memory free; no frames written"},
+        // A frame of 13.4 GB with 22 GB free: the writer holds one, and it is still too much.
+        {60000, 60000, std::uint64_t(22) << 30,
+         "Application::init - renderOut size 60000 x 60000 needs 13737 MB (1 frame of 13732 MB held at once, with "
+         "the read-back and the encoder), more than half of the 22528 MB of memory free; no frames written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
@@ -258,6 +266,16 @@ TEST_F(AppFixture, RenderOutSizeBeyondJpegOrMemoryIsRefusedBeforeAnyFrame)
         EXPECT_TRUE(folderEntries(temp.path()).empty()) << "no frame file, not even an empty one";
         finish();
     }
+
+    // Within the memory it may take, the same size runs.
+    platform::setAvailableMemoryForTests(300u << 20);
+    debug.clear();
+    configure(prefixConfig(temp, 25, 4000, 3000));
+    start();
+    platform::setAvailableMemoryForTests(0);
+    EXPECT_TRUE(app->isRenderingOut());
+    EXPECT_TRUE(debug.boxes().empty());
+    finish();
 }
 
 TEST_F(AppFixture, KeyAGivesKeyScreenshotAndRelease)

@@ -1,6 +1,6 @@
 // Numbers in commands that size an array or a loop (fader numbers, x-blur and time-stretch
-// copies, cyclotron particles a frame): past their limits the command is skipped with one line
-// naming its script line; at the limit it runs.
+// copies): past their limits the command is skipped with one line naming its script line; at
+// the limit it runs. The cyclotron's particles a frame are held at its particle limit instead.
 #include "effects/Effect46.h"
 #include "render/EngineContext.h"
 #include "tests/remix/CommandFixture.h"
@@ -28,7 +28,6 @@ TEST_F(CountLimits, OversizedCountsAreSkippedNamingTheirLine)
     const auto faderCount = [](Remix&) { return engineContext.getFaders().getSize(); };
     const auto xBlur = [](Remix& r) { return r.getImageContainer(0)->xBlurCount; };
     const auto stretch = [](Remix& r) { return r.getScene(0)->timeStretch; };
-    const auto emitted = [](Remix& r) { return r.effect46->emitMax; };
     const Case cases[] = {
         {"faderTp ( 2000000000 , 0 , 1 )", "faderTp: no fader 2000000000", faderCount, 0},
         {"faderTo ( 1e9 , 0 , 1 )", "faderTo: no fader 1000000000", faderCount, 0},
@@ -42,9 +41,6 @@ TEST_F(CountLimits, OversizedCountsAreSkippedNamingTheirLine)
         {"animateTimeStretch ( 0 , 1e8 , 1 , 0.1 , 0.3 )",
          "animateTimeStretch: time-stretch count 100000000 beyond 1000", stretch, 0},
         {"animateTimeStretch ( 0 , 1000 , 1000 , 0.1 , 0.3 )", nullptr, stretch, 1000},
-        {"animateCyclotronParticlesEmitted ( 500 , 1e8 )",
-         "animateCyclotronParticlesEmitted: particle count 100000000 beyond 2000", emitted, 0},
-        {"animateCyclotronParticlesEmitted ( 2000 , 2000 )", nullptr, emitted, 2000},
     };
     const std::string loader = "= loadScene ( 0 , &fxStage )\n= loadImages ( 0 , &checker )\n";
     std::string script = loader;
@@ -68,6 +64,49 @@ TEST_F(CountLimits, OversizedCountsAreSkippedNamingTheirLine)
             EXPECT_EQ(linesWith("line " + std::to_string(line) + ":"), 0) << c.command;
         }
     }
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+// A ramp of the particles a frame past the cyclotron's 2000 still ramps, up to 2000, and stays
+// there; a count past it either way is named once with its line.
+TEST_F(CountLimits, CyclotronParticlesAFrameAreHeldAtTheParticleLimit)
+{
+    struct Case {
+        const char* command; // run from 0 for 1 s
+        float t;
+        int expected;
+    };
+    const Case cases[] = {
+        {"animateCyclotronParticlesEmitted ( 0 , 3000 )", 0.25f, 750},
+        {"animateCyclotronParticlesEmitted ( 0 , 3000 )", 0.5f, 1500},
+        {"animateCyclotronParticlesEmitted ( 0 , 3000 )", 0.75f, 2000},
+        {"animateCyclotronParticlesEmitted ( 0 , 3000 )", 1.0f, 2000},
+        {"animateCyclotronParticlesEmitted ( 3000 , 0 )", 0.5f, 1500},
+        {"animateCyclotronParticlesEmitted ( 500 , 1e8 )", 0.25f, 2000},
+        {"animateCyclotronParticlesEmitted ( 0 , -3000 )", 0.75f, -2000},
+        {"animateCyclotronParticlesEmitted ( 2000 , 2000 )", 0.5f, 2000},
+    };
+    std::string script = "= loadScene ( 0 , &fxStage )\n";
+    for (const Case& c : cases)
+        script += std::string("0 1 ") + c.command + "\n";
+    Remix& r = start(script);
+    ASSERT_EQ(r.effect46->maxParticles, 2000);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        r.effect46->emitMax = 123;
+        updateAt(i, c.t);
+        EXPECT_EQ(r.effect46->emitMax, c.expected) << c.command << " at " << c.t;
+    }
+    // Named once per command, however many frames lie past the limit.
+    updateAt(2, 0.875f);
+    EXPECT_EQ(r.effect46->emitMax, 2000);
+    const std::string prefix = "Remix - line ";
+    const std::string name = ": animateCyclotronParticlesEmitted: particle count ";
+    EXPECT_EQ(capture.count(prefix + "4" + name + "2250 beyond 2000, held at 2000"), 1);
+    EXPECT_EQ(capture.count(prefix + "8" + name + "-2250 beyond 2000, held at -2000"), 1);
+    for (int line : {2, 3, 6, 9})
+        EXPECT_EQ(linesWith("line " + std::to_string(line) + ":"), 0) << line;
+    EXPECT_EQ(linesWith("skipped"), 0);
     EXPECT_TRUE(capture.boxes().empty());
 }
 
