@@ -195,7 +195,8 @@ int main(int argc, char** argv)
     std::printf("best and median of the rounds: frames a second (processor ms a frame, all threads)\n");
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
     };
     for (size_t c = 0; c < candidates.size(); c += 2) {
         std::printf("  %-12s", candidates[c].renderOut ? "rendered out" : "drawn");
