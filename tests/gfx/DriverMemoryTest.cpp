@@ -15,6 +15,11 @@
 #define ENGINE_TEST_ASAN 1
 #endif
 
+// Under AddressSanitizer the allocator is the sanitizer's, which holds freed memory back on
+// purpose: there the case below is not built at all (a skip would read as a case that should
+// have run).
+#ifndef ENGINE_TEST_ASAN
+
 namespace {
 
 // Pages the calling thread has faulted in so far.
@@ -35,9 +40,6 @@ long pageFaults()
 // next frame, also beyond the C library's own bound (it keeps at most 64 MB at the heap's top).
 TEST_F(GfxFixture, MemoryFreedAtAFramesEndStaysForTheNext)
 {
-#ifdef ENGINE_TEST_ASAN
-    GTEST_SKIP() << "the sanitizer's allocator holds freed memory back on purpose";
-#else
     constexpr size_t kBlockBytes = 64 * 1024;
     constexpr int kBlocks = 1600; // 100 MB
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -62,5 +64,5 @@ TEST_F(GfxFixture, MemoryFreedAtAFramesEndStaysForTheNext)
     release();
     // Under one page a block, where memory given back is faulted in again, every page of it.
     EXPECT_LT(faults, long(kBlocks)) << "pages of a block: " << kBlockBytes / page;
-#endif
 }
+#endif
