@@ -2,9 +2,13 @@
 
 #include "core/Image.h"
 
+#include <cmath>
+
 class ParticlePictures : public DataSetFixture {};
 
-// The fountain's glow is brightest in the middle and falls to black at the rim; the bubble is
+// The fountain's glow is brightest in the middle and falls to black at the rim, its light held
+// in the middle: a tenth of the peak at most from half the half side out and black from 0.8
+// (a spark drawn 20 units wide is then a point of light, not a disc); the bubble is
 // a ring brighter than its middle and than the corners. Both are read by the names the effects
 // ask for, "bubble" in lower case too.
 TEST_F(ParticlePictures, GlowFallsFromTheMiddleAndTheBubbleIsARing)
@@ -21,6 +25,13 @@ TEST_F(ParticlePictures, GlowFallsFromTheMiddleAndTheBubbleIsARing)
     EXPECT_GE(greyAt(*glowy, 32, 32), 240);
     EXPECT_LE(greyAt(*glowy, 0, 0), 4);
     EXPECT_LE(greyAt(*glowy, 63, 32), 12);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double r = std::hypot(x + 0.5 - 32.0, y + 0.5 - 32.0) / 32.0;
+            if (r >= 0.5) {
+                ASSERT_LE(greyAt(*glowy, x, y), r >= 0.8 ? 0 : 25) << x << ", " << y;
+            }
+        }
 
     for (const char* name : {"Bubble", "bubble"}) {
         SCOPED_TRACE(name);

@@ -3,10 +3,13 @@
 #include "core/MathHelpers.h"
 #include "effects/common/Effect.h"
 #include "effects/Effect13.h"
+#include "effects/Effect19.h"
 #include "effects/Effect24.h"
 #include "modes/TestMode.h"
 #include "scene/passes/SkyBox.h"
+#include "tests/support/ScreenProjection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -172,6 +175,87 @@ TEST_F(TestModeTest, EveryKeyShowsItsEffectWhileHeld)
         EXPECT_EQ(differing(baseline, frame(), pixels::Rect{0, 0, kWidth, kHeight}, 4), 0) << "released";
         EXPECT_FALSE(mode->isGlowOn());
     }
+}
+
+// The fountain's sparks over the sky, one or two at a time as 'S' draws them with the data
+// set's picture: each is a point of light. Its middle carries the spark (an orange one lights
+// it up, a white subtractive one takes the sky away), while the ring from half its half side
+// outwards keeps the sky; a disc-shaped picture made every white spark a black disc, and the
+// orange sparks over it its yellow middle.
+TEST_F(TestModeTest, SparksAreGlowingPointsOverTheSky)
+{
+    struct Spark {
+        int material;
+        float size;
+        float r, g, b;
+        float z; // smaller is nearer the camera: drawn later
+    };
+    const Spark orange = {0, 10.0f, 1.0f, 0.5f, 0.0f, -5.0f};
+    const Spark white = {1, 20.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+    const struct {
+        const char* name;
+        std::vector<Spark> sparks;
+    } cases[] = {{"orange", {orange}}, {"white", {white}}, {"orange on white", {white, orange}}};
+
+    TestMode* mode = bench();
+    look(*mode, View{0.0f, 0.0f, 8.0f});
+    Effect19* fountain = dynamic_cast<Effect19*>(mode->getKeys().effectsOf('S', BenchKeyTable::FIRST).at(0));
+    ASSERT_NE(fountain, nullptr);
+    const std::vector<std::uint32_t> sky = frame();
+    key(*mode, 'S', BenchKeyTable::FIRST, true);
+    mode->update(0.04);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Effect19Particle& spark : fountain->records)
+            spark.size = 0.0f;
+        fountain->emitter = Matrix();
+        for (size_t i = 0; i < c.sparks.size(); ++i) {
+            Effect19Particle& record = fountain->records[int(i)];
+            record.material = c.sparks[i].material;
+            record.size = c.sparks[i].size;
+            record.color.set(c.sparks[i].r, c.sparks[i].g, c.sparks[i].b, 1.0f);
+            record.position.set(0.0f, -10.0f, c.sparks[i].z);
+        }
+        // A spark's material is read when the set's display is made anew, as at a restart.
+        fountain->particles->forceRebuild();
+        const std::vector<std::uint32_t> held = frame();
+
+        // The largest square's middle and its ring, in pixels, as the camera shows it.
+        float half = 0.0f;
+        for (const Spark& spark : c.sparks)
+            half = std::max(half, spark.size);
+        const screen::Point mid = screen::project(*renderer, Vector(0.0f, -10.0f, 0.0f), kWidth, kHeight);
+        const screen::Point edge = screen::project(*renderer, Vector(half, -10.0f - half, 0.0f), kWidth, kHeight);
+        const float hx = std::fabs(edge.x - mid.x), hy = std::fabs(edge.y - mid.y);
+        ASSERT_GT(hx, 12.0f);
+        ASSERT_GT(hy, 12.0f);
+        auto box = [&](float fx0, float fy0, float fx1, float fy1) {
+            return pixels::Rect{int(mid.x + fx0 * hx), int(mid.y + fy0 * hy), int(mid.x + fx1 * hx),
+                                int(mid.y + fy1 * hy)};
+        };
+        const pixels::Rect middle = box(-0.06f, -0.06f, 0.07f, 0.07f);
+        const pixels::Rect ring[] = {box(-0.9f, -0.3f, -0.5f, 0.3f), box(0.5f, -0.3f, 0.9f, 0.3f),
+                                     box(-0.3f, -0.9f, 0.3f, -0.5f), box(-0.3f, 0.5f, 0.3f, 0.9f)};
+        for (const pixels::Rect& side : ring) {
+            const pixels::Means around = pixels::mean(sky, kWidth, side);
+            EXPECT_TRUE(pixels::meanNear(held, kWidth, side, around.r, around.g, around.b, 12))
+                << "the sky around the spark, at " << side.x0 << ", " << side.y0;
+        }
+        // The middle: the nearest spark at half strength or more over what lay behind it
+        // (the sky, or the black the white spark left).
+        const Spark& top = c.sparks.back();
+        if (top.material == 1) {
+            EXPECT_TRUE(pixels::meanNear(held, kWidth, middle, 0.0, 0.0, 0.0, 24));
+        } else {
+            const pixels::Means behind =
+                c.sparks.size() > 1 ? pixels::Means{0.0, 0.0, 0.0, 0.0} : pixels::mean(sky, kWidth, middle);
+            const pixels::Means got = pixels::mean(held, kWidth, middle);
+            EXPECT_GE(got.r, std::min(255.0, behind.r + 128.0 * top.r) - 8.0);
+            EXPECT_GE(got.g, std::min(255.0, behind.g + 128.0 * top.g) - 8.0);
+            EXPECT_LE(got.b, behind.b + 12.0);
+        }
+    }
+    key(*mode, 'S', BenchKeyTable::FIRST, false);
 }
 
 // The rows' walk makes, updates and binds each effect once: every effect the bench updates

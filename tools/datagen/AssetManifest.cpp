@@ -48,7 +48,7 @@ const AssetEntry table[] = {
     {"misc", "FONTA32x32", "rlc", writeFontMap, FontA, "character map of FONTA32x32"},
 
     // Particle textures of the fountain and the bubble stream ("Bubble" also serves "bubble").
-    {"textures", "Glowy", "jpg", writeParticlePicture, GlowyPicture, "soft radial glow on black, 64 x 64"},
+    {"textures", "Glowy", "jpg", writeParticlePicture, GlowyPicture, "white-hot point in a faint halo on black, 64 x 64"},
     {"textures", "Bubble", "jpg", writeParticlePicture, BubblePicture, "bright ring on black, 64 x 64"},
 
     // Particle textures of the particle fields and the camera dust, the cyclotron (colour and

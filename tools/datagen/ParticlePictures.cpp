@@ -13,9 +13,12 @@ constexpr int kSide = 64;
 // side (0 centre, 1 the middle of an edge).
 double glowyLevel(double radius)
 {
-    // (1 - r^2)^2: flat in the middle, no edge at the rim.
-    const double t = 1.0 - radius * radius;
-    return t <= 0.0 ? 0.0 : t * t;
+    // A hot core (a Gaussian of 0.1 half sides) in a faint halo that is gone by 0.75: most
+    // of the square stays black, so a spark is a point of light, not a disc.
+    const double core = std::exp(-(radius * radius) / (2.0 * 0.1 * 0.1));
+    const double t = 1.0 - (radius / 0.75) * (radius / 0.75);
+    const double halo = t <= 0.0 ? 0.0 : 0.2 * t * t * t;
+    return core + halo;
 }
 
 double bubbleLevel(double radius)
