@@ -78,6 +78,9 @@ class DemoRun(unittest.TestCase):
     def environment(self, verbose=False):
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
         env.pop("DEMO_VERBOSE", None)
+        # Under the leak checker the program's stderr must still be only its own: the table
+        # of suppressions it used would follow the last line.
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS", ""), "print_suppressions=0"]))
         if verbose:
             env["DEMO_VERBOSE"] = "1"
         return env
