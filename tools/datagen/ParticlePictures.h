@@ -7,7 +7,7 @@ class AssetWriter;
 enum ParticlePicture {
     // A soft radial glow on black: white in the middle, falling smoothly to black at the rim.
     GlowyPicture,
-    // A bright ring on black with a faint inside: the outline of a bubble.
+    // A dim amber ring on black with a faint inside: the outline of a bubble.
     BubblePicture,
 };
 
