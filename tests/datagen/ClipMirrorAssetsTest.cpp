@@ -4,12 +4,16 @@
 #include "core/MathHelpers.h"
 #include "scene/mesh/Mesh.h"
 #include "scene/MeshContainer.h"
+#include "scene/nodes/OneLight.h"
+#include "scene/nodes/OnePlacedLight.h"
 #include "scene/vrml/VrmlImport.h"
 #include "tools/datagen/ClipMirrorAssets.h"
+#include "tools/datagen/SectionAssets.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -17,9 +21,9 @@ class ClipMirrorAssets : public DataSetFixture {};
 
 // Normals one per vertex, of unit length; every solid wound to be seen from outside (its
 // faces' cross products point out: the volume they enclose is positive) and every face turning
-// the way its normals point; lit, one-sided materials; and one lamp. The vertices' lowest and
-// highest coordinates (x, y, z) come back in lo and hi.
-void expectLitSolids(MeshContainer& container, int minVertices, int maxVertices, Vector& lo, Vector& hi)
+// the way its normals point; lit, one-sided materials; and `lamps` lamps. The vertices' lowest
+// and highest coordinates (x, y, z) come back in lo and hi.
+void expectLitSolids(MeshContainer& container, int lamps, int minVertices, int maxVertices, Vector& lo, Vector& hi)
 {
     lo = Vector(1e9f, 1e9f, 1e9f);
     hi = Vector(-1e9f, -1e9f, -1e9f);
@@ -59,20 +63,37 @@ void expectLitSolids(MeshContainer& container, int minVertices, int maxVertices,
     }
     EXPECT_GE(vertices, minVertices);
     EXPECT_LE(vertices, maxVertices);
-    ASSERT_EQ(container.getOneLightCount(), 1);
+    ASSERT_EQ(container.getOneLightCount(), lamps);
 }
 
 } // namespace
 
 // The kaleidoscope keeps each copy's part inside its octant: the solids reach across all three
-// walls from the centre, so that the walls cut them and the mirrored copies meet there.
-TEST_F(ClipMirrorAssets, TheKaleidoscopeSceneIsColoredSolidsAcrossTheWallsWithALamp)
+// walls from the centre, so that the walls cut them and the mirrored copies meet there. The
+// section lights them by the scene's own lamps only and the effect multiplies their colours by
+// its cube map: a key lamp and a fill lamp on the opposite side of the centre, and each
+// solid's own colour glowing a little, keep every side in colour.
+TEST_F(ClipMirrorAssets, TheKaleidoscopeSceneIsColoredSolidsAcrossTheWallsWithTwoLamps)
 {
     SmartPtr<MeshContainer> kaleidoscope = builtScene("kaleidoscope");
     EXPECT_TRUE(capture.boxes().empty());
     ASSERT_EQ(kaleidoscope->getOneMeshCount(), 5);
     Vector lo, hi;
-    expectLitSolids(*kaleidoscope, 200, 3000, lo, hi);
+    expectLitSolids(*kaleidoscope, 2, 200, 3000, lo, hi);
+    const Vector key = static_cast<OnePlacedLight*>(kaleidoscope->getOneLight(0).get())->getLocation();
+    const Vector fill = static_cast<OnePlacedLight*>(kaleidoscope->getOneLight(1).get())->getLocation();
+    for (float c : {key.x, key.y, key.z})
+        EXPECT_GT(c, 40.0f);
+    for (float c : {fill.x, fill.y, fill.z})
+        EXPECT_LT(c, -20.0f);
+    EXPECT_GT(kaleidoscope->getOneLight(0)->getIntensity(), kaleidoscope->getOneLight(1)->getIntensity());
+    EXPECT_GT(kaleidoscope->getOneLight(1)->getIntensity(), 0.5f);
+    for (int m = 0; m < 5; ++m) {
+        const Material& paint = kaleidoscope->getMesh(m)->getMaterial(0);
+        EXPECT_NEAR(paint.emissive.r, kKaleidoscopeGlow * paint.diffuse.r, 0.01f) << m;
+        EXPECT_NEAR(paint.emissive.g, kKaleidoscopeGlow * paint.diffuse.g, 0.01f) << m;
+        EXPECT_NEAR(paint.emissive.b, kKaleidoscopeGlow * paint.diffuse.b, 0.01f) << m;
+    }
     for (float c : {lo.x, lo.y, lo.z})
         EXPECT_LT(c, -40.0f);
     for (float c : {hi.x, hi.y, hi.z})
@@ -95,7 +116,7 @@ TEST_F(ClipMirrorAssets, TheSecondObjectReachesAcrossTheWallsWhicheverWayItTurns
     EXPECT_TRUE(capture.boxes().empty());
     ASSERT_EQ(object->getOneMeshCount(), 1);
     Vector lo, hi;
-    expectLitSolids(*object, 200, 700, lo, hi);
+    expectLitSolids(*object, 1, 200, 700, lo, hi);
     Mesh& mesh = *object->getMesh(0);
     float farthest = 0.0f;
     for (int i = 0; i < mesh.getVertexCount(); ++i)
@@ -122,13 +143,13 @@ TEST_F(ClipMirrorAssets, TheLetterUGivesTheReliefAlpha)
     SmartPtr<Image> image = loadImage("samplechecker", &alpha, 32, 32);
     ASSERT_EQ(image->getWidth(), 32);
     const auto a = [&](int x, int y) { return int(image->getPixels()[y * 32 + x] >> 24); };
-    // The two stems and the bottom bar are lit, the inside of the U and the border dark.
-    EXPECT_GT(a(7, 10), 150);
-    EXPECT_GT(a(24, 10), 150);
-    EXPECT_GT(a(15, 28), 150);
-    EXPECT_LT(a(15, 10), 30);
-    EXPECT_LT(a(1, 1), 30);
-    EXPECT_LT(a(30, 30), 30);
+    // The two stems and the bottom bar are the letters' grey, the inside of the U and the
+    // border dark.
+    for (const auto& [x, y] : {std::pair<int, int>{7, 10}, {24, 10}, {15, 28}})
+        EXPECT_NEAR(a(x, y), kLogoLetterGrey, 12) << x << "," << y;
+    EXPECT_LT(a(15, 10), 12);
+    EXPECT_LT(a(1, 1), 12);
+    EXPECT_LT(a(30, 30), 12);
 }
 
 TEST_F(ClipMirrorAssets, TheCubeMapHasSixDistinctFaces)

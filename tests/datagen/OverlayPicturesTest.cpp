@@ -49,6 +49,25 @@ TEST_F(OverlayPictures, TheRepeatedOnesContinueAcrossTheirEdges)
     EXPECT_TRUE(capture.boxes().empty());
 }
 
+// The flowing gradient is dim, every channel below 0.45 of white, yet runs through its colours:
+// Part1 adds it at full under its letters while the flash is held.
+TEST_F(OverlayPictures, TheFlowGradientIsADimRunOfColors)
+{
+    SmartPtr<Image> image = loadImage("farbverl1", nullptr);
+    ASSERT_EQ(image->getWidth(), 256);
+    int lowest[3] = {255, 255, 255}, highest[3] = {0, 0, 0};
+    for (int i = 0; i < 256 * 256; ++i)
+        for (int c = 0; c < 3; ++c) {
+            const int v = channel(image->getPixels()[i], 8 * c);
+            lowest[c] = std::min(lowest[c], v);
+            highest[c] = std::max(highest[c], v);
+        }
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_LE(highest[c], 115) << c;
+        EXPECT_GE(highest[c] - lowest[c], 60) << c;
+    }
+}
+
 // As the fade-in effect loads it (51 x 51, the blue byte counts): from black up, with patches
 // of pure white that show first.
 TEST_F(OverlayPictures, TheFadeMaskSpansBlackToWhiteWithWhitePatches)

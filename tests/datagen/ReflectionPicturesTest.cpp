@@ -45,36 +45,80 @@ TEST_F(ReflectionPictures, ThePicturesShowWhatTheirOwnersRelyOn)
     SmartPtr<Image> ufo = load("ufonew");
     EXPECT_LE(brightest(pixelAt(*ufo, 64, 64)), 40);
     EXPECT_GE(channel(pixelAt(*ufo, 3, 64), 8), 180);
-    // A bright grid on dark blue; light cyan lines on a mid blue (the tunnel's boxes, drawn at
-    // half their colour on black, still show).
+    // A bright cyan grid on steel blue cells that darken downwards (the kaleidoscope
+    // multiplies its colours by it: a middle cell's every channel at least 130; the unlit
+    // object shows its turns by the fall); light cyan lines on a mid blue (the tunnel's boxes,
+    // drawn at half their colour on black, still show).
     SmartPtr<Image> tronic = load("tronic");
-    const std::uint32_t cell = pixelAt(*tronic, 16, 16);
-    EXPECT_LE(brightest(cell), 90);
-    EXPECT_GT(channel(cell, 0), channel(cell, 16) + 30);
-    EXPECT_GE(channel(pixelAt(*tronic, 1, 16), 8), 200);
+    const std::uint32_t cell = pixelAt(*tronic, 16, 16), middle = pixelAt(*tronic, 16, 144), low = pixelAt(*tronic, 16, 240);
+    for (int shift : {0, 8, 16})
+        EXPECT_GE(channel(middle, shift), 130) << shift;
+    EXPECT_GT(brightest(cell), brightest(low) + 40);
+    for (const std::uint32_t c : {cell, middle, low})
+        EXPECT_GT(channel(c, 0), channel(c, 16) + 30);
+    EXPECT_GE(channel(pixelAt(*tronic, 1, 144), 8), 200);
+    EXPECT_GT(channel(pixelAt(*tronic, 1, 144), 8), channel(middle, 8) + 50);
     SmartPtr<Image> fine = load("tronic3");
     const std::uint32_t fineCell = pixelAt(*fine, 16, 16);
     EXPECT_GE(channel(fineCell, 0), 180);
     EXPECT_GT(channel(fineCell, 0), channel(fineCell, 16) + 100);
     EXPECT_GE(channel(pixelAt(*fine, 1, 16), 16), 170);
     EXPECT_GE(channel(pixelAt(*fine, 1, 16), 8), 240);
-    // A colour checker inside a white border.
+    // A colour checker inside a white border, perforated: between the holes the patches keep
+    // their colours.
     SmartPtr<Image> tunnel = load("tunnel");
     EXPECT_GE(channel(pixelAt(*tunnel, 4, 128), 16), 230);
-    EXPECT_GT(largestDifference(pixelAt(*tunnel, 40, 40), pixelAt(*tunnel, 96, 40)), 40);
+    EXPECT_GT(largestDifference(pixelAt(*tunnel, 44, 44), pixelAt(*tunnel, 100, 44)), 40);
+    EXPECT_GE(brightest(pixelAt(*tunnel, 44, 44)), 150);
+    EXPECT_LE(brightest(pixelAt(*tunnel, 48, 48)), 20) << "a hole";
     // The torus stripes tile: the top and bottom rows differ as neighbouring stripes, and the
     // pattern repeats after half the picture.
     SmartPtr<Image> torus = load("torus");
     EXPECT_LE(largestDifference(pixelAt(*torus, 10, 16), pixelAt(*torus, 10, 144)), 6);
     EXPECT_GT(largestDifference(pixelAt(*torus, 10, 16), pixelAt(*torus, 10, 48)), 40);
-    // A ball on black for the sphere map; a bright highlight picture for the torus's cube.
+    // The stripes are dark: the glow adds them again about two and a half times.
+    for (int y = 0; y < 256; y += 8)
+        EXPECT_LE(brightest(pixelAt(*torus, 10, y)), 100) << y;
+    // A ball on black for the sphere map; for the torus's cube, which its light shows as it
+    // stands, mid-tones: a blue sky, dark ground below, a highlight short of white.
     SmartPtr<Image> ball = load("spirals_envi");
     EXPECT_LE(brightest(pixelAt(*ball, 2, 2)), 10);
     EXPECT_GE(brightest(pixelAt(*ball, 128, 128)), 100);
     SmartPtr<Image> spec = load("torus_spec");
-    EXPECT_GE(channel(pixelAt(*spec, 96, 80), 16), 245);
-    EXPECT_GE(brightest(pixelAt(*spec, 200, 240)), 170);
+    const std::uint32_t sky = pixelAt(*spec, 200, 20), ground = pixelAt(*spec, 200, 240), glint = pixelAt(*spec, 96, 70);
+    EXPECT_GT(channel(sky, 0), channel(sky, 16) + 40);
+    EXPECT_LE(brightest(ground), 70);
+    EXPECT_GE(brightest(glint), 200);
+    int whitest = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            whitest = std::max(whitest, brightest(pixelAt(*spec, x, y)));
+    EXPECT_LE(whitest, 240);
     for (const SmartPtr<Image>& image : {ball, torus, spec, tronic, tunnel})
         EXPECT_EQ(image->getWidth(), 256);
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
+// The test bench's relief reads "TUNNEL" at 32 x 32 (one pixel in eight each way) and lights
+// its boxes thirteen times white: every pixel it takes lies in a hole of the perforation, dark
+// enough that a box's face stays below white, and still of its patch's hue.
+TEST_F(ReflectionPictures, TheReliefReadsTheTunnelCheckerInItsHoles)
+{
+    const String alpha("QV-LOGO1U");
+    SmartPtr<Image> relief = loadImage("TUNNEL", &alpha, 32, 32);
+    ASSERT_EQ(relief->getWidth(), 32);
+    int darkest = 255, lightest = 0, reddish = 0, bluish = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const std::uint32_t p = pixelAt(*relief, x, y);
+            darkest = std::min(darkest, brightest(p));
+            lightest = std::max(lightest, brightest(p));
+            reddish += channel(p, 16) > channel(p, 0) + 2;
+            bluish += channel(p, 0) > channel(p, 16) + 2;
+        }
+    EXPECT_LE(lightest, 255 / 13);
+    EXPECT_GE(darkest, 1);
+    EXPECT_GE(reddish, 32);
+    EXPECT_GE(bluish, 32);
     EXPECT_TRUE(capture.boxes().empty());
 }

@@ -21,7 +21,7 @@ using pixels::channel;
 } // namespace
 
 // Each logo letter is its glyph of the pixel font, four pixels a dot, centred, grey on black:
-// the relief reads its alpha.
+// the relief reads its alpha, a low grey (low boxes).
 TEST_F(SectionAssets, TheLogoLettersAreTheirGlyphs)
 {
     for (char letter : {'Q', 'U', 'I', 'L', 'N', 'E', 'S', 'T'}) {
@@ -32,16 +32,17 @@ TEST_F(SectionAssets, TheLogoLettersAreTheirGlyphs)
         for (int y = 0; y < PixelFont::kTallHeight; ++y)
             for (int x = 0; x < PixelFont::kWidth; ++x) {
                 const int a = int(image->getPixels()[(kTop + y * kDot + 2) * 32 + kLeft + x * kDot + 2] >> 24);
-                EXPECT_EQ(a > 100, PixelFont::tallPixel(letter, x, y)) << letter << " " << x << "," << y;
+                EXPECT_NEAR(a, PixelFont::tallPixel(letter, x, y) ? kLogoLetterGrey : 0, 12)
+                    << letter << " " << x << "," << y;
             }
-        EXPECT_LT(int(image->getPixels()[0] >> 24), 30) << letter;
+        EXPECT_LT(int(image->getPixels()[0] >> 24), 12) << letter;
     }
     EXPECT_TRUE(capture.boxes().empty());
 }
 
 // The colour pictures: on the letter's dots a diagonal ramp, each letter its own, dark enough
-// that the relief's light (three times white) leaves it a colour; black off the letter, so the
-// flat boxes around it add nothing.
+// that the relief's light (three times white) over Part1's flashing background leaves it a
+// colour; black off the letter, so the flat boxes around it add nothing.
 TEST_F(SectionAssets, TheLetterColorsAreDarkRampsOnTheLetter)
 {
     const char* const letters = "QUILLNEST";
@@ -54,8 +55,8 @@ TEST_F(SectionAssets, TheLetterColorsAreDarkRampsOnTheLetter)
         ASSERT_EQ(image->getWidth(), 32);
         const LetterRamp ramp = logoLetterRamp(place);
         for (int shift : {0, 8, 16}) {
-            EXPECT_LE(channel(ramp.from, shift), 85) << letter;
-            EXPECT_LE(channel(ramp.to, shift), 85) << letter;
+            EXPECT_LE(channel(ramp.from, shift), 48) << letter;
+            EXPECT_LE(channel(ramp.to, shift), 48) << letter;
         }
         for (int y = 0; y < PixelFont::kTallHeight; ++y)
             for (int x = 0; x < PixelFont::kWidth; ++x) {

@@ -279,6 +279,40 @@ TEST_F(TestModeTest, EveryEffectIsUpdatedOnceAndRunByOneKeyBank)
     EXPECT_TRUE(updated.count(mode->getText()) && updated.count(mode->getSpikeStar()));
 }
 
+// 'G' shows the picture "TUNNEL" as a relief of boxes whose heights come from the letter U,
+// lit thirteen times white and added up: with the glow the bundled configuration chooses, it
+// is no white wall at the first view, and seen from above and further off, over the cleared
+// background ('Z'), the U's two stems stand bright over the dark ground between them.
+TEST_F(TestModeTest, TheReliefIsNoWhiteWallAndItsLetterReads)
+{
+    configure("mouseScaleX 1.0\nmouseScaleY 1.0\nmouseScaleZ 1.0\nRGBDirLights false\n");
+    TestMode* mode = start<TestMode>(true);
+    mode->onKey('G', false);
+    mode->update(0.04);
+    EXPECT_LE(pixels::clippedShare(frame()), 0.05) << "the first view";
+
+    look(*mode, {0.0f, -0.9f, 60.0f});
+    mode->onKey('Z', false);
+    const std::vector<std::uint32_t> above = frame();
+    EXPECT_LE(pixels::clippedShare(above), 0.05) << "from above";
+    // The relief's pixel (i, j) stands at x = 11 i - 176, z = 11 j - 176 (its middle), barely
+    // turned yet. The U's stems are its columns 6 to 9 and 22 to 25, rows 2 to 25; between
+    // them lies flat ground.
+    const auto lumaAt = [&](int i, int j) {
+        const Vector at(11.0f * float(i) + 5.5f - 176.0f, 0.0f, 11.0f * float(j) + 5.5f - 176.0f);
+        const screen::Point p = screen::project(*renderer, at, kWidth, kHeight);
+        const pixels::Rect around{p.px() - 1, p.py() - 1, p.px() + 2, p.py() + 2};
+        const pixels::Means m = pixels::mean(above, kWidth, around);
+        return 0.299 * m.r + 0.587 * m.g + 0.114 * m.b;
+    };
+    for (int j : {8, 12, 16, 20}) {
+        SCOPED_TRACE(j);
+        const double inside = lumaAt(15, j);
+        EXPECT_GT(lumaAt(7, j), inside + 20.0);
+        EXPECT_GT(lumaAt(24, j), inside + 20.0);
+    }
+}
+
 // Holding 'K' runs all ten tunnels; releasing it stops them all.
 TEST_F(TestModeTest, KRunsAllTenTunnels)
 {

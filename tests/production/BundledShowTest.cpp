@@ -2,16 +2,20 @@
 // performance's own events, each section's note-driven features stand on screen with no layer
 // at full over them, and layers 2 and 3 reach full only briefly, away from them; rendered out
 // small with the bundled configuration (glow on), a stretch of every section is neither
-// uniform nor blown, and not dark.
+// uniform nor blown, and not dark; and where white came easiest (Part1's letters under their
+// flash, Part7's bubble boxes) the frames are not washed out.
 #include "app/DemoFile.h"
 #include "core/wFile.h"
 #include "tests/production/PerformanceTimeline.h"
 #include "tests/production/ProductionRun.h"
+#include "tests/support/PixelRegion.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -149,7 +153,54 @@ Luma lumaOf(const std::vector<std::uint32_t>& frame)
     return {mean, std::sqrt(std::max(0.0, squares / n - mean * mean))};
 }
 
-class BundledShowFrames : public ProductionRun {};
+class BundledShowFrames : public ProductionRun {
+protected:
+    // The windows of the show played back to back, rendered out small with the bundled
+    // configuration (the setup dialog's choice: the glow); each frame that is not under the
+    // fade goes to `take` with its window's index and the show's time whose input it shows.
+    void playStretches(const PerformanceTimeline& show, const TimeSpans& windows,
+                       const std::function<void(std::size_t, double, const std::vector<std::uint32_t>&)>& take)
+    {
+        DemoFile cut;
+        show.excerpt(windows, cut);
+        wFile file((temp.path() + "stretches.dmo").c_str(), true);
+        cut.serialize(&file);
+        file.close();
+        glow = true;
+        startRun("frames", "demoFileName \"stretches\"\ngenerateQVN false", kStretchRate, kStretchWidth, kStretchHeight);
+        const int frames = int(std::lround(timeSpans::total(windows) * kStretchRate));
+        EXPECT_EQ(run(frames), frames);
+        endRun();
+
+        const TimeSpans fade = show.faderAbove(kFadeFader, 0.0f);
+        double start = 0.0;
+        for (std::size_t w = 0; w < windows.size(); ++w) {
+            // A frame shows the input read a frame earlier: a window's first frame is the last one's.
+            for (double t = 1.0 / kStretchRate; t < windows[w].length() - 1e-6; t += 1.0 / kStretchRate) {
+                const double source = windows[w].from + t - 1.0 / kStretchRate;
+                if (!timeSpans::within(fade, {source, source + 1e-6}).empty())
+                    continue;
+                take(w, source, frameAt("frames", start + t, kStretchRate, kStretchWidth, kStretchHeight));
+            }
+            start += windows[w].length();
+        }
+    }
+};
+
+const PerformanceTimeline::Section& sectionOf(const PerformanceTimeline& show, int part)
+{
+    for (const PerformanceTimeline::Section& section : show.sections())
+        if (section.part == part)
+            return section;
+    ADD_FAILURE() << "no Part" << part;
+    return show.sections().front();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 } // namespace
 
@@ -169,31 +220,10 @@ TEST_F(BundledShowFrames, AStretchOfEverySectionIsNeitherUniformNorBlownNorDark)
         windows.push_back({from, std::min(from + kStretchSeconds, section.span.to)});
         parts.push_back(section.part);
     }
-    DemoFile cut;
-    show.excerpt(windows, cut);
-    wFile file((temp.path() + "stretches.dmo").c_str(), true);
-    cut.serialize(&file);
-    file.close();
-    // The setup dialog's choice from the bundled configuration: the glow.
-    glow = true;
-    startRun("frames", "demoFileName \"stretches\"\ngenerateQVN false", kStretchRate, kStretchWidth, kStretchHeight);
-    const int frames = int(std::lround(timeSpans::total(windows) * kStretchRate));
-    EXPECT_EQ(run(frames), frames);
-    endRun();
-
-    const TimeSpans fade = show.faderAbove(kFadeFader, 0.0f);
     std::map<int, std::vector<Luma>> byPart;
-    double start = 0.0;
-    for (std::size_t w = 0; w < windows.size(); ++w) {
-        // A frame shows the input read a frame earlier: a window's first frame is the last one's.
-        for (double t = 1.0 / kStretchRate; t < windows[w].length() - 1e-6; t += 1.0 / kStretchRate) {
-            const double source = windows[w].from + t - 1.0 / kStretchRate;
-            if (!timeSpans::within(fade, {source, source + 1e-6}).empty())
-                continue;
-            byPart[parts[w]].push_back(lumaOf(frameAt("frames", start + t, kStretchRate, kStretchWidth, kStretchHeight)));
-        }
-        start += windows[w].length();
-    }
+    playStretches(show, windows, [&](std::size_t w, double, const std::vector<std::uint32_t>& frame) {
+        byPart[parts[w]].push_back(lumaOf(frame));
+    });
     ASSERT_EQ(byPart.size(), 12u);
     for (auto& [part, lumas] : byPart) {
         SCOPED_TRACE("Part" + std::to_string(part));
@@ -208,5 +238,40 @@ TEST_F(BundledShowFrames, AStretchOfEverySectionIsNeitherUniformNorBlownNorDark)
         EXPECT_LE(blown / n, kLargestShare) << blown << " blown of " << lumas.size();
         std::sort(lumas.begin(), lumas.end(), [](const Luma& a, const Luma& b) { return a.mean < b.mean; });
         EXPECT_GE(lumas[lumas.size() / 2].mean, kDarkestMedian) << "the median frame";
+    }
+}
+
+namespace {
+
+// Washed out: a frame's share of pixels with every channel at 250 or more. The median frame
+// may have this much, no frame more than a quarter.
+constexpr double kClippedMedian = 0.05;
+constexpr double kClippedMost = 0.25;
+
+} // namespace
+
+// Where white came easiest: Part1's letters while its background flashes (note 14 held; the
+// letters' flight runs from the show's start, so the stretch does too) and Part7's 600 bubble
+// boxes, which lighten one another under the glow. Neither runs together into white.
+TEST_F(BundledShowFrames, TheFlashedLettersAndTheBubbleBoxesStayClearOfWhite)
+{
+    DemoFile demo;
+    ASSERT_NO_FATAL_FAILURE(loadBundledPerformance(demo));
+    const PerformanceTimeline show(demo);
+    const TimeSpan part1 = sectionOf(show, 1).span, part7 = sectionOf(show, 7).span;
+    const TimeSpans flash = timeSpans::within(show.held(kFirstKey + 14), part1);
+    ASSERT_FALSE(flash.empty());
+    ASSERT_GE(flash.front().length(), 2.0);
+    const TimeSpans windows = {{part1.from, flash.front().to}, {part7.from + 2.0, part7.from + 5.0}};
+    std::vector<double> clipped[2];
+    playStretches(show, windows, [&](std::size_t w, double source, const std::vector<std::uint32_t>& frame) {
+        if (w == 1 || flash.front().from <= source)
+            clipped[w].push_back(pixels::clippedShare(frame));
+    });
+    for (int w : {0, 1}) {
+        SCOPED_TRACE(w == 0 ? "Part1 under its flash" : "Part7");
+        ASSERT_GE(clipped[w].size(), 10u);
+        EXPECT_LE(median(clipped[w]), kClippedMedian);
+        EXPECT_LE(*std::max_element(clipped[w].begin(), clipped[w].end()), kClippedMost);
     }
 }

@@ -67,6 +67,16 @@ int brightest(const std::vector<std::uint32_t>& image, int width, const Rect& re
     return most;
 }
 
+double clippedShare(const std::vector<std::uint32_t>& image, int level)
+{
+    if (image.empty())
+        return 0.0;
+    std::size_t clipped = 0;
+    for (std::uint32_t p : image)
+        clipped += channel(p, 16) >= level && channel(p, 8) >= level && channel(p, 0) >= level;
+    return double(clipped) / double(image.size());
+}
+
 ::testing::AssertionResult darkOutside(const std::vector<std::uint32_t>& image, int width, int height,
                                        const Rect& rect, int level)
 {

@@ -40,6 +40,9 @@ Means mean(const std::vector<std::uint32_t>& image, int width, const Rect& rect)
                                     double r, double g, double b, double tolerance);
 // The brightest red, green or blue level in the rectangle.
 int brightest(const std::vector<std::uint32_t>& image, int width, const Rect& rect);
+// The share (0..1) of the picture's pixels that are washed out: red, green and blue all at
+// `level` or above.
+double clippedShare(const std::vector<std::uint32_t>& image, int level = 250);
 // Every pixel of the picture outside `rect` has red, green and blue at most `level`.
 ::testing::AssertionResult darkOutside(const std::vector<std::uint32_t>& image, int width, int height,
                                        const Rect& rect, int level = 0);

@@ -161,13 +161,16 @@ struct Solid {
     VrmlVec3 color;
 };
 
-void writeSolid(VrmlWriter& vrml, const Solid& solid)
+// A solid in its colour; `glow` (0..1) of the colour is emitted, so the sides its lights miss
+// keep their colour.
+void writeSolid(VrmlWriter& vrml, const Solid& solid, float glow = 0.0f)
 {
     VrmlMaterialDesc paint;
     paint.diffuseColor = solid.color;
     paint.ambientIntensity = 0.3f;
     paint.specularColor = {0.5f, 0.5f, 0.5f};
     paint.shininess = 0.3f;
+    paint.emissiveColor = {glow * solid.color.x, glow * solid.color.y, glow * solid.color.z};
     vrml.beginNode("Transform", solid.name);
     vrml.beginChildren();
     vrml.shape(paint, solid.mesh);
@@ -175,13 +178,14 @@ void writeSolid(VrmlWriter& vrml, const Solid& solid)
     vrml.endNode();
 }
 
-void writeLamp(VrmlWriter& vrml, const Vec& engine)
+void writeLamp(VrmlWriter& vrml, const Vec& engine, const char* name = "Lamp", float intensity = 1.0f)
 {
     VrmlPointLightDesc lamp;
     const Vec at = toFile(engine);
     lamp.location = {float(at.x), float(at.y), float(at.z)};
     lamp.radius = 3000.0f;
-    vrml.pointLight(lamp, "Lamp");
+    lamp.intensity = intensity;
+    vrml.pointLight(lamp, name);
 }
 
 } // namespace
@@ -195,7 +199,11 @@ std::string kaleidoscopeSceneText()
     // The effect keeps each copy's part inside its octant: solids that reach across the walls
     // from the centre are cut there and meet their mirror images.
     vrml.comment("Stand-in scene for the kaleidoscope: coloured solids linked through the centre.");
+    // The section draws the scene by its own lights alone, and the kaleidoscope multiplies
+    // every colour by its cube map's picture: a key lamp, a fill lamp from the opposite side
+    // and a glow of each solid's own colour keep the sides away from the key from going black.
     writeLamp(vrml, Vec{60.0, 65.0, 55.0});
+    writeLamp(vrml, Vec{-50.0, -30.0, -45.0}, "Fill", 0.8f);
     const Solid solids[] = {
         {"Ball", ellipsoid({0.0, 18.0, 12.0}, {16.0, 16.0, 16.0}, 16, 10), {1.0f, 0.55f, 0.15f}},
         {"Egg", ellipsoid({0.0, 0.0, 0.0}, {54.0, 15.0, 15.0}, 20, 10), {0.2f, 0.6f, 1.0f}},
@@ -204,7 +212,7 @@ std::string kaleidoscopeSceneText()
         {"Bead", ellipsoid({20.0, 20.0, -15.0}, {9.0, 9.0, 9.0}, 12, 8), {1.0f, 0.3f, 0.7f}},
     };
     for (const Solid& solid : solids)
-        writeSolid(vrml, solid);
+        writeSolid(vrml, solid, kKaleidoscopeGlow);
     return vrml.text();
 }
 

@@ -9,7 +9,8 @@ class AssetWriter;
 //   the cube map "sv1_spheres" (six 128 x 128 faces, a gradient of its own each; the entry's
 //   variant is the face, 0 to 5 in the order _LF _RT _TP _BM _FR _BA),
 //   the scene "kaleidoscope" (smooth coloured solids about the centre, reaching across the
-//   three coordinate planes up to 60 units out and overlapping one another, and a point light),
+//   three coordinate planes up to 60 units out and overlapping one another, each emitting
+//   kKaleidoscopeGlow of its colour; a point light and, on the opposite side, a dimmer one),
 //   the scene "objectAsset2" (one mesh of a few hundred vertices with normals: a lumpy ball of
 //   radius 34 about the centre pierced by thirteen spikes that reach 95 units out in 26
 //   directions, so that it reaches across the three coordinate planes however it is turned;
@@ -17,6 +18,7 @@ class AssetWriter;
 // (The relief's letter "QV-LOGO1U" is one of the logo letters of SectionAssets.h.)
 // Scenes are written in the file's space, ten times the engine's with z turned round, faces
 // wound counter-clockwise seen from outside.
+constexpr float kKaleidoscopeGlow = 0.35f;
 std::string kaleidoscopeSceneText();
 std::string objectAsset2SceneText();
 

@@ -15,6 +15,9 @@ constexpr int kSide = 256;
 constexpr int kJpegQuality = 92;
 // The tube picture's brightest level.
 constexpr double kTunnelPeak = 0.3;
+// The gradient's brightness: Part1's background adds it at full while its flash is held, under
+// letters that add their faces too; at full brightness the two ran together into white.
+constexpr double kFlowBrightness = 0.4;
 
 // Calls paint(u, v) for every pixel, u and v in 0..1 across the picture.
 template <class Paint>
@@ -38,7 +41,7 @@ void drawFlowGradient(Image& image)
         const double r = 0.5 + 0.4 * std::cos(turn * u);
         const double g = 0.5 + 0.4 * std::cos(turn * (u + v) + 2.0);
         const double b = 0.55 + 0.4 * std::sin(turn * v);
-        return PicturePainter::rgb(level(r), level(g), level(b));
+        return PicturePainter::rgb(level(kFlowBrightness * r), level(kFlowBrightness * g), level(kFlowBrightness * b));
     });
 }
 

@@ -6,7 +6,7 @@ class AssetWriter;
 // The pictures of the screen overlays and the tunnels, chosen by the entry's variant; all
 // 256 x 256, all but the mask repeat seamlessly.
 enum OverlayPicture {
-    // "farbverl1": a colour gradient running round in both directions.
+    // "farbverl1": a dim colour gradient running round in both directions (levels up to 0.4).
     FlowGradient,
     // "bump2": grey-blue noise.
     BumpNoise,

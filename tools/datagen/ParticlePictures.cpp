@@ -4,6 +4,7 @@
 #include "tools/datagen/RadialPicture.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -23,16 +24,23 @@ double glowyLevel(double radius)
 
 double bubbleLevel(double radius)
 {
-    // A ring at 0.8 of the half side, 0.1 wide (Gaussian), over a faint inside.
-    const double ring = std::exp(-((radius - 0.8) * (radius - 0.8)) / (2.0 * 0.1 * 0.1 / 2.0));
-    const double inside = radius < 0.8 ? 0.12 * radius / 0.8 : 0.0;
+    // A ring at 0.8 of the half side, 0.08 wide (Gaussian), over a faint inside.
+    const double ring = std::exp(-((radius - 0.8) * (radius - 0.8)) / (2.0 * 0.08 * 0.08 / 2.0));
+    const double inside = radius < 0.8 ? 0.06 * radius / 0.8 : 0.0;
     return ring + inside;
 }
+
+// The bubble's ring is a dim amber: Part7 lays 600 boxes of it over one another, each
+// lightening what lies behind (and the glow adds them again), and the spinning rings drawn
+// through them are white-blue; full white rings washed the picture out and hid those.
+const std::uint32_t kBubbleTint = 0xFF573817u;
 
 } // namespace
 
 bool writeParticlePicture(const AssetEntry& entry, AssetWriter& out)
 {
     const RadialProfile profiles[] = {glowyLevel, bubbleLevel};
-    return writeRadialPicture(profiles, static_cast<int>(sizeof profiles / sizeof profiles[0]), entry.variant, kSide, out);
+    const int count = static_cast<int>(sizeof profiles / sizeof profiles[0]);
+    const std::uint32_t tint = entry.variant == BubblePicture ? kBubbleTint : 0xFFFFFFFFu;
+    return writeRadialPicture(profiles, count, entry.variant, kSide, out, tint);
 }

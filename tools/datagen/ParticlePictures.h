@@ -9,7 +9,7 @@ enum ParticlePicture {
     // so that a spark is a point of light in its square (a white spark, drawn subtracting, a
     // small shadow) rather than a disc.
     GlowyPicture,
-    // A bright ring on black with a faint inside: the outline of a bubble.
+    // A dim amber ring on black with a faint inside: the outline of a bubble.
     BubblePicture,
 };
 

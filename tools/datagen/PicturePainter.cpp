@@ -104,18 +104,21 @@ void PicturePainter::noise(std::uint32_t seed, int amount)
     }
 }
 
-void PicturePainter::radialGrey(double (*level)(double radius))
+void PicturePainter::radialTint(double (*level)(double radius), std::uint32_t color)
 {
     const int w = image.getWidth();
     const int h = image.getHeight();
     const double halfW = w / 2.0;
     const double halfH = h / 2.0;
+    const auto scaled = [](double v, std::uint32_t channel) {
+        return v <= 0.0 ? 0 : v >= 1.0 ? int(channel) : static_cast<int>(v * double(channel) + 0.5);
+    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const double dx = (x + 0.5 - halfW) / halfW;
             const double dy = (y + 0.5 - halfH) / halfH;
             const double v = level(std::sqrt(dx * dx + dy * dy));
-            const int grey = v <= 0.0 ? 0 : v >= 1.0 ? 255 : static_cast<int>(v * 255.0 + 0.5);
-            image.getPixels()[y * w + x] = rgb(grey, grey, grey);
+            image.getPixels()[y * w + x] =
+                rgb(scaled(v, (color >> 16) & 255u), scaled(v, (color >> 8) & 255u), scaled(v, color & 255u));
         }
 }

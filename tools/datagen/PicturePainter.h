@@ -28,9 +28,10 @@ public:
     void checker(int size, std::uint32_t first, std::uint32_t second);
     // Adds seeded grain of up to +-amount to every channel.
     void noise(std::uint32_t seed, int amount);
-    // A grey picture of the picture's middle: each pixel's level (0..1, clamped) from its
-    // centre's distance to the middle, in half sides (0 in the middle, 1 mid-edge).
-    void radialGrey(double (*level)(double radius));
+    // A picture of the picture's middle from black up to `color` (white: grey levels): each
+    // pixel's level (0..1, clamped) from its centre's distance to the middle, in half sides
+    // (0 in the middle, 1 mid-edge).
+    void radialTint(double (*level)(double radius), std::uint32_t color);
 
 private:
     Image& image;

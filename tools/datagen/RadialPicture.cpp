@@ -10,12 +10,13 @@ constexpr int kJpegQuality = 92;
 
 } // namespace
 
-bool writeRadialPicture(const RadialProfile* profiles, int count, int variant, int side, AssetWriter& out)
+bool writeRadialPicture(const RadialProfile* profiles, int count, int variant, int side, AssetWriter& out,
+                        std::uint32_t tint)
 {
     if (variant < 0 || variant >= count)
         return false;
     Image image;
     image.allocate(side, side);
-    PicturePainter(image).radialGrey(profiles[variant]);
+    PicturePainter(image).radialTint(profiles[variant], tint);
     return out.writePicture(image, kJpegQuality);
 }

@@ -68,8 +68,10 @@ void drawTorusStripes(Image& image)
 {
     image.allocate(256, 256);
     PicturePainter paint(image);
-    static const std::uint32_t stripes[4] = {PicturePainter::rgb(230, 160, 60), PicturePainter::rgb(150, 60, 40),
-                                             PicturePainter::rgb(240, 210, 120), PicturePainter::rgb(90, 40, 60)};
+    // Dark: the torus shows them lit in the glow's source, and the glow adds its blur of that
+    // source about two and a half times over the ring, which ran bright stripes into white.
+    static const std::uint32_t stripes[4] = {PicturePainter::rgb(86, 58, 22), PicturePainter::rgb(40, 15, 10),
+                                             PicturePainter::rgb(92, 78, 44), PicturePainter::rgb(26, 11, 18)};
     // Eight stripes of 32 rows: the picture repeats seamlessly in both directions.
     for (int i = 0; i < 8; ++i)
         paint.fillRect(0, i * 32, 256, 32, stripes[i % 4]);
@@ -77,14 +79,22 @@ void drawTorusStripes(Image& image)
 
 void drawTorusSpecular(Image& image)
 {
-    image.allocate(256, 256);
-    PicturePainter paint(image);
-    paint.verticalGradient(PicturePainter::rgb(235, 245, 255), PicturePainter::rgb(170, 190, 215));
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const double dx = (x - 96) / 60.0, dy = (y - 80) / 60.0;
-            std::uint32_t& p = image.getPixels()[y * 256 + x];
-            p = PicturePainter::mix(p, 0xFFFFFFFFu, std::exp(-(dx * dx + dy * dy)));
+    // What the torus reflects: under its light (thirteen times white) the lit side shows this
+    // picture as it stands, so it keeps to mid-tones: a blue sky down to a pale horizon, dark
+    // ground below it, and a soft highlight that stays short of white.
+    constexpr int kSide = 256, kHorizon = 140;
+    const std::uint32_t skyTop = PicturePainter::rgb(70, 100, 150), skyLow = PicturePainter::rgb(165, 180, 195);
+    const std::uint32_t groundHigh = PicturePainter::rgb(95, 75, 55), groundLow = PicturePainter::rgb(35, 28, 24);
+    const std::uint32_t highlight = PicturePainter::rgb(245, 240, 225);
+    image.allocate(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const double below = double(y - kHorizon) / (kSide - kHorizon);
+            std::uint32_t c = y < kHorizon ? PicturePainter::mix(skyTop, skyLow, double(y) / kHorizon)
+                                           : PicturePainter::mix(groundHigh, groundLow, below);
+            const double dx = (x - 96) / 30.0, dy = (y - 70) / 30.0;
+            c = PicturePainter::mix(c, highlight, 0.85 * std::exp(-(dx * dx + dy * dy)));
+            image.getPixels()[y * kSide + x] = c;
         }
 }
 
@@ -114,7 +124,18 @@ void drawTronicFine(Image& image)
 
 void drawTronicGrid(Image& image)
 {
-    drawGrid(image, 256, 32, 4, PicturePainter::rgb(8, 14, 64), PicturePainter::rgb(150, 230, 255));
+    // Light cells: the kaleidoscope multiplies its lit colours by this picture, and dark blue
+    // cells left its solids nearly black. The cells darken from the top down, so that the
+    // unlit object the same cube map covers still shows its surfaces' turns where the grid
+    // has blurred away.
+    constexpr int kSide = 256, kCell = 32, kLine = 4;
+    image.allocate(kSide, kSide);
+    PicturePainter paint(image);
+    paint.verticalGradient(PicturePainter::rgb(200, 212, 238), PicturePainter::rgb(100, 120, 175));
+    for (int i = 0; i < kSide; i += kCell) {
+        paint.fillRect(i, 0, kLine, kSide, PicturePainter::rgb(150, 230, 255));
+        paint.fillRect(0, i, kSide, kLine, PicturePainter::rgb(150, 230, 255));
+    }
 }
 
 void drawTunnelChecker(Image& image)
@@ -125,6 +146,17 @@ void drawTunnelChecker(Image& image)
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
             paint.fillRect(16 + col * 56, 16 + row * 56, 56, 56, hueColor((row * 4 + col) * 360 / 16, 200 - 40 * (row % 2)));
+    // Perforated: a dark hole of 4 x 4 pixels about every eighth pixel of each row and column.
+    // The test bench's relief reads this picture at 32 x 32, one pixel in eight (0, 8, ...),
+    // all of them in the holes, and lights its boxes thirteen times: the full colours made
+    // a white wall of it. The holes lie on the JPEG's 2 x 2 colour blocks, so the patches'
+    // hues do not bleed into them; the cube sets and the cloth keep the checker's colours.
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            if (TunnelHoles::inHole(x) && TunnelHoles::inHole(y)) {
+                std::uint32_t& p = image.getPixels()[y * 256 + x];
+                p = PicturePainter::mix(PicturePainter::rgb(0, 0, 0), p, TunnelHoles::kLevel);
+            }
 }
 
 } // namespace

@@ -19,12 +19,13 @@ constexpr int kLetterSide = 32;
 constexpr char kLogoWord[] = "QUILLNEST";
 
 // Ramp ends, one pair a letter of the logo word, warm to cool along it. Dark: the relief adds
-// its boxes' faces onto each other under a light three times white, so these levels come out
-// as full colours and the letters keep their shape instead of running together into white.
+// its boxes' faces onto each other under a light three times white, and Part1 adds them over
+// its flashing background, so these levels come out as full colours and the letters keep
+// their shape instead of running together into white.
 const LetterRamp ramps[] = {
-    {0xFF3A2E0Fu, 0xFF360F08u}, {0xFF3A260Cu, 0xFF320C17u}, {0xFF361F0Fu, 0xFF2A0C23u},
-    {0xFF321713u, 0xFF1F0F2Au}, {0xFF2E131Bu, 0xFF13132Eu}, {0xFF261323u, 0xFF0C1B32u},
-    {0xFF1F172Au, 0xFF08232Eu}, {0xFF171B2Eu, 0xFF082A26u}, {0xFF0F1F32u, 0xFF0C2E1Bu},
+    {0xFF2C220Bu, 0xFF280B06u}, {0xFF2C1C09u, 0xFF260911u}, {0xFF28170Bu, 0xFF20091Au},
+    {0xFF26110Eu, 0xFF170B20u}, {0xFF220E14u, 0xFF0E0E22u}, {0xFF1C0E1Au, 0xFF091426u},
+    {0xFF171120u, 0xFF061A22u}, {0xFF111422u, 0xFF06201Cu}, {0xFF0B1726u, 0xFF092214u},
 };
 
 // Whether pixel (x, y) of a 32 x 32 letter picture lies on one of the letter's dots: the pixel
@@ -53,10 +54,10 @@ bool writeLogoLetter(const AssetEntry& entry, AssetWriter& out)
         return false;
     Image image;
     image.allocate(kLetterSide, kLetterSide);
+    const std::uint32_t grey = PicturePainter::rgb(kLogoLetterGrey, kLogoLetterGrey, kLogoLetterGrey);
     for (int y = 0; y < kLetterSide; ++y)
         for (int x = 0; x < kLetterSide; ++x)
-            image.getPixels()[y * kLetterSide + x] =
-                onLetter(letter, x, y) ? PicturePainter::rgb(200, 200, 200) : PicturePainter::rgb(0, 0, 0);
+            image.getPixels()[y * kLetterSide + x] = onLetter(letter, x, y) ? grey : PicturePainter::rgb(0, 0, 0);
     return out.writePicture(image, kJpegQuality);
 }
 

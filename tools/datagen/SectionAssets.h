@@ -6,8 +6,11 @@ class AssetWriter;
 // The pictures and the scene the production's first sections load by name.
 
 // The logo letters "QV-LOGO1" + letter: the letter (the entry's variant, a character code)
-// of the pixel font, grey on black, 32 x 32, four pixels a dot, centred. The relief of boxes
-// takes its heights from it.
+// of the pixel font, grey (kLogoLetterGrey) on black, 32 x 32, four pixels a dot, centred.
+// The relief of boxes takes its heights from it: a box reaches grey / 1.5 units up and as far
+// down, so a low grey keeps the boxes low and lays fewer of their faces over one another
+// where a letter is seen edge-on.
+constexpr int kLogoLetterGrey = 80;
 bool writeLogoLetter(const AssetEntry& entry, AssetWriter& out);
 // The letters' colour pictures ("QV-LOGO1" + letter + "C"), 32 x 32: on the letter's dots a
 // dark diagonal colour ramp whose two ends turn with the letter's place in the word (the
