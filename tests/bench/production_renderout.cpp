@@ -16,7 +16,10 @@
 //
 // Arguments: --seconds N stops both runs after N seconds of music; --plain runs the loop with
 // each frame read back and saved before the next is drawn (Application::setRenderOutOverlap);
-// --loop-only leaves out the profiled run.
+// --loop-only leaves out the profiled run; --keep-frames DIR writes the loop's frames into DIR
+// (frame00001.jpg, ...) and keeps them, with pixels.txt beside them: a checksum of each frame's
+// pixels as drawn, before the JPEG (reading them back slows the loop: its figures are then not
+// timings). Two builds that draw the same pixels write the same files.
 //
 // Sections: set-up - the loop - the profiled run - the report.
 
@@ -71,7 +74,8 @@ struct Show {
 
 class Run {
 public:
-    Run(const TempDirectory& folder, const std::string& name, Show& show)
+    // prefix: where the frames go, their file names without the number.
+    Run(const std::string& prefix, Show& show)
     {
         harness.setUpProgram();
         // Each run starts as a new process would.
@@ -90,7 +94,7 @@ public:
         show.glow = demoConfig.getBool("isGlow");
         const int windowWidth = demoConfig.getInt("screenWidth");
         const int windowHeight = demoConfig.getInt("screenHeight");
-        harness.configure("renderOut true\njpegPrefix \"" + folder.file(name + "/frame") + "\"\n" + bundled);
+        harness.configure("renderOut true\njpegPrefix \"" + prefix + "\"\n" + bundled);
         harness.glow = show.glow;
         const double t0 = seconds();
         harness.start(windowWidth, windowHeight);
@@ -124,10 +128,25 @@ struct LoopResult {
     int sectionFrames[kSectionCount] = {};
 };
 
-LoopResult timeLoop(const TempDirectory& folder, Show& show, int frameLimit)
+// FNV-1a over a frame's pixels as the back buffer holds them after the present.
+std::uint64_t pixelChecksum(Renderer& renderer)
+{
+    SmartPtr<Image> picture = renderer.getTarget()->getImage(0);
+    std::uint64_t h = 1469598103934665603ull;
+    if (!picture)
+        return 0;
+    const std::uint32_t* p = picture->getPixels();
+    const std::size_t n = std::size_t(picture->getWidth()) * std::size_t(picture->getHeight());
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// checksums: where each frame's pixel checksum goes, or null.
+LoopResult timeLoop(const std::string& prefix, Show& show, int frameLimit, std::FILE* checksums)
 {
     LoopResult result;
-    Run run(folder, "loop", show);
+    Run run(prefix, show);
     if (!run.ok())
         return result;
     result.startSeconds = run.startSeconds;
@@ -138,6 +157,9 @@ LoopResult timeLoop(const TempDirectory& folder, Show& show, int frameLimit)
         run.harness.run(1);
         if (run.app().getFrameNumber() == result.frames)
             break; // the quit at the music's end was taken
+        if (checksums)
+            std::fprintf(checksums, "%05d %016llx\n", result.frames + 1,
+                         static_cast<unsigned long long>(pixelChecksum(*run.app().getRenderer())));
         const double now = seconds();
         const int section = run.production().getCurrentPart();
         result.sectionSeconds[section] += now - mark;
@@ -187,7 +209,7 @@ double slotSum(FrameProfile::Slot from, FrameProfile::Slot to)
 Profile profileFrames(const TempDirectory& folder, Show& show, int frameLimit)
 {
     Profile profile;
-    Run run(folder, "profiled", show);
+    Run run(folder.file("profiled/frame"), show);
     if (!run.ok())
         return profile;
     Application& app = run.app();
@@ -338,20 +360,39 @@ void printProfile(const Profile& p, const Show& show)
 int main(int argc, char** argv)
 {
     double limitSeconds = 1e9;
+    bool overlapped = true;
+    bool profiled = true;
+    std::string keptFolder;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+        const bool valued = i + 1 < argc;
+        if (std::strcmp(argv[i], "--seconds") == 0 && valued)
             limitSeconds = std::atof(argv[i + 1]);
-        if (std::strcmp(argv[i], "--plain") == 0)
-            Application::setRenderOutOverlap(false);
+        else if (std::strcmp(argv[i], "--keep-frames") == 0 && valued)
+            keptFolder = argv[i + 1];
+        else if (std::strcmp(argv[i], "--plain") == 0)
+            overlapped = false;
+        else if (std::strcmp(argv[i], "--loop-only") == 0)
+            profiled = false;
     }
+    Application::setRenderOutOverlap(overlapped);
     TempDirectory folder;
     baseDirectory = DATAGEN_TREE;
-    bool overlapped = true;
-    for (int i = 1; i < argc; ++i)
-        overlapped = overlapped && std::strcmp(argv[i], "--plain") != 0;
+    std::FILE* checksums = nullptr;
+    if (!keptFolder.empty()) {
+        if (keptFolder.back() != '/')
+            keptFolder += '/';
+        checksums = std::fopen((keptFolder + "pixels.txt").c_str(), "w");
+        if (!checksums) {
+            std::printf("cannot write %spixels.txt (the folder must exist)\n", keptFolder.c_str());
+            return 1;
+        }
+    }
     Show show;
     const int limit = limitSeconds < 1e8 ? int(limitSeconds * show.rate) : 1 << 30;
-    const LoopResult loop = timeLoop(folder, show, limit);
+    const LoopResult loop =
+        timeLoop(checksums ? keptFolder + "frame" : folder.file("loop/frame"), show, limit, checksums);
+    if (checksums)
+        std::fclose(checksums);
     if (loop.frames == 0) {
         std::printf("the run did not start; is the data set built?\n");
         return 1;
@@ -360,10 +401,8 @@ int main(int argc, char** argv)
                 show.width, show.height, show.rate, show.quality, show.glow ? "on" : "off");
     std::printf("frames read back and saved %s\n", overlapped ? "while the next is drawn" : "before the next is drawn");
     printLoop(loop, show);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--loop-only") == 0)
-            return 0;
-    }
+    if (!profiled)
+        return 0;
     const Profile p = profileFrames(folder, show, limit);
     if (p.frames == 0)
         return 1;
