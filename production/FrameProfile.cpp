@@ -52,6 +52,8 @@ double FrameProfile::seconds(Slot slot) { return slot >= 0 && slot < SLOT_COUNT 
 
 int FrameProfile::calls(Slot slot) { return slot >= 0 && slot < SLOT_COUNT ? totals[slot].calls : 0; }
 
+FrameProfile::Slot FrameProfile::innermost() { return depth > 0 ? openSlots[depth - 1] : SLOT_COUNT; }
+
 const char* FrameProfile::nameOf(Slot slot) { return slot >= 0 && slot < SLOT_COUNT ? slotNames[slot] : ""; }
 
 FrameProfile::Scope::Scope(Slot slot) : open(enabled && depth < kMaxDepth && slot >= 0 && slot < SLOT_COUNT)

@@ -36,6 +36,8 @@ public:
     static double seconds(Slot slot);
     static int calls(Slot slot);
     static const char* nameOf(Slot slot);
+    // The innermost slot open now (while enabled); SLOT_COUNT when none is.
+    static Slot innermost();
 
     // Opens the slot for its lifetime.
     class Scope {

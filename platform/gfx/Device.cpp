@@ -57,6 +57,7 @@ Device::~Device()
     for (auto& f : m->fbos)
         glDeleteFramebuffers(1, &f.second);
     m->programs.clear();
+    m->fill.release();
     dropReads();
     glDeleteFramebuffers(1, &m->scratchFbo);
     glDeleteSamplers(8, m->samplers);
@@ -78,6 +79,17 @@ uint32_t Device::release()
 
 Gfx* Device::getGfx() const { return m->gfx; }
 const DeviceStats& Device::stats() const { return m->stats; }
+void Device::setFillCounting(bool on)
+{
+    m->ctx->ensureCurrent(m->window);
+    m->fill.setEnabled(on);
+    if (on)
+        m->fill.bindTarget(m->boundFbo);
+}
+bool Device::isFillCounting() const { return m->fill.isEnabled(); }
+const FillCounts& Device::lastFrameFill() const { return m->fill.lastFrame(); }
+const std::vector<DrawFill>& Device::lastFrameDraws() const { return m->fill.lastFrameDraws(); }
+void Device::setFillTag(uint32_t tag) { m->fill.setTag(tag); }
 void Device::finish() { glFinish(); }
 bool Device::isHeadless() const { return m->window == nullptr; }
 void Device::setCallHook(DeviceCallHook hook) { m->hook = std::move(hook); }
@@ -313,6 +325,8 @@ HResult Device::setRenderTarget(Surface* color, Surface* depth)
         m->fbos[key] = fbo;
     }
     m->boundFbo = fbo;
+    if (m->fill.isEnabled())
+        m->fill.bindTarget(fbo);
     color->addRef();
     if (depth)
         depth->addRef();
@@ -430,6 +444,8 @@ HResult Device::clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_
     }
     m->clearBound(bits, c, z, static_cast<GLint>(stencil & 0xFF));
     glDisable(GL_SCISSOR_TEST);
+    if (m->fill.isEnabled())
+        m->fill.countClear(m->color == m->backColor, uint64_t(vp.width) * vp.height);
     return HResult::Ok;
 }
 
@@ -592,6 +608,8 @@ HResult Device::present()
     HOOK(Present, 0, 0, 0);
     m->stats.bufferBytesLastFrame = m->stats.bufferBytes - m->stats.bufferBytesAtPresent;
     m->stats.bufferBytesAtPresent = m->stats.bufferBytes;
+    if (m->fill.isEnabled())
+        m->fill.endFrame(uint64_t(m->backColor->m_width) * m->backColor->m_height);
     if (m->coop != State::Coop::Ok)
         return HResult::DeviceLost;
     Surface* c = m->backColor;

@@ -22,10 +22,12 @@
 // and point scaling, other pixel shaders and any vertex shader, rectangles in clear and copies,
 // W-buffering, and fog on pre-transformed vertices.
 
+#include "platform/gfx/FillCounter.h"
 #include "platform/gfx/GfxTypes.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -171,6 +173,15 @@ public:
     // D3D samples pixel centres at integer coordinates; on by default.
     void setHalfPixelOffset(bool on);
     const DeviceStats& stats() const;
+    // Fill counting, for benchmarks: off by default, and then it costs nothing. On, every draw
+    // is counted by GL queries, which present reads (waiting for the frame to be drawn).
+    void setFillCounting(bool on);
+    bool isFillCounting() const;
+    // The figures of the frame the last present closed, and its draws one by one.
+    const FillCounts& lastFrameFill() const;
+    const std::vector<DrawFill>& lastFrameDraws() const;
+    // The tag of the draws that follow, in lastFrameDraws.
+    void setFillTag(uint32_t tag);
     // Waits until GL has finished all drawing (benchmarks time whole frames with it).
     void finish();
     bool isHeadless() const;

@@ -215,8 +215,13 @@ HResult Device::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint
     if (ib->changed())
         m->stats.bufferBytes += ib->upload();
     m->gl.bindIndexBuffer(ib->glName());
+    const bool counted = m->fill.isEnabled();
+    if (counted)
+        m->fill.beginDraw(m->color == m->backColor);
     glDrawElementsBaseVertex(mode, n, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(static_cast<size_t>(startIndex) * 2),
                              static_cast<GLint>(m->baseVertex));
+    if (counted)
+        m->fill.endDraw();
     ++m->stats.draws;
     m->stream->markDrawn();
     ib->markDrawn();
@@ -236,7 +241,12 @@ HResult Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t
     const GLenum mode = glPrimitive(type, primitiveCount, &n);
     if (!prepareDraw())
         return HResult::InvalidCall;
+    const bool counted = m->fill.isEnabled();
+    if (counted)
+        m->fill.beginDraw(m->color == m->backColor);
     glDrawArrays(mode, static_cast<GLint>(startVertex), n);
+    if (counted)
+        m->fill.endDraw();
     ++m->stats.draws;
     m->stream->markDrawn();
     return HResult::Ok;

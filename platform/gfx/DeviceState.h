@@ -8,6 +8,7 @@
 #include "platform/gfx/EngineState.h"
 #include "platform/gfx/FfpKey.h"
 #include "platform/gfx/FfpProgramCache.h"
+#include "platform/gfx/FillCounter.h"
 #include "platform/gfx/GlStateCache.h"
 
 #include <map>
@@ -70,6 +71,7 @@ struct Device::State : EngineState {
     bool halfPixel = true;
     bool clipControl = true;
     DeviceStats stats;
+    FillCounter fill;
     std::unordered_set<Resource*> live;
 
     // GL objects, the program in use and what GL was last given.

@@ -14,14 +14,21 @@
 //   the read-back and the JPEG (scaling, encoding and the safe write). The loop overlaps the
 //   last two with the next frame; the profile shows each alone.
 //
-// Arguments: --seconds N stops both runs after N seconds of music; --plain runs the loop with
+// - the pixels filled per frame, by section, from a third run with the device's fill counting
+//   on (every draw counted by GL queries; the frames are the same, the timing is not): the
+//   samples that passed the depth and stencil tests and the fragments shaded, on the back buffer
+//   and on the other targets, with the clears, the draws and the changes of target, and who drew
+//   them (the profile's slots). The figures do not depend on the machine or its load.
+//
+// Arguments: --seconds N stops every run after N seconds of music; --plain runs the loop with
 // each frame read back and saved before the next is drawn (Application::setRenderOutOverlap);
-// --loop-only leaves out the profiled run; --keep-frames DIR writes the loop's frames into DIR
+// --loop-only leaves out the fill count and the profiled run, --no-fill the fill count alone
+// (--fill after --loop-only brings it back), --fill-only runs the fill count alone; --keep-frames DIR writes the loop's frames into DIR
 // (frame00001.jpg, ...) and keeps them, with pixels.txt beside them: a checksum of each frame's
 // pixels as drawn, before the JPEG (reading them back slows the loop: its figures are then not
 // timings). Two builds that draw the same pixels write the same files.
 //
-// Sections: set-up - the loop - the profiled run - the report.
+// Sections: set-up - the loop - the profiled run - the fill count - the report.
 
 #include "app/Midi.h"
 #include "app/MidiPort.h"
@@ -29,6 +36,7 @@
 #include "core/IniFile.h"
 #include "core/Image.h"
 #include "core/MathHelpers.h"
+#include "platform/gfx/Device.h"
 #include "production/Cube.h"
 #include "production/CubeFactory.h"
 #include "production/FrameProfile.h"
@@ -39,6 +47,7 @@
 #include "render/Renderer.h"
 #include "scene/mesh/RM_Texture.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/RendererTestAccess.h"
 #include "tests/support/TempDirectory.h"
 
 #include <epoxy/gl.h>
@@ -300,6 +309,89 @@ Profile profileFrames(const TempDirectory& folder, Show& show, int frameLimit)
     return profile;
 }
 
+// --- the fill count ------------------------------------------------------------------------
+
+// Per section, summed over its frames: what the device's fill counting reports, and the
+// fragments shaded (samples passed where GL counts no fragments) by who drew them.
+struct FillResult {
+    using Where = platform::FillCounts::Where;
+    static constexpr int kWhere = platform::FillCounts::WHERE_COUNT;
+    // The FrameProfile slots, and one more for the draws outside the production's render
+    // (the depth-sorted blended ones at the end of the scene).
+    static constexpr int kTagCount = FrameProfile::SLOT_COUNT + 1;
+
+    int frames[kSectionCount] = {};
+    double samples[kSectionCount][kWhere] = {};
+    double shaded[kSectionCount][kWhere] = {};
+    double draws[kSectionCount][kWhere] = {};
+    double emptyDraws[kSectionCount][kWhere] = {};
+    double clears[kSectionCount][kWhere] = {};
+    double cleared[kSectionCount][kWhere] = {};
+    double targetChanges[kSectionCount] = {};
+    double byTag[kSectionCount][kTagCount][kWhere] = {};
+    bool hasShaded = false;
+    double framePixels = 0.0;
+
+    // The figure "filled" stands for: fragments shaded, or samples passed.
+    double filled(int s, int where) const { return hasShaded ? shaded[s][where] : samples[s][where]; }
+    double perFrame(double sum, int s) const { return frames[s] > 0 ? sum / frames[s] : 0.0; }
+    // A per-frame sum in frames' pixels.
+    double inFrames(double sum, int s) const { return framePixels > 0.0 ? perFrame(sum, s) / framePixels : 0.0; }
+};
+
+const char* tagName(int tag)
+{
+    return tag < FrameProfile::SLOT_COUNT ? FrameProfile::nameOf(FrameProfile::Slot(tag)) : "end of scene";
+}
+
+// Every frame as the application's loop makes it, each counted by the device.
+FillResult countFill(const TempDirectory& folder, Show& show, int frameLimit)
+{
+    FillResult result;
+    Run run(folder.file("filled/frame"), show);
+    if (!run.ok())
+        return result;
+    platform::Device* device = RendererTestAccess::device(run.app().getRenderer());
+    device->setFillCounting(true);
+    // Each draw is tagged with the slot open when it is asked for.
+    device->setCallHook([device](platform::DeviceCall call, uint32_t, uint32_t, uint32_t) {
+        if (call == platform::DeviceCall::DrawIndexedPrimitive || call == platform::DeviceCall::DrawPrimitive)
+            device->setFillTag(uint32_t(FrameProfile::innermost()));
+    });
+    FrameProfile::enable(true);
+    int frames = 0;
+    while (frames < frameLimit && run.app().isRunning()) {
+        run.harness.run(1);
+        if (run.app().getFrameNumber() == frames)
+            break;
+        ++frames;
+        const int s = run.production().getCurrentPart();
+        const platform::FillCounts& f = device->lastFrameFill();
+        ++result.frames[s];
+        for (int w = 0; w < FillResult::kWhere; ++w) {
+            result.samples[s][w] += double(f.samples[w]);
+            result.shaded[s][w] += double(f.shaded[w]);
+            result.draws[s][w] += f.draws[w];
+            result.emptyDraws[s][w] += f.emptyDraws[w];
+            result.clears[s][w] += f.clears[w];
+            result.cleared[s][w] += double(f.cleared[w]);
+        }
+        result.targetChanges[s] += f.targetChanges;
+        result.hasShaded = f.hasShaded;
+        result.framePixels = double(f.backBufferPixels);
+        for (const platform::DrawFill& d : device->lastFrameDraws()) {
+            const int tag = d.tag < uint32_t(FillResult::kTagCount) ? int(d.tag) : FrameProfile::SLOT_COUNT;
+            const int w = d.backBuffer ? platform::FillCounts::BACK_BUFFER : platform::FillCounts::OTHER_TARGETS;
+            result.byTag[s][tag][w] += double(f.hasShaded ? d.shaded : d.samples);
+        }
+    }
+    FrameProfile::enable(false);
+    device->setCallHook(nullptr);
+    device->setFillCounting(false);
+    run.harness.finish();
+    return result;
+}
+
 // --- the report ----------------------------------------------------------------------------
 
 double factor(double musicSeconds, double wallSeconds)
@@ -307,18 +399,66 @@ double factor(double musicSeconds, double wallSeconds)
     return wallSeconds > 0.0 ? musicSeconds / wallSeconds : 0.0;
 }
 
-void printLoop(const LoopResult& r, const Show& show)
+// fill: the counted frames' figures, or null.
+void printLoop(const LoopResult& r, const Show& show, const FillResult* fill)
 {
     const double music = r.frames / double(show.rate);
     std::printf("the application's loop: %d frames (%.1f s of music; the music ends at %.2f s) in %.1f s wall\n",
                 r.frames, music, r.musicEnd, r.wallSeconds);
     std::printf("  realtime factor %.2f (start-up %.1f s before it)\n", factor(music, r.wallSeconds), r.startSeconds);
-    std::printf("  by section (frames showing it):\n");
+    if (fill)
+        std::printf("  by section (frames showing it), with the pixels filled per frame in frames of %.0f "
+                    "pixels (%s; all targets, the back buffer alone):\n",
+                    fill->framePixels, fill->hasShaded ? "fragments shaded" : "samples passed");
+    else
+        std::printf("  by section (frames showing it):\n");
     for (int s = 0; s < kSectionCount; ++s) {
         if (r.sectionFrames[s] == 0)
             continue;
-        std::printf("    Part%-3d %5d frames  realtime factor %5.2f\n", s + 1, r.sectionFrames[s],
+        std::printf("    Part%-3d %5d frames  realtime factor %5.2f", s + 1, r.sectionFrames[s],
                     factor(r.sectionFrames[s] / double(show.rate), r.sectionSeconds[s]));
+        if (fill && fill->frames[s] > 0) {
+            const double back = fill->inFrames(fill->filled(s, platform::FillCounts::BACK_BUFFER), s);
+            const double other = fill->inFrames(fill->filled(s, platform::FillCounts::OTHER_TARGETS), s);
+            std::printf("  filled %5.2f frames (back buffer %5.2f)", back + other, back);
+        }
+        std::printf("\n");
+    }
+}
+
+void printFill(const FillResult& f)
+{
+    using platform::FillCounts;
+    std::printf("fill per frame, counted over every frame of each section, in frames of %.0f pixels: samples "
+                "passed and %s, on the back buffer and on the other targets; clears (their pixels in frames), "
+                "draws (those that passed no sample), target changes:\n",
+                f.framePixels, f.hasShaded ? "fragments shaded" : "(no count of fragments shaded)");
+    std::printf("              back: passed shaded  other: passed shaded   clears          draws           "
+                "changes\n");
+    for (int s = 0; s < kSectionCount; ++s) {
+        if (f.frames[s] == 0)
+            continue;
+        const int b = FillCounts::BACK_BUFFER, o = FillCounts::OTHER_TARGETS;
+        std::printf("    Part%-3d       %6.2f %6.2f        %6.2f %6.2f  %5.1f (%5.2f)  %6.1f (%5.1f)  %5.1f\n", s + 1,
+                    f.inFrames(f.samples[s][b], s), f.inFrames(f.shaded[s][b], s), f.inFrames(f.samples[s][o], s),
+                    f.inFrames(f.shaded[s][o], s), f.perFrame(f.clears[s][b] + f.clears[s][o], s),
+                    f.inFrames(f.cleared[s][b] + f.cleared[s][o], s), f.perFrame(f.draws[s][b] + f.draws[s][o], s),
+                    f.perFrame(f.emptyDraws[s][b] + f.emptyDraws[s][o], s), f.perFrame(f.targetChanges[s], s));
+    }
+    std::printf("  filled per frame by who drew (back buffer / other targets, in frames; shares under 0.02 left "
+                "out):\n");
+    for (int s = 0; s < kSectionCount; ++s) {
+        if (f.frames[s] == 0)
+            continue;
+        std::printf("    Part%-3d", s + 1);
+        for (int t = 0; t < FillResult::kTagCount; ++t) {
+            const double back = f.inFrames(f.byTag[s][t][FillCounts::BACK_BUFFER], s);
+            const double other = f.inFrames(f.byTag[s][t][FillCounts::OTHER_TARGETS], s);
+            if (back + other < 0.02)
+                continue;
+            std::printf("  %s %.2f/%.2f", tagName(t), back, other);
+        }
+        std::printf("\n");
     }
 }
 
@@ -362,6 +502,8 @@ int main(int argc, char** argv)
     double limitSeconds = 1e9;
     bool overlapped = true;
     bool profiled = true;
+    bool counted = true;
+    bool fillOnly = false;
     std::string keptFolder;
     for (int i = 1; i < argc; ++i) {
         const bool valued = i + 1 < argc;
@@ -372,7 +514,13 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--plain") == 0)
             overlapped = false;
         else if (std::strcmp(argv[i], "--loop-only") == 0)
-            profiled = false;
+            profiled = counted = false;
+        else if (std::strcmp(argv[i], "--no-fill") == 0)
+            counted = false;
+        else if (std::strcmp(argv[i], "--fill") == 0)
+            counted = true;
+        else if (std::strcmp(argv[i], "--fill-only") == 0)
+            fillOnly = true;
     }
     Application::setRenderOutOverlap(overlapped);
     TempDirectory folder;
@@ -389,6 +537,11 @@ int main(int argc, char** argv)
     }
     Show show;
     const int limit = limitSeconds < 1e8 ? int(limitSeconds * show.rate) : 1 << 30;
+    if (fillOnly) {
+        const FillResult fill = countFill(folder, show, limit);
+        printFill(fill);
+        return 0;
+    }
     const LoopResult loop =
         timeLoop(checksums ? keptFolder + "frame" : folder.file("loop/frame"), show, limit, checksums);
     if (checksums)
@@ -397,10 +550,15 @@ int main(int argc, char** argv)
         std::printf("the run did not start; is the data set built?\n");
         return 1;
     }
+    FillResult fill;
+    if (counted)
+        fill = countFill(folder, show, limit);
     std::printf("production render-out of the bundled show: %d x %d at %d frames a second, JPEG quality %d, glow %s\n",
                 show.width, show.height, show.rate, show.quality, show.glow ? "on" : "off");
     std::printf("frames read back and saved %s\n", overlapped ? "while the next is drawn" : "before the next is drawn");
-    printLoop(loop, show);
+    printLoop(loop, show, counted ? &fill : nullptr);
+    if (counted)
+        printFill(fill);
     if (!profiled)
         return 0;
     const Profile p = profileFrames(folder, show, limit);

@@ -85,14 +85,12 @@ TEST_F(DeviceTest, TargetSwitchResetsTheViewport)
 {
     Viewport small{4, 4, 8, 8, 0, 1};
     device->setViewport(&small);
-    Texture* rt = nullptr;
-    ASSERT_TRUE(succeeded(device->createTexture(128, 128, 1, UsageRenderTarget, Format::X8R8G8B8, Pool::Default, &rt)));
     Surface* rtSurface = nullptr;
-    rt->getSurfaceLevel(0, &rtSurface);
+    Texture* rt = makeRenderTarget(128, 128, Format::X8R8G8B8, &rtSurface);
+    ASSERT_TRUE(rt);
     Surface* back = nullptr;
     Surface* backDepth = nullptr;
-    device->getRenderTarget(&back);
-    device->getDepthStencilSurface(&backDepth);
+    boundTargets(&back, &backDepth);
     ASSERT_TRUE(succeeded(device->setRenderTarget(rtSurface, nullptr)));
     Viewport vp{};
     device->getViewport(&vp);

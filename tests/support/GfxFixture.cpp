@@ -164,6 +164,24 @@ void GfxFixture::drawRect(float x0, float y0, float x1, float y1, float z, uint3
     draw(PrimitiveType::TriangleList, v, 4, sizeof(V), fvf::Xyz | fvf::Diffuse | fvf::tex(1), {0, 1, 2, 0, 2, 3});
 }
 
+Texture* GfxFixture::makeRenderTarget(uint32_t width, uint32_t height, Format format, Surface** level)
+{
+    Texture* rt = nullptr;
+    *level = nullptr;
+    if (failed(device->createTexture(width, height, 1, UsageRenderTarget, format, Pool::Default, &rt)))
+        return nullptr;
+    rt->getSurfaceLevel(0, level);
+    return rt;
+}
+
+void GfxFixture::boundTargets(Surface** color, Surface** depth)
+{
+    *color = nullptr;
+    *depth = nullptr;
+    device->getRenderTarget(color);
+    device->getDepthStencilSurface(depth);
+}
+
 Texture* GfxFixture::makeTexture(uint32_t width, uint32_t height, Format format, const std::vector<uint32_t>& argb,
                                  uint32_t levels)
 {

@@ -41,6 +41,12 @@ protected:
     void drawRect(float x0, float y0, float x1, float y1, float z, uint32_t argb, float u0 = 0, float v0 = 0,
                   float u1 = 1, float v1 = 1);
 
+    // A render-target texture of one level and that level's surface (release both).
+    platform::Texture* makeRenderTarget(uint32_t width, uint32_t height, platform::Format format,
+                                        platform::Surface** level);
+    // The colour and depth surfaces bound now (release both; depth may be null).
+    void boundTargets(platform::Surface** color, platform::Surface** depth);
+
     // A managed texture filled with 0xAARRGGBB pixels converted to `format`.
     platform::Texture* makeTexture(uint32_t width, uint32_t height, platform::Format format,
                                    const std::vector<uint32_t>& argb, uint32_t levels = 1);
