@@ -5,7 +5,9 @@
 // Printed:
 // - the application's own loop over the whole performance (it ends at the music's end): the
 //   realtime factor (music seconds / wall seconds), overall and for the frames of each
-//   section, and the wall time of the start-up;
+//   section with the processor time per frame of the drawing thread and of the rasteriser's
+//   threads together (which a busy machine disturbs less than the wall clock), and the wall
+//   time of the start-up;
 // - a per-frame profile (mean ms) of a second run whose frames are timed step by step with the
 //   device waited for at every boundary, over a stretch of each section (its first
 //   stretchSeconds once it has been on for settleSeconds; the frames between are drawn
@@ -23,7 +25,8 @@
 // Arguments: --seconds N stops every run after N seconds of music; --plain runs the loop with
 // each frame read back and saved before the next is drawn (Application::setRenderOutOverlap);
 // --loop-only leaves out the fill count and the profiled run, --no-fill the fill count alone
-// (--fill after --loop-only brings it back), --fill-only runs the fill count alone; --keep-frames DIR writes the loop's frames into DIR
+// (--fill after --loop-only brings it back), --fill-only runs the fill count alone, and
+// --fill-frames FROM TO too, printing the fill of frames FROM to TO one by one; --keep-frames DIR writes the loop's frames into DIR
 // (frame00001.jpg, ...) and keeps them, with pixels.txt beside them: a checksum of each frame's
 // pixels as drawn, before the JPEG (reading them back slows the loop: its figures are then not
 // timings). Two builds that draw the same pixels write the same files.
@@ -51,6 +54,10 @@
 #include "tests/support/TempDirectory.h"
 
 #include <epoxy/gl.h>
+
+#include <dirent.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -135,7 +142,48 @@ struct LoopResult {
     double musicEnd = 0.0;
     double sectionSeconds[kSectionCount] = {};
     int sectionFrames[kSectionCount] = {};
+    // Processor seconds: the drawing thread's, the rasteriser's threads' together.
+    double sectionMainCpu[kSectionCount] = {};
+    double sectionRasterCpu[kSectionCount] = {};
 };
+
+// Processor seconds of the calling thread, and of the rasteriser's threads together (the
+// process's threads whose name starts with "llvmpipe", from /proc, in clock ticks).
+struct CpuClock {
+    double thread = 0.0;
+    double raster = 0.0;
+};
+
+CpuClock cpuNow()
+{
+    CpuClock c;
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    c.thread = double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+    static const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return c;
+    while (dirent* e = readdir(tasks)) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string base = std::string("/proc/self/task/") + e->d_name;
+        const std::string name = readWholeFile(base + "/comm");
+        if (name.compare(0, 8, "llvmpipe") != 0)
+            continue;
+        const std::string stat = readWholeFile(base + "/stat");
+        // Fields after the name in parentheses: state is field 3, utime 14, stime 15.
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        unsigned long long utime = 0, stime = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                        &stime) == 2)
+            c.raster += double(utime + stime) * tick;
+    }
+    closedir(tasks);
+    return c;
+}
 
 // FNV-1a over a frame's pixels as the back buffer holds them after the present.
 std::uint64_t pixelChecksum(Renderer& renderer)
@@ -162,6 +210,7 @@ LoopResult timeLoop(const std::string& prefix, Show& show, int frameLimit, std::
     result.musicEnd = run.app().getRenderOutEnd();
     const double t0 = seconds();
     double mark = t0;
+    CpuClock cpuMark = cpuNow();
     while (result.frames < frameLimit && run.app().isRunning()) {
         run.harness.run(1);
         if (run.app().getFrameNumber() == result.frames)
@@ -171,10 +220,14 @@ LoopResult timeLoop(const std::string& prefix, Show& show, int frameLimit, std::
                          static_cast<unsigned long long>(pixelChecksum(*run.app().getRenderer())));
         const double now = seconds();
         const int section = run.production().getCurrentPart();
+        const CpuClock cpu = cpuNow();
         result.sectionSeconds[section] += now - mark;
+        result.sectionMainCpu[section] += cpu.thread - cpuMark.thread;
+        result.sectionRasterCpu[section] += cpu.raster - cpuMark.raster;
         ++result.sectionFrames[section];
         ++result.frames;
         mark = now;
+        cpuMark = cpu;
     }
     // The frames still being read back and saved belong to the run.
     run.harness.finish();
@@ -344,8 +397,28 @@ const char* tagName(int tag)
     return tag < FrameProfile::SLOT_COUNT ? FrameProfile::nameOf(FrameProfile::Slot(tag)) : "end of scene";
 }
 
-// Every frame as the application's loop makes it, each counted by the device.
-FillResult countFill(const TempDirectory& folder, Show& show, int frameLimit)
+// One frame's fill by who drew it, a line.
+void printFrameFill(int frame, int section, const platform::Device& device)
+{
+    const platform::FillCounts& f = device.lastFrameFill();
+    const double pixels = double(f.backBufferPixels);
+    double back[FillResult::kTagCount] = {};
+    double other[FillResult::kTagCount] = {};
+    for (const platform::DrawFill& d : device.lastFrameDraws()) {
+        const int tag = d.tag < uint32_t(FillResult::kTagCount) ? int(d.tag) : FrameProfile::SLOT_COUNT;
+        (d.backBuffer ? back : other)[tag] += double(f.hasShaded ? d.shaded : d.samples) / pixels;
+    }
+    std::printf("  frame %5d Part%-3d draws %4u", frame, section + 1,
+                f.draws[platform::FillCounts::BACK_BUFFER] + f.draws[platform::FillCounts::OTHER_TARGETS]);
+    for (int t = 0; t < FillResult::kTagCount; ++t)
+        if (back[t] + other[t] > 0.0)
+            std::printf("  %s %.3f/%.3f", tagName(t), back[t], other[t]);
+    std::printf("\n");
+}
+
+// Every frame as the application's loop makes it, each counted by the device; the frames from
+// frame `detailFrom` to `detailTo` are printed one by one.
+FillResult countFill(const TempDirectory& folder, Show& show, int frameLimit, int detailFrom, int detailTo)
 {
     FillResult result;
     Run run(folder.file("filled/frame"), show);
@@ -366,6 +439,8 @@ FillResult countFill(const TempDirectory& folder, Show& show, int frameLimit)
             break;
         ++frames;
         const int s = run.production().getCurrentPart();
+        if (frames >= detailFrom && frames <= detailTo)
+            printFrameFill(frames, s, *device);
         const platform::FillCounts& f = device->lastFrameFill();
         ++result.frames[s];
         for (int w = 0; w < FillResult::kWhere; ++w) {
@@ -406,6 +481,8 @@ void printLoop(const LoopResult& r, const Show& show, const FillResult* fill)
     std::printf("the application's loop: %d frames (%.1f s of music; the music ends at %.2f s) in %.1f s wall\n",
                 r.frames, music, r.musicEnd, r.wallSeconds);
     std::printf("  realtime factor %.2f (start-up %.1f s before it)\n", factor(music, r.wallSeconds), r.startSeconds);
+    std::printf("  (cpu ms/frame: the drawing thread's processor time + the rasteriser's threads' together, per\n"
+                "  frame: figures that a busy machine disturbs less than the wall clock)\n");
     if (fill)
         std::printf("  by section (frames showing it), with the pixels filled per frame in frames of %.0f "
                     "pixels (%s; all targets, the back buffer alone):\n",
@@ -415,8 +492,10 @@ void printLoop(const LoopResult& r, const Show& show, const FillResult* fill)
     for (int s = 0; s < kSectionCount; ++s) {
         if (r.sectionFrames[s] == 0)
             continue;
-        std::printf("    Part%-3d %5d frames  realtime factor %5.2f", s + 1, r.sectionFrames[s],
-                    factor(r.sectionFrames[s] / double(show.rate), r.sectionSeconds[s]));
+        const double perFrame = 1000.0 / r.sectionFrames[s];
+        std::printf("    Part%-3d %5d frames  realtime factor %5.2f  cpu ms/frame %5.1f + %5.1f", s + 1,
+                    r.sectionFrames[s], factor(r.sectionFrames[s] / double(show.rate), r.sectionSeconds[s]),
+                    perFrame * r.sectionMainCpu[s], perFrame * r.sectionRasterCpu[s]);
         if (fill && fill->frames[s] > 0) {
             const double back = fill->inFrames(fill->filled(s, platform::FillCounts::BACK_BUFFER), s);
             const double other = fill->inFrames(fill->filled(s, platform::FillCounts::OTHER_TARGETS), s);
@@ -504,6 +583,8 @@ int main(int argc, char** argv)
     bool profiled = true;
     bool counted = true;
     bool fillOnly = false;
+    int detailFrom = 0;
+    int detailTo = -1;
     std::string keptFolder;
     for (int i = 1; i < argc; ++i) {
         const bool valued = i + 1 < argc;
@@ -521,6 +602,11 @@ int main(int argc, char** argv)
             counted = true;
         else if (std::strcmp(argv[i], "--fill-only") == 0)
             fillOnly = true;
+        else if (std::strcmp(argv[i], "--fill-frames") == 0 && i + 2 < argc) {
+            fillOnly = true;
+            detailFrom = std::atoi(argv[i + 1]);
+            detailTo = std::atoi(argv[i + 2]);
+        }
     }
     Application::setRenderOutOverlap(overlapped);
     TempDirectory folder;
@@ -538,7 +624,7 @@ int main(int argc, char** argv)
     Show show;
     const int limit = limitSeconds < 1e8 ? int(limitSeconds * show.rate) : 1 << 30;
     if (fillOnly) {
-        const FillResult fill = countFill(folder, show, limit);
+        const FillResult fill = countFill(folder, show, limit, detailFrom, detailTo);
         printFill(fill);
         return 0;
     }
@@ -552,7 +638,7 @@ int main(int argc, char** argv)
     }
     FillResult fill;
     if (counted)
-        fill = countFill(folder, show, limit);
+        fill = countFill(folder, show, limit, 0, -1);
     std::printf("production render-out of the bundled show: %d x %d at %d frames a second, JPEG quality %d, glow %s\n",
                 show.width, show.height, show.rate, show.quality, show.glow ? "on" : "off");
     std::printf("frames read back and saved %s\n", overlapped ? "while the next is drawn" : "before the next is drawn");
