@@ -91,6 +91,8 @@ const FillCounts& Device::lastFrameFill() const { return m->fill.lastFrame(); }
 const std::vector<DrawFill>& Device::lastFrameDraws() const { return m->fill.lastFrameDraws(); }
 void Device::setFillTag(uint32_t tag) { m->fill.setTag(tag); }
 void Device::finish() { glFinish(); }
+void Device::setFlushInterval(double milliseconds) { m->pacer.setInterval(milliseconds); }
+double Device::getFlushInterval() const { return m->pacer.getInterval(); }
 bool Device::isHeadless() const { return m->window == nullptr; }
 void Device::setCallHook(DeviceCallHook hook) { m->hook = std::move(hook); }
 void Device::simulateDeviceLoss(uint32_t lostQueries)
@@ -610,6 +612,7 @@ HResult Device::present()
     m->stats.bufferBytesAtPresent = m->stats.bufferBytes;
     if (m->fill.isEnabled())
         m->fill.endFrame(uint64_t(m->backColor->m_width) * m->backColor->m_height);
+    m->pacer.flushed();
     if (m->coop != State::Coop::Ok)
         return HResult::DeviceLost;
     Surface* c = m->backColor;

@@ -75,6 +75,7 @@ struct DeviceStats {
     uint64_t bufferBytes = 0;          // vertex and index bytes handed to GL, in all
     uint64_t bufferBytesLastFrame = 0; // the same, between the last two presents
     uint64_t bufferBytesAtPresent = 0; // bufferBytes when the last present was made
+    uint32_t pacedFlushes = 0;         // flushes made between draws (setFlushInterval)
 };
 
 // The rendering device on one GL context. The back buffer is an off-screen framebuffer that the
@@ -184,6 +185,10 @@ public:
     void setFillTag(uint32_t tag);
     // Waits until GL has finished all drawing (benchmarks time whole frames with it).
     void finish();
+    // While a frame is drawn, the queued draws are flushed to the rasteriser whenever the
+    // drawing thread has queued for this long (FlushPacer); 0 never flushes between draws.
+    void setFlushInterval(double milliseconds);
+    double getFlushInterval() const;
     bool isHeadless() const;
 
 private:

@@ -222,6 +222,8 @@ HResult Device::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint
                              static_cast<GLint>(m->baseVertex));
     if (counted)
         m->fill.endDraw();
+    if (m->pacer.afterDraw())
+        ++m->stats.pacedFlushes;
     ++m->stats.draws;
     m->stream->markDrawn();
     ib->markDrawn();
@@ -247,6 +249,8 @@ HResult Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t
     glDrawArrays(mode, static_cast<GLint>(startVertex), n);
     if (counted)
         m->fill.endDraw();
+    if (m->pacer.afterDraw())
+        ++m->stats.pacedFlushes;
     ++m->stats.draws;
     m->stream->markDrawn();
     return HResult::Ok;

@@ -9,6 +9,7 @@
 #include "platform/gfx/FfpKey.h"
 #include "platform/gfx/FfpProgramCache.h"
 #include "platform/gfx/FillCounter.h"
+#include "platform/gfx/FlushPacer.h"
 #include "platform/gfx/GlStateCache.h"
 
 #include <map>
@@ -72,6 +73,7 @@ struct Device::State : EngineState {
     bool clipControl = true;
     DeviceStats stats;
     FillCounter fill;
+    FlushPacer pacer;
     std::unordered_set<Resource*> live;
 
     // GL objects, the program in use and what GL was last given.

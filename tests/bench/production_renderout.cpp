@@ -26,7 +26,9 @@
 // each frame read back and saved before the next is drawn (Application::setRenderOutOverlap);
 // --loop-only leaves out the fill count and the profiled run, --no-fill the fill count alone
 // (--fill after --loop-only brings it back), --fill-only runs the fill count alone, and
-// --fill-frames FROM TO too, printing the fill of frames FROM to TO one by one; --keep-frames DIR writes the loop's frames into DIR
+// --fill-frames FROM TO too, printing the fill of frames FROM to TO one by one; --flush-interval
+// MS sets the device's flush interval (Device::setFlushInterval; 0 flushes only where GL must);
+// --keep-frames DIR writes the loop's frames into DIR
 // (frame00001.jpg, ...) and keeps them, with pixels.txt beside them: a checksum of each frame's
 // pixels as drawn, before the JPEG (reading them back slows the loop: its figures are then not
 // timings). Two builds that draw the same pixels write the same files.
@@ -72,6 +74,9 @@ constexpr double kSettleSeconds = 0.5;
 constexpr double kStretchSeconds = 2.0;
 constexpr int kSectionCount = Cube::SECTION_COUNT;
 
+// --flush-interval: the device's flush interval for every run (negative: the device's own).
+double flushInterval = -1.0;
+
 double seconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -115,6 +120,8 @@ public:
         const double t0 = seconds();
         harness.start(windowWidth, windowHeight);
         startSeconds = seconds() - t0;
+        if (flushInterval >= 0.0 && harness.app && harness.app->getRenderer())
+            RendererTestAccess::device(harness.app->getRenderer())->setFlushInterval(flushInterval);
     }
     ~Run()
     {
@@ -592,6 +599,8 @@ int main(int argc, char** argv)
             limitSeconds = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--keep-frames") == 0 && valued)
             keptFolder = argv[i + 1];
+        else if (std::strcmp(argv[i], "--flush-interval") == 0 && valued)
+            flushInterval = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--plain") == 0)
             overlapped = false;
         else if (std::strcmp(argv[i], "--loop-only") == 0)
