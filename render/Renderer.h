@@ -178,7 +178,9 @@ public:
     SmartPtr<UVBumpTexture> createUVBumpTexture();
 
     // Drawing: triangle lists (blended ones deferred while the defer mode is not 0) and
-    // line lists (never deferred). A count of -1 means up to the end of the index buffer.
+    // line lists (never deferred). A count of -1 means up to the end of the index buffer. A
+    // triangle list drawn at once whose vertices all lie beyond one side of the view never
+    // reaches the device (its states wait for the next draw, as they would have been set).
     void drawIndexedTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first,
                               int count);
     void drawIndexedLines(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
@@ -236,6 +238,10 @@ private:
     void releaseStateBlock(int slot);
     void resetDeferredLists();
     void deferTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
+    // Whether a draw from vb can reach a pixel through the device's transforms now: false only
+    // when the box around its vertices lies wholly outside the clip volume (ClipVolume), so
+    // that skipping it changes nothing.
+    bool reachesView(VertexBuffer& vb) const;
     void drawSortedPrimitives();
     // Whether the device has a texture on the stage, whatever the bound-texture record says.
     bool deviceHoldsTexture(int stage) const;

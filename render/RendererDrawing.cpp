@@ -4,9 +4,11 @@
 
 #include "core/Debug.h"
 #include "platform/gfx/Device.h"
+#include "render/ClipVolume.h"
 #include "render/DeferGroup.h"
 #include "render/OTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 using rendererInternal::mirroredCull;
@@ -38,7 +40,7 @@ void Renderer::drawIndexedTriangles(const SmartPtr<VertexBuffer>& vb, const Smar
     if (pendingRenderStates[RS_ALPHABLENDENABLE] == 1 && deferMode != 0) {
         if (count > 0)
             deferTriangles(vb, ib, first, count);
-    } else if (count > 0 && vb->getD3DBuffer() && ib->getD3DBuffer()) {
+    } else if (count > 0 && vb->getD3DBuffer() && ib->getD3DBuffer() && reachesView(*vb)) {
         vb->setActive(0);
         ib->setActive();
         if (platform::failed(device->drawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0,
@@ -48,6 +50,29 @@ void Renderer::drawIndexedTriangles(const SmartPtr<VertexBuffer>& vb, const Smar
     }
     if (changeable[RS_FOGCOLOR])
         pendingRenderStates[RS_FOGCOLOR] = fogColor;
+}
+
+bool Renderer::reachesView(VertexBuffer& vb) const
+{
+    float low[3], high[3];
+    if (!vb.getBounds(low, high))
+        return true;
+    platform::Matrix world{}, view{}, projection{};
+    platform::Viewport port{};
+    if (platform::failed(device->getTransform(platform::transformWorld(0), &world)) ||
+        platform::failed(device->getTransform(platform::TransformView, &view)) ||
+        platform::failed(device->getTransform(platform::TransformProjection, &projection)) ||
+        platform::failed(device->getViewport(&port)))
+        return true;
+    const auto engine = [](const platform::Matrix& d) {
+        Matrix m;
+        std::memcpy(m.m, d.m, sizeof m.m);
+        return m;
+    };
+    // The device moves pixel centres by half a pixel: a margin of two pixels, and 5 % at least.
+    const uint32_t side = std::min(port.width, port.height);
+    const float margin = side > 0 ? std::max(0.05f, 4.0f / float(side)) : 1.0f;
+    return ClipVolume::boxReaches(engine(world) * engine(view) * engine(projection), low, high, margin);
 }
 
 void Renderer::deferTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count)

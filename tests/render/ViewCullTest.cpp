@@ -1,0 +1,135 @@
+#include "tests/support/DeviceCallCounter.h"
+#include "tests/support/RenderFixture.h"
+
+#include "core/Frustum.h"
+#include "platform/gfx/Device.h"
+#include "render/ClipVolume.h"
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+// The engine's perspective camera at the origin looking down +z.
+Matrix perspectiveToClip()
+{
+    Matrix projection;
+    projection.setProjection(Frustum(-0.15f, -0.15f, 0.15f, 0.15f, 0.25f, 5500.0f, false), 1.0f);
+    return projection;
+}
+
+using ViewCullTest = RenderFixture;
+
+} // namespace
+
+TEST(ClipVolumeTest, ABoxReachesUnlessWhollyBeyondOneSide)
+{
+    struct Case {
+        const char* name;
+        bool perspective;
+        float low[3];
+        float high[3];
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"inside", false, {-0.5f, -0.5f, 0.2f}, {0.5f, 0.5f, 0.8f}, true},
+        {"around the whole volume", false, {-9.0f, -9.0f, -9.0f}, {9.0f, 9.0f, 9.0f}, true},
+        {"beyond the right side", false, {1.2f, -0.5f, 0.2f}, {3.0f, 0.5f, 0.8f}, false},
+        {"beyond the left side", false, {-3.0f, -0.5f, 0.2f}, {-1.2f, 0.5f, 0.8f}, false},
+        {"beyond the top", false, {-0.5f, 1.2f, 0.2f}, {0.5f, 3.0f, 0.8f}, false},
+        {"in front of the near side", false, {-0.5f, -0.5f, -3.0f}, {0.5f, 0.5f, -0.2f}, false},
+        {"beyond the far side", false, {-0.5f, -0.5f, 1.2f}, {0.5f, 0.5f, 3.0f}, false},
+        {"within the margin", false, {1.02f, -0.5f, 0.2f}, {1.04f, 0.5f, 0.8f}, true},
+        {"beyond two sides, each only in part", false, {0.5f, 0.5f, 0.5f}, {3.0f, 3.0f, 0.6f}, true},
+        {"a corner beyond the right and the top, the rest outside apart", false, {1.5f, -3.0f, 0.5f},
+         {3.0f, -1.5f, 0.6f}, false},
+        {"behind the eye", true, {-10.0f, -10.0f, -50.0f}, {10.0f, 10.0f, -20.0f}, false},
+        {"ahead of the eye", true, {-10.0f, -10.0f, 20.0f}, {10.0f, 10.0f, 50.0f}, true},
+        {"from behind the eye to far ahead", true, {-1.0f, -1.0f, -100.0f}, {1.0f, 1.0f, 9000.0f}, true},
+        {"beside the eye, wholly off to the right", true, {100.0f, -1.0f, 1.0f}, {200.0f, 1.0f, 10.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Matrix toClip = c.perspective ? perspectiveToClip() : Matrix();
+        EXPECT_EQ(ClipVolume::boxReaches(toClip, c.low, c.high, 0.05f), c.reaches);
+    }
+}
+
+// A box of no numbers is never taken for one beyond the view.
+TEST(ClipVolumeTest, NoNumberReaches)
+{
+    Matrix broken;
+    broken.m[3][3] = std::numeric_limits<float>::quiet_NaN();
+    const float low[3] = {2.0f, 2.0f, 2.0f}, high[3] = {3.0f, 3.0f, 3.0f};
+    EXPECT_TRUE(ClipVolume::boxReaches(broken, low, high, 0.05f));
+}
+
+// A list drawn at once that lies wholly outside the view never reaches the device, and the
+// states set before it still reach the next draw.
+TEST_F(ViewCullTest, GeometryOutsideTheViewIsNotDrawn)
+{
+    renderer->beginScene();
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0, 0, 0, 1), 0, 1.0f);
+    orthoCamera();
+    renderer->setRenderState(RS_CULLMODE, CULL_NONE);
+    renderer->setRenderState(RS_LIGHTING, 0);
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
+    const SmartPtr<IndexBuffer> quad = quadIndices();
+    renderer->drawIndexedTriangles(makeQuad(3.0f, -0.5f, 4.0f, 0.5f, 50.0f, 0xFFFF0000), quad, 0, -1);
+    renderer->drawIndexedTriangles(makeQuad(-0.5f, -0.5f, 0.5f, 0.5f, -20.0f, 0xFFFF0000), quad, 0, -1);
+    EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 0);
+    const int faces = Renderer::facesDrawn;
+    // Set between the skipped draws and the next one: blending, which the next draw shows.
+    renderer->setRenderState(RS_ALPHABLENDENABLE, 1);
+    renderer->setRenderState(RS_SRCBLEND, BLEND_ONE);
+    renderer->setRenderState(RS_DESTBLEND, BLEND_ONE);
+    renderer->setDeferMode(0);
+    // The camera's projection doubles x and y: the second square reaches past the right side.
+    renderer->drawIndexedTriangles(makeQuad(-0.2f, -0.2f, 0.2f, 0.2f, 50.0f, 0xFF204060), quad, 0, -1);
+    renderer->drawIndexedTriangles(makeQuad(-0.2f, -0.2f, 0.8f, 0.2f, 50.0f, 0xFF204060), quad, 0, -1);
+    EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 2);
+    EXPECT_EQ(Renderer::facesDrawn, faces + 4);
+    renderer->setDeferMode(1);
+    renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
+    renderer->endScene();
+    renderer->present();
+    const std::vector<uint32_t> pixels = readBack();
+    EXPECT_TRUE(near(pixel(pixels, width / 2, height / 2), 0xFF4080C0));
+    EXPECT_TRUE(near(pixel(pixels, width * 7 / 8, height / 2), 0xFF204060));
+    EXPECT_TRUE(near(pixel(pixels, width / 8, height / 2), 0xFF000000));
+}
+
+// Blended lists waiting for the depth sort keep their part in it wherever they lie.
+TEST_F(ViewCullTest, DeferredListsAreKept)
+{
+    renderer->beginScene();
+    orthoCamera();
+    renderer->setRenderState(RS_ALPHABLENDENABLE, 1);
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
+    renderer->drawIndexedTriangles(makeQuad(3.0f, -0.5f, 4.0f, 0.5f, 50.0f, 0x80FF0000), quadIndices(), 0, -1);
+    renderer->drawIndexedTriangles(makeQuad(-0.5f, -0.5f, 0.5f, 0.5f, 20.0f, 0x80FF0000), quadIndices(), 0, -1);
+    renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
+    renderer->endScene();
+    // Both in one run, drawn at the end of the scene.
+    EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 2);
+}
+
+// A buffer written again is measured again: moved into the view, it is drawn.
+TEST_F(ViewCullTest, RewrittenVerticesAreMeasuredAgain)
+{
+    renderer->beginScene();
+    orthoCamera();
+    renderer->setRenderState(RS_CULLMODE, CULL_NONE);
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
+    SmartPtr<VertexBuffer> vb = makeQuad(3.0f, -0.2f, 4.0f, 0.2f, 50.0f, 0xFFFFFFFF);
+    renderer->drawIndexedTriangles(vb, quadIndices(), 0, -1);
+    EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 0);
+    Vertex* v = reinterpret_cast<Vertex*>(vb->lock(0, -1, false));
+    ASSERT_TRUE(v);
+    for (int i = 0; i < 4; ++i)
+        v[i].x -= 3.5f;
+    vb->unLock();
+    renderer->drawIndexedTriangles(vb, quadIndices(), 0, -1);
+    EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 1);
+    renderer->endScene();
+}
