@@ -179,8 +179,9 @@ public:
 
     // Drawing: triangle lists (blended ones deferred while the defer mode is not 0) and
     // line lists (never deferred). A count of -1 means up to the end of the index buffer. A
-    // triangle list drawn at once whose vertices all lie beyond one side of the view never
-    // reaches the device (its states wait for the next draw, as they would have been set).
+    // triangle list drawn at once whose vertices all lie beyond one side of the view, or that
+    // only adds the black of a linear fog it lies wholly past, never reaches the device (its
+    // states wait for the next draw, as they would have been set).
     void drawIndexedTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first,
                               int count);
     void drawIndexedLines(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
@@ -238,10 +239,14 @@ private:
     void releaseStateBlock(int slot);
     void resetDeferredLists();
     void deferTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
-    // Whether a draw from vb can reach a pixel through the device's transforms now: false only
-    // when the box around its vertices lies wholly outside the clip volume (ClipVolume), so
-    // that skipping it changes nothing.
-    bool reachesView(VertexBuffer& vb) const;
+    // Whether a draw from vb can change a pixel with the device's transforms and states now:
+    // false only when the box around its vertices lies wholly outside the clip volume
+    // (ClipVolume), or the draw adds nothing but the fog's black (fogHides), so that skipping
+    // it changes nothing.
+    bool drawShows(VertexBuffer& vb) const;
+    // An additive draw (no depth, stencil or alpha written) whose box lies wholly past the end
+    // of the device's linear fog, whose colour is black: every fragment adds zero.
+    bool fogHides(const Matrix& toCamera, const float low[3], const float high[3]) const;
     void drawSortedPrimitives();
     // Whether the device has a texture on the stage, whatever the bound-texture record says.
     bool deviceHoldsTexture(int stage) const;

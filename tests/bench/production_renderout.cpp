@@ -26,7 +26,8 @@
 // each frame read back and saved before the next is drawn (Application::setRenderOutOverlap);
 // --loop-only leaves out the fill count and the profiled run, --no-fill the fill count alone
 // (--fill after --loop-only brings it back), --fill-only runs the fill count alone, and
-// --fill-frames FROM TO too, printing the fill of frames FROM to TO one by one; --flush-interval
+// --fill-frames FROM TO too, printing the fill of frames FROM to TO one by one, and --fill-draws
+// FROM TO each of their draws as well; --flush-interval
 // MS sets the device's flush interval (Device::setFlushInterval; 0 flushes only where GL must);
 // --keep-frames DIR writes the loop's frames into DIR
 // (frame00001.jpg, ...) and keeps them, with pixels.txt beside them: a checksum of each frame's
@@ -423,9 +424,23 @@ void printFrameFill(int frame, int section, const platform::Device& device)
     std::printf("\n");
 }
 
+// Every draw of the last frame, a line each, in the order drawn.
+void printFrameDraws(const platform::Device& device)
+{
+    const platform::FillCounts& f = device.lastFrameFill();
+    int i = 0;
+    for (const platform::DrawFill& d : device.lastFrameDraws()) {
+        const int tag = d.tag < uint32_t(FillResult::kTagCount) ? int(d.tag) : FrameProfile::SLOT_COUNT;
+        std::printf("    draw %4d  %-12s %-13s samples passed %8u (%6.3f frames)  fragments shaded %8u\n", i++,
+                    tagName(tag), d.backBuffer ? "back buffer" : "other target", d.samples,
+                    double(d.samples) / double(f.backBufferPixels), d.shaded);
+    }
+}
+
 // Every frame as the application's loop makes it, each counted by the device; the frames from
-// frame `detailFrom` to `detailTo` are printed one by one.
-FillResult countFill(const TempDirectory& folder, Show& show, int frameLimit, int detailFrom, int detailTo)
+// frame `detailFrom` to `detailTo` are printed one by one (and their draws, with `draws`).
+FillResult countFill(const TempDirectory& folder, Show& show, int frameLimit, int detailFrom, int detailTo,
+                     bool draws)
 {
     FillResult result;
     Run run(folder.file("filled/frame"), show);
@@ -446,8 +461,11 @@ FillResult countFill(const TempDirectory& folder, Show& show, int frameLimit, in
             break;
         ++frames;
         const int s = run.production().getCurrentPart();
-        if (frames >= detailFrom && frames <= detailTo)
+        if (frames >= detailFrom && frames <= detailTo) {
             printFrameFill(frames, s, *device);
+            if (draws)
+                printFrameDraws(*device);
+        }
         const platform::FillCounts& f = device->lastFrameFill();
         ++result.frames[s];
         for (int w = 0; w < FillResult::kWhere; ++w) {
@@ -592,6 +610,7 @@ int main(int argc, char** argv)
     bool fillOnly = false;
     int detailFrom = 0;
     int detailTo = -1;
+    bool detailDraws = false;
     std::string keptFolder;
     for (int i = 1; i < argc; ++i) {
         const bool valued = i + 1 < argc;
@@ -611,10 +630,12 @@ int main(int argc, char** argv)
             counted = true;
         else if (std::strcmp(argv[i], "--fill-only") == 0)
             fillOnly = true;
-        else if (std::strcmp(argv[i], "--fill-frames") == 0 && i + 2 < argc) {
+        else if ((std::strcmp(argv[i], "--fill-frames") == 0 || std::strcmp(argv[i], "--fill-draws") == 0) &&
+                 i + 2 < argc) {
             fillOnly = true;
             detailFrom = std::atoi(argv[i + 1]);
             detailTo = std::atoi(argv[i + 2]);
+            detailDraws = std::strcmp(argv[i], "--fill-draws") == 0;
         }
     }
     Application::setRenderOutOverlap(overlapped);
@@ -633,7 +654,7 @@ int main(int argc, char** argv)
     Show show;
     const int limit = limitSeconds < 1e8 ? int(limitSeconds * show.rate) : 1 << 30;
     if (fillOnly) {
-        const FillResult fill = countFill(folder, show, limit, detailFrom, detailTo);
+        const FillResult fill = countFill(folder, show, limit, detailFrom, detailTo, detailDraws);
         printFill(fill);
         return 0;
     }
@@ -647,7 +668,7 @@ int main(int argc, char** argv)
     }
     FillResult fill;
     if (counted)
-        fill = countFill(folder, show, limit, 0, -1);
+        fill = countFill(folder, show, limit, 0, -1, false);
     std::printf("production render-out of the bundled show: %d x %d at %d frames a second, JPEG quality %d, glow %s\n",
                 show.width, show.height, show.rate, show.quality, show.glow ? "on" : "off");
     std::printf("frames read back and saved %s\n", overlapped ? "while the next is drawn" : "before the next is drawn");

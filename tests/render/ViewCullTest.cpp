@@ -2,6 +2,7 @@
 #include "tests/support/RenderFixture.h"
 
 #include "core/Frustum.h"
+#include "core/MathHelpers.h"
 #include "platform/gfx/Device.h"
 #include "render/ClipVolume.h"
 
@@ -18,7 +19,25 @@ Matrix perspectiveToClip()
     return projection;
 }
 
-using ViewCullTest = RenderFixture;
+class ViewCullTest : public RenderFixture {
+protected:
+    // Unlit, unculled, linear fog from 40 to `fogEnd`, added with depth writes as asked.
+    void additiveUnderFog(float fogEnd, bool writesDepth)
+    {
+        orthoCamera();
+        renderer->setRenderState(RS_CULLMODE, CULL_NONE);
+        renderer->setRenderState(RS_LIGHTING, 0);
+        renderer->setRenderState(RS_FOGENABLE, 1);
+        renderer->setRenderState(RS_FOGVERTEXMODE, FOG_LINEAR);
+        renderer->setRenderState(RS_FOGSTART, floatToDWord(40.0f));
+        renderer->setRenderState(RS_FOGEND, floatToDWord(fogEnd));
+        renderer->setRenderState(RS_ALPHABLENDENABLE, 1);
+        renderer->setRenderState(RS_SRCBLEND, BLEND_ONE);
+        renderer->setRenderState(RS_DESTBLEND, BLEND_ONE);
+        renderer->setRenderState(RS_ZWRITEENABLE, writesDepth ? 1 : 0);
+        renderer->setDeferMode(0);
+    }
+};
 
 } // namespace
 
@@ -132,4 +151,60 @@ TEST_F(ViewCullTest, RewrittenVerticesAreMeasuredAgain)
     renderer->drawIndexedTriangles(vb, quadIndices(), 0, -1);
     EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 1);
     renderer->endScene();
+}
+
+// An additive list wholly past the end of a linear fog adds the fog's black: it is skipped,
+// unless it writes depth or stencil, or the fog's colour is not black.
+TEST_F(ViewCullTest, AdditiveListsPastTheFogAreNotDrawn)
+{
+    struct Case {
+        const char* name;
+        float quadDepth;
+        bool writesDepth;
+        bool stencil;
+        bool keepGreyFog; // the fog colour locked against the additive draw's black
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"past the fog", 80.0f, false, false, false, false},
+        {"inside the fog", 50.0f, false, false, false, true},
+        {"past the fog, writing depth", 80.0f, true, false, false, true},
+        {"past the fog, with stencil", 80.0f, false, true, false, true},
+        {"past a grey fog", 80.0f, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->beginScene();
+        additiveUnderFog(60.0f, c.writesDepth);
+        renderer->setRenderState(RS_FOGCOLOR, 0xFF808080u);
+        if (c.keepGreyFog)
+            renderer->setStateChangeable(RS_FOGCOLOR, false);
+        renderer->setRenderState(RS_STENCILENABLE, c.stencil ? 1 : 0);
+        DeviceCallCounter calls(RendererTestAccess::device(renderer));
+        renderer->drawIndexedTriangles(makeQuad(-0.2f, -0.2f, 0.2f, 0.2f, c.quadDepth, 0xFF204060), quadIndices(), 0, -1);
+        EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), c.drawn ? 1 : 0);
+        renderer->setStateChangeable(RS_FOGCOLOR, true);
+        renderer->endScene();
+    }
+}
+
+// What the skip relies on: where the fog is whole, an additive draw adds exactly nothing. (This
+// one writes depth, so it is drawn.)
+TEST_F(ViewCullTest, WholeFogAddsNothing)
+{
+    renderer->beginScene();
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.2f, 0.4f, 0.6f, 1), 0, 1.0f);
+    additiveUnderFog(45.0f, true);
+    const SmartPtr<VertexBuffer> far = makeQuad(-0.3f, -0.3f, 0.3f, 0.3f, 60.0f, 0xFF30C090);
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
+    renderer->drawIndexedTriangles(far, quadIndices(), 0, -1);
+    EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 1);
+    renderer->setDeferMode(1);
+    renderer->endScene();
+    renderer->present();
+    const std::vector<uint32_t> pixels = readBack();
+    const uint32_t clear = pixel(pixels, 0, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(pixel(pixels, x, y), clear) << x << "," << y;
 }
