@@ -179,9 +179,10 @@ public:
 
     // Drawing: triangle lists (blended ones deferred while the defer mode is not 0) and
     // line lists (never deferred). A count of -1 means up to the end of the index buffer. A
-    // triangle list drawn at once whose vertices all lie beyond one side of the view, or that
-    // only adds the black of a linear fog it lies wholly past, never reaches the device (its
-    // states wait for the next draw, as they would have been set).
+    // triangle list drawn at once reaches the device only in the runs of its triangles that can
+    // change a pixel (DrawVisibility): nothing that lies wholly beyond one side of the view, or
+    // that only adds the black of a linear fog it lies wholly past, is handed on (the states
+    // of a list left out wait for the next draw, as they would have been set).
     void drawIndexedTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first,
                               int count);
     void drawIndexedLines(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
@@ -239,14 +240,10 @@ private:
     void releaseStateBlock(int slot);
     void resetDeferredLists();
     void deferTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
-    // Whether a draw from vb can change a pixel with the device's transforms and states now:
-    // false only when the box around its vertices lies wholly outside the clip volume
-    // (ClipVolume), or the draw adds nothing but the fog's black (fogHides), so that skipping
-    // it changes nothing.
-    bool drawShows(VertexBuffer& vb) const;
-    // An additive draw (no depth, stencil or alpha written) whose box lies wholly past the end
-    // of the device's linear fog, whose colour is black: every fragment adds zero.
-    bool fogHides(const Matrix& toCamera, const float low[3], const float high[3]) const;
+    // Draws triangles first .. first + count - 1 at once, leaving out what cannot change a
+    // pixel (DrawVisibility): the whole list when the box around its vertices shows nothing,
+    // else a long list's runs of triangles (ChunkBounds) whose boxes show nothing.
+    void drawInView(VertexBuffer& vb, IndexBuffer& ib, int first, int count);
     void drawSortedPrimitives();
     // Whether the device has a texture on the stage, whatever the bound-texture record says.
     bool deviceHoldsTexture(int stage) const;

@@ -4,8 +4,8 @@
 
 #include "core/Debug.h"
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Surface.h"
-#include "render/ClipVolume.h"
+#include "render/ChunkBounds.h"
+#include "render/DrawVisibility.h"
 #include "render/DeferGroup.h"
 #include "render/OTable.h"
 
@@ -42,90 +42,47 @@ void Renderer::drawIndexedTriangles(const SmartPtr<VertexBuffer>& vb, const Smar
     if (pendingRenderStates[RS_ALPHABLENDENABLE] == 1 && deferMode != 0) {
         if (count > 0)
             deferTriangles(vb, ib, first, count);
-    } else if (count > 0 && vb->getD3DBuffer() && ib->getD3DBuffer() && drawShows(*vb)) {
-        vb->setActive(0);
-        ib->setActive();
-        if (platform::failed(device->drawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0,
-                                                          uint32_t(vb->getVertexCount()), uint32_t(first) * 3,
-                                                          uint32_t(count))))
-            fatalError("Renderer::drawIndexedVertexBuffer - failed");
+    } else if (count > 0 && vb->getD3DBuffer() && ib->getD3DBuffer()) {
+        drawInView(*vb, *ib, first, count);
     }
     if (changeable[RS_FOGCOLOR])
         pendingRenderStates[RS_FOGCOLOR] = fogColor;
 }
 
-bool Renderer::drawShows(VertexBuffer& vb) const
+void Renderer::drawInView(VertexBuffer& vb, IndexBuffer& ib, int first, int count)
 {
+    const auto draw = [&](int from, int triangles) {
+        vb.setActive(0);
+        ib.setActive();
+        if (platform::failed(device->drawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0,
+                                                          uint32_t(vb.getVertexCount()), uint32_t(from) * 3,
+                                                          uint32_t(triangles))))
+            fatalError("Renderer::drawIndexedVertexBuffer - failed");
+    };
+    const DrawVisibility visibility(device);
     float low[3], high[3];
-    if (!vb.getBounds(low, high))
-        return true;
-    platform::Matrix world{}, view{}, projection{};
-    platform::Viewport port{};
-    if (platform::failed(device->getTransform(platform::transformWorld(0), &world)) ||
-        platform::failed(device->getTransform(platform::TransformView, &view)) ||
-        platform::failed(device->getTransform(platform::TransformProjection, &projection)) ||
-        platform::failed(device->getViewport(&port)))
-        return true;
-    const auto engine = [](const platform::Matrix& d) {
-        Matrix m;
-        std::memcpy(m.m, d.m, sizeof m.m);
-        return m;
-    };
-    const Matrix toCamera = engine(world) * engine(view);
-    // The device moves pixel centres by half a pixel: a margin of two pixels, and 5 % at least.
-    const uint32_t side = std::min(port.width, port.height);
-    const float margin = side > 0 ? std::max(0.05f, 4.0f / float(side)) : 1.0f;
-    if (!ClipVolume::boxReaches(toCamera * engine(projection), low, high, margin))
-        return false;
-    return !fogHides(toCamera, low, high);
-}
-
-bool Renderer::fogHides(const Matrix& toCamera, const float low[3], const float high[3]) const
-{
-    using platform::RenderStateType;
-    const auto state = [this](RenderStateType type) {
-        uint32_t value = 0;
-        device->getRenderState(type, &value);
-        return value;
-    };
-    // Added with the fog's black, once the fog is whole: nothing changes in colour, depth or
-    // stencil, nor in alpha, where the target keeps none or it is not written.
-    if (!state(RenderStateType::FogEnable) || !state(RenderStateType::AlphaBlendEnable) ||
-        state(RenderStateType::SrcBlend) != platform::BlendOne || state(RenderStateType::DestBlend) != platform::BlendOne ||
-        state(RenderStateType::BlendOp) != platform::BlendOpAdd || (state(RenderStateType::FogColor) & 0x00FFFFFFu) != 0 ||
-        (state(RenderStateType::ZEnable) && state(RenderStateType::ZWriteEnable)) ||
-        state(RenderStateType::StencilEnable))
-        return false;
-    const uint32_t table = state(RenderStateType::FogTableMode);
-    if ((table != platform::FogNone ? table : state(RenderStateType::FogVertexMode)) != platform::FogLinear)
-        return false;
-    if (state(RenderStateType::ColorWriteEnable) & platform::ColorWriteAlpha) {
-        platform::Surface* target = nullptr;
-        if (platform::failed(device->getRenderTarget(&target)) || !target)
-            return false;
-        const platform::Format format = target->format();
-        target->release();
-        if (format != platform::Format::X8R8G8B8 && format != platform::Format::R8G8B8 &&
-            format != platform::Format::R5G6B5)
-            return false;
+    if (vb.getBounds(low, high) && !visibility.shows(low, high))
+        return;
+    // A long list goes in the runs of its triangles that can show, in their order.
+    const std::vector<ChunkBounds::Box>* boxes =
+        count >= 4 * ChunkBounds::TRIANGLES ? &ib.getChunkBounds().get(vb, ib, first, count) : nullptr;
+    if (!boxes || boxes->empty()) {
+        draw(first, count);
+        return;
     }
-    float start = 0.0f, end = 0.0f;
-    const uint32_t startBits = state(RenderStateType::FogStart), endBits = state(RenderStateType::FogEnd);
-    std::memcpy(&start, &startBits, sizeof start);
-    std::memcpy(&end, &endBits, sizeof end);
-    if (!(end > start) || !std::isfinite(end))
-        return false;
-    // The fog is whole where the depth (or the distance, never less) is past its end: beyond
-    // it by a little, for the device's own rounding, at every corner of the box.
-    const double past = double(end) + 1e-3 * std::max(1.0, std::fabs(double(end)));
-    for (int corner = 0; corner < 8; ++corner) {
-        const double p[3] = {(corner & 1) ? high[0] : low[0], (corner & 2) ? high[1] : low[1],
-                             (corner & 4) ? high[2] : low[2]};
-        const double z = p[0] * toCamera.m[0][2] + p[1] * toCamera.m[1][2] + p[2] * toCamera.m[2][2] + toCamera.m[3][2];
-        if (!(z >= past))
-            return false;
+    int runStart = -1;
+    for (int c = 0; c <= int(boxes->size()); ++c) {
+        const bool shows = c < int(boxes->size()) && (!(*boxes)[size_t(c)].known ||
+                                                      visibility.shows((*boxes)[size_t(c)].low, (*boxes)[size_t(c)].high));
+        if (shows && runStart < 0)
+            runStart = c;
+        if (!shows && runStart >= 0) {
+            const int from = first + runStart * ChunkBounds::TRIANGLES;
+            const int to = std::min(first + c * ChunkBounds::TRIANGLES, first + count);
+            draw(from, to - from);
+            runStart = -1;
+        }
     }
-    return true;
 }
 
 void Renderer::deferTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count)

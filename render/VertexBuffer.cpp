@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/VertexBuffer.h"
+#include "render/BufferVersion.h"
 #include "render/Renderer.h"
 
 #include <algorithm>
@@ -60,6 +61,7 @@ void VertexBuffer::initialize(int count, VertexBufferFormat& newFormat, int newF
     flags = newFlags;
     vertexCount = count;
     bounds = BOUNDS_STALE;
+    version = newBufferVersion();
 }
 
 uint8_t* VertexBuffer::lock(int first, int count, bool readOnly)
@@ -83,8 +85,10 @@ uint8_t* VertexBuffer::lock(int first, int count, bool readOnly)
         return nullptr;
     }
     ++lockCount;
-    if (!readOnly)
+    if (!readOnly) {
         bounds = BOUNDS_STALE;
+        version = newBufferVersion();
+    }
     return data;
 }
 

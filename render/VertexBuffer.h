@@ -39,6 +39,8 @@ public:
     // The box around every vertex position (untransformed xyz layouts only), kept until the
     // next write lock; false when there is none (no vertices, no such positions, no storage).
     bool getBounds(float low[3], float high[3]);
+    // Changes with every write lock and every initialize (newBufferVersion).
+    uint64_t getVersion() const { return version; }
 
 private:
     void measureBounds();
@@ -54,4 +56,5 @@ private:
     float boundsLow[3] = {};
     float boundsHigh[3] = {};
     Bounds bounds = BOUNDS_STALE;
+    uint64_t version = 0;
 };

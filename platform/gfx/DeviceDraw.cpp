@@ -217,7 +217,7 @@ HResult Device::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint
     m->gl.bindIndexBuffer(ib->glName());
     const bool counted = m->fill.isEnabled();
     if (counted)
-        m->fill.beginDraw(m->color == m->backColor);
+        m->fill.beginDraw(m->color == m->backColor, primitiveCount);
     glDrawElementsBaseVertex(mode, n, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(static_cast<size_t>(startIndex) * 2),
                              static_cast<GLint>(m->baseVertex));
     if (counted)
@@ -245,7 +245,7 @@ HResult Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t
         return HResult::InvalidCall;
     const bool counted = m->fill.isEnabled();
     if (counted)
-        m->fill.beginDraw(m->color == m->backColor);
+        m->fill.beginDraw(m->color == m->backColor, primitiveCount);
     glDrawArrays(mode, static_cast<GLint>(startVertex), n);
     if (counted)
         m->fill.endDraw();

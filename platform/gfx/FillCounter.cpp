@@ -22,7 +22,7 @@ void FillCounter::setEnabled(bool on)
     }
 }
 
-void FillCounter::beginDraw(bool backBuffer)
+void FillCounter::beginDraw(bool backBuffer, uint32_t primitives)
 {
     const size_t n = draws.size();
     if (samplesQueries.size() <= n) {
@@ -36,6 +36,7 @@ void FillCounter::beginDraw(bool backBuffer)
     DrawFill d;
     d.backBuffer = backBuffer;
     d.tag = tag;
+    d.primitives = primitives;
     draws.push_back(d);
     glBeginQuery(GL_SAMPLES_PASSED, samplesQueries[n]);
     if (shadedQueries)
@@ -83,6 +84,7 @@ void FillCounter::endFrame(uint64_t backBufferPixels)
         }
         const int w = d.backBuffer ? FillCounts::BACK_BUFFER : FillCounts::OTHER_TARGETS;
         ++counting.draws[w];
+        counting.primitives[w] += d.primitives;
         counting.samples[w] += d.samples;
         counting.shaded[w] += d.shaded;
         if (d.samples == 0)

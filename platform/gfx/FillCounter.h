@@ -17,6 +17,8 @@ struct FillCounts {
     uint64_t shaded[WHERE_COUNT] = {};
     bool hasShaded = false;
     uint32_t draws[WHERE_COUNT] = {};
+    // The primitives of those draws (triangles, lines, points), as handed to GL.
+    uint64_t primitives[WHERE_COUNT] = {};
     // Draws that passed no sample at all.
     uint32_t emptyDraws[WHERE_COUNT] = {};
     uint32_t clears[WHERE_COUNT] = {};
@@ -32,6 +34,7 @@ struct FillCounts {
 struct DrawFill {
     uint32_t samples = 0;
     uint32_t shaded = 0;
+    uint32_t primitives = 0;
     bool backBuffer = true;
     // The tag set when the draw was made.
     uint32_t tag = 0;
@@ -49,7 +52,7 @@ public:
 
     // Marks the draws that follow (a benchmark tells who draws them).
     void setTag(uint32_t value) { tag = value; }
-    void beginDraw(bool backBuffer);
+    void beginDraw(bool backBuffer, uint32_t primitives);
     void endDraw();
     void countClear(bool backBuffer, uint64_t pixels);
     // The framebuffer bound for drawing is now `fbo`.

@@ -385,6 +385,9 @@ struct FillResult {
     double samples[kSectionCount][kWhere] = {};
     double shaded[kSectionCount][kWhere] = {};
     double draws[kSectionCount][kWhere] = {};
+    double primitives[kSectionCount][kWhere] = {};
+    // Triangles the production asked the renderer for (Renderer::facesDrawn), all targets.
+    double asked[kSectionCount] = {};
     double emptyDraws[kSectionCount][kWhere] = {};
     double clears[kSectionCount][kWhere] = {};
     double cleared[kSectionCount][kWhere] = {};
@@ -472,11 +475,13 @@ FillResult countFill(const TempDirectory& folder, Show& show, int frameLimit, in
             result.samples[s][w] += double(f.samples[w]);
             result.shaded[s][w] += double(f.shaded[w]);
             result.draws[s][w] += f.draws[w];
+            result.primitives[s][w] += double(f.primitives[w]);
             result.emptyDraws[s][w] += f.emptyDraws[w];
             result.clears[s][w] += f.clears[w];
             result.cleared[s][w] += double(f.cleared[w]);
         }
         result.targetChanges[s] += f.targetChanges;
+        result.asked[s] += Renderer::facesDrawn;
         result.hasShaded = f.hasShaded;
         result.framePixels = double(f.backBufferPixels);
         for (const platform::DrawFill& d : device->lastFrameDraws()) {
@@ -548,6 +553,14 @@ void printFill(const FillResult& f)
                     f.inFrames(f.shaded[s][o], s), f.perFrame(f.clears[s][b] + f.clears[s][o], s),
                     f.inFrames(f.cleared[s][b] + f.cleared[s][o], s), f.perFrame(f.draws[s][b] + f.draws[s][o], s),
                     f.perFrame(f.emptyDraws[s][b] + f.emptyDraws[s][o], s), f.perFrame(f.targetChanges[s], s));
+    }
+    std::printf("  triangles per frame: asked of the renderer, handed to the device (all targets, thousands):\n");
+    for (int s = 0; s < kSectionCount; ++s) {
+        if (f.frames[s] == 0)
+            continue;
+        std::printf("    Part%-3d %8.1f %8.1f\n", s + 1, f.perFrame(f.asked[s], s) / 1000.0,
+                    f.perFrame(f.primitives[s][FillCounts::BACK_BUFFER] + f.primitives[s][FillCounts::OTHER_TARGETS], s) /
+                        1000.0);
     }
     std::printf("  filled per frame by who drew (back buffer / other targets, in frames; shares under 0.02 left "
                 "out):\n");

@@ -46,6 +46,7 @@ TEST_F(FillCountTest, CountsThePixelsEachDrawFills)
     device->present();
     const FillCounts& f = device->lastFrameFill();
     EXPECT_EQ(f.draws[kFillBack], 3u);
+    EXPECT_EQ(f.primitives[kFillBack], 6u); // two triangles a rectangle
     EXPECT_EQ(f.emptyDraws[kFillBack], 1u);
     EXPECT_EQ(f.samples[kFillBack], 250u);
     EXPECT_EQ(f.clears[kFillBack], 1u);

@@ -208,3 +208,47 @@ TEST_F(ViewCullTest, WholeFogAddsNothing)
         for (int x = 0; x < width; ++x)
             ASSERT_EQ(pixel(pixels, x, y), clear) << x << "," << y;
 }
+
+// A long list reaches the device only in the runs of triangles that can show, in their order;
+// what shows is what the whole list would show.
+TEST_F(ViewCullTest, LongListsGoInTheRunsThatShow)
+{
+    // 1024 thin quads side by side from x = -2.1 to 1.9; the camera sees x from about -0.5 to
+    // 0.5 (its projection doubles x).
+    const int quads = 1024;
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+    for (int q = 0; q < quads; ++q) {
+        const float x0 = -2.1f + 4.0f * float(q) / float(quads), x1 = -2.1f + 4.0f * float(q + 1) / float(quads);
+        const uint32_t c = (q % 2) ? 0xFF40A020u : 0xFF2060C0u;
+        const int base = int(vertices.size());
+        vertices.push_back({x0, 0.2f, 50.0f, 0, 0, -1, c});
+        vertices.push_back({x1, 0.2f, 50.0f, 0, 0, -1, c});
+        vertices.push_back({x1, -0.2f, 50.0f, 0, 0, -1, c});
+        vertices.push_back({x0, -0.2f, 50.0f, 0, 0, -1, c});
+        for (int k : {0, 1, 2, 0, 2, 3})
+            indices.push_back(base + k);
+    }
+    renderer->beginScene();
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0, 0, 0, 1), 0, 1.0f);
+    orthoCamera();
+    renderer->setRenderState(RS_CULLMODE, CULL_NONE);
+    renderer->setRenderState(RS_LIGHTING, 0);
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
+    const int faces = Renderer::facesDrawn;
+    renderer->drawIndexedTriangles(makeVertices(vertices), makeIndices(indices), 0, -1);
+    EXPECT_EQ(Renderer::facesDrawn, faces + 2 * quads);
+    // Eight runs of 256 triangles, half a unit wide each: runs 3 to 5 hold what the camera
+    // sees, and go as one draw.
+    EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 1);
+    EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive, uint32_t(platform::PrimitiveType::TriangleList), 3u * 768u),
+              1);
+    EXPECT_EQ(calls.lastValue(DeviceCall::DrawIndexedPrimitive, uint32_t(platform::PrimitiveType::TriangleList),
+                              3u * 768u),
+              768u);
+    renderer->endScene();
+    renderer->present();
+    const std::vector<uint32_t> pixels = readBack();
+    for (int x = 0; x < width; ++x)
+        EXPECT_NE(pixel(pixels, x, height / 2), 0xFF000000u) << x;
+}
