@@ -21,6 +21,12 @@ DEMO, TREE, CONFIG = sys.argv[1:4]
 # Generous: the sanitizer build on a busy machine is slow to start.
 RUN_LIMIT = 120
 
+def sanitized(program):
+    """Whether program runs under AddressSanitizer, whose allocator reads none of glibc's
+    settings and maps and faults its own way."""
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
+
 # The remix's action script: its "end" quits the program when its span is over.
 def end_script(at_seconds):
     return "# ends the run\n0.0 %s end ( )\n" % at_seconds
@@ -114,6 +120,35 @@ class DemoRun(unittest.TestCase):
     def log(self):
         with open(os.path.join(self.work, "demo.log"), errors="replace") as f:
             return f.read()
+
+    def faults_per_frame(self, keys, short=1.0, longer=5.0):
+        """The minor page faults a frame of the program's run, once its mode is up: two runs
+        ended by a signal after short and longer seconds; the faults the longer made beyond the
+        short one over the frames it drew beyond it (the start-up's faults cancel out)."""
+        self.configure(keys)
+        counts = []
+        for seconds in (short, longer):
+            process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL)
+            try:
+                started = self.first_line(process.stdout, RUN_LIMIT)
+                time.sleep(seconds)
+                os.kill(process.pid, signal.SIGTERM)
+                out = started + process.stdout.read().decode(errors="replace")
+                _, status, usage = os.wait4(process.pid, 0)
+                process.returncode = os.waitstatus_to_exitcode(status)
+            finally:
+                if process.returncode is None:
+                    process.kill()
+                    process.communicate()
+                process.stdout.close()
+            self.assertEqual(process.returncode, 0, out)
+            frames = re.search(r" ended after (\d+) frames?", out)
+            self.assertIsNotNone(frames, out)
+            counts.append((int(frames.group(1)), usage.ru_minflt))
+        (frames1, faults1), (frames2, faults2) = counts
+        self.assertGreaterEqual(frames2 - frames1, 10, "too few frames to weigh: %s" % counts)
+        return (faults2 - faults1) / (frames2 - frames1)
 
     def remix_keys(self, music='"music"'):
         return ("mode 8\nrevision 2\nmusicFileName %s\nrenderOut true\nframeRate 25\nrenderOutX 32\n"
@@ -219,6 +254,18 @@ class DemoRun(unittest.TestCase):
         self.assertEqual(process.returncode, 0)
         self.assertRegex(started + out.decode(errors="replace"),
                          r"\ndemo: mode 8 \(remix\) ended after \d+ frames? in [0-9.]+ s, asked to end\n$")
+
+    # -- memory a frame ---------------------------------------------------------------------
+    # (AddressSanitizer's allocator faults its own way: under it these cases are not defined.)
+
+    if not sanitized(DEMO):
+        def test_the_games_frames_fault_few_pages_with_the_heap_the_program_sets_up(self):
+            # The software driver frees tens of megabytes of recorded draws at each frame's end;
+            # the program keeps them in its heap for the next frame. Given back to the system,
+            # they were faulted in again page by page: over two thousand pages a frame.
+            per_frame = self.faults_per_frame('mode 4\nloadedObject "gameScene"\nuseFirstFileCam true\n'
+                                              'stencilShadows true\nisStencil true\nrenderOut false')
+            self.assertLess(per_frame, 300)
 
     # -- the switch -------------------------------------------------------------------------
 

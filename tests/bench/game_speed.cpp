@@ -9,9 +9,10 @@
 // - "drawn": frames drawn and presented, the device waited for at the end;
 // - "rendered out": every frame also read back and saved as a JPEG (as renderOut true does).
 // Printed: frames a second per turn with the processor time a frame (all threads, and the
-// drawing thread alone: less at the mercy of a busy machine than the wall clock), and the best
-// and the median over the rounds of each mode; for the game also the device's draws and
-// buffer uploads a frame.
+// drawing thread alone: less at the mercy of a busy machine than the wall clock) and the minor
+// page faults a frame (all threads), and the best and the median over the rounds of each mode;
+// for the game also the device's draws and buffer uploads a frame. The heap is set up as the
+// program sets it up at its start.
 //
 // Arguments: --seconds N (wall seconds a turn, default 4), --rounds N (default 3),
 // --size W H (default 640 480), --only game|viewer (one mode alone, for a profiler).
@@ -23,6 +24,7 @@
 #include "modes/Game.h"
 #include "modes/ObjectViewer.h"
 #include "platform/gfx/Device.h"
+#include "platform/os/SystemMemory.h"
 #include "render/Renderer.h"
 #include "scene/mesh/RM_Texture.h"
 #include "tests/support/AppHarness.h"
@@ -37,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <time.h>
 #include <vector>
 
@@ -55,6 +58,14 @@ double cpuSeconds(clockid_t clock)
     timespec t{};
     clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Minor page faults of the whole process so far.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 struct Settings {
@@ -78,6 +89,7 @@ struct Turn {
     double threadMsPerFrame = 0.0;  // the same, the drawing thread alone
     double drawsPerFrame = 0.0;
     double uploadKbPerFrame = 0.0;
+    double faultsPerFrame = 0.0; // minor page faults a frame, all threads
 };
 
 // One mode started afresh, warmed up and timed for the settings' seconds.
@@ -112,6 +124,7 @@ Turn timeTurn(const Candidate& c, const Settings& s, const std::string& bundled,
         const double t0 = seconds();
         const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const long faults0 = minorFaults();
         while (seconds() - t0 < s.seconds && harness.run(1) == 1) {
         }
         const int frames = app.getFrameNumber() - frames0;
@@ -129,6 +142,7 @@ Turn timeTurn(const Candidate& c, const Settings& s, const std::string& bundled,
             turn.framesPerSecond = frames / wall;
             turn.processMsPerFrame = 1000.0 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) / frames;
             turn.threadMsPerFrame = 1000.0 * (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0) / frames;
+            turn.faultsPerFrame = double(minorFaults() - faults0) / frames;
         }
     }
     textures.clear();
@@ -143,6 +157,7 @@ Turn timeTurn(const Candidate& c, const Settings& s, const std::string& bundled,
 
 int main(int argc, char** argv)
 {
+    platform::keepFreedHeap();
     Settings s;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
@@ -181,9 +196,10 @@ int main(int argc, char** argv)
                 continue;
             const Turn t = timeTurn(candidates[c], s, bundled, folder, r);
             turns[c].push_back(t);
-            std::printf("  round %d  %-6s %-12s %7.1f frames a second  processor %6.2f ms a frame (drawing thread %6.2f)",
+            std::printf("  round %d  %-6s %-12s %7.1f frames a second  processor %6.2f ms a frame (drawing thread %6.2f)"
+                        "  %6.1f page faults a frame",
                         r + 1, candidates[c].name, candidates[c].renderOut ? "rendered out" : "drawn", t.framesPerSecond,
-                        t.processMsPerFrame, t.threadMsPerFrame);
+                        t.processMsPerFrame, t.threadMsPerFrame, t.faultsPerFrame);
             if (candidates[c].mode == 4 && !candidates[c].renderOut)
                 std::printf("   (%.0f draws, %.0f KB uploaded a frame)", t.drawsPerFrame, t.uploadKbPerFrame);
             std::printf("\n");

@@ -34,6 +34,7 @@
 #include "render/EngineContext.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
+#include "platform/os/SystemMemory.h"
 #include "scene/mesh/RM_Texture.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/TempDirectory.h"
@@ -337,6 +338,8 @@ void printProfile(const Profile& p, const Show& show)
 
 int main(int argc, char** argv)
 {
+    // The heap as the program sets it up at its start.
+    platform::keepFreedHeap();
     double limitSeconds = 1e9;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
