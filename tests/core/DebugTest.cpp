@@ -16,7 +16,7 @@ protected:
 TEST_F(DebugTest, LinesEndWithTheirOwnBreak)
 {
     std::vector<std::string> texts;
-    platform::DebugSink previous = platform::setDebugSink([&](const char* t) { texts.emplace_back(t); });
+    platform::DebugSink previous = platform::setDebugSink([&](const char* t, platform::TextKind) { texts.emplace_back(t); });
     debugOutput("plain");
     debugLine("Renderer::setTexture", "failed");
     debugOutput(String("FileCount:") + 3);
