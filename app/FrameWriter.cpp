@@ -16,8 +16,44 @@ FrameWriter::FrameWriter(const FrameWriterDesc& settings) : desc(settings)
         const std::string folder = prefix.substr(0, slash + 1);
         resolvedPrefix = resolveFilePath(folder.c_str()) + prefix.substr(slash + 1).c_str();
     }
+    const int control = findControlCharacter(desc.prefix);
+    if (control >= 0) {
+        fail(String("FrameWriter - the frame names would hold a control character (byte ") + int(
+             static_cast<unsigned char>(desc.prefix.getCString()[control])) + " at " + control + " of the prefix)");
+        return;
+    }
+    // Made once: a picture of this size made for every frame would be mapped and faulted in
+    // page by page each time.
+    const int pictures = desc.queueLength > 0 ? desc.queueLength : 1;
+    for (int i = 0; i < pictures; ++i) {
+        std::unique_ptr<Image> picture(new Image());
+        picture->allocate(desc.width, desc.height);
+        if (picture->isEmpty()) {
+            fail(String("FrameWriter - no memory for the frames (") + desc.width + " x " + desc.height + ")");
+            return;
+        }
+        spare.push_back(std::move(picture));
+        ++counters.picturesMade;
+    }
     if (desc.queueLength > 0 && !worker.start([this] { run(); }))
         desc.queueLength = 0;
+}
+
+int FrameWriter::findControlCharacter(const String& text)
+{
+    const char* c = text.getCString();
+    for (int i = 0; i < text.getLength(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(c[i]);
+        if (byte < 0x20 || byte == 0x7F)
+            return i;
+    }
+    return -1;
+}
+
+bool FrameWriter::isReady() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return !failed;
 }
 
 FrameWriter::~FrameWriter()

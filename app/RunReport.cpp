@@ -74,8 +74,14 @@ std::string RunReport::endLine(const RunDescription& run, const RunEnding& endin
     std::snprintf(seconds, sizeof seconds, "%.1f", ending.seconds);
     std::string line = "demo: " + modeText(run.mode) + " ended after " + std::to_string(ending.frames) +
                        (ending.frames == 1 ? " frame" : " frames") + " in " + seconds + " s";
-    if (run.renderOut)
-        line += ", frames written into " + run.renderOutFolder;
+    // A folder used before may hold other runs' frames: the line says which are this run's.
+    if (run.renderOut && ending.framesWritten == 0)
+        line += ", no frame written into " + run.renderOutFolder;
+    else if (run.renderOut && ending.framesWritten == 1)
+        line += ", frame " + run.firstFrameFile + " written into " + run.renderOutFolder;
+    else if (run.renderOut)
+        line += ", frames " + run.firstFrameFile + " to " + ending.lastFrameFile + " written into " +
+                run.renderOutFolder;
     if (!ending.fatalError.empty())
         line += ", by a fatal error: " + oneLine(ending.fatalError);
     else if (ending.endRequested)

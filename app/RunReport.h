@@ -27,6 +27,10 @@ struct RunEnding {
     std::string fatalError;
     // The system asked the program to end (a signal).
     bool endRequested = false;
+    // Rendering out: the frames this run wrote, 1 to framesWritten, and the last one's file
+    // name (without its folder).
+    int framesWritten = 0;
+    std::string lastFrameFile;
 };
 
 // The two lines a run prints on stdout: one when the mode is up, one when it ends. A script

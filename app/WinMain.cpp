@@ -46,6 +46,13 @@ bool modeStarted(const Application& application, int fatalErrorsBefore)
            !programState.quit && !platform::isQuitPending() && !platform::isEndRequested();
 }
 
+// Frame n's file name without its folder.
+std::string frameFile(const RenderOut& renderOut, int n)
+{
+    const String name = renderOut.frameFileName(n);
+    return std::string(name.getCString()).substr(name.getPath().getLength()) + ".jpg";
+}
+
 RunDescription describeRun(const Application& application, const WindowSettings& settings)
 {
     RunDescription run;
@@ -55,18 +62,19 @@ RunDescription describeRun(const Application& application, const WindowSettings&
     run.fullScreen = settings.fullScreen;
     if (soundSystem.isLoaded())
         run.music = soundSystem.getMusicName().getCString();
-    run.renderOut = application.isRenderingOut();
-    if (run.renderOut) {
+    const RenderOut* renderOut = application.getRenderOut();
+    run.renderOut = renderOut != nullptr;
+    if (renderOut) {
         // Frames go to the current folder unless the prefix names one of its own.
-        const String first = application.getFrameFileName(1);
+        const String first = renderOut->frameFileName(1);
         String folder = first.getPath();
         if (!isAbsolutePath(folder.getCString()))
             folder = currentDirectory() + folder;
         run.renderOutFolder = folder.getCString();
-        run.firstFrameFile = std::string(first.getCString()).substr(first.getPath().getLength()) + ".jpg";
-        run.renderOutWidth = application.getRenderOutWidth();
-        run.renderOutHeight = application.getRenderOutHeight();
-        run.frameRate = application.getFrameRate();
+        run.firstFrameFile = frameFile(*renderOut, 1);
+        run.renderOutWidth = renderOut->getFrames().width;
+        run.renderOutHeight = renderOut->getFrames().height;
+        run.frameRate = renderOut->getFrameRate();
     }
     return run;
 }
@@ -166,6 +174,13 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     ending.frames = programState.application->getFrameNumber();
     ending.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
 
+    // The render-out's last frames are saved before its count is read.
+    programState.application->finishRenderOut();
+    if (const RenderOut* renderOut = programState.application->getRenderOut()) {
+        ending.framesWritten = renderOut->getFramesWritten();
+        if (ending.framesWritten > 0)
+            ending.lastFrameFile = frameFile(*renderOut, ending.framesWritten);
+    }
     delete programState.application;
     programState.application = nullptr;
     releaseDirect3D();

@@ -149,12 +149,16 @@ public:
     void removeRenderTarget(RenderTarget* target);
     // Render-out's read-back one frame late: startFrameRead asks for the pixels of the current
     // target and returns without waiting for the drawing where the device can (a 32-bit target);
-    // takeFrameRead gives the oldest picture asked for, waiting if need be, null when none is
-    // pending. Each picture is what getTarget()->getImage(0) gives at the request, and the
-    // renderer is left as that leaves it. At most two requests are pending on the device.
+    // takeFrameRead puts the oldest picture asked for into picture, waiting if need be (false,
+    // and picture untouched, when none is pending or the read failed, which is reported). The
+    // picture is made anew only when its size differs, so a caller that keeps one makes it once.
+    // Each picture is what getTarget()->getImage(0) gives at the request, and the renderer is
+    // left as that leaves it. At most getMaxPendingFrameReads requests wait on the device; more
+    // are read at once, the slow way.
     void startFrameRead();
-    SmartPtr<Image> takeFrameRead();
+    bool takeFrameRead(Image& picture);
     int getPendingFrameReads() const { return int(pendingFrameReads.size()); }
+    int getMaxPendingFrameReads() const;
     int getRenderTargetCount() const { return renderTargets.getSize(); }
     RenderTarget* getRenderTargetAt(int i) const { return renderTargets[i]; }
 

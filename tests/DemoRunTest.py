@@ -21,6 +21,7 @@ DEMO, TREE, CONFIG = sys.argv[1:4]
 # Generous: the sanitizer build on a busy machine is slow to start.
 RUN_LIMIT = 120
 
+
 def sanitized(program):
     """Whether program runs under AddressSanitizer, whose allocator reads none of glibc's
     settings and maps and faults its own way."""
@@ -188,6 +189,15 @@ class DemoRun(unittest.TestCase):
         # No frame and nothing half-written left behind.
         self.assertEqual(os.listdir(self.out), [])
 
+    def test_a_render_out_that_cannot_be_made_ends_the_start_with_status_1_and_one_line(self):
+        self.configure(self.remix_keys().replace("frameRate 25", "frameRate 0"), end_script(0.2))
+        status, out, err = self.run_demo()
+        self.assertEqual(status, 1, err)
+        text = "RenderOut::start - frameRate 0: render-out needs a frame rate of 1 or more; no frames written"
+        self.assertEqual([line for line in err.splitlines() if line.strip()], [text])
+        self.assertEqual(out, "")
+        self.assertEqual(os.listdir(self.out), [])
+
     def test_a_missing_texture_of_a_command_line_scene_names_the_file_and_the_scene(self):
         self.configure("mode 2\nuseFirstFileCam true")
         scene = os.path.join(self.work, "scenes", "savanna.wrl")
@@ -227,14 +237,37 @@ class DemoRun(unittest.TestCase):
         self.assertEqual(len(lines), 2, out)
         self.assertEqual(lines[0], "demo: mode 8 (remix) started, 640 x 480 window, music %s, render-out 32 x 24 at "
                                    "25 frames a second into %s/ (frame00001.jpg, ...)" % (music, self.out))
-        self.assertRegex(lines[1], r"^demo: mode 8 \(remix\) ended after \d+ frames in [0-9.]+ s, frames written "
-                                   r"into %s/$" % self.out)
+        self.assertRegex(lines[1], r"^demo: mode 8 \(remix\) ended after (\d+) frames in [0-9.]+ s, frames "
+                                   r"frame00001.jpg to frame(\d{5}).jpg written into %s/$" % self.out)
+        drawn, last = re.match(r".* after (\d+) frames .* to frame(\d{5}).jpg", lines[1]).groups()
+        self.assertEqual(int(last), int(drawn))
         self.assertTrue(os.path.exists(os.path.join(self.out, "frame00001.jpg")))
         # The debug output is in the log beside the program, not on the terminal: the container
         # look-up's lines, its fixed words with the name right behind them.
         self.assertRegex(self.log(), r"\nNotFoundContainerFile1/\S+\n")
         self.assertNotIn("NotFoundContainerFile", err)
         self.assertNotIn("wFile::open - ", err)
+
+    def test_a_folder_used_before_is_said_at_the_start_and_the_end_line_names_this_runs_frames(self):
+        # An earlier run's 400 frames; this one writes a few, over the first of them.
+        for n in range(1, 401):
+            with open(os.path.join(self.out, "frame%05d.jpg" % n), "w") as f:
+                f.write("old")
+        self.configure(self.remix_keys(), end_script(0.2))
+        status, out, err = self.run_demo()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err, "RenderOut::start - %s/ already holds 400 frames named frame?????.jpg (frame00001.jpg "
+                              "to frame00400.jpg): this run writes its frames over them from frame00001.jpg on and "
+                              "deletes none; its end line says which it wrote\n" % self.out)
+        end = re.match(r"^demo: mode 8 \(remix\) ended after \d+ frames in [0-9.]+ s, frames frame00001.jpg to "
+                       r"frame(\d{5}).jpg written into %s/$" % re.escape(self.out), out.splitlines()[-1])
+        self.assertIsNotNone(end, out)
+        last = int(end.group(1))
+        self.assertGreater(last, 1)
+        for n in range(1, 401):
+            with open(os.path.join(self.out, "frame%05d.jpg" % n), "rb") as f:
+                self.assertEqual(f.read() == b"old", n > last, n)
+        self.assertEqual(len(os.listdir(self.out)), 400)
 
     def test_a_terminate_signal_ends_with_status_0(self):
         self.configure(self.remix_keys(music='"music"').replace("renderOut true", "renderOut false"),
@@ -266,6 +299,14 @@ class DemoRun(unittest.TestCase):
             per_frame = self.faults_per_frame('mode 4\nloadedObject "gameScene"\nuseFirstFileCam true\n'
                                               'stencilShadows true\nisStencil true\nrenderOut false')
             self.assertLess(per_frame, 300)
+
+        def test_a_rendered_out_frame_faults_no_more_pages_than_a_drawn_one(self):
+            # The viewer at 640 x 480: the pictures the read-back and the writer hold are made at
+            # the start, not for every frame (a fresh 1.2 MB picture was some 300 pages a frame).
+            keys = 'mode 2\nscreenWidth 640\nscreenHeight 480\nrenderOutX 640\nrenderOutY 480\njpegPrefix "frame"\n'
+            drawn = self.faults_per_frame(keys + "renderOut false")
+            rendered_out = self.faults_per_frame(keys + "renderOut true")
+            self.assertLess(rendered_out, drawn + 30, "drawn: %.1f a frame" % drawn)
 
     # -- the switch -------------------------------------------------------------------------
 

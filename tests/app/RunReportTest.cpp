@@ -49,17 +49,21 @@ TEST(RunReport, TheEndLineTellsHowTheRunEnded)
         const char* line;
     };
     const Case cases[] = {
-        {{4650, 93.24, "", false},
-         "demo: mode 1 (production) ended after 4650 frames in 93.2 s, frames written into /home/user/frames/"},
-        {{1, 0.04, "", true},
-         "demo: mode 1 (production) ended after 1 frame in 0.0 s, frames written into /home/user/frames/, asked to end"},
-        {{12, 0.5, "Image::saveJPG - cannot write frame00012.jpg", true},
-         "demo: mode 1 (production) ended after 12 frames in 0.5 s, frames written into /home/user/frames/, by a fatal "
-         "error: Image::saveJPG - cannot write frame00012.jpg"},
-        // A text over several lines stays on the end line.
-        {{25, 1.0, "JpegFile :\nCan't write /f/frame00026.jpg (Output file write error --- out of disk space?)\n", false},
-         "demo: mode 1 (production) ended after 25 frames in 1.0 s, frames written into /home/user/frames/, by a fatal "
-         "error: JpegFile : Can't write /f/frame00026.jpg (Output file write error --- out of disk space?)"},
+        {{4650, 93.24, "", false, 4650, "frame04650.jpg"},
+         "demo: mode 1 (production) ended after 4650 frames in 93.2 s, frames frame00001.jpg to frame04650.jpg "
+         "written into /home/user/frames/"},
+        {{1, 0.04, "", true, 1, "frame00001.jpg"},
+         "demo: mode 1 (production) ended after 1 frame in 0.0 s, frame frame00001.jpg written into "
+         "/home/user/frames/, asked to end"},
+        // A run that failed at frame 12 in a folder of an earlier run's frames: the line says
+        // which frames are this run's.
+        {{12, 0.5, "Image::saveJPG - cannot write frame00012.jpg", true, 11, "frame00011.jpg"},
+         "demo: mode 1 (production) ended after 12 frames in 0.5 s, frames frame00001.jpg to frame00011.jpg "
+         "written into /home/user/frames/, by a fatal error: Image::saveJPG - cannot write frame00012.jpg"},
+        {{1, 0.1, "JpegFile :\nCan't write /f/frame00001.jpg (Output file write error --- out of disk space?)\n",
+          false, 0, ""},
+         "demo: mode 1 (production) ended after 1 frame in 0.1 s, no frame written into /home/user/frames/, by a "
+         "fatal error: JpegFile : Can't write /f/frame00001.jpg (Output file write error --- out of disk space?)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RunReport::endLine(renderingOut(), c.ending), c.line);

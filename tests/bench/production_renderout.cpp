@@ -15,7 +15,7 @@
 //   last two with the next frame; the profile shows each alone.
 //
 // Arguments: --seconds N stops both runs after N seconds of music; --plain runs the loop with
-// each frame read back and saved before the next is drawn (Application::setRenderOutOverlap);
+// each frame read back and saved before the next is drawn (RenderOut::Tuning::overlap off);
 // --loop-only leaves out the profiled run.
 //
 // Sections: set-up - the loop - the profiled run - the report.
@@ -68,6 +68,8 @@ struct Show {
     int height = 480;
     int quality = 90;
     bool glow = true;
+    // Off (--plain): each frame read back and saved before the next is drawn.
+    bool overlap = true;
 };
 
 class Run {
@@ -93,6 +95,7 @@ public:
         const int windowHeight = demoConfig.getInt("screenHeight");
         harness.configure("renderOut true\njpegPrefix \"" + folder.file(name + "/frame") + "\"\n" + bundled);
         harness.glow = show.glow;
+        harness.renderOutTuning.overlap = show.overlap;
         const double t0 = seconds();
         harness.start(windowWidth, windowHeight);
         startSeconds = seconds() - t0;
@@ -132,7 +135,7 @@ LoopResult timeLoop(const TempDirectory& folder, Show& show, int frameLimit)
     if (!run.ok())
         return result;
     result.startSeconds = run.startSeconds;
-    result.musicEnd = run.app().getRenderOutEnd();
+    result.musicEnd = run.app().getRenderOut()->getEnd();
     const double t0 = seconds();
     double mark = t0;
     while (result.frames < frameLimit && run.app().isRunning()) {
@@ -195,7 +198,7 @@ Profile profileFrames(const TempDirectory& folder, Show& show, int frameLimit)
     Renderer& renderer = *app.getRenderer();
     Cube& production = run.production();
     Midi& midi = *app.getMidi();
-    const double musicEnd = app.getRenderOutEnd();
+    const double musicEnd = app.getRenderOut()->getEnd();
     Image frame;
     frame.allocate(show.width, show.height);
     FrameProfile::reset();
@@ -257,7 +260,7 @@ Profile profileFrames(const TempDirectory& folder, Show& show, int frameLimit)
             SmartPtr<Image> picture = renderer.getTarget()->getImage(0);
             lap(READ_BACK, true);
             frame.blitScaled(*picture, 0, 0, show.width, show.height);
-            frame.writeJPGFile(String(app.getFrameFileName(n)) + ".jpg", show.quality);
+            frame.writeJPGFile(app.getRenderOut()->frameFileName(n) + ".jpg", show.quality);
             lap(JPEG, true);
             FrameProfile::setBoundaryHook(nullptr);
             ++profile.frames;
@@ -341,18 +344,15 @@ int main(int argc, char** argv)
     // The heap as the program sets it up at its start.
     platform::keepFreedHeap();
     double limitSeconds = 1e9;
+    Show show;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             limitSeconds = std::atof(argv[i + 1]);
         if (std::strcmp(argv[i], "--plain") == 0)
-            Application::setRenderOutOverlap(false);
+            show.overlap = false;
     }
     TempDirectory folder;
     baseDirectory = DATAGEN_TREE;
-    bool overlapped = true;
-    for (int i = 1; i < argc; ++i)
-        overlapped = overlapped && std::strcmp(argv[i], "--plain") != 0;
-    Show show;
     const int limit = limitSeconds < 1e8 ? int(limitSeconds * show.rate) : 1 << 30;
     const LoopResult loop = timeLoop(folder, show, limit);
     if (loop.frames == 0) {
@@ -361,7 +361,7 @@ int main(int argc, char** argv)
     }
     std::printf("production render-out of the bundled show: %d x %d at %d frames a second, JPEG quality %d, glow %s\n",
                 show.width, show.height, show.rate, show.quality, show.glow ? "on" : "off");
-    std::printf("frames read back and saved %s\n", overlapped ? "while the next is drawn" : "before the next is drawn");
+    std::printf("frames read back and saved %s\n", show.overlap ? "while the next is drawn" : "before the next is drawn");
     printLoop(loop, show);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--loop-only") == 0)
