@@ -9,11 +9,15 @@
 #include "scene/passes/SkyBox.h"
 #include "tests/support/ScreenProjection.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -277,6 +281,50 @@ TEST_F(TestModeTest, EveryEffectIsUpdatedOnceAndRunByOneKeyBank)
     }
     EXPECT_EQ(banks.size() + 2, updated.size());
     EXPECT_TRUE(updated.count(mode->getText()) && updated.count(mode->getSpikeStar()));
+}
+
+namespace {
+
+// The class of an effect, as its type names it.
+std::string benchClassName(const Effect& effect)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(effect).name(), nullptr, nullptr, &status);
+    const std::string text = status == 0 && name ? name : typeid(effect).name();
+    std::free(name);
+    return text;
+}
+
+} // namespace
+
+// The order a frame hands the bench's effects to render, as the rows and their stages
+// produce it: the fog first (its states hold for all that follows); the plane lattice and the
+// warped overlay over the background; the torus ring and the four pointer trails under the key
+// light; the relief, the homing planes, the bulging spheres, the metaballs and the ten tunnels
+// with every light; the fade-in, then the rest in number order with the flying scenes' line
+// trails between the cube set and the sphere's; the fur after the transparent triangles; the
+// overlay text last. (The mirror and the shadow map draw through steps of their own.)
+TEST_F(TestModeTest, AFrameDrawsTheEffectsInTheBenchOrder)
+{
+    TestMode* mode = bench();
+    frame();
+    std::vector<std::string> expected = {"Effect20", "Effect1", "Effect2", "Effect3"};
+    expected.insert(expected.end(), TestMode::kPointerCount, "Effect4");
+    for (const char* name : {"Effect5", "Effect7", "Effect8", "Effect9"})
+        expected.push_back(name);
+    expected.insert(expected.end(), TestMode::kTunnelCount, "Effect10");
+    for (const char* name : {"Effect11", "Effect12", "Effect14", "Effect15", "Effect16", "Effect17", "Effect18",
+                             "Effect19", "Effect21", "Effect22", "Effect23", "Effect24", "Effect25", "Effect26",
+                             "Effect26Object", "Effect27", "Effect28", "Effect29", "Effect31", "Effect32", "Effect33",
+                             "Effect34", "Effect35", "Effect36", "Effect38", "Effect30", "Effect13"})
+        expected.push_back(name);
+    std::vector<std::string> drawn;
+    for (const Effect* effect : mode->getDrawingOrder())
+        drawn.push_back(benchClassName(*effect));
+    EXPECT_EQ(drawn, expected);
+    // A second frame draws them alike.
+    frame();
+    EXPECT_EQ(mode->getDrawingOrder().size(), expected.size());
 }
 
 // 'G' shows the picture "TUNNEL" as a relief of boxes whose heights come from the letter U,
