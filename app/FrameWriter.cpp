@@ -18,12 +18,13 @@ FrameWriter::FrameWriter(const FrameWriterDesc& settings) : desc(settings)
     }
     const int control = findControlCharacter(desc.prefix);
     if (control >= 0) {
-        fail(String("FrameWriter - the frame names would hold a control character (byte ") + int(
-             static_cast<unsigned char>(desc.prefix.getCString()[control])) + " at " + control + " of the prefix)");
+        const int byte = static_cast<unsigned char>(desc.prefix.getCString()[control]);
+        fail(String("FrameWriter - the prefix holds a control character (byte ") + byte + " at " + control +
+             "): no frame is written");
         return;
     }
-    // Made once: a picture of this size made for every frame would be mapped and faulted in
-    // page by page each time.
+    // Made once, here: a picture of a frame's size made in the middle of the run would be
+    // mapped and faulted in page by page.
     const int pictures = desc.queueLength > 0 ? desc.queueLength : 1;
     for (int i = 0; i < pictures; ++i) {
         std::unique_ptr<Image> picture(new Image());
