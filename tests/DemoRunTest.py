@@ -66,11 +66,19 @@ class DemoRun(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.work, ignore_errors=True)
 
+    @staticmethod
+    def key_of(line):
+        words = line.split()
+        return words[0] if words and not words[0].startswith("#") else None
+
     def configure(self, keys, script=None):
-        # The first occurrence of a key counts: the case's keys win over the bundled ones.
+        # The case's keys take the place of the bundled ones (a key given twice is a warning).
         common = 'miscPath "%s/"\ngenerateQVN false\n' % self.misc
+        own = keys + "\n" + common
+        given = {self.key_of(line) for line in own.splitlines()}
+        kept = [line for line in self.bundled.splitlines() if self.key_of(line) not in given]
         with open(os.path.join(self.work, "demo.cfg"), "w") as f:
-            f.write(keys + "\n" + common + self.bundled)
+            f.write(own + "\n".join(kept) + "\n")
         if script is not None:
             with open(os.path.join(self.misc, "remix.txt"), "w") as f:
                 f.write(script)
@@ -180,6 +188,26 @@ class DemoRun(unittest.TestCase):
         # The engine's chatter stays in the log.
         self.assertIn("NotFoundContainerFile1", log)
         self.assertIn("FileCount:", log)
+
+    def test_an_unclosed_quote_costs_its_line_alone(self):
+        # The quote opened on line 2 never closes: the keys below it are still read.
+        keys = self.remix_keys().replace('jpegPrefix "frame"', "")
+        self.configure('mode 8\njpegPrefix "shot\n' + keys.replace("mode 8\n", ""), end_script(0.2))
+        status, out, err = self.run_demo()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err, 'demo.cfg line 2: jpegPrefix "shot has no closing quotation mark; taken to the '
+                              'line\'s end as "shot"\n')
+        self.assertIn("render-out 32 x 24 at 25 frames a second", out)
+        self.assertTrue(os.path.exists(os.path.join(self.out, "shot00001.jpg")))
+
+    def test_a_slip_in_the_configuration_is_one_line_and_the_run_goes_on(self):
+        self.configure(self.remix_keys() + "\nrenderout true\nmode 5", end_script(0.2))
+        status, out, err = self.run_demo()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err.splitlines(), [
+            "demo.cfg line 9: renderout ignored (keys match case exactly); renderOut taken as true from line 4",
+            "demo.cfg line 10: mode given again, this one ignored; the first, on line 1, is taken: 8"])
+        self.assertIn("demo: mode 8 (remix) started", out)
 
     # -- ordinary ends stay 0 ---------------------------------------------------------------
 
