@@ -153,7 +153,8 @@ class DemoRun(unittest.TestCase):
         self.assertEqual(status, 1, err)
         cause = re.escape("frame00001.jpg (Output file write error --- out of disk space?; writing failed: "
                           "File too large)")
-        self.assertRegex(err, r"JpegFile :\nCan't write (\S*/)?" + cause + r"\n")
+        # One line on stderr.
+        self.assertRegex(err, r"(^|\n)JpegFile : Can't write (\S*/)?" + cause + r"\n")
         self.assertNotIn("Image::loadJPG - first error", err)
         lines = out.splitlines()
         self.assertEqual(len(lines), 2, out)

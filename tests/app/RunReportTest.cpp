@@ -56,10 +56,21 @@ TEST(RunReport, TheEndLineTellsHowTheRunEnded)
         {{12, 0.5, "Image::saveJPG - cannot write frame00012.jpg", true},
          "demo: mode 1 (production) ended after 12 frames in 0.5 s, frames written into /home/user/frames/, by a fatal "
          "error: Image::saveJPG - cannot write frame00012.jpg"},
-        // A text over several lines stays on the end line.
-        {{25, 1.0, "JpegFile :\nCan't write /f/frame00026.jpg (Output file write error --- out of disk space?)\n", false},
-         "demo: mode 1 (production) ended after 25 frames in 1.0 s, frames written into /home/user/frames/, by a fatal "
-         "error: JpegFile : Can't write /f/frame00026.jpg (Output file write error --- out of disk space?)"},
+        // What the user did to end it, as a signal's end says it.
+        {{300, 12.0, "", false, "Escape"},
+         "demo: mode 1 (production) ended after 300 frames in 12.0 s, frames written into /home/user/frames/, by Escape"},
+        {{300, 12.0, "", false, "closing the window"},
+         "demo: mode 1 (production) ended after 300 frames in 12.0 s, frames written into /home/user/frames/, by "
+         "closing the window"},
+        // The fatal error and the signal come first: they are what ended the run.
+        {{2, 0.1, "SoundError unknownError", false, "Escape"},
+         "demo: mode 1 (production) ended after 2 frames in 0.1 s, frames written into /home/user/frames/, by a fatal "
+         "error: SoundError unknownError"},
+        {{2, 0.1, "", true, "Escape"},
+         "demo: mode 1 (production) ended after 2 frames in 0.1 s, frames written into /home/user/frames/, asked to end"},
+        // A stop while the mode loads: no frame was drawn, none written.
+        {{0, 2.34, "", false, "Escape", true}, "demo: mode 1 (production) ended during start-up after 2.3 s, by Escape"},
+        {{0, 0.5, "", true, "", true}, "demo: mode 1 (production) ended during start-up after 0.5 s, asked to end"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RunReport::endLine(renderingOut(), c.ending), c.line);
