@@ -59,8 +59,11 @@ void Midi::getInPorts()
     platform::MidiBackend& backend = platform::MidiBackend::current();
     std::vector<std::string> names;
     if (!backend.listInputPorts(names)) {
-        // No sequencer on this machine: like a controller that is not plugged in.
-        debugLine("Midi::getInPorts", "no MIDI system, no input port opened");
+        // No sequencer on this machine: like a controller that is not plugged in, but live
+        // MIDI was asked for, so the user hears of it.
+        const std::string reason = backend.unavailableReason();
+        userWarning(String("Midi::getInPorts - no MIDI system, no input port opened") +
+                    (reason.empty() ? String() : String(" (") + reason.c_str() + ")"));
         return;
     }
     const std::string exact = wanted.getCString();

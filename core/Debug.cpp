@@ -80,9 +80,19 @@ String lastFatalError()
     return String(lastFatalText.c_str());
 }
 
-void userFileWarning(const char* text)
+void userWarning(const char* text)
 {
     errorOutput(oneLine(text ? text : "").c_str());
+}
+
+void userWarning(const String& text)
+{
+    userWarning(text.getCString());
+}
+
+void userFileWarning(const char* text)
+{
+    userWarning(text);
 }
 
 void userFileWarning(const String& text)

@@ -93,14 +93,16 @@ class DemoRun(unittest.TestCase):
             env["DEMO_VERBOSE"] = "1"
         return env
 
-    def run_demo(self, verbose=False, args=(), file_size_limit=None):
+    def run_demo(self, verbose=False, args=(), file_size_limit=None, extra_env=None):
         def limit_file_size():
             # A file system that fills up: writes past the limit fail (with "File too large")
             # instead of stopping the process.
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
 
-        done = subprocess.run([self.demo] + list(args), cwd=self.out, env=self.environment(verbose),
+        env = self.environment(verbose)
+        env.update(extra_env or {})
+        done = subprocess.run([self.demo] + list(args), cwd=self.out, env=env,
                               capture_output=True, text=True, errors="replace", timeout=RUN_LIMIT,
                               preexec_fn=limit_file_size if file_size_limit else None)
         return done.returncode, done.stdout, done.stderr
@@ -209,6 +211,35 @@ class DemoRun(unittest.TestCase):
             "demo.cfg line 9: renderout ignored (keys match case exactly); renderOut taken as true from line 4",
             "demo.cfg line 10: mode given again, this one ignored; the first, on line 1, is taken: 8"])
         self.assertIn("demo: mode 8 (remix) started", out)
+
+    # -- the sound and MIDI libraries ----------------------------------------------------
+
+    def no_alsa_device(self):
+        """ALSA with a configuration that names no device: what a machine without a sound card
+        or a sequencer gives, on any machine."""
+        empty = os.path.join(self.work, "empty-alsa.conf")
+        open(empty, "w").close()
+        return {"ALSA_CONFIG_PATH": empty}
+
+    def test_no_sound_card_is_one_line_and_the_library_chatter_goes_to_the_log(self):
+        self.configure(self.remix_keys(), end_script(0.2))
+        env = self.no_alsa_device()
+        env["SDL_AUDIODRIVER"] = "alsa"
+        status, out, err = self.run_demo(extra_env=env)
+        self.assertEqual(status, 0, err)
+        lines = err.splitlines()
+        self.assertEqual(len(lines), 1, err)
+        self.assertTrue(lines[0].startswith("SoundSystem::init - no audio device, playing silently ("), err)
+        self.assertIn("ALSA lib ", self.log())
+        self.assertIn("demo: mode 8 (remix) started", out)
+
+    def test_live_midi_without_a_sequencer_is_one_line(self):
+        self.configure(self.remix_keys() + "\ncreateMidi true\nmidiInputPort \"Faders 24:0\"", end_script(0.2))
+        status, out, err = self.run_demo(extra_env=self.no_alsa_device())
+        self.assertEqual(status, 0, err)
+        self.assertRegex(err, r"^Midi::getInPorts - no MIDI system, no input port opened \(the ALSA sequencer does "
+                              r"not open: [^\n]*\)\n$")
+        self.assertIn("ALSA lib ", self.log())
 
     # -- ordinary ends stay 0 ---------------------------------------------------------------
 

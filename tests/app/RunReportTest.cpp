@@ -49,24 +49,24 @@ TEST(RunReport, TheEndLineTellsHowTheRunEnded)
         const char* line;
     };
     const Case cases[] = {
-        {{4650, 93.24, "", false},
+        {{4650, 93.24, "", false, "", false},
          "demo: mode 1 (production) ended after 4650 frames in 93.2 s, frames written into /home/user/frames/"},
-        {{1, 0.04, "", true},
+        {{1, 0.04, "", true, "", false},
          "demo: mode 1 (production) ended after 1 frame in 0.0 s, frames written into /home/user/frames/, asked to end"},
-        {{12, 0.5, "Image::saveJPG - cannot write frame00012.jpg", true},
+        {{12, 0.5, "Image::saveJPG - cannot write frame00012.jpg", true, "", false},
          "demo: mode 1 (production) ended after 12 frames in 0.5 s, frames written into /home/user/frames/, by a fatal "
          "error: Image::saveJPG - cannot write frame00012.jpg"},
         // What the user did to end it, as a signal's end says it.
-        {{300, 12.0, "", false, "Escape"},
+        {{300, 12.0, "", false, "Escape", false},
          "demo: mode 1 (production) ended after 300 frames in 12.0 s, frames written into /home/user/frames/, by Escape"},
-        {{300, 12.0, "", false, "closing the window"},
+        {{300, 12.0, "", false, "closing the window", false},
          "demo: mode 1 (production) ended after 300 frames in 12.0 s, frames written into /home/user/frames/, by "
          "closing the window"},
         // The fatal error and the signal come first: they are what ended the run.
-        {{2, 0.1, "SoundError unknownError", false, "Escape"},
+        {{2, 0.1, "SoundError unknownError", false, "Escape", false},
          "demo: mode 1 (production) ended after 2 frames in 0.1 s, frames written into /home/user/frames/, by a fatal "
          "error: SoundError unknownError"},
-        {{2, 0.1, "", true, "Escape"},
+        {{2, 0.1, "", true, "Escape", false},
          "demo: mode 1 (production) ended after 2 frames in 0.1 s, frames written into /home/user/frames/, asked to end"},
         // A stop while the mode loads: no frame was drawn, none written.
         {{0, 2.34, "", false, "Escape", true}, "demo: mode 1 (production) ended during start-up after 2.3 s, by Escape"},

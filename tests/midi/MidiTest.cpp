@@ -183,9 +183,14 @@ TEST_F(MidiTest, WithoutMidiSystemOrPortNothingOpens)
 {
     for (bool available : {false, true}) {
         SCOPED_TRACE(available);
+        capture.clear();
         backend.setAvailable(available);
         configure(true, available ? "no such port" : kTestPortName);
         auto midi = makeLive();
+        // Live MIDI asked for on a machine without a MIDI system: one line the user reads.
+        if (!available)
+            EXPECT_EQ(capture.userLines(),
+                      std::vector<std::string>{"Midi::getInPorts - no MIDI system, no input port opened"});
         EXPECT_EQ(midi->getPort(0), nullptr);
         EXPECT_EQ(midi->getFader(0, 7), 0.0f);
         EXPECT_EQ(midi->getCurrentNote(), 0);
