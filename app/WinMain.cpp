@@ -112,6 +112,7 @@ int WinMain(void* instance, void*, const char* commandLine, int)
 
     // The setup dialog: presets from the configuration, then its own message loop.
     programState.quit = false;
+    programState.endedBy = nullptr;
     programState.sizeMove = false;
     GfxSetupAdapter adapter(gfx);
     std::vector<std::string> drivers;
