@@ -40,9 +40,9 @@ const DemoConfigKey demoConfigKeys[kDemoConfigKeyCount] = {
     {"renderOut", DemoConfigKey::Bool},
     {"jpegQuality", DemoConfigKey::Int},
     {"jpegPrefix", DemoConfigKey::Text},
-    {"frameRate", DemoConfigKey::Int},
-    {"renderOutX", DemoConfigKey::Int},
-    {"renderOutY", DemoConfigKey::Int},
+    {"frameRate", DemoConfigKey::Int, true},
+    {"renderOutX", DemoConfigKey::Int, true},
+    {"renderOutY", DemoConfigKey::Int, true},
     {"stencilShadows", DemoConfigKey::Bool},
     {"demoFileName", DemoConfigKey::Text},
     {"musicFileName", DemoConfigKey::Text},
@@ -265,10 +265,13 @@ void IniFile::warnAboutSlips(const DemoConfigKey* keys, int count)
             break;
         case DemoConfigKey::Int:
         case DemoConfigKey::Float:
-            // Quoted text for a number is left to whoever reads the key.
+            if (key->valueCheckedByReader)
+                break;
             if (type == IniFileEntry::TypeBool ||
                 (type == IniFileEntry::TypeFloat && !origin.reference && !isPlainNumber(origin.text)))
                 warnings.emplace_back(origin.line, at + written + " is not a number; taken as " + takenAs(*key));
+            else if (type == IniFileEntry::TypeString)
+                warnings.emplace_back(origin.line, at + written + " is text, not a number; taken as " + takenAs(*key));
             break;
         case DemoConfigKey::Text:
             if (type != IniFileEntry::TypeString)

@@ -77,6 +77,9 @@ struct DemoConfigKey {
     enum Getter { Int, Bool, Float, Text };
     const char* name;
     Getter getter;
+    // Its reader refuses a value it cannot use with a line of its own naming the key and the
+    // value (render-out's rate and size): the configuration says nothing more about its type.
+    bool valueCheckedByReader = false;
 };
 constexpr int kDemoConfigKeyCount = 56;
 extern const DemoConfigKey demoConfigKeys[kDemoConfigKeyCount];

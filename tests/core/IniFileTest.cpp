@@ -144,7 +144,10 @@ TEST_F(IniFileTest, CommonSlipsAreNamedWithWhatWasTaken)
          {"demo.cfg line 1: renderout ignored (keys match case exactly); renderOut taken as true from line 2"}},
         {"mode five\n", {"demo.cfg line 1: mode five is not a number; taken as 0"}},
         {"ObjectBright bright\n", {"demo.cfg line 1: ObjectBright bright is not a number; taken as 0"}},
-        {"frameRate true\n", {"demo.cfg line 1: frameRate true is not a number; taken as 0"}},
+        {"jpegQuality true\n", {"demo.cfg line 1: jpegQuality true is not a number; taken as 0"}},
+        {"mode \"2\"\n", {"demo.cfg line 1: mode \"2\" is text, not a number; taken as 0"}},
+        // Render-out refuses a rate or size it cannot use with a line of its own.
+        {"frameRate \"25\"\nrenderOutX none\nrenderOutY true\n", {}},
         {"jpegPrefix frame\n", {"demo.cfg line 1: jpegPrefix frame is not in quotation marks; taken as \"\""}},
         {"mode 4\nfastStart true\nmode 5\n",
          {"demo.cfg line 3: mode given again, this one ignored; the first, on line 1, is taken: 4"}},
