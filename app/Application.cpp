@@ -377,6 +377,8 @@ void Application::onKeyDown(unsigned virtualKey)
     if (mainPart)
         mainPart->onKey(int(virtualKey), false);
     if (virtualKey == VK_ESCAPE) {
+        if (!programState.endedBy)
+            programState.endedBy = "Escape";
         postQuitMessage(0);
     } else if (virtualKey == 'A') {
         if (mainPart)
@@ -432,12 +434,11 @@ LRESULT Application::windowProc(HWND hwnd, unsigned message, WPARAM wParam, LPAR
 
     switch (message) {
     case WM_DESTROY:
-        app->setActive(false);
-        postQuitMessage(0);
-        return 0;
     case WM_CLOSE:
         // Closing ends the program as WM_DESTROY does, but the window stays until shutdown has
         // let the device go: the device's GL context presents into it.
+        if (!programState.endedBy)
+            programState.endedBy = "closing the window";
         app->setActive(false);
         postQuitMessage(0);
         return 0;

@@ -120,6 +120,7 @@ int WinMain(void* instance, void*, const char* commandLine, int)
 
     // The setup dialog: presets from the configuration, then its own message loop.
     programState.quit = false;
+    programState.endedBy = nullptr;
     programState.sizeMove = false;
     GfxSetupAdapter adapter(gfx);
     std::vector<std::string> drivers;
@@ -160,6 +161,7 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     Renderer::deviceResetCount = 0;
     soundSystem.selectDriver(programState.choices.soundDriverIndex);
 
+    const auto startUpBegan = std::chrono::steady_clock::now();
     programState.application = new Application();
     programState.application->createWindow(settings);
     const bool modeUp = modeStarted(*programState.application, fatalErrorsBefore);
@@ -172,7 +174,8 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     runMainLoop(*programState.application);
     RunEnding ending;
     ending.frames = programState.application->getFrameNumber();
-    ending.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+    ending.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - (modeUp ? runStart : startUpBegan)).count();
 
     // The render-out's last frames are saved before its count is read.
     programState.application->finishRenderOut();
@@ -189,10 +192,16 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     soundSystem.shutdown();
 
     const bool fatal = fatalErrorCount() > fatalErrorsBefore;
+    ending.endRequested = platform::isEndRequested();
+    ending.endedBy = programState.endedBy ? programState.endedBy : "";
     if (modeUp) {
         if (fatal)
             ending.fatalError = lastFatalError().getCString();
-        ending.endRequested = platform::isEndRequested();
+        platform::outputUserLine(RunReport::endLine(run, ending).c_str());
+    } else if (!fatal) {
+        // Stopped while loading: the fatal path has its line on stderr, a stop had none.
+        run.mode = demoConfig.getInt("mode");
+        ending.duringStartUp = true;
         platform::outputUserLine(RunReport::endLine(run, ending).c_str());
     }
     return RunReport::exitStatus(fatal);

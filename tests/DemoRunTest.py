@@ -73,11 +73,19 @@ class DemoRun(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.work, ignore_errors=True)
 
+    @staticmethod
+    def key_of(line):
+        words = line.split()
+        return words[0] if words and not words[0].startswith("#") else None
+
     def configure(self, keys, script=None):
-        # The first occurrence of a key counts: the case's keys win over the bundled ones.
+        # The case's keys take the place of the bundled ones (a key given twice is a warning).
         common = 'miscPath "%s/"\ngenerateQVN false\n' % self.misc
+        own = keys + "\n" + common
+        given = {self.key_of(line) for line in own.splitlines()}
+        kept = [line for line in self.bundled.splitlines() if self.key_of(line) not in given]
         with open(os.path.join(self.work, "demo.cfg"), "w") as f:
-            f.write(keys + "\n" + common + self.bundled)
+            f.write(own + "\n".join(kept) + "\n")
         if script is not None:
             with open(os.path.join(self.misc, "remix.txt"), "w") as f:
                 f.write(script)
@@ -92,14 +100,16 @@ class DemoRun(unittest.TestCase):
             env["DEMO_VERBOSE"] = "1"
         return env
 
-    def run_demo(self, verbose=False, args=(), file_size_limit=None):
+    def run_demo(self, verbose=False, args=(), file_size_limit=None, extra_env=None):
         def limit_file_size():
             # A file system that fills up: writes past the limit fail (with "File too large")
             # instead of stopping the process.
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
 
-        done = subprocess.run([self.demo] + list(args), cwd=self.out, env=self.environment(verbose),
+        env = self.environment(verbose)
+        env.update(extra_env or {})
+        done = subprocess.run([self.demo] + list(args), cwd=self.out, env=env,
                               capture_output=True, text=True, errors="replace", timeout=RUN_LIMIT,
                               preexec_fn=limit_file_size if file_size_limit else None)
         return done.returncode, done.stdout, done.stderr
@@ -181,7 +191,8 @@ class DemoRun(unittest.TestCase):
         self.assertEqual(status, 1, err)
         cause = re.escape("frame00001.jpg (Output file write error --- out of disk space?; writing failed: "
                           "File too large)")
-        self.assertRegex(err, r"JpegFile :\nCan't write (\S*/)?" + cause + r"\n")
+        # One line on stderr.
+        self.assertRegex(err, r"(^|\n)JpegFile : Can't write (\S*/)?" + cause + r"\n")
         self.assertNotIn("Image::loadJPG - first error", err)
         lines = out.splitlines()
         self.assertEqual(len(lines), 2, out)
@@ -225,6 +236,55 @@ class DemoRun(unittest.TestCase):
         # The engine's chatter stays in the log.
         self.assertIn("NotFoundContainerFile1", log)
         self.assertIn("FileCount:", log)
+
+    def test_an_unclosed_quote_costs_its_line_alone(self):
+        # The quote opened on line 2 never closes: the keys below it are still read.
+        keys = self.remix_keys().replace('jpegPrefix "frame"', "")
+        self.configure('mode 8\njpegPrefix "shot\n' + keys.replace("mode 8\n", ""), end_script(0.2))
+        status, out, err = self.run_demo()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err, 'demo.cfg line 2: jpegPrefix "shot has no closing quotation mark; taken to the '
+                              'line\'s end as "shot"\n')
+        self.assertIn("render-out 32 x 24 at 25 frames a second", out)
+        self.assertTrue(os.path.exists(os.path.join(self.out, "shot00001.jpg")))
+
+    def test_a_slip_in_the_configuration_is_one_line_and_the_run_goes_on(self):
+        self.configure(self.remix_keys() + "\nrenderout true\nmode 5", end_script(0.2))
+        status, out, err = self.run_demo()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err.splitlines(), [
+            "demo.cfg line 9: renderout ignored (keys match case exactly); renderOut taken as true from line 4",
+            "demo.cfg line 10: mode given again, this one ignored; the first, on line 1, is taken: 8"])
+        self.assertIn("demo: mode 8 (remix) started", out)
+
+    # -- the sound and MIDI libraries ----------------------------------------------------
+
+    def no_alsa_device(self):
+        """ALSA with a configuration that names no device: what a machine without a sound card
+        or a sequencer gives, on any machine."""
+        empty = os.path.join(self.work, "empty-alsa.conf")
+        open(empty, "w").close()
+        return {"ALSA_CONFIG_PATH": empty}
+
+    def test_no_sound_card_is_one_line_and_the_library_chatter_goes_to_the_log(self):
+        self.configure(self.remix_keys(), end_script(0.2))
+        env = self.no_alsa_device()
+        env["SDL_AUDIODRIVER"] = "alsa"
+        status, out, err = self.run_demo(extra_env=env)
+        self.assertEqual(status, 0, err)
+        lines = err.splitlines()
+        self.assertEqual(len(lines), 1, err)
+        self.assertTrue(lines[0].startswith("SoundSystem::init - no audio device, playing silently ("), err)
+        self.assertIn("ALSA lib ", self.log())
+        self.assertIn("demo: mode 8 (remix) started", out)
+
+    def test_live_midi_without_a_sequencer_is_one_line(self):
+        self.configure(self.remix_keys() + "\ncreateMidi true\nmidiInputPort \"Faders 24:0\"", end_script(0.2))
+        status, out, err = self.run_demo(extra_env=self.no_alsa_device())
+        self.assertEqual(status, 0, err)
+        self.assertRegex(err, r"^Midi::getInPorts - no MIDI system, no input port opened \(the ALSA sequencer does "
+                              r"not open: [^\n]*\)\n$")
+        self.assertIn("ALSA lib ", self.log())
 
     # -- ordinary ends stay 0 ---------------------------------------------------------------
 

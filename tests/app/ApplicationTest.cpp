@@ -90,8 +90,8 @@ TEST_F(AppFixture, RenderOutFrameThatCannotBeSavedEndsTheRun)
     SafeFile::setStepHook(nullptr);
     EXPECT_EQ(folderEntries(temp.path()), (std::set<std::string>{"frame00001.jpg", "frame00002.jpg"}));
     ASSERT_EQ(debug.boxes().size(), 1u);
-    EXPECT_EQ(debug.boxes()[0].text, "JpegFile :\nCan't write " + temp.path() +
-                                         "frame00003.jpg (renaming it over the old file failed: Input/output error)\n");
+    EXPECT_EQ(debug.boxes()[0].text, "JpegFile : Can't write " + temp.path() +
+                                         "frame00003.jpg (renaming it over the old file failed: Input/output error)");
 }
 
 // A screenshot that cannot be saved whole is as fatal.
@@ -109,7 +109,7 @@ TEST_F(AppFixture, ScreenShotThatCannotBeSavedIsFatal)
     EXPECT_TRUE(folderEntries(temp.path()).empty());
     ASSERT_EQ(debug.boxes().size(), 1u);
     EXPECT_EQ(debug.boxes()[0].text,
-              "JpegFile :\nCan't write screenShot.jpg (syncing the file failed: Input/output error)\n");
+              "JpegFile : Can't write screenShot.jpg (syncing the file failed: Input/output error)");
     EXPECT_EQ(run(3), 1) << "the quit ends the loop";
 }
 

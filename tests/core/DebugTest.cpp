@@ -35,6 +35,17 @@ TEST_F(DebugTest, FatalErrorLogsShowsBoxAndPostsQuit)
     EXPECT_TRUE(platform::isQuitPending());
 }
 
+// A fatal text or a warning written over lines reaches the terminal as one line: a break
+// becomes a blank, the closing ones go.
+TEST_F(DebugTest, AFatalTextOverLinesIsOneLine)
+{
+    fatalError("JpegFile :\nCan't open /f/frame00001.jpg\n");
+    userFileWarning("a scene:\r\nfaces left out\n\n");
+    EXPECT_EQ(capture.userLines(),
+              (std::vector<std::string>{"JpegFile : Can't open /f/frame00001.jpg", "a scene: faces left out"}));
+    EXPECT_STREQ(lastFatalError().getCString(), "JpegFile : Can't open /f/frame00001.jpg");
+}
+
 TEST_F(DebugTest, WarningBoxDoesNotQuit)
 {
     warningBox("ModeSelection failed");
