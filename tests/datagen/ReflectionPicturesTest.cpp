@@ -45,19 +45,30 @@ TEST_F(ReflectionPictures, ThePicturesShowWhatTheirOwnersRelyOn)
     SmartPtr<Image> ufo = load("ufonew");
     EXPECT_LE(brightest(pixelAt(*ufo, 64, 64)), 40);
     EXPECT_GE(channel(pixelAt(*ufo, 3, 64), 8), 180);
-    // A bright cyan grid on steel blue cells that darken downwards (the kaleidoscope
-    // multiplies its colours by it: a middle cell's every channel at least 130; the unlit
-    // object shows its turns by the fall); light cyan lines on a mid blue (the tunnel's boxes,
-    // drawn at half their colour on black, still show).
+    // A light band along the top rows over dark steel cells that darken downwards, under a
+    // fine cyan grid: the cube map reflects the band as highlights, and the whole is dark
+    // enough on average that the bench's glow, which adds the object again 2.56 times, leaves
+    // it short of white (the mean of red, its darkest channel, at most 56; of blue at most
+    // 80). Light cyan lines on a mid blue (the tunnel's boxes, drawn at half their colour on
+    // black, still show).
     SmartPtr<Image> tronic = load("tronic");
-    const std::uint32_t cell = pixelAt(*tronic, 16, 16), middle = pixelAt(*tronic, 16, 144), low = pixelAt(*tronic, 16, 240);
-    for (int shift : {0, 8, 16})
-        EXPECT_GE(channel(middle, shift), 130) << shift;
-    EXPECT_GT(brightest(cell), brightest(low) + 40);
-    for (const std::uint32_t c : {cell, middle, low})
-        EXPECT_GT(channel(c, 0), channel(c, 16) + 30);
-    EXPECT_GE(channel(pixelAt(*tronic, 1, 144), 8), 200);
-    EXPECT_GT(channel(pixelAt(*tronic, 1, 144), 8), channel(middle, 8) + 50);
+    const std::uint32_t band = pixelAt(*tronic, 16, 4), cell = pixelAt(*tronic, 16, 48),
+                        middle = pixelAt(*tronic, 16, 144), low = pixelAt(*tronic, 16, 240);
+    for (int shift : {0, 8, 16}) {
+        EXPECT_GE(channel(band, shift), 130) << shift;
+        EXPECT_LE(channel(middle, shift), 60) << shift;
+    }
+    EXPECT_GT(brightest(cell), brightest(low) + 12);
+    for (const std::uint32_t c : {band, cell, middle, low})
+        EXPECT_GT(channel(c, 0), channel(c, 16) + 15);
+    EXPECT_GT(channel(pixelAt(*tronic, 0, 144), 8), channel(middle, 8) + 30);
+    long sums[3] = {0, 0, 0};
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            for (int c = 0; c < 3; ++c)
+                sums[c] += channel(pixelAt(*tronic, x, y), 8 * c);
+    EXPECT_LE(sums[2] / (256 * 256), 56);
+    EXPECT_LE(sums[0] / (256 * 256), 80);
     SmartPtr<Image> fine = load("tronic3");
     const std::uint32_t fineCell = pixelAt(*fine, 16, 16);
     EXPECT_GE(channel(fineCell, 0), 180);

@@ -361,6 +361,73 @@ TEST_F(TestModeTest, TheReliefIsNoWhiteWallAndItsLetterReads)
     }
 }
 
+// The keys whose pictures ran into white under the glow the bundled configuration chooses
+// (it adds what glows again some two and a half times) and over the bench's light sky: held
+// at the views the README names for them (and at the first view), no frame has more than a
+// tenth of its pixels washed out (red, green and blue all at 250 or more), while each key is
+// held for three seconds, one key after another (a key's effect goes on from where its last
+// row left it). The spark fountain's first burst, seen from distance 20, is a spray of sparks
+// in the middle of the sky: little of the frame is black in its first 0.3 s.
+TEST_F(TestModeTest, HeldKeysStayClearOfWhiteWhereTheReadmeSendsYou)
+{
+    const struct {
+        const char* where;
+        int key;
+        View view;
+        bool cleared; // 'Z' held as well
+    } rows[] = {
+        {"M, first view", 'M', {}, false},
+        {"M, distance 100 tilted 0.8 up", 'M', {0.0f, 0.8f, 100.0f}, false},
+        {"H, first view", 'H', {}, false},
+        {"H, distance 40", 'H', {0.0f, 0.0f, 40.0f}, false},
+        {"I, first view", 'I', {}, false},
+        {"I, tilted 0.8 up", 'I', {0.0f, 0.8f, 1.0f}, false},
+        {"U, first view", 'U', {}, false},
+        {"C, first view", 'C', {}, false},
+        {"L, first view", 'L', {}, false},
+        {"G, distance 40", 'G', {0.0f, 0.0f, 40.0f}, false},
+        {"G, from above", 'G', {0.0f, -0.9f, 60.0f}, false},
+        {"G, from above over the cleared background", 'G', {0.0f, -0.9f, 60.0f}, true},
+        {"S, distance 20", 'S', {0.0f, 0.0f, 20.0f}, false},
+        {"S, tilted 0.8 down", 'S', {0.0f, -0.8f, 1.0f}, false},
+    };
+    configure("mouseScaleX 1.0\nmouseScaleY 1.0\nmouseScaleZ 1.0\nRGBDirLights false\n");
+    // The sparks' scatter and the planes' pictures drawn the same way every run.
+    engineSrand(59);
+    TestMode* mode = start<TestMode>(true);
+    bool burstSeen = false;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.where);
+        look(*mode, row.view);
+        if (row.cleared)
+            mode->onKey('Z', false);
+        mode->onKey(row.key, false);
+        const bool burst = row.key == 'S' && !burstSeen;
+        burstSeen = burstSeen || burst;
+        double most = 0.0, mostAt = 0.0, mostBlack = 0.0;
+        for (int step = 1; step <= 75; ++step) {
+            mode->update(0.04);
+            if (step % 3 != 0 && !(burst && step <= 8))
+                continue;
+            const std::vector<std::uint32_t> held = frame();
+            const double clipped = pixels::clippedShare(held);
+            if (clipped > most)
+                most = clipped, mostAt = 0.04 * step;
+            if (burst && step <= 8) {
+                int black = 0;
+                for (std::uint32_t p : held)
+                    black += red(p) <= 24 && green(p) <= 24 && blue(p) <= 24;
+                mostBlack = std::max(mostBlack, double(black) / double(held.size()));
+            }
+        }
+        EXPECT_LE(most, 0.10) << "at " << mostAt << " s";
+        EXPECT_LE(mostBlack, 0.05);
+        mode->onKey(row.key, true);
+        if (row.cleared)
+            mode->onKey('Z', true);
+    }
+}
+
 // Holding 'K' runs all ten tunnels; releasing it stops them all.
 TEST_F(TestModeTest, KRunsAllTenTunnels)
 {

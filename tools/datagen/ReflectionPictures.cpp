@@ -6,6 +6,7 @@
 #include "tools/datagen/PicturePainter.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -122,19 +123,37 @@ void drawTronicFine(Image& image)
     drawGrid(image, 128, 32, 3, PicturePainter::rgb(50, 150, 210), PicturePainter::rgb(190, 250, 255));
 }
 
+// The rows of "tronic" from the top: the highlight over the first kTronicBand of the height,
+// falling to the upper cells' colour over the next kTronicFall, then darkening to the lower's.
+constexpr double kTronicBand = 0.04, kTronicFall = 0.08;
+
+std::uint32_t tronicRow(double v)
+{
+    const std::uint32_t highlight = PicturePainter::rgb(140, 156, 178);
+    const std::uint32_t upper = PicturePainter::rgb(40, 52, 72), lower = PicturePainter::rgb(24, 30, 48);
+    if (v < kTronicBand)
+        return highlight;
+    if (v < kTronicBand + kTronicFall)
+        return PicturePainter::mix(highlight, upper, (v - kTronicBand) / kTronicFall);
+    return PicturePainter::mix(upper, lower, (v - kTronicBand - kTronicFall) / (1.0 - kTronicBand - kTronicFall));
+}
+
 void drawTronicGrid(Image& image)
 {
-    // Light cells: the kaleidoscope multiplies its lit colours by this picture, and dark blue
-    // cells left its solids nearly black. The cells darken from the top down, so that the
-    // unlit object the same cube map covers still shows its surfaces' turns where the grid
-    // has blurred away.
-    constexpr int kSide = 256, kCell = 32, kLine = 4;
+    // Dark steel cells under a fine cyan grid, with a light band along the top rows that
+    // falls off into them: the cube map reflects the band where a surface looks upwards, so
+    // the unlit object and the kaleidoscope's solids carry highlights on dark bodies. The
+    // test bench draws the object under the glow, which adds the picture again some two and
+    // a half times: light cells made a white silhouette of it there.
+    constexpr int kSide = 256, kCell = 32, kLine = 2;
     image.allocate(kSide, kSide);
     PicturePainter paint(image);
-    paint.verticalGradient(PicturePainter::rgb(200, 212, 238), PicturePainter::rgb(100, 120, 175));
+    for (int y = 0; y < kSide; ++y)
+        paint.fillRect(0, y, kSide, 1, tronicRow((y + 0.5) / kSide));
+    const std::uint32_t line = PicturePainter::rgb(60, 96, 118);
     for (int i = 0; i < kSide; i += kCell) {
-        paint.fillRect(i, 0, kLine, kSide, PicturePainter::rgb(150, 230, 255));
-        paint.fillRect(0, i, kSide, kLine, PicturePainter::rgb(150, 230, 255));
+        paint.fillRect(i, 0, kLine, kSide, line);
+        paint.fillRect(0, i, kSide, kLine, line);
     }
 }
 
