@@ -123,37 +123,57 @@ void drawTronicFine(Image& image)
     drawGrid(image, 128, 32, 3, PicturePainter::rgb(50, 150, 210), PicturePainter::rgb(190, 250, 255));
 }
 
-// The rows of "tronic" from the top: the highlight over the first kTronicBand of the height,
-// falling to the upper cells' colour over the next kTronicFall, then darkening to the lower's.
-constexpr double kTronicBand = 0.04, kTronicFall = 0.08;
+// "tronic" row by row from the top: an azure sky with a light band along the top and a light
+// streak across it, a thin light horizon a little below the middle, then a dark navy ground.
+// Red stays at 62 or less everywhere (see drawTronicGrid).
+struct TronicStop {
+    double v;
+    int r, g, b;
+};
+constexpr TronicStop kTronicRows[] = {
+    {0.00, 62, 235, 255}, {0.05, 40, 212, 252}, {0.20, 20, 192, 248}, {0.27, 24, 200, 250},
+    {0.30, 62, 238, 255}, {0.33, 62, 238, 255}, {0.36, 20, 190, 247}, {0.57, 12, 170, 240},
+    {0.575, 45, 212, 250}, {0.59, 45, 212, 250}, {0.60, 10, 48, 85}, {1.00, 6, 24, 48},
+};
+// Where the ground starts, as a share of the height.
+constexpr double kTronicHorizon = 0.59;
 
 std::uint32_t tronicRow(double v)
 {
-    const std::uint32_t highlight = PicturePainter::rgb(140, 156, 178);
-    const std::uint32_t upper = PicturePainter::rgb(40, 52, 72), lower = PicturePainter::rgb(24, 30, 48);
-    if (v < kTronicBand)
-        return highlight;
-    if (v < kTronicBand + kTronicFall)
-        return PicturePainter::mix(highlight, upper, (v - kTronicBand) / kTronicFall);
-    return PicturePainter::mix(upper, lower, (v - kTronicBand - kTronicFall) / (1.0 - kTronicBand - kTronicFall));
+    const auto color = [](const TronicStop& s) { return PicturePainter::rgb(s.r, s.g, s.b); };
+    constexpr int kStops = static_cast<int>(sizeof kTronicRows / sizeof kTronicRows[0]);
+    for (int i = 1; i < kStops; ++i)
+        if (v < kTronicRows[i].v) {
+            const TronicStop &from = kTronicRows[i - 1], &to = kTronicRows[i];
+            return PicturePainter::mix(color(from), color(to), (v - from.v) / (to.v - from.v));
+        }
+    return color(kTronicRows[kStops - 1]);
 }
 
 void drawTronicGrid(Image& image)
 {
-    // Dark steel cells under a fine cyan grid, with a light band along the top rows that
-    // falls off into them: the cube map reflects the band where a surface looks upwards, so
-    // the unlit object and the kaleidoscope's solids carry highlights on dark bodies. The
-    // test bench draws the object under the glow, which adds the picture again some two and
-    // a half times: light cells made a white silhouette of it there.
-    constexpr int kSide = 256, kCell = 32, kLine = 2;
+    // An azure sky over a dark ground, under a cyan grid: the cube map reflects the sky where a
+    // surface looks up or sideways and the ground where it looks down, so Part11's unlit
+    // object (drawn without the glow) reads lit, light where more than half of it reflects the
+    // sky, with light streaks along its spikes and dark undersides. The test bench draws the
+    // same object under its glow, which adds it again some two and a half times: green and
+    // blue run full there, but red, the darkest channel, stays so low (62 at most, 220 or so
+    // after the glow) that no pixel of the object turns white; the figure glows cyan, the
+    // streaks pale, the ground deep blue.
+    constexpr int kSide = 256, kCell = 32, kGroundLine = 2, kSkyLine = 1;
     image.allocate(kSide, kSide);
     PicturePainter paint(image);
     for (int y = 0; y < kSide; ++y)
         paint.fillRect(0, y, kSide, 1, tronicRow((y + 0.5) / kSide));
-    const std::uint32_t line = PicturePainter::rgb(60, 96, 118);
+    const int horizon = static_cast<int>(kTronicHorizon * kSide);
+    const std::uint32_t skyLine = PicturePainter::rgb(52, 222, 255), groundLine = PicturePainter::rgb(20, 120, 175);
     for (int i = 0; i < kSide; i += kCell) {
-        paint.fillRect(i, 0, kLine, kSide, line);
-        paint.fillRect(0, i, kSide, kLine, line);
+        paint.fillRect(i, 0, kSkyLine, horizon, skyLine);
+        paint.fillRect(i, horizon, kGroundLine, kSide - horizon, groundLine);
+        if (i < horizon)
+            paint.fillRect(0, i, kSide, kSkyLine, skyLine);
+        else
+            paint.fillRect(0, i, kSide, kGroundLine, groundLine);
     }
 }
 
