@@ -147,6 +147,7 @@ void Device::State::applyUniforms()
     glBindBuffer(GL_UNIFORM_BUFFER, ubo);
     glBufferData(GL_UNIFORM_BUFFER, sizeof u, &u, GL_STREAM_DRAW);
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
+    ++stats.uniformUploads;
     dirty.uniforms = false;
 }
 
