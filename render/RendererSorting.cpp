@@ -128,7 +128,12 @@ void Renderer::drawSortedPrimitives()
         table.insert(4095 - key, i);
     }
 
-    // Each material's vertices and its matrix to clip space, as restoreState sets them.
+    // Far to near, each triangle into the earliest draw that keeps every pixel's order: measured
+    // against each material's vertices and its matrix to clip space, as restoreState sets them.
+    // A list of one kind is one draw whatever it covers.
+    std::vector<int> kinds;
+    sortKinds(kinds);
+    const bool oneKind = std::all_of(kinds.begin(), kinds.end(), [](int k) { return k == 0; });
     SortedFootprints space;
     platform::Viewport port{};
     device->getViewport(&port);
@@ -136,7 +141,7 @@ void Renderer::drawSortedPrimitives()
     space.height = float(std::max(port.height, 1u));
     const Matrix projection = getProjection();
     space.sources.resize(size_t(deferMaterials.getSize()));
-    for (int m = 0; m < deferMaterials.getSize(); ++m) {
+    for (int m = 0; m < deferMaterials.getSize() && !oneKind; ++m) {
         const DeferMaterial& material = deferMaterials[m];
         const CaptureStateBlock* block = stateBlocks[material.stateBlock].get();
         SortedFootprints::Source& source = space.sources[size_t(m)];
@@ -154,18 +159,15 @@ void Renderer::drawSortedPrimitives()
         source.vertexCount = vb.getVertexCount();
         source.vertices = vb.getD3DBuffer() ? vb.lock(0, -1, true) : nullptr;
     }
-
-    // Far to near, each triangle into the earliest draw that keeps every pixel's order.
-    std::vector<int> kinds;
-    sortKinds(kinds);
     sortedBatches.begin(int(space.width), int(space.height));
     std::vector<int> order, batchOf;
     order.reserve(size_t(primitiveCount));
     batchOf.reserve(size_t(primitiveCount));
     for (OTable<int, 4096>::Iterator it = table.begin(); it.valid(); it.next()) {
         const DeferedPrimitive& p = deferedPrimitives[it.value()];
-        int rect[4];
-        footprint(space, p, rect);
+        int rect[4] = {0, 0, -1, -1};
+        if (!oneKind)
+            footprint(space, p, rect);
         order.push_back(it.value());
         batchOf.push_back(sortedBatches.add(kinds[size_t(p.material)], rect[0], rect[1], rect[2], rect[3]));
     }

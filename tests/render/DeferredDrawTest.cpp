@@ -106,6 +106,25 @@ TEST_F(DeferredDrawTest, ManyTrianglesOfOneCallBecomeOneRun)
               4u);
 }
 
+// One call's triangles are one kind of draw: sorted far to near inside it, whatever they cover.
+TEST_F(DeferredDrawTest, OneCallsOverlappingTrianglesAreDrawnFarFirst)
+{
+    beginFrame();
+    blend(BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+    SmartPtr<VertexBuffer> vb = makeVertices({{-0.3f, -0.3f, 10, 0, 0, -1, kHalfGreen},
+                                              {0.3f, -0.3f, 10, 0, 0, -1, kHalfGreen},
+                                              {0.3f, 0.3f, 10, 0, 0, -1, kHalfGreen},
+                                              {-0.3f, 0.3f, 10, 0, 0, -1, kHalfGreen},
+                                              {-0.3f, -0.3f, 20, 0, 0, -1, kHalfRed},
+                                              {0.3f, -0.3f, 20, 0, 0, -1, kHalfRed},
+                                              {0.3f, 0.3f, 20, 0, 0, -1, kHalfRed},
+                                              {-0.3f, 0.3f, 20, 0, 0, -1, kHalfRed}});
+    renderer->drawIndexedTriangles(vb, makeIndices({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}), 0, -1);
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
+    EXPECT_TRUE(near(centreAfterFrame(), kRedThenGreen));
+    EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 1);
+}
+
 TEST_F(DeferredDrawTest, TriangleBehindTheCameraIsDroppedButCounted)
 {
     beginFrame(50.0f, 150.0f);
