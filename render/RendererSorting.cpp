@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 // ---- footprints ---------------------------------------------------------------------------------
@@ -78,7 +80,29 @@ void Renderer::footprint(const SortedFootprints& space, const DeferedPrimitive& 
 
 void Renderer::sortKinds(std::vector<int>& kinds) const
 {
-    // Materials with the same vertex buffer and equal snapshots draw alike.
+    // Materials with the same vertex buffer and equal snapshots draw alike: found by a hash of
+    // both, then compared whole.
+    auto hashOf = [this](const DeferMaterial& a) {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](const void* data, size_t size) {
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            for (size_t i = 0; i < size; ++i)
+                h = (h ^ bytes[i]) * 1099511628211ull;
+        };
+        const VertexBuffer* vb = a.vertexBuffer.get();
+        mix(&vb, sizeof vb);
+        if (const CaptureStateBlock* x = stateBlocks[a.stateBlock].get()) {
+            mix(x->world.m, sizeof x->world.m);
+            mix(x->camera.m, sizeof x->camera.m);
+            for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+                const RenderTexture* t = x->textures[stage].get();
+                mix(&t, sizeof t);
+                mix(x->stageStates[stage].getData(), sizeof(int) * TSS_COUNT);
+            }
+            mix(x->renderStates.getData(), sizeof(int) * RS_COUNT);
+        }
+        return h;
+    };
     auto same = [this](const DeferMaterial& a, const DeferMaterial& b) {
         if (a.vertexBuffer.get() != b.vertexBuffer.get())
             return false;
@@ -86,7 +110,9 @@ void Renderer::sortKinds(std::vector<int>& kinds) const
         const CaptureStateBlock* y = stateBlocks[b.stateBlock].get();
         if (x == y)
             return true;
-        if (!x || !y || !x->world.equals(y->world) || !x->camera.equals(y->camera))
+        // Bit for bit: matrices that differ in the last place draw other pixels.
+        if (!x || !y || std::memcmp(x->world.m, y->world.m, sizeof x->world.m) != 0 ||
+            std::memcmp(x->camera.m, y->camera.m, sizeof x->camera.m) != 0)
             return false;
         for (int stage = 0; stage < STAGE_COUNT; ++stage)
             if (x->textures[stage].get() != y->textures[stage].get())
@@ -102,14 +128,17 @@ void Renderer::sortKinds(std::vector<int>& kinds) const
     };
     const int count = deferMaterials.getSize();
     kinds.assign(size_t(count), -1);
-    std::vector<int> firsts; // the first material of each kind
+    std::unordered_multimap<uint64_t, int> firsts; // hash -> the first material of a kind
+    int kindCount = 0;
     for (int m = 0; m < count; ++m) {
-        for (size_t k = 0; k < firsts.size() && kinds[size_t(m)] < 0; ++k)
-            if (same(deferMaterials[firsts[k]], deferMaterials[m]))
-                kinds[size_t(m)] = int(k);
+        const uint64_t h = hashOf(deferMaterials[m]);
+        const auto found = firsts.equal_range(h);
+        for (auto it = found.first; it != found.second && kinds[size_t(m)] < 0; ++it)
+            if (same(deferMaterials[it->second], deferMaterials[m]))
+                kinds[size_t(m)] = kinds[size_t(it->second)];
         if (kinds[size_t(m)] < 0) {
-            kinds[size_t(m)] = int(firsts.size());
-            firsts.push_back(m);
+            kinds[size_t(m)] = kindCount++;
+            firsts.emplace(h, m);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/Device.h"
 
+#include <cmath>
 #include <vector>
 
 using platform::DeviceCall;
@@ -123,6 +124,27 @@ TEST_F(DeferredDrawTest, OneCallsOverlappingTrianglesAreDrawnFarFirst)
     DeviceCallCounter calls(RendererTestAccess::device(renderer));
     EXPECT_TRUE(near(centreAfterFrame(), kRedThenGreen));
     EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 1);
+}
+
+// Two calls of one buffer under equal states share a draw only when their matrices are equal to
+// the last bit: one a place further is drawn with its own.
+TEST_F(DeferredDrawTest, CallsShareADrawOnlyUnderTheSameMatrix)
+{
+    SmartPtr<VertexBuffer> quad = makeQuad(-0.3f, -0.3f, 0.3f, 0.3f, 10.0f, kHalfRed);
+    SmartPtr<IndexBuffer> indices = quadIndices();
+    for (bool nudged : {false, true}) {
+        beginFrame();
+        blend(BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+        renderer->drawIndexedTriangles(quad, indices, 0, -1);
+        Matrix world;
+        world.m[3][2] = nudged ? std::nextafter(0.0f, 1.0f) : 0.0f;
+        renderer->setObjectTransform(world, 0);
+        renderer->drawIndexedTriangles(quad, indices, 0, -1);
+        DeviceCallCounter calls(RendererTestAccess::device(renderer));
+        renderer->endScene();
+        renderer->present();
+        EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), nudged ? 2 : 1) << nudged;
+    }
 }
 
 TEST_F(DeferredDrawTest, TriangleBehindTheCameraIsDroppedButCounted)
