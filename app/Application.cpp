@@ -1,7 +1,7 @@
 // Sections (each behind a ruled heading): life, modes and start-up state; Start-up (window,
 // renderer, main part, render-out, shadows, the wait for the first note); Loop and frame
-// (messages, idle, frame, frame files, update, render); Input (activity, size, keys, mouse,
-// the window procedure).
+// (messages, idle, frame, update, render); Input (activity, size, keys, mouse, the window
+// procedure).
 
 #include "app/Application.h"
 
@@ -11,19 +11,16 @@
 #include "app/Midi.h"
 #include "app/MidiPort.h"
 #include "app/ProgramState.h"
-#include "app/RenderOutBudget.h"
 #include "app/SoundSystem.h"
 #include "core/Color.h"
 #include "core/Debug.h"
 #include "core/Frustum.h"
-#include "core/Image.h"
 #include "core/IniFile.h"
 #include "core/MathHelpers.h"
 #include "core/Matrix.h"
 #include "core/SmartPtr.h"
 #include "core/ViewPort.h"
 #include "platform/os/Clock.h"
-#include "platform/os/SystemMemory.h"
 #include "platform/win/VirtualKeys.h"
 #include "render/Renderer.h"
 #include "render/WindowDesc.h"
@@ -41,18 +38,9 @@ Application::MainPartFactory modeFactories[kModeCount] = {};
 // The order in which the modes are tried; each test reads "mode" anew.
 constexpr int kModeOrder[] = {2, 4, 5, 1, 6, 7, 8};
 
-bool renderOutOverlap = true;
-std::uint64_t renderOutLagBytes = RenderOutBudget::kLagBytes;
-
-// Whole megabytes, for the messages.
-String megabytes(std::uint64_t bytes)
-{
-    return String(int(bytes >> 20));
-}
-
 } // namespace
 
-Application::Application()
+Application::Application(const RenderOut::Tuning& renderOutTuning) : renderOutTuning(renderOutTuning)
 {
     midi = new Midi();
 }
@@ -60,7 +48,7 @@ Application::Application()
 Application::~Application()
 {
     // No frame drawn is lost: the last ones are read back while the renderer lives.
-    finishFrameFiles();
+    finishRenderOut();
     // A mode whose loading stopped early leaves its screen up; it goes before the renderer.
     LoadingScreen::discard();
     delete mainPart;
@@ -83,16 +71,6 @@ void Application::registerMode(int mode, MainPartFactory factory)
 {
     if (mode >= 0 && mode < kModeCount)
         modeFactories[mode] = factory;
-}
-
-void Application::setRenderOutOverlap(bool on)
-{
-    renderOutOverlap = on;
-}
-
-void Application::setRenderOutLagBytes(std::uint64_t bytes)
-{
-    renderOutLagBytes = bytes > 0 ? bytes : RenderOutBudget::kLagBytes;
 }
 
 int Application::getFacesDrawn()
@@ -167,57 +145,13 @@ MainPart* Application::createMainPart()
     return nullptr;
 }
 
-void Application::readRenderOutSettings()
+void Application::startRenderOut()
 {
-    renderOut = demoConfig.getBool("renderOut");
-    jpegQuality = demoConfig.getInt("jpegQuality");
-    jpegPrefix = demoConfig.getString("jpegPrefix");
-    frameRate = demoConfig.getInt("frameRate");
-    renderOutX = demoConfig.getInt("renderOutX");
-    renderOutY = demoConfig.getInt("renderOutY");
-    if (renderOut && (frameRate <= 0 || renderOutX <= 0 || renderOutY <= 0)) {
-        // Without a positive frame rate there is no time step, without a size no picture.
-        debugLine("Application::init", "renderOut needs positive frameRate, renderOutX and renderOutY - no frames written");
-        renderOut = false;
-    }
-    if (renderOut && !prepareRenderOutFrame())
-        renderOut = false;
-}
-
-bool Application::prepareRenderOutFrame()
-{
-    const String size = String(renderOutX) + " x " + String(renderOutY);
-    if (renderOutX > Image::kMaxJpegSide || renderOutY > Image::kMaxJpegSide) {
-        fatalError(String("Application::init - renderOut size ") + size + " is larger than a JPEG frame can be (" +
-                   String(Image::kMaxJpegSide) + " x " + String(Image::kMaxJpegSide) + " at most); no frames written");
-        return false;
-    }
-    const WindowDesc& window = renderer->getWindowDesc();
-    const RenderOutBudget budget(renderOutX, renderOutY, window.width, window.height, renderOutOverlap,
-                                 renderOutLagBytes);
-    const std::uint64_t needed = budget.totalBytes();
-    const std::uint64_t available = platform::availableMemory();
-    Image probe;
-    if (needed <= RenderOutBudget::allowance(available))
-        probe.allocate(renderOutX, renderOutY);
-    if (probe.isEmpty()) {
-        const int held = budget.heldFrames();
-        fatalError(String("Application::init - renderOut size ") + size + " needs " + megabytes(needed) + " MB (" +
-                   String(held) + (held == 1 ? " frame" : " frames") + " of " + megabytes(budget.frameBytes()) +
-                   " MB held at once, with the read-back and the encoder), more than half of the " +
-                   megabytes(available) + " MB of memory free; no frames written");
-        return false;
-    }
-    FrameWriterDesc desc;
-    desc.prefix = jpegPrefix;
-    desc.quality = jpegQuality;
-    desc.width = renderOutX;
-    desc.height = renderOutY;
-    desc.queueLength = budget.writerFrames();
-    renderOutPendingReads = budget.pendingReads();
-    renderOutLagFrames = budget.lagFrames();
-    frameWriter.reset(new FrameWriter(desc));
-    return true;
+    if (!demoConfig.getBool("renderOut"))
+        return;
+    renderOut.reset(new RenderOut(renderOutTuning));
+    if (!renderOut->start(demoConfig, *renderer))
+        renderOut.reset();
 }
 
 void Application::init(const WindowSettings& settings)
@@ -231,14 +165,9 @@ void Application::init(const WindowSettings& settings)
         fatalError((String("Application::init - mode not built:") + demoConfig.getInt("mode")).getCString());
         return;
     }
-    readRenderOutSettings();
+    startRenderOut();
     if (startUpFailed())
         return;
-    // Rendering out, the clock is the frame count over the rate from the first pass on: the
-    // replay polled before the first frame must not read the live clock (seconds since the
-    // counter's origin when there is no sound).
-    if (renderOut)
-        setFixedTime(0.0);
 
     mainPart->init();
     if (startUpFailed())
@@ -269,7 +198,7 @@ void Application::init(const WindowSettings& settings)
         return;
     // Rendering out, the run ends with the frame at the music's end.
     if (renderOut)
-        renderOutEnd = SoundSystem::measureMusic(demoConfig.getString("musicFileName"));
+        renderOut->setEnd(SoundSystem::measureMusic(demoConfig.getString("musicFileName")));
 
     waitForSyncSignal();
     if (startUpFailed())
@@ -357,80 +286,24 @@ void Application::doFrame()
     ++frameNumber;
     update();
     render();
-    if (!renderOut || renderOutEnded)
-        return;
-    writeFrameFile();
-    if (renderOutEnd >= 0.0 && double(renderOutTime) >= renderOutEnd) {
-        // The frame at the music's end is written: the run ends as a quit ends it.
-        renderOutEnded = true;
-        finishFrameFiles();
-        postQuitMessage(0);
-    }
-}
-
-void Application::writeFrameFile()
-{
-    if (reportFrameFailure())
+    if (!renderOut)
         return;
     Renderer* drawn = mainPart->getRenderer();
-    if (!drawn)
-        return;
-    if (drawn->getPendingFrameReads() == 0)
-        firstPendingFrame = frameNumber;
-    drawn->startFrameRead();
-    passFramesOn(renderOutPendingReads);
-    reportFrameFailure();
+    // The frame at the music's end is written: the run ends as a quit ends it.
+    if (drawn && renderOut->frameDrawn(*drawn))
+        postQuitMessage(0);
 }
 
-void Application::passFramesOn(int keep)
+void Application::finishRenderOut()
 {
-    Renderer* drawn = mainPart ? mainPart->getRenderer() : nullptr;
-    if (!drawn || !frameWriter)
-        return;
-    while (drawn->getPendingFrameReads() > keep) {
-        SmartPtr<Image> picture = drawn->takeFrameRead();
-        const int n = firstPendingFrame++;
-        if (picture && !picture->isEmpty())
-            frameWriter->write(n, *picture);
-    }
-}
-
-void Application::finishFrameFiles()
-{
-    if (!frameWriter)
-        return;
-    passFramesOn(0);
-    frameWriter->drain();
-    reportFrameFailure();
-}
-
-bool Application::reportFrameFailure()
-{
-    if (!frameWriter || !frameWriter->hasFailed())
-        return false;
-    const String text = frameWriter->takeFailure();
-    if (!text.isEmpty()) {
-        debugOutput(text);
-        fatalError(text);
-    }
-    return true;
-}
-
-String Application::getFrameFileName(int n) const
-{
-    return FrameWriter::frameFileName(jpegPrefix, n);
+    if (renderOut)
+        renderOut->finish(mainPart ? mainPart->getRenderer() : nullptr);
 }
 
 void Application::update()
 {
-    double dt = getFrameDelta();
-    if (renderOut) {
-        dt = double(float(renderOutCount) / float(frameRate)) - double(renderOutTime);
-        renderOutTime = float(double(renderOutTime) + dt);
-        setFixedTime(renderOutTime);
-    }
+    const double dt = renderOut ? renderOut->step() : getFrameDelta();
     mainPart->update(dt);
-    ++renderOutCount;
 }
 
 void Application::render()
@@ -504,6 +377,8 @@ void Application::onKeyDown(unsigned virtualKey)
     if (mainPart)
         mainPart->onKey(int(virtualKey), false);
     if (virtualKey == VK_ESCAPE) {
+        if (!programState.endedBy)
+            programState.endedBy = "Escape";
         postQuitMessage(0);
     } else if (virtualKey == 'A') {
         if (mainPart)
@@ -559,12 +434,11 @@ LRESULT Application::windowProc(HWND hwnd, unsigned message, WPARAM wParam, LPAR
 
     switch (message) {
     case WM_DESTROY:
-        app->setActive(false);
-        postQuitMessage(0);
-        return 0;
     case WM_CLOSE:
         // Closing ends the program as WM_DESTROY does, but the window stays until shutdown has
         // let the device go: the device's GL context presents into it.
+        if (!programState.endedBy)
+            programState.endedBy = "closing the window";
         app->setActive(false);
         postQuitMessage(0);
         return 0;

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/FrameWriter.h"
+#include "app/RenderOut.h"
 #include "app/WindowSettings.h"
-#include "core/Image.h"
 #include "core/Object.h"
-#include "core/String.h"
 #include "platform/win/Window.h"
 #include "render/TextureFormat.h"
 
-#include <cstdint>
 #include <memory>
 
 class MainPart;
@@ -25,7 +22,9 @@ public:
     // A constructor of one mode, given the renderer; the mode makes itself the current main part.
     using MainPartFactory = MainPart* (*)(Renderer* renderer);
 
-    Application();
+    // renderOutTuning: how a render-out the configuration asks for runs (tests and benchmarks
+    // vary it; the program takes the defaults).
+    explicit Application(const RenderOut::Tuning& renderOutTuning = RenderOut::Tuning());
     // Deletes the main part, then the stencil shadows, the Renderer, then the MIDI object.
     ~Application() override;
 
@@ -41,8 +40,6 @@ public:
     void doFrame();
     void update();
     void render();
-    // jpegPrefix and five digits of n.
-    String getFrameFileName(int n) const;
 
     void setActive(bool active);
     void pause(bool paused);
@@ -73,26 +70,13 @@ public:
     double getStartTime() const { return startTime; }
     int getClientWidth() const { return clientWidth; }
     int getClientHeight() const { return clientHeight; }
-    bool isRenderingOut() const { return renderOut; }
-    // The render-out settings as checked at the start (a refused size turns render-out off).
-    int getRenderOutWidth() const { return renderOutX; }
-    int getRenderOutHeight() const { return renderOutY; }
-    int getFrameRate() const { return frameRate; }
-    // Drawn frames that may wait to be saved; a stop saves them before the program ends.
-    int getRenderOutLagFrames() const { return renderOutLagFrames; }
-    // The render-out's writer (null without render-out): its counters tell how far it is.
-    const FrameWriter* getFrameWriter() const { return frameWriter.get(); }
-    // Where render-out ends: the music's length in seconds; negative without music, when a
-    // run goes on until it is ended.
-    double getRenderOutEnd() const { return renderOutEnd; }
-
-    // Render-out draws the next frame while the last one is read back and saved (on by
-    // default). Off, each frame is read and saved before the next is drawn; the files are the
-    // same either way. Takes effect at the next start.
-    static void setRenderOutOverlap(bool on);
-    // How many bytes of drawn frames may wait to be saved (0: the default budget). Takes
-    // effect at the next start.
-    static void setRenderOutLagBytes(std::uint64_t bytes);
+    // The render-out, when the configuration asked for one and its start made it (null
+    // otherwise): its settings, files and counters.
+    bool isRenderingOut() const { return renderOut != nullptr; }
+    const RenderOut* getRenderOut() const { return renderOut.get(); }
+    // Every frame drawn is read back and saved, and a frame that could not be saved is
+    // reported (the destructor does it too, while the renderer lives).
+    void finishRenderOut();
 
     // Shown by the modes: frames per second, and faces drawn in the current frame.
     static float framesPerSecond;
@@ -101,18 +85,8 @@ public:
 private:
     bool createRenderer();
     MainPart* createMainPart();
-    void readRenderOutSettings();
-    // Whether the render-out size fits a JPEG file, and every frame the run holds at once fits
-    // the memory it may take; the writer is made here, before any file is opened. A size that
-    // does not fit is a fatal error.
-    bool prepareRenderOutFrame();
-    void writeFrameFile();
-    // Hands the frames read back to the writer until at most keep reads are pending.
-    void passFramesOn(int keep);
-    // Every frame drawn is read back and saved; a frame that could not be saved is reported.
-    void finishFrameFiles();
-    // Reports a frame that could not be saved as fatal (once); true when one could not.
-    bool reportFrameFailure();
+    // Render-out when the configuration asks for it; one that cannot be made is a fatal error.
+    void startRenderOut();
     void waitForSyncSignal();
     // The program's stencil shadows when stencilShadows is set and the back buffer has a
     // stencil; else the global shadow pointer is emptied.
@@ -140,25 +114,8 @@ private:
     int clientHeight = 0;
     MainPart* mainPart = nullptr;
     Midi* midi = nullptr;
-    bool renderOut = false;
-    int jpegQuality = 0;
-    String jpegPrefix;
-    int frameRate = 0;
-    int renderOutX = 0;
-    int renderOutY = 0;
-    std::unique_ptr<FrameWriter> frameWriter;
-    // Read-backs left pending while the next frame is drawn, and the drawn frames that may
-    // wait to be saved, as the render-out's budget allows.
-    int renderOutPendingReads = 0;
-    int renderOutLagFrames = 0;
-    // The number of the oldest frame whose read-back is still pending.
-    int firstPendingFrame = 1;
-    double renderOutEnd = -1.0;
-    bool renderOutEnded = false;
-
-    // Render-out clock: frames counted from 0 and the time pinned for the current one.
-    int renderOutCount = 0;
-    float renderOutTime = 0.0f;
+    RenderOut::Tuning renderOutTuning;
+    std::unique_ptr<RenderOut> renderOut;
     // Frames-per-second measurement.
     int fpsFrames = 0;
     double fpsLastTime = 0.0;

@@ -1,5 +1,6 @@
 #include "app/DemoFile.h"
 
+#include "core/Compression.h"
 #include "core/wFile.h"
 
 #include <cstdint>
@@ -27,11 +28,14 @@ void DemoFile::clear()
     lastAppliedTime = 0.0f;
 }
 
+const int DemoFile::kMaxSavedMessages = int((MAX_DECOMPRESSED_FILE - 4) / 16);
+
 void DemoFile::serialize(wFile* file)
 {
-    std::int32_t count = messages.getSize();
+    const std::int32_t count = messages.getSize() < kMaxSavedMessages ? messages.getSize() : kMaxSavedMessages;
     file->write(&count, 4);
-    for (const DemoFileMessage& message : messages) {
+    for (int i = 0; i < count; ++i) {
+        const DemoFileMessage& message = messages[i];
         const std::int32_t type = message.type;
         const std::int32_t index = message.index;
         file->write(&type, 4);

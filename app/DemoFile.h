@@ -11,8 +11,14 @@ class wFile;
 // per message type, index, value and time, 4 bytes each, little-endian.
 class DemoFile : public Object {
 public:
+    // The most messages a demo file holds that the program can load again: its content, the
+    // count and 16 bytes a message, must unpack within MAX_DECOMPRESSED_FILE.
+    static const int kMaxSavedMessages;
+
     void addMessage(const DemoFileMessage& message);
 
+    // Writes the first kMaxSavedMessages messages at most: a longer performance is cut there
+    // rather than saved as a file that would not load (the saver says so).
     void serialize(wFile* file) override;
     void import(wFile* file) override;
 

@@ -16,8 +16,45 @@ FrameWriter::FrameWriter(const FrameWriterDesc& settings) : desc(settings)
         const std::string folder = prefix.substr(0, slash + 1);
         resolvedPrefix = resolveFilePath(folder.c_str()) + prefix.substr(slash + 1).c_str();
     }
+    const int control = findControlCharacter(desc.prefix);
+    if (control >= 0) {
+        const int byte = static_cast<unsigned char>(desc.prefix.getCString()[control]);
+        fail(String("FrameWriter - the prefix holds a control character (byte ") + byte + " at " + control +
+             "): no frame is written");
+        return;
+    }
+    // Made once, here: a picture of a frame's size made in the middle of the run would be
+    // mapped and faulted in page by page.
+    const int pictures = desc.queueLength > 0 ? desc.queueLength : 1;
+    for (int i = 0; i < pictures; ++i) {
+        std::unique_ptr<Image> picture(new Image());
+        picture->allocate(desc.width, desc.height);
+        if (picture->isEmpty()) {
+            fail(String("FrameWriter - no memory for the frames (") + desc.width + " x " + desc.height + ")");
+            return;
+        }
+        spare.push_back(std::move(picture));
+        ++counters.picturesMade;
+    }
     if (desc.queueLength > 0 && !worker.start([this] { run(); }))
         desc.queueLength = 0;
+}
+
+int FrameWriter::findControlCharacter(const String& text)
+{
+    const char* c = text.getCString();
+    for (int i = 0; i < text.getLength(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(c[i]);
+        if (byte < 0x20 || byte == 0x7F)
+            return i;
+    }
+    return -1;
+}
+
+bool FrameWriter::isReady() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return !failed;
 }
 
 FrameWriter::~FrameWriter()

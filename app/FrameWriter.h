@@ -32,7 +32,10 @@ struct FrameWriterDesc {
 class FrameWriter {
 public:
     // The folder part of the prefix is matched to the disk's names once, here, not for every
-    // frame (which would list the output folder each time).
+    // frame (which would list the output folder each time). The pictures of the frame size the
+    // writer holds at once (its queue, or one) are made here and reused for every frame; when
+    // one cannot be made, or the prefix holds a control character, the writer has failed
+    // before its first frame and writes nothing.
     explicit FrameWriter(const FrameWriterDesc& desc);
     // Writes what is queued, then ends the thread.
     ~FrameWriter();
@@ -41,6 +44,11 @@ public:
 
     // The prefix followed by five decimal digits of n (n mod 100000).
     static String frameFileName(const String& prefix, int n);
+    // The first control character in text (a byte below 0x20, or 0x7F), or -1: no file name
+    // the program writes holds one.
+    static int findControlCharacter(const String& text);
+    // Whether the pictures the writer holds were all made (the start checks it).
+    bool isReady() const;
 
     // Queues picture as frame n (waiting while the queue is full); nothing after a failure.
     void write(int n, const Image& picture);
@@ -53,7 +61,7 @@ public:
     struct Counters {
         // Frames saved so far.
         int written = 0;
-        // Pictures of the frame size made (they are reused).
+        // Pictures of the frame size made (at the start; they are reused).
         int picturesMade = 0;
         // The most frames held at once, queued and being saved.
         int mostHeld = 0;

@@ -8,6 +8,7 @@
 #include "platform/midi/MidiBackend.h"
 #include "platform/win/MessageBox.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,11 @@ void Midi::getInPorts()
     platform::MidiBackend& backend = platform::MidiBackend::current();
     std::vector<std::string> names;
     if (!backend.listInputPorts(names)) {
-        // No sequencer on this machine: like a controller that is not plugged in.
-        debugLine("Midi::getInPorts", "no MIDI system, no input port opened");
+        // No sequencer on this machine: like a controller that is not plugged in, but live
+        // MIDI was asked for, so the user hears of it.
+        const std::string reason = backend.unavailableReason();
+        userWarning(String("Midi::getInPorts - no MIDI system, no input port opened") +
+                    (reason.empty() ? String() : String(" (") + reason.c_str() + ")"));
         return;
     }
     const std::string exact = wanted.getCString();
@@ -96,12 +100,15 @@ void Midi::loadDemo()
     replaying = true;
     demo.clear();
     wFile file;
-    file.open(demoPath, false);
+    file.open(demoPath, false, true);
     if (!file.isOpen()) {
         // A file that is there but cannot be unpacked is not the same news as none at all.
-        userFileWarning("Midi::loadDemo", String(fileExists(demoPath) ? "damaged demo file, nothing to replay:"
-                                                                      : "no demo file, nothing to replay:") +
-                                              demoPath);
+        userFileWarning("Midi::loadDemo",
+                        String(file.isTooLarge()        ? "damaged demo file, it unpacks past the 20 MB a demo file may "
+                                                          "hold; nothing to replay:"
+                               : fileExists(demoPath) ? "damaged demo file, nothing to replay:"
+                                                      : "no demo file, nothing to replay:") +
+                            demoPath);
         return;
     }
     demo.import(&file);
@@ -121,6 +128,17 @@ void Midi::saveDemo()
         return;
     }
     saved = true;
+    // A file the program could not load again would lose the whole performance: the part that
+    // fits is saved.
+    const int recorded = demo.getMessageCount();
+    if (recorded > DemoFile::kMaxSavedMessages) {
+        char until[32];
+        std::snprintf(until, sizeof until, "%.1f", double(demo.getMessage(DemoFile::kMaxSavedMessages).time));
+        userFileWarning(String("Midi::saveDemo - the performance holds ") + recorded +
+                        " messages, more than a demo file loads (" + DemoFile::kMaxSavedMessages +
+                        ", 20 MB); the first are saved, the last " + (recorded - DemoFile::kMaxSavedMessages) +
+                        " (from " + until + " s on) left out");
+    }
     // A demo folder that is not there yet is made, as long as it lies in the program's own.
     createFolderWithin(demoPath.getPath(), baseDirectory);
     if (writeDemo(demoPath)) {

@@ -11,6 +11,9 @@ struct ProgramState {
     void* instance = nullptr;
     // Ends the main loop at its next pass (the remix mode's "end", a quit taken while loading).
     bool quit = false;
+    // What the user did to end the run, for its end line ("Escape", "closing the window");
+    // null until then.
+    const char* endedBy = nullptr;
     // Set while the main window is being moved or sized.
     bool sizeMove = false;
     // The setup dialog's choices and state, kept after the dialog is gone.

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-RenderOutBudget::RenderOutBudget(int width, int height, int readWidth, int readHeight, bool overlap,
+RenderOutBudget::RenderOutBudget(int width, int height, int readWidth, int readHeight, int deviceReads, bool overlap,
                                  std::uint64_t lagBytes)
-    : width(std::max(width, 0)), height(std::max(height, 0)), overlap(overlap)
+    : width(std::max(width, 0)), height(std::max(height, 0)), deviceReads(std::max(deviceReads, 0)), overlap(overlap)
 {
     frame = std::uint64_t(this->width) * std::uint64_t(this->height) * 4u;
-    readBytes = std::uint64_t(std::max(readWidth, 0)) * std::uint64_t(std::max(readHeight, 0)) * 4u;
+    read = std::uint64_t(std::max(readWidth, 0)) * std::uint64_t(std::max(readHeight, 0)) * 4u;
     if (!overlap || frame == 0) {
         lag = 1;
         return;
@@ -20,8 +20,9 @@ RenderOutBudget::RenderOutBudget(int width, int height, int readWidth, int readH
 
 int RenderOutBudget::pendingReads() const
 {
-    // A single frame that waits is the one the writer saves: the next is read at once.
-    return overlap && lag > 1 ? 1 : 0;
+    // A single frame that waits is the one the writer saves: the next is read at once. One read
+    // left pending while the next is asked for needs a device that keeps two in flight.
+    return overlap && lag > 1 && deviceReads >= 2 ? 1 : 0;
 }
 
 int RenderOutBudget::writerFrames() const
@@ -36,6 +37,6 @@ int RenderOutBudget::heldFrames() const
 
 std::uint64_t RenderOutBudget::totalBytes() const
 {
-    return std::uint64_t(heldFrames()) * frame + std::uint64_t(kReadBackFrames) * readBytes +
+    return std::uint64_t(heldFrames()) * frame + std::uint64_t(readPictures()) * read +
            Image::jpegWriteBytes(width, height);
 }

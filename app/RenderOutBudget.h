@@ -16,17 +16,17 @@ public:
     static constexpr std::uint64_t kLagBytes = std::uint64_t(512) << 20;
     // The most frames that wait, however small: one read-back and three for the writer.
     static constexpr int kMaxLagFrames = 4;
-    // Window-sized pictures of the read-back: the device's two pixel buffers, the picture
-    // taken from one, and one read the slow way (a target the device cannot read ahead).
-    static constexpr int kReadBackFrames = 4;
 
-    // A run writing width x height frames of a window readWidth x readHeight. Without
-    // overlap each frame is read back and saved before the next is drawn.
-    RenderOutBudget(int width, int height, int readWidth, int readHeight, bool overlap,
+    // A run writing width x height frames of a window readWidth x readHeight, on a device
+    // that keeps up to deviceReads copies of the window in flight. Without overlap each frame
+    // is read back and saved before the next is drawn.
+    RenderOutBudget(int width, int height, int readWidth, int readHeight, int deviceReads, bool overlap,
                     std::uint64_t lagBytes = kLagBytes);
 
     // One frame at the render-out size.
     std::uint64_t frameBytes() const { return frame; }
+    // One picture of the window, as it is read back.
+    std::uint64_t readBytes() const { return read; }
     // Drawn frames that may wait to be saved: when a stop comes, the work left.
     int lagFrames() const { return lag; }
     // Frames the writer's thread holds, queued and being saved; 0 saves in the drawing thread.
@@ -35,6 +35,9 @@ public:
     int pendingReads() const;
     // Frames of the render-out size held at once (the writer's, or the one saved in place).
     int heldFrames() const;
+    // Pictures of the window held at once: the device's copies in flight, the one picture the
+    // run takes them into, and one read the slow way (a target the device cannot copy ahead).
+    int readPictures() const { return deviceReads + 2; }
     // Everything the run's frames take at once: the frames held, the read-back's pictures and
     // the encoder's buffers.
     std::uint64_t totalBytes() const;
@@ -46,8 +49,9 @@ public:
 private:
     int width;
     int height;
-    std::uint64_t readBytes;
+    int deviceReads;
     bool overlap;
     std::uint64_t frame;
+    std::uint64_t read;
     int lag;
 };

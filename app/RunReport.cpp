@@ -13,23 +13,6 @@ std::string modeText(int mode)
     return text;
 }
 
-// A fatal text may run over lines ("JpegFile :\nCan't write ..."); the end line stays one
-// line: each break becomes a blank, and the text's last break goes.
-std::string oneLine(const std::string& text)
-{
-    std::string line;
-    for (char c : text) {
-        const bool lineBreak = c == '\n' || c == '\r';
-        if (!lineBreak)
-            line += c;
-        else if (!line.empty() && line.back() != ' ')
-            line += ' ';
-    }
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    return line;
-}
-
 } // namespace
 
 const char* RunReport::modeName(int mode)
@@ -72,13 +55,27 @@ std::string RunReport::endLine(const RunDescription& run, const RunEnding& endin
 {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", ending.seconds);
-    std::string line = "demo: " + modeText(run.mode) + " ended after " + std::to_string(ending.frames) +
-                       (ending.frames == 1 ? " frame" : " frames") + " in " + seconds + " s";
-    if (run.renderOut)
-        line += ", frames written into " + run.renderOutFolder;
+    std::string line = "demo: " + modeText(run.mode);
+    if (ending.duringStartUp)
+        line += std::string(" ended during start-up after ") + seconds + " s";
+    else
+        line += " ended after " + std::to_string(ending.frames) + (ending.frames == 1 ? " frame" : " frames") + " in " +
+                seconds + " s";
+    // A folder used before may hold other runs' frames: the line says which are this run's.
+    if (run.renderOut && !ending.duringStartUp) {
+        if (ending.framesWritten == 0)
+            line += ", no frame written into " + run.renderOutFolder;
+        else if (ending.framesWritten == 1)
+            line += ", frame " + run.firstFrameFile + " written into " + run.renderOutFolder;
+        else
+            line += ", frames " + run.firstFrameFile + " to " + ending.lastFrameFile + " written into " +
+                    run.renderOutFolder;
+    }
     if (!ending.fatalError.empty())
-        line += ", by a fatal error: " + oneLine(ending.fatalError);
+        line += ", by a fatal error: " + ending.fatalError;
     else if (ending.endRequested)
         line += ", asked to end";
+    else if (!ending.endedBy.empty())
+        line += ", by " + ending.endedBy;
     return line;
 }

@@ -23,14 +23,24 @@ struct RunDescription {
 struct RunEnding {
     int frames = 0;
     double seconds = 0.0;
-    // The last fatal error's text; empty when there was none.
+    // The last fatal error's text (one line); empty when there was none.
     std::string fatalError;
     // The system asked the program to end (a signal).
     bool endRequested = false;
+    // Rendering out: the frames this run wrote, 1 to framesWritten, and the last one's file
+    // name (without its folder).
+    int framesWritten = 0;
+    std::string lastFrameFile;
+    // What the user did to end it ("Escape", "closing the window"); empty for an end of the
+    // run's own (the script's "end", the music's end while rendering out).
+    std::string endedBy;
+    // The run ended before the mode was up (a stop while loading): no frames, no start line.
+    bool duringStartUp = false;
 };
 
-// The two lines a run prints on stdout: one when the mode is up, one when it ends. A script
-// or a person at a terminal sees what runs and how it ended without reading the log.
+// The two lines a run prints on stdout: one when the mode is up, one when it ends (also when a
+// stop ends it while it loads). A script or a person at a terminal sees what runs and how it
+// ended without reading the log.
 class RunReport {
 public:
     static std::string startLine(const RunDescription& run);

@@ -71,6 +71,10 @@ void SoundSystem::init(platform::HWND windowHandle)
         buffer = std::make_unique<platform::SoundBuffer>(bytes, platform::SoundBuffer::TestDevice{testQueueFrames});
     else
         buffer = std::make_unique<platform::SoundBuffer>(bytes, useDevice && !disabled);
+    // Asked for and not there: the run goes on without sound, and the user hears why not.
+    if (!buffer->deviceFailure().empty())
+        userWarning(String("SoundSystem::init - no audio device, playing silently (") +
+                    buffer->deviceFailure().c_str() + ")");
     bufferLength = kBufferFrames;
     sampleRate = platform::SoundBuffer::kSampleRate;
     wakeEvent.reset();

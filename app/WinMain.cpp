@@ -46,6 +46,13 @@ bool modeStarted(const Application& application, int fatalErrorsBefore)
            !programState.quit && !platform::isQuitPending() && !platform::isEndRequested();
 }
 
+// Frame n's file name without its folder.
+std::string frameFile(const RenderOut& renderOut, int n)
+{
+    const String name = renderOut.frameFileName(n);
+    return std::string(name.getCString()).substr(name.getPath().getLength()) + ".jpg";
+}
+
 RunDescription describeRun(const Application& application, const WindowSettings& settings)
 {
     RunDescription run;
@@ -55,18 +62,19 @@ RunDescription describeRun(const Application& application, const WindowSettings&
     run.fullScreen = settings.fullScreen;
     if (soundSystem.isLoaded())
         run.music = soundSystem.getMusicName().getCString();
-    run.renderOut = application.isRenderingOut();
-    if (run.renderOut) {
+    const RenderOut* renderOut = application.getRenderOut();
+    run.renderOut = renderOut != nullptr;
+    if (renderOut) {
         // Frames go to the current folder unless the prefix names one of its own.
-        const String first = application.getFrameFileName(1);
+        const String first = renderOut->frameFileName(1);
         String folder = first.getPath();
         if (!isAbsolutePath(folder.getCString()))
             folder = currentDirectory() + folder;
         run.renderOutFolder = folder.getCString();
-        run.firstFrameFile = std::string(first.getCString()).substr(first.getPath().getLength()) + ".jpg";
-        run.renderOutWidth = application.getRenderOutWidth();
-        run.renderOutHeight = application.getRenderOutHeight();
-        run.frameRate = application.getFrameRate();
+        run.firstFrameFile = frameFile(*renderOut, 1);
+        run.renderOutWidth = renderOut->getFrames().width;
+        run.renderOutHeight = renderOut->getFrames().height;
+        run.frameRate = renderOut->getFrameRate();
     }
     return run;
 }
@@ -112,6 +120,7 @@ int WinMain(void* instance, void*, const char* commandLine, int)
 
     // The setup dialog: presets from the configuration, then its own message loop.
     programState.quit = false;
+    programState.endedBy = nullptr;
     programState.sizeMove = false;
     GfxSetupAdapter adapter(gfx);
     std::vector<std::string> drivers;
@@ -152,6 +161,7 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     Renderer::deviceResetCount = 0;
     soundSystem.selectDriver(programState.choices.soundDriverIndex);
 
+    const auto startUpBegan = std::chrono::steady_clock::now();
     programState.application = new Application();
     programState.application->createWindow(settings);
     const bool modeUp = modeStarted(*programState.application, fatalErrorsBefore);
@@ -164,8 +174,16 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     runMainLoop(*programState.application);
     RunEnding ending;
     ending.frames = programState.application->getFrameNumber();
-    ending.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+    ending.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - (modeUp ? runStart : startUpBegan)).count();
 
+    // The render-out's last frames are saved before its count is read.
+    programState.application->finishRenderOut();
+    if (const RenderOut* renderOut = programState.application->getRenderOut()) {
+        ending.framesWritten = renderOut->getFramesWritten();
+        if (ending.framesWritten > 0)
+            ending.lastFrameFile = frameFile(*renderOut, ending.framesWritten);
+    }
     delete programState.application;
     programState.application = nullptr;
     releaseDirect3D();
@@ -174,10 +192,16 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     soundSystem.shutdown();
 
     const bool fatal = fatalErrorCount() > fatalErrorsBefore;
+    ending.endRequested = platform::isEndRequested();
+    ending.endedBy = programState.endedBy ? programState.endedBy : "";
     if (modeUp) {
         if (fatal)
             ending.fatalError = lastFatalError().getCString();
-        ending.endRequested = platform::isEndRequested();
+        platform::outputUserLine(RunReport::endLine(run, ending).c_str());
+    } else if (!fatal) {
+        // Stopped while loading: the fatal path has its line on stderr, a stop had none.
+        run.mode = demoConfig.getInt("mode");
+        ending.duringStartUp = true;
         platform::outputUserLine(RunReport::endLine(run, ending).c_str());
     }
     return RunReport::exitStatus(fatal);

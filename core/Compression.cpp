@@ -33,8 +33,10 @@ bool compressMemory(const void* source, unsigned sourceLength, void* destination
     return true;
 }
 
-bool uncompressMemory(const void* source, unsigned sourceLength, void* destination, unsigned& length)
+bool uncompressMemory(const void* source, unsigned sourceLength, void* destination, unsigned& length, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     z_stream stream{};
     stream.next_in = static_cast<Bytef*>(const_cast<void*>(source));
     stream.avail_in = sourceLength;
@@ -53,9 +55,12 @@ bool uncompressMemory(const void* source, unsigned sourceLength, void* destinati
         return true;
     // Whatever was decoded before the damage is not content.
     length = 0;
-    if (full)
-        fatalError("outputSize > MAX_DECOMPRESSED_FILE");
-    else
+    if (full) {
+        debugOutput("uncompressMemory - outputSize > MAX_DECOMPRESSED_FILE");
+        if (tooLarge)
+            *tooLarge = true;
+    } else {
         debugOutput("uncompressMemory - damaged or truncated stream");
+    }
     return false;
 }

@@ -11,8 +11,10 @@ bool compressMemory(const void* source, unsigned sourceLength, void* destination
 
 // Inflates one zlib stream. length: capacity of destination in, inflated size out.
 // Only a stream that reaches its end counts: a damaged or truncated one gives false with a
-// debug line; output that fills the capacity without an end is the fatal "too large" error.
-bool uncompressMemory(const void* source, unsigned sourceLength, void* destination, unsigned& length);
+// debug line, and so does one whose output fills the capacity without an end, with tooLarge
+// set: the caller, who knows the file, reports it.
+bool uncompressMemory(const void* source, unsigned sourceLength, void* destination, unsigned& length,
+                      bool* tooLarge = nullptr);
 
 // The one scratch block of MAX_DECOMPRESSED_FILE bytes that packed files are coded through.
 unsigned char* compressionScratch();

@@ -25,6 +25,21 @@ void errorOutput(const char* text)
     platform::outputErrorString("\n");
 }
 
+// A text the terminal shows as one line: each line break becomes a blank, trailing ones go.
+std::string oneLine(const char* text)
+{
+    std::string line;
+    for (const char* c = text; *c; ++c) {
+        if (*c != '\n' && *c != '\r')
+            line += *c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
 } // namespace
 
 void debugOutput(const char* text)
@@ -41,7 +56,9 @@ void debugLine(const char* where, const char* message)
 
 void fatalError(const char* text)
 {
-    const char* shown = text ? text : "";
+    // One line on the terminal and in the log, whatever breaks the caller's text holds.
+    const std::string line = oneLine(text ? text : "");
+    const char* shown = line.c_str();
     {
         std::lock_guard<std::mutex> lock(lastFatalMutex);
         lastFatalText = shown;
@@ -63,9 +80,19 @@ String lastFatalError()
     return String(lastFatalText.c_str());
 }
 
+void userWarning(const char* text)
+{
+    errorOutput(oneLine(text ? text : "").c_str());
+}
+
+void userWarning(const String& text)
+{
+    userWarning(text.getCString());
+}
+
 void userFileWarning(const char* text)
 {
-    errorOutput(text ? text : "");
+    userWarning(text);
 }
 
 void userFileWarning(const String& text)

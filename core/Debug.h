@@ -33,6 +33,12 @@ void userFileWarning(const String& text);
 // "where - message", as debugLine writes it.
 void userFileWarning(const char* where, const String& message);
 
+// A warning about the machine the program runs on (no sound device, no MIDI system), which
+// the user must read as well: one line in the log and on stderr, no box, no quit. The
+// libraries' own words about it stay in the log.
+void userWarning(const char* text);
+void userWarning(const String& text);
+
 // A start-up warning: a box captioned "VuvovAvuvodu" with the exclamation icon, the text on
 // stderr too; no quit.
 void warningBox(const char* text);

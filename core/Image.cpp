@@ -433,8 +433,9 @@ String Image::writeJPGFile(const String& fileName, int quality) const
 {
     // Frames and screenshots are saved whole or not at all, like every file the engine writes.
     SafeFile saving;
+    // The cause as the system gives it: a read-only folder, a missing one.
     if (!saving.begin(fileName))
-        return String("JpegFile :\nCan't open ") + fileName + "\n";
+        return String("JpegFile : Can't open ") + fileName + " (" + saving.getFailure() + ")";
     std::size_t count = isEmpty() ? 0 : std::size_t(width) * std::size_t(height);
     unsigned char* rgb = nullptr;
     if (!kDirectPixels) {
@@ -455,12 +456,12 @@ String Image::writeJPGFile(const String& fileName, int quality) const
         if (!saving.getWriteFailure().isEmpty())
             cause += String("; ") + saving.getWriteFailure();
         saving.discard(cause.getCString());
-        return String("JpegFile :\nCan't write ") + fileName + " (" + cause + ")\n";
+        return String("JpegFile : Can't write ") + fileName + " (" + cause + ")";
     }
     // Written and synced but never put in place: the frame is lost as surely as one that
     // could not be created. A folder that cannot be synced after the rename only is logged.
     if (!saving.commit() && !saving.isInPlace())
-        return String("JpegFile :\nCan't write ") + fileName + " (" + saving.getFailure() + ")\n";
+        return String("JpegFile : Can't write ") + fileName + " (" + saving.getFailure() + ")";
     return String();
 }
 

@@ -3,7 +3,10 @@
 #include "core/Debug.h"
 #include "core/FileIO.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 IniFile demoConfig;
 
@@ -37,9 +40,9 @@ const DemoConfigKey demoConfigKeys[kDemoConfigKeyCount] = {
     {"renderOut", DemoConfigKey::Bool},
     {"jpegQuality", DemoConfigKey::Int},
     {"jpegPrefix", DemoConfigKey::Text},
-    {"frameRate", DemoConfigKey::Int},
-    {"renderOutX", DemoConfigKey::Int},
-    {"renderOutY", DemoConfigKey::Int},
+    {"frameRate", DemoConfigKey::Int, true},
+    {"renderOutX", DemoConfigKey::Int, true},
+    {"renderOutY", DemoConfigKey::Int, true},
     {"stencilShadows", DemoConfigKey::Bool},
     {"demoFileName", DemoConfigKey::Text},
     {"musicFileName", DemoConfigKey::Text},
@@ -94,33 +97,45 @@ void IniFile::parseText(const char* bytes, int size, const String& shownName)
 void IniFile::clear()
 {
     entries.clear();
+    origins.clear();
     reportedMissing.clear();
 }
 
 void IniFile::parseEntries(const String& shownName)
 {
+    shownFileName = shownName;
     int position = 0;
     while (position < parser.getFileSize()) {
         String key = parser.nextToken(position);
         if (key.isEmpty())
             break; // only blanks or a comment were left
+        const int line = parser.lineAt(position);
         if (parser.nextIsOnLaterLine(position)) {
             // Taking the next line's key as this one's value would shift every later pair.
-            userFileWarning(shownName + " line " + parser.lineAt(position) + ": key without a value");
+            userFileWarning(shownName + " line " + line + ": key without a value");
             continue;
         }
-        String value = parser.nextQuotedString(position);
+        Origin origin;
+        origin.line = line;
+        bool closed = true;
+        String value = parser.nextQuotedStringInLine(position, closed);
         IniFileEntry entry;
         entry.name = key;
         if (value != "-empty-") {
             entry.type = IniFileEntry::TypeString;
             entry.stringValue = value;
+            origin.quoted = true;
+            // Taking the next lines into the text would swallow their keys.
+            if (!closed)
+                userFileWarning(shownName + " line " + line + ": " + key + " \"" + value +
+                                " has no closing quotation mark; taken to the line's end as \"" + value + "\"");
         } else {
             value = parser.nextToken(position);
             int earlier = findEntry(value);
             if (earlier >= 0) {
                 entry = entries[earlier];
                 entry.name = key;
+                origin.reference = true;
             } else if (value == "true" || value == "false" || value == "TRUE" || value == "FALSE") {
                 entry.type = IniFileEntry::TypeBool;
                 entry.boolValue = value.getBool();
@@ -129,9 +144,146 @@ void IniFile::parseEntries(const String& shownName)
                 entry.floatValue = value.getFloat();
             }
         }
+        origin.text = value.getCString();
         entries.add(entry);
+        origins.push_back(origin);
     }
     parser.releaseText();
+}
+
+namespace {
+
+// Optional sign, digits with at most one '.', an optional exponent: a number as written.
+bool isPlainNumber(const std::string& text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9')
+            digits = true;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (!digits)
+        return false;
+    if (i < text.size() && text[i] == 'e') {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        if (i == from)
+            return false;
+    }
+    return i == text.size();
+}
+
+std::string lowered(const char* text)
+{
+    std::string result = text;
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return result;
+}
+
+String floatText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return String(text);
+}
+
+} // namespace
+
+void IniFile::warnAboutSlips(const DemoConfigKey* keys, int count)
+{
+    // What the program's getter gives for the key, without the look-up's debug line.
+    auto takenAs = [this](const DemoConfigKey& key) -> String {
+        const int at = findEntry(key.name);
+        const IniFileEntry* entry = at >= 0 ? &entries[at] : nullptr;
+        const bool isFloat = entry && entry->type == IniFileEntry::TypeFloat;
+        switch (key.getter) {
+        case DemoConfigKey::Bool:
+            return entry && entry->type == IniFileEntry::TypeBool && entry->boolValue ? "true" : "false";
+        case DemoConfigKey::Int:
+            return String(truncatedToInt(isFloat ? entry->floatValue : 0.0f));
+        case DemoConfigKey::Float:
+            return floatText(isFloat ? entry->floatValue : 0.0f);
+        case DemoConfigKey::Text:
+            return String("\"") + (entry && entry->type == IniFileEntry::TypeString ? entry->stringValue : String()) + "\"";
+        }
+        return String();
+    };
+    auto asWritten = [this](int i) {
+        const Origin& origin = origins[std::size_t(i)];
+        return origin.quoted ? "\"" + origin.text + "\"" : origin.text;
+    };
+    std::vector<std::pair<int, String>> warnings;
+    const int known = entries.getSize() < int(origins.size()) ? entries.getSize() : int(origins.size());
+    for (int i = 0; i < known; ++i) {
+        const Origin& origin = origins[std::size_t(i)];
+        const String& name = entries[i].name;
+        const String at = shownFileName + " line " + origin.line + ": ";
+        const int first = findEntry(name);
+        if (first != i) {
+            warnings.emplace_back(origin.line, at + name + " given again, this one ignored; the first, on line " +
+                                                   origins[std::size_t(first)].line + ", is taken: " +
+                                                   asWritten(first).c_str());
+            continue;
+        }
+        const DemoConfigKey* key = nullptr;
+        const DemoConfigKey* otherCase = nullptr;
+        for (int k = 0; k < count && !key; ++k) {
+            if (name == keys[k].name)
+                key = &keys[k];
+            else if (lowered(name.getCString()) == lowered(keys[k].name))
+                otherCase = &keys[k];
+        }
+        if (!key) {
+            if (otherCase) {
+                const int given = findEntry(otherCase->name);
+                String taken = String(otherCase->name) + " taken as " + takenAs(*otherCase);
+                if (given >= 0)
+                    taken += String(" from line ") + origins[std::size_t(given)].line;
+                warnings.emplace_back(origin.line, at + name + " ignored (keys match case exactly); " + taken);
+            }
+            continue;
+        }
+        const int type = entries[i].type;
+        const String written = String(key->name) + " " + asWritten(i).c_str();
+        switch (key->getter) {
+        case DemoConfigKey::Bool:
+            if (type != IniFileEntry::TypeBool)
+                warnings.emplace_back(origin.line, at + written + " is not true or false; taken as " + takenAs(*key));
+            break;
+        case DemoConfigKey::Int:
+        case DemoConfigKey::Float:
+            if (key->valueCheckedByReader)
+                break;
+            if (type == IniFileEntry::TypeBool ||
+                (type == IniFileEntry::TypeFloat && !origin.reference && !isPlainNumber(origin.text)))
+                warnings.emplace_back(origin.line, at + written + " is not a number; taken as " + takenAs(*key));
+            else if (type == IniFileEntry::TypeString)
+                warnings.emplace_back(origin.line, at + written + " is text, not a number; taken as " + takenAs(*key));
+            break;
+        case DemoConfigKey::Text:
+            if (type != IniFileEntry::TypeString)
+                warnings.emplace_back(origin.line,
+                                      at + written + " is not in quotation marks; taken as " + takenAs(*key));
+            break;
+        }
+    }
+    std::stable_sort(warnings.begin(), warnings.end(),
+                     [](const std::pair<int, String>& a, const std::pair<int, String>& b) { return a.first < b.first; });
+    for (const auto& warning : warnings)
+        userFileWarning(warning.second);
 }
 
 int IniFile::findEntry(const String& key) const
@@ -161,7 +313,11 @@ float IniFile::getFloat(const String& key)
 
 int IniFile::getInt(const String& key)
 {
-    float value = getFloat(key);
+    return truncatedToInt(getFloat(key));
+}
+
+int IniFile::truncatedToInt(float value)
+{
     // Truncation toward zero; values beyond the integer range saturate.
     if (std::isnan(value))
         return 0;
@@ -198,6 +354,7 @@ void IniFile::setString(const String& key, const String& value)
         entry.type = IniFileEntry::TypeString;
         entry.stringValue = value;
         entries.add(entry);
+        origins.push_back(Origin());
         return;
     }
     if (entries[index].type != IniFileEntry::TypeString) {
@@ -210,4 +367,5 @@ void IniFile::setString(const String& key, const String& value)
 void loadDemoConfig()
 {
     demoConfig.loadIniFile("demo");
+    demoConfig.warnAboutSlips(demoConfigKeys, kDemoConfigKeyCount);
 }

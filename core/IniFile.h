@@ -8,6 +8,9 @@
 
 #include <set>
 #include <string>
+#include <vector>
+
+struct DemoConfigKey;
 
 // The configuration store: key/value pairs read from a text file such as demo.cfg.
 // "#" starts a comment; a quoted value is a string; an unquoted value is an earlier key
@@ -15,7 +18,8 @@
 // Keys are matched exactly and the first of two equal keys wins. A key and its value stand
 // on one line: a key whose value is on a later line (or missing at the end) is reported with
 // its line and dropped, and that later line starts with the next key, so one lost value
-// costs one key.
+// costs one key; a quoted value whose closing quotation mark is missing ends at its line's
+// end, reported with the line it opened on.
 class IniFile : public Object {
 public:
     // name + ".cfg" in the executable's directory, always from disk.
@@ -35,16 +39,35 @@ public:
     // Adds a missing key; replacing a value of another type is fatal.
     void setString(const String& key, const String& value);
 
+    // One warning line each, by line, about the slips a person makes writing the file that
+    // keys is the table of: a key given again (the first is taken), a key whose case differs
+    // from one of the table, and a value of a type its getter does not read ("renderOut yes",
+    // "mode five"). What is read stays as it is: the warning says what was taken instead.
+    void warnAboutSlips(const DemoConfigKey* keys, int count);
+
     int getEntryCount() const { return entries.getSize(); }
     const IniFileEntry& getEntry(int i) const { return entries[i]; }
     void clear();
 
 private:
     int findEntry(const String& key) const;
+    // getInt's conversion.
+    static int truncatedToInt(float value);
     void parseEntries(const String& shownName);
+
+    // How an entry was written: its line, its value's text, and whether the value was quoted
+    // or named an earlier key.
+    struct Origin {
+        int line = 0;
+        std::string text;
+        bool quoted = false;
+        bool reference = false;
+    };
 
     Parser parser;
     Array<IniFileEntry> entries;
+    std::vector<Origin> origins;
+    String shownFileName;
     // Missing keys already reported.
     std::set<std::string> reportedMissing;
 };
@@ -54,6 +77,9 @@ struct DemoConfigKey {
     enum Getter { Int, Bool, Float, Text };
     const char* name;
     Getter getter;
+    // Its reader refuses a value it cannot use with a line of its own naming the key and the
+    // value (render-out's rate and size): the configuration says nothing more about its type.
+    bool valueCheckedByReader = false;
 };
 constexpr int kDemoConfigKeyCount = 56;
 extern const DemoConfigKey demoConfigKeys[kDemoConfigKeyCount];
@@ -61,5 +87,5 @@ extern const DemoConfigKey demoConfigKeys[kDemoConfigKeyCount];
 // The program's configuration.
 extern IniFile demoConfig;
 
-// Loads demo.cfg into demoConfig.
+// Loads demo.cfg into demoConfig, with the warnings about the slips in it.
 void loadDemoConfig();

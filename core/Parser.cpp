@@ -158,3 +158,22 @@ String Parser::nextQuotedString(int& position)
     lastToken = result;
     return result;
 }
+
+String Parser::nextQuotedStringInLine(int& position, bool& closed)
+{
+    closed = false;
+    if (!skipSpaceAndComments(position))
+        return String();
+    if (text[position] != '"')
+        return String("-empty-");
+    int start = ++position;
+    while (position < fileSize && text[position] != '"' && text[position] != '\n' && text[position] != '\r')
+        ++position;
+    String result(std::string(text + start, static_cast<std::size_t>(position - start)).c_str());
+    if (position < fileSize && text[position] == '"') {
+        closed = true;
+        ++position;
+    }
+    lastToken = result;
+    return result;
+}

@@ -26,6 +26,9 @@ public:
     // The text between quotation marks; "-empty-" (position unchanged) when the next
     // character is not a quotation mark; the empty string at the end of the text.
     String nextQuotedString(int& position);
+    // The same, but the text ends at its line's end when no quotation mark closes it there:
+    // closed says whether one did. A forgotten quotation mark costs that line alone.
+    String nextQuotedStringInLine(int& position, bool& closed);
     int getFileSize() const { return fileSize; }
     // The line (from 1) that holds position; "\n", "\r\n" and a lone "\r" each end a line.
     int lineAt(int position) const;

@@ -61,13 +61,14 @@ bool wFile::isPackedName(const String& name)
     return extension == "qvn" || extension == "dmo" || extension == "pkd";
 }
 
-void wFile::open(const String& name, bool write)
+void wFile::open(const String& name, bool write, bool tooLargeIsDamage)
 {
     updateLoadingScreen();
     if (opened)
         close();
     fileName = name;
     damaged = false;
+    tooLarge = false;
     failed = false;
     saved = false;
     position = 0;
@@ -86,7 +87,7 @@ void wFile::open(const String& name, bool write)
 
     addFileToContainer(name);
     if (memoryMode) {
-        opened = openPacked(name);
+        opened = openPacked(name, tooLargeIsDamage);
         return;
     }
 
@@ -112,7 +113,7 @@ void wFile::open(const String& name, bool write)
     debugOutput((String("wFile::open - loaded file from container:[") + name + "]").getCString());
 }
 
-bool wFile::openPacked(const String& name)
+bool wFile::openPacked(const String& name, bool tooLargeIsDamage)
 {
     std::FILE* file = openFileStream(name, "rb");
     const wContainerFileEntry* entry = demoContainer.findEntry(name);
@@ -135,7 +136,7 @@ bool wFile::openPacked(const String& name)
             debugOutput((String("wFile::open - read error:[") + name + "]").getCString());
             return false;
         }
-        return inflateBuffer(name);
+        return inflateBuffer(name, tooLargeIsDamage);
     }
     if (!useContainer) {
         debugOutput("wFile::open - error not known2");
@@ -146,18 +147,22 @@ bool wFile::openPacked(const String& name)
         return false;
     }
     buffer.assign(entry->getData(), entry->getSize());
-    if (!inflateBuffer(name))
+    if (!inflateBuffer(name, tooLargeIsDamage))
         return false;
     debugOutput((String("wFile::open - loaded packed file from container:[") + name + "]").getCString());
     return true;
 }
 
-bool wFile::inflateBuffer(const String& name)
+bool wFile::inflateBuffer(const String& name, bool tooLargeIsDamage)
 {
     unsigned char* scratch = compressionScratch();
     unsigned length = MAX_DECOMPRESSED_FILE;
-    bool ok = uncompressMemory(buffer.data, buffer.size, scratch, length);
+    bool ok = uncompressMemory(buffer.data, buffer.size, scratch, length, &tooLarge);
     buffer.clear();
+    if (tooLarge && !tooLargeIsDamage) {
+        fatalError(String("wFile::open - packed file unpacks past MAX_DECOMPRESSED_FILE (20 MB):[") + name + "]");
+        return false;
+    }
     if (!ok) {
         // A damaged stream is not content: the file stays closed.
         debugOutput((String("wFile::open - damaged packed file:[") + name + "]").getCString());

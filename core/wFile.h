@@ -21,7 +21,10 @@ public:
     wFile(const wFile&) = delete;
     wFile& operator=(const wFile&) = delete;
 
-    void open(const String& name, bool write);
+    // A packed file whose content unpacks past MAX_DECOMPRESSED_FILE stays closed and is
+    // fatal, naming the file; with tooLargeIsDamage the caller reports it (isTooLarge), as it
+    // reports other damage.
+    void open(const String& name, bool write, bool tooLargeIsDamage = false);
     // Never copies past the content: a short read copies what exists, zero-fills the rest
     // and marks the file damaged. A read from a file that is not open for reading
     // zero-fills the destination and is fatal.
@@ -35,6 +38,8 @@ public:
     // A reader found a count or size that cannot be right; reported once per open.
     void markDamaged(const char* where);
     bool isDamaged() const { return damaged; }
+    // The last packed file opened for reading unpacks past MAX_DECOMPRESSED_FILE.
+    bool isTooLarge() const { return tooLarge; }
 
     // Whether the last file opened here for writing is on disk whole (set by close).
     bool wasSaved() const { return saved; }
@@ -49,8 +54,8 @@ public:
     static bool isPackedName(const String& name);
 
 private:
-    bool openPacked(const String& name);
-    bool inflateBuffer(const String& name);
+    bool openPacked(const String& name, bool tooLargeIsDamage);
+    bool inflateBuffer(const String& name, bool tooLargeIsDamage);
     void writePacked();
     // The stream being read, or the temporary file being written.
     std::FILE* diskStream();
@@ -76,6 +81,7 @@ private:
     bool memoryMode = false;
     unsigned position = 0;
     bool damaged = false;
+    bool tooLarge = false;
     // A packed file that grew past the limit is not written at close.
     bool failed = false;
     bool saved = false;

@@ -7,6 +7,7 @@
 #include "modes/GameFactory.h"
 #include "modes/ObjectViewerFactory.h"
 #include "modes/TestModeFactory.h"
+#include "platform/os/SystemMemory.h"
 #include "production/CubeFactory.h"
 #include "remix/RemixFactory.h"
 
@@ -46,6 +47,15 @@ bool verboseRequested()
 // and one when it ends, stderr the warnings and fatal errors. The exit status is WinMain's.
 int main(int argc, char** argv)
 {
+    // Freed memory stays in the heap for the next frame (up to 256 MB at its top). The
+    // software GL driver records every draw whose states changed into blocks it frees at the
+    // frame's end, tens of megabytes a frame in the game; handed back to the system, they were
+    // faulted in again page by page on the next frame, three quarters of the game's frame rate.
+    // The cost: up to 256 MB freed stays the process's, and glibc stops adapting its mmap
+    // threshold, so every block above 128 KB is mapped afresh and faulted in page by page each
+    // time it is made: a buffer that size is made once (at the start, or when its size
+    // changes), never every frame.
+    platform::keepFreedHeap();
     registerModes();
     openProgramLog(executableDirectory() + "demo.log", verboseRequested());
     std::string commandLine;

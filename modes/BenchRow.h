@@ -38,6 +38,8 @@ public:
     using Make = std::function<SmartPtr<Effect>(Renderer* renderer, int copy)>;
     // Before copy `copy` is drawn in a frame, from the bench's clock t (seconds).
     using Place = std::function<void(Effect& effect, int copy, float t)>;
+    // What the key does to the row's (first) effect instead of running it while it is down.
+    using Action = std::function<void(Effect& effect, bool down)>;
 
     BenchRow(int key, BenchKeyTable::Bank bank, Stage stage, Make make)
         : key(key), bank(bank), stage(stage), make(std::move(make))
@@ -56,7 +58,7 @@ public:
         return *this;
     }
     // The key does this instead of running the row's effects.
-    BenchRow& keyDoes(BenchKeyTable::Action value)
+    BenchRow& keyDoes(Action value)
     {
         action = std::move(value);
         return *this;
@@ -74,7 +76,7 @@ public:
     Make make;
     int copies = 1;
     Place place;
-    BenchKeyTable::Action action;
+    Action action;
     bool startsRunning = false;
     // The copies made, in order.
     Array<SmartPtr<Effect>> effects;
@@ -98,13 +100,9 @@ BenchRow::Place benchPlace(F place)
     return [place](Effect& effect, int copy, float t) { place(static_cast<T&>(effect), copy, t); };
 }
 
-// A Make that also keeps what it makes in `member`, for the rows the bench reaches by type.
-template <typename T>
-BenchRow::Make benchKeptIn(SmartPtr<T>& member, BenchRow::Make make)
+// An Action for effects of type T.
+template <typename T, typename F>
+BenchRow::Action benchAction(F action)
 {
-    return [&member, make](Renderer* renderer, int copy) -> SmartPtr<Effect> {
-        SmartPtr<Effect> effect = make(renderer, copy);
-        member = static_cast<T*>(effect.get());
-        return effect;
-    };
+    return [action](Effect& effect, bool down) { action(static_cast<T&>(effect), down); };
 }

@@ -4,10 +4,7 @@
 #include "app/LoadingScreen.h"
 #include "core/MathHelpers.h"
 #include "effects/Effect13.h"
-#include "effects/Effect20.h"
 #include "effects/Effect24.h"
-#include "effects/Effect37.h"
-#include "effects/Effect6.h"
 #include "effects/Glow.h"
 #include "render/AmbientLight.h"
 #include "render/DirectionalLight.h"
@@ -22,13 +19,9 @@ MainPart* createTestMode(Renderer* renderer) { return new TestMode(renderer); }
 TestMode::~TestMode()
 {
     effects.clear();
+    drawingOrder.clear();
     mainLight.release();
     lights.clear();
-    effect37.release();
-    effect24.release();
-    effect20.release();
-    effect13.release();
-    effect6.release();
     for (auto row = rows.rbegin(); row != rows.rend(); ++row)
         row->effects.clear();
     rows.clear();
@@ -39,8 +32,7 @@ TestMode::~TestMode()
 
 void TestMode::init()
 {
-    // The overlay text is the one effect that runs from the start.
-    startViewer({true, &skyBox, nullptr, &glow, nullptr, &lights, &effect13});
+    startViewer({true, &skyBox, nullptr, &glow, nullptr, &lights});
 
     rows = rowList();
     for (BenchRow& row : rows)
@@ -64,7 +56,9 @@ void TestMode::bindKeys()
 {
     for (const BenchRow& row : rows) {
         if (row.action) {
-            keys.bind(row.key, row.bank, row.action);
+            Effect* effect = row.effects[0].get();
+            const BenchRow::Action action = row.action;
+            keys.bind(row.key, row.bank, [effect, action](bool down) { action(*effect, down); });
             continue;
         }
         for (const SmartPtr<Effect>& effect : row.effects)
@@ -74,6 +68,16 @@ void TestMode::bindKeys()
     keys.bind('P', BenchKeyTable::SHIFT, [this](bool down) { glowOn = down; });
     // The background is cleared instead of the sky box while 'Z' is held.
     keys.bind('Z', BenchKeyTable::FIRST, [this](bool down) { skyOn = !down; });
+}
+
+Effect13* TestMode::getText() const
+{
+    return rowEffect<Effect13>();
+}
+
+Effect24* TestMode::getSpikeStar() const
+{
+    return rowEffect<Effect24>();
 }
 
 void TestMode::update(double dt)

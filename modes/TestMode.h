@@ -18,10 +18,7 @@
 class AmbientLight;
 class DirectionalLight;
 class Effect13;
-class Effect20;
 class Effect24;
-class Effect37;
-class Effect6;
 class Glow;
 class SkyBox;
 
@@ -64,15 +61,28 @@ public:
 
     // Every effect in the rows' order (the order update takes them in).
     const std::vector<Effect*>& getEffects() const { return effects; }
+    // The effects the last frame (pass 1) handed to render, in the order it did.
+    const std::vector<Effect*>& getDrawingOrder() const { return drawingOrder; }
     const BenchKeyTable& getKeys() const { return keys; }
-    Effect13* getText() const { return effect13.get(); }
-    Effect24* getSpikeStar() const { return effect24.get(); }
+    Effect13* getText() const;
+    Effect24* getSpikeStar() const;
     bool isSkyOn() const { return skyOn; }
 
 private:
-    // The bench's rows in their order (TestModeRows.cpp); makes the few effects the frame
-    // draws by its own steps into their members as it goes.
+    // The bench's rows in their order (TestModeRows.cpp).
     std::vector<BenchRow> rowList();
+    // The first effect of type T in the rows (null when there is none): the effects the
+    // frame's own steps draw (the fog, the mirror, the shadow map, the overlay), which are one
+    // of their kind on the bench, are held by their rows alone.
+    template <typename T>
+    T* rowEffect() const
+    {
+        for (const BenchRow& row : rows)
+            for (const SmartPtr<Effect>& effect : row.effects)
+                if (T* found = dynamic_cast<T*>(effect.get()))
+                    return found;
+        return nullptr;
+    }
     // The key table: the rows' banks, and the keys that run no effect.
     void bindKeys();
     void lightUp();
@@ -83,22 +93,19 @@ private:
     void rowLighting();
     // The rows of one stage, in list order.
     void drawStage(BenchRow::Stage stage, EngineObject* requester, int pass);
+    // effect.render, noted in the drawing order in pass 1.
+    void draw(Effect& effect, EngineObject* requester, int pass);
     void drawOverlay(EngineObject* requester, int pass);
 
     SmartPtr<SkyBox> skyBox;
     SmartPtr<Glow> glow;
     SmartPtr<AmbientLight> ambientLight;
     std::vector<BenchRow> rows;
-    // The rows' effects that the frame's own steps draw or the keys reach by type.
-    SmartPtr<Effect6> effect6;
-    SmartPtr<Effect13> effect13;
-    SmartPtr<Effect20> effect20;
-    SmartPtr<Effect24> effect24;
-    SmartPtr<Effect37> effect37;
     Array<SmartPtr<DirectionalLight>> lights;
     SmartPtr<DirectionalLight> mainLight;
 
     std::vector<Effect*> effects;
+    std::vector<Effect*> drawingOrder;
     BenchKeyTable keys;
     bool skyOn = false;
     bool shiftDown = false;

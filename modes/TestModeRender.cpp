@@ -18,10 +18,13 @@ void TestMode::render(EngineObject* requester, int pass)
     if (pass & PASS_FRAME) {
         camera.step(OrbitCamera::Scales::fromConfig());
         getRenderer()->setViewTransform(camera.view(kReach * camera.distance, Vector(0.0f, 0.0f, 0.0f)));
+        drawingOrder.clear();
     }
-    effect6->setClipPlane(requester, pass);
+    Effect6& mirror = *rowEffect<Effect6>();
+    Effect37& shadowMap = *rowEffect<Effect37>();
+    mirror.setClipPlane(requester, pass);
     // The fog's states hold for all that follows.
-    effect20->render(requester, pass);
+    draw(*rowEffect<Effect20>(), requester, pass);
 
     // The sky is unlit, also when a reflection draws it again in the middle of the rows.
     rowLighting();
@@ -31,7 +34,7 @@ void TestMode::render(EngineObject* requester, int pass)
         renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
     // The shadow pass adds onto the frame and draws its light's marker: after the background,
     // which clears the frame.
-    effect37->renderShadowed(requester, pass);
+    shadowMap.renderShadowed(requester, pass);
 
     drawStage(BenchRow::AFTER_BACKGROUND, requester, pass);
     lightUp();
@@ -49,8 +52,8 @@ void TestMode::render(EngineObject* requester, int pass)
     renderer->drawDeferred();
     drawStage(BenchRow::AFTER_DEFERRED, requester, pass);
 
-    effect6->renderMirror(requester, pass);
-    effect37->renderDepth(requester, pass);
+    mirror.renderMirror(requester, pass);
+    shadowMap.renderDepth(requester, pass);
 
     if ((pass & PASS_FRAME) && glowOn)
         glow->render(requester, pass);
@@ -70,9 +73,16 @@ void TestMode::drawStage(BenchRow::Stage stage, EngineObject* requester, int pas
                 row.place(effect, copy, t);
             if (ownLighting)
                 rowLighting();
-            effect.render(requester, pass);
+            draw(effect, requester, pass);
         }
     }
+}
+
+void TestMode::draw(Effect& effect, EngineObject* requester, int pass)
+{
+    if (pass & PASS_FRAME)
+        drawingOrder.push_back(&effect);
+    effect.render(requester, pass);
 }
 
 void TestMode::lightUp()
@@ -91,10 +101,11 @@ void TestMode::rowLighting()
 
 void TestMode::drawOverlay(EngineObject* requester, int pass)
 {
-    effect13->clearText();
-    OverlayLines::draw(*effect13, 0, OverlayLines::triangleCount());
-    OverlayLines::draw(*effect13, 1, OverlayLines::framesPerSecond());
-    OverlayLines::draw(*effect13, 2, OverlayLines::cameraPosition(getRenderer()));
-    OverlayLines::draw(*effect13, 3, OverlayLines::shadowTriangleCount());
-    effect13->render(requester, pass);
+    Effect13& text = *rowEffect<Effect13>();
+    text.clearText();
+    OverlayLines::draw(text, 0, OverlayLines::triangleCount());
+    OverlayLines::draw(text, 1, OverlayLines::framesPerSecond());
+    OverlayLines::draw(text, 2, OverlayLines::cameraPosition(getRenderer()));
+    OverlayLines::draw(text, 3, OverlayLines::shadowTriangleCount());
+    draw(text, requester, pass);
 }

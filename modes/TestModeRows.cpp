@@ -77,8 +77,8 @@ std::vector<BenchRow> TestMode::rowList()
               relief->init(loadImage("TUNNEL", &reliefAlpha, 32, 32));
               return relief;
           }),
-        R('B', B::FIRST, R::OWN,
-          benchKeptIn(effect6, [](Renderer* renderer, int) -> SmartPtr<Effect> { return makeFloorMirror(renderer); })),
+        // The mirror draws by the frame's own steps: its clip plane first, its reflection last.
+        R('B', B::FIRST, R::OWN, [](Renderer* renderer, int) -> SmartPtr<Effect> { return makeFloorMirror(renderer); }),
         R('H', B::FIRST, R::ALL_LIGHTS, benchEffect<Effect7>()),
         R('I', B::FIRST, R::ALL_LIGHTS, benchEffect<Effect8>()),
         R('J', B::FIRST, R::ALL_LIGHTS, benchEffect<Effect9>()),
@@ -91,10 +91,10 @@ std::vector<BenchRow> TestMode::rowList()
         R('L', B::FIRST, R::ROW_LIGHTING, benchEffect<Effect11>(String("QV-INTROSCREENC"), String("einblend1")))
             .placedBy(benchPlace<Effect11>([](Effect11& fade, int, float t) { fade.setBlend(std::sin(t) + 1.0f); })),
         R('M', B::FIRST, R::ROW_LIGHTING, benchEffect<Effect12>(String(kObjectAsset))),
-        // The overlay, made with the viewer's start; hidden while 'V' is held.
-        R('V', B::FIRST, R::OWN, [this](Renderer*, int) -> SmartPtr<Effect> { return effect13; })
+        // The overlay text, proportional, font set 0: drawn last; hidden while 'V' is held.
+        R('V', B::FIRST, R::OWN, benchEffect<Effect13>(true, 0))
             .runsFromTheStart()
-            .keyDoes([this](bool down) { effect13->setRunning(!down); }),
+            .keyDoes([](Effect& text, bool down) { text.setRunning(!down); }),
         R('N', B::FIRST, R::ROW_LIGHTING, benchEffect<Effect14>(Vector(0.0f, -400.0f, 0.0f))),
         R('O', B::FIRST, R::ROW_LIGHTING, benchEffect<Effect15>(Vector(0.0f, -400.0f, 0.0f))),
         // The spots show from a level of 0.3 .. 0.5 on: a level of 0.5 makes them appear when
@@ -110,16 +110,16 @@ std::vector<BenchRow> TestMode::rowList()
         R('R', B::FIRST, R::ROW_LIGHTING, benchEffect<Effect18>()),
         R('S', B::FIRST, R::ROW_LIGHTING, benchEffect<Effect19>()),
         // The fog is drawn first: its states hold for all that follows.
-        R('T', B::FIRST, R::OWN, benchKeptIn(effect20, benchEffect<Effect20>())),
+        R('T', B::FIRST, R::OWN, benchEffect<Effect20>()),
         R('U', B::FIRST, R::ROW_LIGHTING, benchEffect<Effect21>()),
         R('W', B::FIRST, R::ROW_LIGHTING, benchEffect<Effect22>()),
         R('X', B::FIRST, R::ROW_LIGHTING, benchEffect<Effect23>()),
         // Ctrl held at the press or the release gives the second pass.
-        R('Y', B::FIRST, R::ROW_LIGHTING, benchKeptIn(effect24, benchEffect<Effect24>()))
-            .keyDoes([this](bool down) {
-                effect24->setRunning(down);
-                effect24->setSecondPass(ctrlDown);
-            }),
+        R('Y', B::FIRST, R::ROW_LIGHTING, benchEffect<Effect24>())
+            .keyDoes(benchAction<Effect24>([this](Effect24& star, bool down) {
+                star.setRunning(down);
+                star.setSecondPass(ctrlDown);
+            })),
         R('A', B::SHIFT, R::ROW_LIGHTING, benchEffect<Effect25>()),
         R('B', B::SHIFT, R::ROW_LIGHTING,
           benchEffect<Effect26>(String("spikes"), 25, 25, 10.0f, 10.0f, 0.76f, 1.0f, 0.0f, 1.0f)),
@@ -148,7 +148,7 @@ std::vector<BenchRow> TestMode::rowList()
                 [](Effect35& trails, int, float t) { trails.setTransform(flyingObjectTransform(t)); })),
         R('M', B::SHIFT, R::ROW_LIGHTING, benchEffect<Effect36>()),
         // The shadow map adds its shadow pass after the background and its depth at the end.
-        R('N', B::SHIFT, R::OWN, benchKeptIn(effect37, benchEffect<Effect37>())),
+        R('N', B::SHIFT, R::OWN, benchEffect<Effect37>()),
         R('O', B::SHIFT, R::ROW_LIGHTING, benchEffect<Effect38>()),
     };
 }

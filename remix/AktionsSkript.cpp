@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/FileIO.h"
 #include "core/Parser.h"
+#include "remix/RemixLoaderWords.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ void AktionsSkript::bindCommands()
             // Words the loader or the dispatch knows are fine; any other is a slip of the pen.
             // (A command the end of the text cut off is reported as that.)
             if (command.position != cutOffPosition && !findAliasRow(table, command.name.getCString()) &&
-                !isLoaderWord(command.name.getCString()))
+                !findRemixLoaderWord(command.name.getCString()))
                 userFileWarning("AktionsSkript::bindCommands",
                                 command.linePrefix() + command.name + ": no such command, it does nothing");
         }

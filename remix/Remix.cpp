@@ -15,6 +15,7 @@
 #include "core/IniFile.h"
 #include "core/MathHelpers.h"
 #include "remix/RemixCommandArgs.h"
+#include "remix/RemixLoaderWords.h"
 #include "remix/ScriptNumber.h"
 #include "render/EngineContext.h"
 #include "render/Renderer.h"
@@ -245,29 +246,28 @@ void Remix::loadScript()
     imageNamePairs.clear();
 
     const int count = script ? script->getCommandCount() : 0;
-    for (int i = 0; i < count; ++i) {
-        const ASCommand& command = script->getCommand(i);
-        if (command.name == "deutsch") {
-            SmartPtr<RemixEnglish> pair = new RemixEnglish();
-            pair->fromName = AktionsSkript::getParameterString(command, 0);
-            pair->toName = AktionsSkript::getParameterString(command, 1);
-            imageNamePairs.add(pair);
+    for (RemixLoaderWord::Pass pass : {RemixLoaderWord::PAIRS, RemixLoaderWord::IN_ORDER}) {
+        for (int i = 0; i < count; ++i) {
+            const ASCommand& command = script->getCommand(i);
+            const RemixLoaderWord* word = findRemixLoaderWord(command.name.getCString());
+            if (word && word->pass == pass)
+                (this->*word->load)(command);
         }
     }
-    for (int i = 0; i < count; ++i) {
-        const ASCommand& command = script->getCommand(i);
-        if (command.name == "loadScene")
-            loadSceneWord(command);
-        else if (command.name == "loadImages")
-            loadImagesWord(command);
-        else if (command.name == "setNextMarker")
-            setNextMarkerWord(command);
-        else if (command.name == "setMarker")
-            setMarkerWord(command);
-        else if (command.name == "seed")
-            setLcgRandomState(ScriptNumber::rounded(AktionsSkript::getParameterFloat(command, 0)));
-    }
     resetLook();
+}
+
+void Remix::deutschWord(const ASCommand& command)
+{
+    SmartPtr<RemixEnglish> pair = new RemixEnglish();
+    pair->fromName = AktionsSkript::getParameterString(command, 0);
+    pair->toName = AktionsSkript::getParameterString(command, 1);
+    imageNamePairs.add(pair);
+}
+
+void Remix::seedWord(const ASCommand& command)
+{
+    setLcgRandomState(ScriptNumber::rounded(AktionsSkript::getParameterFloat(command, 0)));
 }
 
 void Remix::loadSceneWord(const ASCommand& command)

@@ -99,11 +99,18 @@ public:
     void init() override;
     void precache() override;
 
-    // -- the loader words of the script: "deutsch" pairs first, then "loadScene",
-    // "loadImages", "setNextMarker", "setMarker" and "seed" in script order; then the look is
-    // reset. A marker index outside 0..999, or a scene or layer number outside
-    // 0..SLOT_NUMBER_LIMIT - 1, is refused with a debug line naming word and number.
+    // -- the loader words of the script (RemixLoaderWords.h lists them): "deutsch" pairs
+    // first, then "loadScene", "loadImages", "setNextMarker", "setMarker" and "seed" in script
+    // order; then the look is reset. A marker index outside 0..999, or a scene or layer number
+    // outside 0..SLOT_NUMBER_LIMIT - 1, is refused with a debug line naming word and number.
     void loadScript();
+    // The words, each run by loadScript for its command.
+    void deutschWord(const ASCommand& command);
+    void loadSceneWord(const ASCommand& command);
+    void loadImagesWord(const ASCommand& command);
+    void setNextMarkerWord(const ASCommand& command);
+    void setMarkerWord(const ASCommand& command);
+    void seedWord(const ASCommand& command);
 
     // -- the dispatch. Each phase runs the command's bound handler, or its second choice, or
     // the row its name is another name of (the dispatch's name lookup).
@@ -292,11 +299,6 @@ public:
     const RemixCommandEntry* commandTable = remixCommandTable;
 
 private:
-    // The loader's steps.
-    void loadSceneWord(const ASCommand& command);
-    void loadImagesWord(const ASCommand& command);
-    void setNextMarkerWord(const ASCommand& command);
-    void setMarkerWord(const ASCommand& command);
     void resetLook();
     // init's steps.
     void createRenderTargets();

@@ -69,14 +69,3 @@ const RemixCommandEntry* findAliasRow(const RemixCommandEntry* table, const char
             return findCommandRow(table, alias.rowName);
     return nullptr;
 }
-
-bool isLoaderWord(const char* name)
-{
-    static const char* const kLoaderWords[] = {"loadScene", "loadImages", "deutsch", "seed", "setNextMarker", "setMarker"};
-    if (!name)
-        return false;
-    for (const char* word : kLoaderWords)
-        if (std::strcmp(word, name) == 0)
-            return true;
-    return false;
-}

@@ -140,7 +140,3 @@ extern const RemixCommandAlias remixCommandAliases[kRemixCommandAliasCount];
 
 // The row of table that an alias stands for; null for any other name.
 const RemixCommandEntry* findAliasRow(const RemixCommandEntry* table, const char* name);
-
-// The words the remix's loader reads when a script is loaded ("loadScene", "loadImages",
-// "deutsch", "seed", "setNextMarker", "setMarker"): no row of the table, but no mistake either.
-bool isLoaderWord(const char* name);

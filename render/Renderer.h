@@ -19,6 +19,7 @@
 #include "render/RenderTexture.h"
 #include "render/RendererCaps.h"
 #include "render/RendererObserver.h"
+#include "render/SortedBatches.h"
 #include "render/TextureFormat.h"
 #include "render/VertexBuffer.h"
 #include "render/WindowDesc.h"
@@ -50,8 +51,9 @@ class Gfx;
 // and destruction), RendererFrame.cpp (scenes, clear, present, lost device, reset, full screen),
 // RendererStates.cpp (pending values, the mirror, the frame defaults), RendererTransforms.cpp,
 // RendererTargets.cpp (textures and targets, pixel shaders, the resource factories),
-// RendererDrawing.cpp (indexed, deferred and sorted, lines, state blocks) and RendererLights.cpp
-// (lights and material); RendererInternal.h holds what two of them share.
+// RendererDrawing.cpp (indexed, deferred, lines, state blocks), RendererSorting.cpp (the sorted
+// triangles' draws at the scene's end) and RendererLights.cpp (lights and material);
+// RendererInternal.h holds what two of them share.
 class Renderer : public Object {
 public:
     // Snapshot of everything a deferred draw depends on.
@@ -149,12 +151,16 @@ public:
     void removeRenderTarget(RenderTarget* target);
     // Render-out's read-back one frame late: startFrameRead asks for the pixels of the current
     // target and returns without waiting for the drawing where the device can (a 32-bit target);
-    // takeFrameRead gives the oldest picture asked for, waiting if need be, null when none is
-    // pending. Each picture is what getTarget()->getImage(0) gives at the request, and the
-    // renderer is left as that leaves it. At most two requests are pending on the device.
+    // takeFrameRead puts the oldest picture asked for into picture, waiting if need be (false,
+    // and picture untouched, when none is pending or the read failed, which is reported). The
+    // picture is made anew only when its size differs, so a caller that keeps one makes it once.
+    // Each picture is what getTarget()->getImage(0) gives at the request, and the renderer is
+    // left as that leaves it. At most getMaxPendingFrameReads requests wait on the device; more
+    // are read at once, the slow way.
     void startFrameRead();
-    SmartPtr<Image> takeFrameRead();
+    bool takeFrameRead(Image& picture);
     int getPendingFrameReads() const { return int(pendingFrameReads.size()); }
+    int getMaxPendingFrameReads() const;
     int getRenderTargetCount() const { return renderTargets.getSize(); }
     RenderTarget* getRenderTargetAt(int i) const { return renderTargets[i]; }
 
@@ -245,6 +251,11 @@ private:
     // else a long list's runs of triangles (ChunkBounds) whose boxes show nothing.
     void drawInView(VertexBuffer& vb, IndexBuffer& ib, int first, int count);
     void drawSortedPrimitives();
+    // Per deferred material: the kind of draw it can share (the same vertices and state snapshot).
+    void sortKinds(std::vector<int>& kinds) const;
+    // The pixels of the view port (width x height) a deferred triangle may touch, as x0, y0, x1, y1.
+    struct SortedFootprints;
+    void footprint(const SortedFootprints& space, const DeferedPrimitive& primitive, int* rect) const;
     // Whether the device has a texture on the stage, whatever the bound-texture record says.
     bool deviceHoldsTexture(int stage) const;
 
@@ -273,6 +284,8 @@ private:
     Array<SmartPtr<CaptureStateBlock>> stateBlocks;
     // The sorted triangles' indices, refilled once per scene end (dynamic, kept between frames).
     SmartPtr<IndexBuffer> sortedIndices;
+    // Groups the sorted triangles into draws (its storage kept between frames).
+    SortedBatches sortedBatches;
     bool changeable[CHANGEABLE_COUNT];
     int deferMode = 0;
     float minDepth = 100000.0f;

@@ -1,4 +1,5 @@
-// The Renderer's drawing: indexed triangles and lines, the deferred and sorted ones, state blocks.
+// The Renderer's drawing: indexed triangles and lines, the deferred ones, state blocks (the sorted
+// triangles' draws are in RendererSorting.cpp).
 
 #include "render/RendererInternal.h"
 
@@ -6,11 +7,8 @@
 #include "platform/gfx/Device.h"
 #include "render/ChunkBounds.h"
 #include "render/DrawVisibility.h"
-#include "render/DeferGroup.h"
-#include "render/OTable.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 using rendererInternal::mirroredCull;
@@ -291,78 +289,4 @@ void Renderer::drawDeferred()
     setObjectTransform(savedWorld, 0);
     setViewTransform(savedCamera);
     resetDeferredLists();
-}
-
-void Renderer::drawSortedPrimitives()
-{
-    const int primitiveCount = deferedPrimitives.getSize();
-    const float range = maxDepth - minDepth;
-    const float scale = range > 0.0f ? 4095.0f / range : 0.0f;
-    OTable<int, 4096> table;
-    for (int i = 0; i < primitiveCount; ++i) {
-        int key = range > 0.0f ? int((deferedPrimitives[i].depth - minDepth) * scale) : 0;
-        key = key < 0 ? 0 : key > 4095 ? 4095 : key;
-        table.insert(4095 - key, i);
-    }
-
-    // All runs' indices go into one streaming buffer with one discarding lock; the runs are drawn
-    // from their offsets in it, so nothing is uploaded between them.
-    if (!sortedIndices || sortedIndices->getIndexCount() < primitiveCount * 3) {
-        int capacity = 3 * 1024;
-        while (capacity < primitiveCount * 3)
-            capacity *= 2;
-        sortedIndices = createIndexBuffer();
-        sortedIndices->create(capacity, true);
-    }
-    SmartPtr<IndexBuffer> ib = sortedIndices;
-    int* out = ib->lockInt(0, primitiveCount * 3, true);
-    if (!out)
-        return;
-
-    Array<DeferGroup> groups;
-    DeferGroup run;
-    run.material = -1;
-    int triangle = 0;
-    for (OTable<int, 4096>::Iterator it = table.begin(); it.valid(); it.next()) {
-        const DeferedPrimitive& p = deferedPrimitives[it.value()];
-        if (p.material != run.material) {
-            if (run.triangleCount > 0)
-                groups.add(run);
-            run = DeferGroup();
-            run.firstTriangle = triangle;
-            run.material = p.material;
-            run.minIndex = p.index[0];
-            run.maxIndex = p.index[0];
-        }
-        for (int k = 0; k < 3; ++k) {
-            out[3 * triangle + k] = p.index[k];
-            if (p.index[k] < run.minIndex)
-                run.minIndex = p.index[k];
-            if (p.index[k] > run.maxIndex)
-                run.maxIndex = p.index[k];
-        }
-        ++run.triangleCount;
-        ++triangle;
-    }
-    if (run.triangleCount > 0)
-        groups.add(run);
-
-    ib->unLockInt(false);
-    ib->setActive();
-    for (int g = 0; g < groups.getSize(); ++g) {
-        const DeferGroup& group = groups[g];
-        const DeferMaterial& material = deferMaterials[group.material];
-        restoreState(material.stateBlock);
-        applyRenderStates();
-        applyTextureStates();
-        if (!material.vertexBuffer || !material.vertexBuffer->getD3DBuffer())
-            continue;
-        material.vertexBuffer->setActive(0);
-        // Index buffers of immediate draws in texture callbacks could have replaced ours.
-        ib->setActive();
-        if (platform::failed(device->drawIndexedPrimitive(
-                platform::PrimitiveType::TriangleList, 0, uint32_t(material.vertexBuffer->getVertexCount()),
-                uint32_t(group.firstTriangle) * 3, uint32_t(group.triangleCount))))
-            fatalError("Renderer::drawDeferred - couldn't draw VertexGroup");
-    }
 }

@@ -117,22 +117,35 @@ void Renderer::startFrameRead()
     pendingFrameReads.push_back(read);
 }
 
-SmartPtr<Image> Renderer::takeFrameRead()
+bool Renderer::takeFrameRead(Image& picture)
 {
     if (pendingFrameReads.empty())
-        return SmartPtr<Image>();
+        return false;
     FrameRead read = pendingFrameReads.front();
     pendingFrameReads.erase(pendingFrameReads.begin());
-    if (read.picture || !device)
-        return read.picture;
-    SmartPtr<Image> picture = new Image();
-    picture->allocate(read.width, read.height);
-    if (picture->isEmpty() ||
-        !device->finishRead(picture->getPixels(), uint32_t(read.width), uint32_t(read.height))) {
-        fatalError("Renderer::takeFrameRead - reading the frame back failed");
-        return SmartPtr<Image>();
+    if (read.picture || !device) {
+        if (!read.picture || read.picture->isEmpty())
+            return false;
+        if (picture.getWidth() != read.picture->getWidth() || picture.getHeight() != read.picture->getHeight())
+            picture.allocate(read.picture->getWidth(), read.picture->getHeight());
+        if (picture.isEmpty())
+            return false;
+        picture.blit(*read.picture, 0, 0);
+        return true;
     }
-    return picture;
+    if (picture.getWidth() != read.width || picture.getHeight() != read.height)
+        picture.allocate(read.width, read.height);
+    // The device's copy is taken in any case (without pixels to put it in, it is let go).
+    if (!device->finishRead(picture.getPixels(), uint32_t(read.width), uint32_t(read.height))) {
+        fatalError("Renderer::takeFrameRead - reading the frame back failed");
+        return false;
+    }
+    return true;
+}
+
+int Renderer::getMaxPendingFrameReads() const
+{
+    return device ? int(platform::Device::kMaxPendingReads) : 0;
 }
 
 SmartPtr<RenderTarget> Renderer::wrapDeviceBuffers()

@@ -73,13 +73,15 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
     if (!vrmlExists)
         return SmartPtr<MeshContainer>();
 
+    const int fatalErrorsBefore = fatalErrorCount();
     SmartPtr<VrmlImport> reader = new VrmlImport(renderer);
     reader->loadVrml(name);
     SmartPtr<MeshContainer> scene = reader->createMeshContainer();
     scene->link();
-    // A cache is read instead of its VRML file from then on: one of a file read only in part
-    // would outlive the file's repair (the reader has reported why).
-    const bool whole = reader->wasReadWhole();
+    // A cache is read instead of its VRML file from then on: one of a file read only in part,
+    // or one that failed or drew a warning anywhere on the way (a texture it lacks included),
+    // would outlive the file's repair and silence the report.
+    const bool whole = reader->isFaultless() && fatalErrorCount() == fatalErrorsBefore;
     if (whole && demoConfig.getBool("generateQVN")) {
         wFile file(cachePath, true);
         if (demoConfig.getBool("ConvQVNWithShadowInformation"))

@@ -16,8 +16,9 @@ class Renderer;
 //   generateQVN                   after an import, write the cache
 //   ConvQVNWithShadowInformation  with the shadow information of every mesh
 //   checkQVN                      read the cache just written back into the scene
-// A VRML file read only in part (cut short, empty, nested too deep) is neither cached nor
-// checked.
+// A VRML file read only in part (cut short, empty, nested too deep), or whose reading failed
+// or was warned about in any way, is neither cached nor checked: its report comes again on
+// every run until the file is mended.
 // Neither file is fatal. Every request loads anew, so each caller owns its scene with its own
 // timers and animation state.
 //

@@ -21,6 +21,13 @@ DEMO, TREE, CONFIG = sys.argv[1:4]
 # Generous: the sanitizer build on a busy machine is slow to start.
 RUN_LIMIT = 120
 
+
+def sanitized(program):
+    """Whether program runs under AddressSanitizer, whose allocator reads none of glibc's
+    settings and maps and faults its own way."""
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
+
 # The remix's action script: its "end" quits the program when its span is over.
 def end_script(at_seconds):
     return "# ends the run\n0.0 %s end ( )\n" % at_seconds
@@ -66,11 +73,19 @@ class DemoRun(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.work, ignore_errors=True)
 
+    @staticmethod
+    def key_of(line):
+        words = line.split()
+        return words[0] if words and not words[0].startswith("#") else None
+
     def configure(self, keys, script=None):
-        # The first occurrence of a key counts: the case's keys win over the bundled ones.
+        # The case's keys take the place of the bundled ones (a key given twice is a warning).
         common = 'miscPath "%s/"\ngenerateQVN false\n' % self.misc
+        own = keys + "\n" + common
+        given = {self.key_of(line) for line in own.splitlines()}
+        kept = [line for line in self.bundled.splitlines() if self.key_of(line) not in given]
         with open(os.path.join(self.work, "demo.cfg"), "w") as f:
-            f.write(keys + "\n" + common + self.bundled)
+            f.write(own + "\n".join(kept) + "\n")
         if script is not None:
             with open(os.path.join(self.misc, "remix.txt"), "w") as f:
                 f.write(script)
@@ -85,14 +100,16 @@ class DemoRun(unittest.TestCase):
             env["DEMO_VERBOSE"] = "1"
         return env
 
-    def run_demo(self, verbose=False, args=(), file_size_limit=None):
+    def run_demo(self, verbose=False, args=(), file_size_limit=None, extra_env=None):
         def limit_file_size():
             # A file system that fills up: writes past the limit fail (with "File too large")
             # instead of stopping the process.
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
 
-        done = subprocess.run([self.demo] + list(args), cwd=self.out, env=self.environment(verbose),
+        env = self.environment(verbose)
+        env.update(extra_env or {})
+        done = subprocess.run([self.demo] + list(args), cwd=self.out, env=env,
                               capture_output=True, text=True, errors="replace", timeout=RUN_LIMIT,
                               preexec_fn=limit_file_size if file_size_limit else None)
         return done.returncode, done.stdout, done.stderr
@@ -114,6 +131,35 @@ class DemoRun(unittest.TestCase):
     def log(self):
         with open(os.path.join(self.work, "demo.log"), errors="replace") as f:
             return f.read()
+
+    def faults_per_frame(self, keys, short=1.0, longer=5.0):
+        """The minor page faults a frame of the program's run, once its mode is up: two runs
+        ended by a signal after short and longer seconds; the faults the longer made beyond the
+        short one over the frames it drew beyond it (the start-up's faults cancel out)."""
+        self.configure(keys)
+        counts = []
+        for seconds in (short, longer):
+            process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL)
+            try:
+                started = self.first_line(process.stdout, RUN_LIMIT)
+                time.sleep(seconds)
+                os.kill(process.pid, signal.SIGTERM)
+                out = started + process.stdout.read().decode(errors="replace")
+                _, status, usage = os.wait4(process.pid, 0)
+                process.returncode = os.waitstatus_to_exitcode(status)
+            finally:
+                if process.returncode is None:
+                    process.kill()
+                    process.communicate()
+                process.stdout.close()
+            self.assertEqual(process.returncode, 0, out)
+            frames = re.search(r" ended after (\d+) frames?", out)
+            self.assertIsNotNone(frames, out)
+            counts.append((int(frames.group(1)), usage.ru_minflt))
+        (frames1, faults1), (frames2, faults2) = counts
+        self.assertGreaterEqual(frames2 - frames1, 10, "too few frames to weigh: %s" % counts)
+        return (faults2 - faults1) / (frames2 - frames1)
 
     def remix_keys(self, music='"music"'):
         return ("mode 8\nrevision 2\nmusicFileName %s\nrenderOut true\nframeRate 25\nrenderOutX 32\n"
@@ -145,12 +191,22 @@ class DemoRun(unittest.TestCase):
         self.assertEqual(status, 1, err)
         cause = re.escape("frame00001.jpg (Output file write error --- out of disk space?; writing failed: "
                           "File too large)")
-        self.assertRegex(err, r"JpegFile :\nCan't write (\S*/)?" + cause + r"\n")
+        # One line on stderr.
+        self.assertRegex(err, r"(^|\n)JpegFile : Can't write (\S*/)?" + cause + r"\n")
         self.assertNotIn("Image::loadJPG - first error", err)
         lines = out.splitlines()
         self.assertEqual(len(lines), 2, out)
         self.assertRegex(lines[1], r", by a fatal error: JpegFile : Can't write (\S*/)?" + cause + "$")
         # No frame and nothing half-written left behind.
+        self.assertEqual(os.listdir(self.out), [])
+
+    def test_a_render_out_that_cannot_be_made_ends_the_start_with_status_1_and_one_line(self):
+        self.configure(self.remix_keys().replace("frameRate 25", "frameRate 0"), end_script(0.2))
+        status, out, err = self.run_demo()
+        self.assertEqual(status, 1, err)
+        text = "RenderOut::start - frameRate 0: render-out needs a frame rate of 1 or more; no frames written"
+        self.assertEqual([line for line in err.splitlines() if line.strip()], [text])
+        self.assertEqual(out, "")
         self.assertEqual(os.listdir(self.out), [])
 
     def test_a_missing_texture_of_a_command_line_scene_names_the_file_and_the_scene(self):
@@ -181,6 +237,55 @@ class DemoRun(unittest.TestCase):
         self.assertIn("NotFoundContainerFile1", log)
         self.assertIn("FileCount:", log)
 
+    def test_an_unclosed_quote_costs_its_line_alone(self):
+        # The quote opened on line 2 never closes: the keys below it are still read.
+        keys = self.remix_keys().replace('jpegPrefix "frame"', "")
+        self.configure('mode 8\njpegPrefix "shot\n' + keys.replace("mode 8\n", ""), end_script(0.2))
+        status, out, err = self.run_demo()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err, 'demo.cfg line 2: jpegPrefix "shot has no closing quotation mark; taken to the '
+                              'line\'s end as "shot"\n')
+        self.assertIn("render-out 32 x 24 at 25 frames a second", out)
+        self.assertTrue(os.path.exists(os.path.join(self.out, "shot00001.jpg")))
+
+    def test_a_slip_in_the_configuration_is_one_line_and_the_run_goes_on(self):
+        self.configure(self.remix_keys() + "\nrenderout true\nmode 5", end_script(0.2))
+        status, out, err = self.run_demo()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err.splitlines(), [
+            "demo.cfg line 9: renderout ignored (keys match case exactly); renderOut taken as true from line 4",
+            "demo.cfg line 10: mode given again, this one ignored; the first, on line 1, is taken: 8"])
+        self.assertIn("demo: mode 8 (remix) started", out)
+
+    # -- the sound and MIDI libraries ----------------------------------------------------
+
+    def no_alsa_device(self):
+        """ALSA with a configuration that names no device: what a machine without a sound card
+        or a sequencer gives, on any machine."""
+        empty = os.path.join(self.work, "empty-alsa.conf")
+        open(empty, "w").close()
+        return {"ALSA_CONFIG_PATH": empty}
+
+    def test_no_sound_card_is_one_line_and_the_library_chatter_goes_to_the_log(self):
+        self.configure(self.remix_keys(), end_script(0.2))
+        env = self.no_alsa_device()
+        env["SDL_AUDIODRIVER"] = "alsa"
+        status, out, err = self.run_demo(extra_env=env)
+        self.assertEqual(status, 0, err)
+        lines = err.splitlines()
+        self.assertEqual(len(lines), 1, err)
+        self.assertTrue(lines[0].startswith("SoundSystem::init - no audio device, playing silently ("), err)
+        self.assertIn("ALSA lib ", self.log())
+        self.assertIn("demo: mode 8 (remix) started", out)
+
+    def test_live_midi_without_a_sequencer_is_one_line(self):
+        self.configure(self.remix_keys() + "\ncreateMidi true\nmidiInputPort \"Faders 24:0\"", end_script(0.2))
+        status, out, err = self.run_demo(extra_env=self.no_alsa_device())
+        self.assertEqual(status, 0, err)
+        self.assertRegex(err, r"^Midi::getInPorts - no MIDI system, no input port opened \(the ALSA sequencer does "
+                              r"not open: [^\n]*\)\n$")
+        self.assertIn("ALSA lib ", self.log())
+
     # -- ordinary ends stay 0 ---------------------------------------------------------------
 
     def test_the_remix_end_ends_with_status_0_and_a_line_at_start_and_end(self):
@@ -192,14 +297,37 @@ class DemoRun(unittest.TestCase):
         self.assertEqual(len(lines), 2, out)
         self.assertEqual(lines[0], "demo: mode 8 (remix) started, 640 x 480 window, music %s, render-out 32 x 24 at "
                                    "25 frames a second into %s/ (frame00001.jpg, ...)" % (music, self.out))
-        self.assertRegex(lines[1], r"^demo: mode 8 \(remix\) ended after \d+ frames in [0-9.]+ s, frames written "
-                                   r"into %s/$" % self.out)
+        self.assertRegex(lines[1], r"^demo: mode 8 \(remix\) ended after (\d+) frames in [0-9.]+ s, frames "
+                                   r"frame00001.jpg to frame(\d{5}).jpg written into %s/$" % self.out)
+        drawn, last = re.match(r".* after (\d+) frames .* to frame(\d{5}).jpg", lines[1]).groups()
+        self.assertEqual(int(last), int(drawn))
         self.assertTrue(os.path.exists(os.path.join(self.out, "frame00001.jpg")))
         # The debug output is in the log beside the program, not on the terminal: the container
         # look-up's lines, its fixed words with the name right behind them.
         self.assertRegex(self.log(), r"\nNotFoundContainerFile1/\S+\n")
         self.assertNotIn("NotFoundContainerFile", err)
         self.assertNotIn("wFile::open - ", err)
+
+    def test_a_folder_used_before_is_said_at_the_start_and_the_end_line_names_this_runs_frames(self):
+        # An earlier run's 400 frames; this one writes a few, over the first of them.
+        for n in range(1, 401):
+            with open(os.path.join(self.out, "frame%05d.jpg" % n), "w") as f:
+                f.write("old")
+        self.configure(self.remix_keys(), end_script(0.2))
+        status, out, err = self.run_demo()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err, "RenderOut::start - %s/ already holds 400 frames named frame?????.jpg (frame00001.jpg "
+                              "to frame00400.jpg): this run writes its frames over them from frame00001.jpg on and "
+                              "deletes none; its end line says which it wrote\n" % self.out)
+        end = re.match(r"^demo: mode 8 \(remix\) ended after \d+ frames in [0-9.]+ s, frames frame00001.jpg to "
+                       r"frame(\d{5}).jpg written into %s/$" % re.escape(self.out), out.splitlines()[-1])
+        self.assertIsNotNone(end, out)
+        last = int(end.group(1))
+        self.assertGreater(last, 1)
+        for n in range(1, 401):
+            with open(os.path.join(self.out, "frame%05d.jpg" % n), "rb") as f:
+                self.assertEqual(f.read() == b"old", n > last, n)
+        self.assertEqual(len(os.listdir(self.out)), 400)
 
     def test_a_terminate_signal_ends_with_status_0(self):
         self.configure(self.remix_keys(music='"music"').replace("renderOut true", "renderOut false"),
@@ -219,6 +347,26 @@ class DemoRun(unittest.TestCase):
         self.assertEqual(process.returncode, 0)
         self.assertRegex(started + out.decode(errors="replace"),
                          r"\ndemo: mode 8 \(remix\) ended after \d+ frames? in [0-9.]+ s, asked to end\n$")
+
+    # -- memory a frame ---------------------------------------------------------------------
+    # (AddressSanitizer's allocator faults its own way: under it these cases are not defined.)
+
+    if not sanitized(DEMO):
+        def test_the_games_frames_fault_few_pages_with_the_heap_the_program_sets_up(self):
+            # The software driver frees tens of megabytes of recorded draws at each frame's end;
+            # the program keeps them in its heap for the next frame. Given back to the system,
+            # they were faulted in again page by page: over two thousand pages a frame.
+            per_frame = self.faults_per_frame('mode 4\nloadedObject "gameScene"\nuseFirstFileCam true\n'
+                                              'stencilShadows true\nisStencil true\nrenderOut false')
+            self.assertLess(per_frame, 300)
+
+        def test_a_rendered_out_frame_faults_no_more_pages_than_a_drawn_one(self):
+            # The viewer at 640 x 480: the pictures the read-back and the writer hold are made at
+            # the start, not for every frame (a fresh 1.2 MB picture was some 300 pages a frame).
+            keys = 'mode 2\nscreenWidth 640\nscreenHeight 480\nrenderOutX 640\nrenderOutY 480\njpegPrefix "frame"\n'
+            drawn = self.faults_per_frame(keys + "renderOut false")
+            rendered_out = self.faults_per_frame(keys + "renderOut true")
+            self.assertLess(rendered_out, drawn + 30, "drawn: %.1f a frame" % drawn)
 
     # -- the switch -------------------------------------------------------------------------
 

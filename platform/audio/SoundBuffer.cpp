@@ -1,5 +1,6 @@
 #include "platform/audio/SoundBuffer.h"
 
+#include "platform/audio/AlsaMessages.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DebugOutput.h"
 
@@ -37,8 +38,11 @@ SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
 {
     if (!useDevice || m_ring.empty())
         return;
+    // SDL's ALSA driver would print the library's complaints about a missing card on stderr.
+    routeAlsaMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        outputDebugString((std::string("SoundBuffer - no audio, playing silently: ") + SDL_GetError()).c_str());
+        m_deviceFailure = SDL_GetError();
+        outputDebugString((std::string("SoundBuffer - no audio, playing silently: ") + m_deviceFailure).c_str());
         outputDebugString("\n");
         return;
     }
@@ -55,7 +59,8 @@ SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
     // so that what it holds back is known.
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device == 0) {
-        outputDebugString((std::string("SoundBuffer - no audio device, playing silently: ") + SDL_GetError()).c_str());
+        m_deviceFailure = SDL_GetError();
+        outputDebugString((std::string("SoundBuffer - no audio device, playing silently: ") + m_deviceFailure).c_str());
         outputDebugString("\n");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -43,6 +44,8 @@ public:
     SoundBuffer& operator=(const SoundBuffer&) = delete;
 
     Backend backend() const { return m_backend; }
+    // Why a device was asked for and none opened (SDL's words); empty otherwise.
+    const std::string& deviceFailure() const { return m_deviceFailure; }
     unsigned size() const { return static_cast<unsigned>(m_ring.size()); }
     // Frames the device holds beyond the one it is handed: the granted device buffer on a
     // real output, 0 where output is written at once (SDL's dummy and disk drivers, silent).
@@ -97,6 +100,7 @@ private:
     void restartLocked(unsigned frame);
 
     Backend m_backend = Backend::Silent;
+    std::string m_deviceFailure;
     std::uint32_t m_device = 0;
     std::vector<std::uint8_t> m_ring;
     unsigned m_queueFrames = 0;

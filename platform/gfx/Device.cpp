@@ -27,6 +27,8 @@ namespace platform {
 
 namespace {
 const float kClearBlack[4] = {0, 0, 0, 0};
+// Room for a few hundred blocks: a frame of distinct draws fills it now and then.
+constexpr uint32_t kUniformStreamBytes = 512 * 1024;
 } // namespace
 
 // ---- life and hooks ------------------------------------------------------------------------------
@@ -61,7 +63,7 @@ Device::~Device()
     dropReads();
     glDeleteFramebuffers(1, &m->scratchFbo);
     glDeleteSamplers(8, m->samplers);
-    glDeleteBuffers(1, &m->ubo);
+    m->uniformStream.destroy();
     glDeleteVertexArrays(1, &m->vao);
     m->ctx->makeCurrent(nullptr); // the device window may go away next
     m->gfx->release();
@@ -104,7 +106,7 @@ void Device::failNextResets(uint32_t count) { m->failResets = count; }
 void Device::setHalfPixelOffset(bool on)
 {
     m->halfPixel = on;
-    m->dirty.uniforms = true;
+    m->dirty.vertexUniforms = true;
 }
 
 HResult Device::getDeviceCaps(Caps* caps) const
@@ -149,8 +151,9 @@ HResult Device::init(Gfx* gfx, void* window, uint32_t flags, const PresentParame
         return HResult::NotAvailable;
     glGenVertexArrays(1, &m->vao);
     glBindVertexArray(m->vao);
-    glGenBuffers(1, &m->ubo);
-    glBindBuffer(GL_UNIFORM_BUFFER, m->ubo);
+    GLint alignment = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    m->uniformStream.create(static_cast<uint32_t>(alignment), kUniformStreamBytes);
     glGenSamplers(8, m->samplers);
     for (GLuint i = 0; i < 8; ++i)
         glBindSampler(i, m->samplers[i]);
@@ -397,7 +400,7 @@ HResult Device::setViewport(const Viewport* vp)
     glViewport(static_cast<GLint>(vp->x), static_cast<GLint>(vp->y), static_cast<GLsizei>(vp->width),
                static_cast<GLsizei>(vp->height));
     glDepthRange(vp->minZ, vp->maxZ);
-    m->dirty.uniforms = true;
+    m->dirty.vertexUniforms = true;
     return HResult::Ok;
 }
 

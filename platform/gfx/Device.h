@@ -72,6 +72,7 @@ struct DeviceStats {
     uint32_t programsLinked = 0;
     uint32_t programsCached = 0;
     uint32_t draws = 0;
+    uint32_t uniformUploads = 0;       // uniform blocks handed to GL, in all
     uint64_t bufferBytes = 0;          // vertex and index bytes handed to GL, in all
     uint64_t bufferBytesLastFrame = 0; // the same, between the last two presents
     uint64_t bufferBytesAtPresent = 0; // bufferBytes when the last present was made

@@ -76,7 +76,7 @@ HResult Device::setPixelShaderConstant(uint32_t reg, const void* data, uint32_t 
     if (!data || reg + count > 8)
         return HResult::InvalidCall;
     std::memcpy(m->psConst[reg], data, sizeof(float) * 4 * count);
-    m->dirty.uniforms = true;
+    m->dirty.fragmentUniforms = true;
     return HResult::Ok;
 }
 
@@ -117,7 +117,7 @@ void Device::State::applyProgram()
         stats.programsLinked = programs.linked();
         stats.programsCached = programs.size();
         gl.useProgram(program);
-        dirty.uniforms = true; // light order and depth scales follow the key
+        dirty.vertexUniforms = true; // the lights' order follows the key
     }
     dirty.key = false;
 }
@@ -137,17 +137,45 @@ void Device::State::applyTextures()
     }
 }
 
+void Device::State::bindBlock(BlockBinding& bound, unsigned binding, const void* block, uint32_t size)
+{
+    if (bound.offset != ~0u && bound.generation == uniformStream.generation() &&
+        uniformStream.holds(bound.offset, block, size))
+        return;
+    bool uploaded = false;
+    const uint32_t offset = uniformStream.place(block, size, &uploaded);
+    if (uploaded)
+        ++stats.uniformUploads;
+    glBindBufferRange(GL_UNIFORM_BUFFER, binding, uniformStream.glName(), static_cast<GLintptr>(offset),
+                      static_cast<GLsizeiptr>(size));
+    bound.offset = offset;
+    bound.generation = uniformStream.generation();
+}
+
+// Each block that changed goes to its binding point: bound where the stream holds it already,
+// else appended to the stream. When the stream starts over in fresh storage, a block bound
+// before (also the other block of this draw) is placed again.
 void Device::State::applyUniforms()
 {
-    FfpDeviceFacts facts;
-    facts.halfPixel = halfPixel;
-    FfpUniforms u;
-    FfpBuilder::uniforms(*this, key, facts, u);
-    // A fresh small store per change: GL never waits for draws still reading the old one.
-    glBindBuffer(GL_UNIFORM_BUFFER, ubo);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof u, &u, GL_STREAM_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
-    dirty.uniforms = false;
+    for (;;) {
+        const uint32_t generation = uniformStream.generation();
+        if (dirty.vertexUniforms || vertexBlock.generation != generation) {
+            FfpDeviceFacts facts;
+            facts.halfPixel = halfPixel;
+            FfpVertexUniforms u;
+            FfpBuilder::vertexUniforms(*this, key, facts, u);
+            bindBlock(vertexBlock, kVertexBlockBinding, &u, sizeof u);
+            dirty.vertexUniforms = false;
+        }
+        if (dirty.fragmentUniforms || fragmentBlock.generation != uniformStream.generation()) {
+            FfpFragmentUniforms u;
+            FfpBuilder::fragmentUniforms(*this, u);
+            bindBlock(fragmentBlock, kFragmentBlockBinding, &u, sizeof u);
+            dirty.fragmentUniforms = false;
+        }
+        if (vertexBlock.generation == uniformStream.generation())
+            return;
+    }
 }
 
 // Applies whatever changed since the last draw; false when there is nothing to draw with.
@@ -162,8 +190,7 @@ bool Device::prepareDraw()
     if (!m->program)
         return false;
     m->applyTextures();
-    if (m->dirty.uniforms)
-        m->applyUniforms();
+    m->applyUniforms();
     if (m->dirty.raster) {
         m->gl.applyRaster(*m, m->depth != nullptr);
         m->dirty.raster = false;

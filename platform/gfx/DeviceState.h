@@ -11,6 +11,7 @@
 #include "platform/gfx/FillCounter.h"
 #include "platform/gfx/FlushPacer.h"
 #include "platform/gfx/GlStateCache.h"
+#include "platform/gfx/UniformStream.h"
 
 #include <map>
 #include <unordered_set>
@@ -25,15 +26,20 @@ class GlContext;
 
 // What changed in the engine's states since the last draw applied them.
 struct DeviceDirty {
-    bool key = true;      // the program's key
-    bool uniforms = true; // the uniform block
-    bool raster = true;   // fixed-function GL states
+    bool key = true;              // the program's key
+    bool vertexUniforms = true;   // the vertex program's uniform block
+    bool fragmentUniforms = true; // the fragment program's uniform block
+    bool raster = true;           // fixed-function GL states
     bool layout = true;   // vertex attribute pointers
     bool sampler[kStages] = {true, true, true, true, true, true, true, true};
 
     void all()
     {
         *this = DeviceDirty{};
+    }
+    void uniforms()
+    {
+        vertexUniforms = fragmentUniforms = true;
     }
 };
 
@@ -78,7 +84,14 @@ struct Device::State : EngineState {
 
     // GL objects, the program in use and what GL was last given.
     unsigned vao = 0;
-    unsigned ubo = 0;
+    UniformStream uniformStream;
+    // The part of the stream each block's binding point was last given (~0u: none), and the
+    // stream's storage then.
+    struct BlockBinding {
+        uint32_t offset = ~0u;
+        uint32_t generation = 0;
+    };
+    BlockBinding vertexBlock, fragmentBlock;
     unsigned samplers[kStages] = {};
     FfpProgramCache programs;
     FfpKey key;
@@ -103,6 +116,8 @@ struct Device::State : EngineState {
     void applyProgram();
     void applyTextures();
     void applyUniforms();
+    // Binds `block` (of `size` bytes) at `binding` from the stream, unless it is bound already.
+    void bindBlock(BlockBinding& bound, unsigned binding, const void* block, uint32_t size);
 };
 
 // Points `slot` at `value`, taking a reference to the new object before dropping the old one's.

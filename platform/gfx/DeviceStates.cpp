@@ -35,13 +35,17 @@ HResult Device::setRenderState(RenderStateType state, uint32_t value)
         m->dirty.raster = true;
         break;
     case RenderStateType::Ambient:
-    case RenderStateType::FogColor:
+        m->dirty.vertexUniforms = true;
+        break;
     case RenderStateType::FogStart:
     case RenderStateType::FogEnd:
     case RenderStateType::FogDensity:
+        m->dirty.uniforms();
+        break;
+    case RenderStateType::FogColor:
     case RenderStateType::TextureFactor:
     case RenderStateType::AlphaRef:
-        m->dirty.uniforms = true;
+        m->dirty.fragmentUniforms = true;
         break;
     default:
         m->dirty.raster = true;
@@ -84,7 +88,7 @@ HResult Device::setTextureStageState(uint32_t stage, TextureStageStateType state
     case TextureStageStateType::BumpEnvMat11:
     case TextureStageStateType::BumpEnvLScale:
     case TextureStageStateType::BumpEnvLOffset:
-        m->dirty.uniforms = true;
+        m->dirty.fragmentUniforms = true;
         break;
     default:
         m->dirty.key = true;
@@ -110,8 +114,11 @@ HResult Device::setTransform(uint32_t t, const Matrix* matrix)
     // Other world matrices are accepted and have no effect: vertex blending is not used.
     if (!slot)
         return t > transformWorld(0) && t <= transformWorld(255) ? HResult::Ok : HResult::InvalidCall;
+    // The same matrix again (a restored state) changes nothing the programs read.
+    if (std::memcmp(slot, matrix, sizeof *matrix) == 0)
+        return HResult::Ok;
     *slot = *matrix;
-    m->dirty.uniforms = true;
+    m->dirty.vertexUniforms = true;
     return HResult::Ok;
 }
 
@@ -130,7 +137,7 @@ HResult Device::setClipPlane(uint32_t index, const float* plane)
     if (index >= 6 || !plane)
         return HResult::InvalidCall;
     std::memcpy(m->clipPlanes[index], plane, sizeof(float) * 4);
-    m->dirty.uniforms = true;
+    m->dirty.vertexUniforms = true;
     return HResult::Ok;
 }
 
@@ -154,7 +161,7 @@ HResult Device::setLight(uint32_t index, const Light* light)
     }
     m->lights[index] = *light;
     m->lightSet[index] = true;
-    m->dirty.key = m->dirty.uniforms = true;
+    m->dirty.key = m->dirty.vertexUniforms = true;
     return HResult::Ok;
 }
 
@@ -192,7 +199,7 @@ HResult Device::lightEnable(uint32_t index, bool enable)
         m->lightSet[index] = true;
     }
     m->lightOn[index] = enable;
-    m->dirty.key = m->dirty.uniforms = true;
+    m->dirty.key = m->dirty.vertexUniforms = true;
     return HResult::Ok;
 }
 
@@ -210,7 +217,7 @@ HResult Device::setMaterial(const Material* material)
     if (!material)
         return HResult::InvalidCall;
     m->material = *material;
-    m->dirty.uniforms = true;
+    m->dirty.vertexUniforms = true;
     return HResult::Ok;
 }
 
@@ -230,7 +237,7 @@ HResult Device::setTexture(uint32_t stage, BaseTexture* texture)
     if (m->textures[stage] == texture)
         return HResult::Ok;
     replaceRef(m->textures[stage], texture);
-    m->dirty.key = m->dirty.uniforms = true;
+    m->dirty.key = m->dirty.fragmentUniforms = true;
     m->dirty.sampler[stage] = true;
     return HResult::Ok;
 }

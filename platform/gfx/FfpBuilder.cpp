@@ -162,7 +162,7 @@ bool keyStage(const EngineState& st, uint32_t s, FfpKey::Stage& out)
     return true;
 }
 
-void lightUniforms(const EngineState& st, const FfpKey& key, FfpUniforms& u)
+void lightUniforms(const EngineState& st, const FfpKey& key, FfpVertexUniforms& u)
 {
     uint32_t n = 0;
     for (size_t i = 0; i < st.lights.size() && n < key.lightCount(); ++i) {
@@ -185,7 +185,7 @@ void lightUniforms(const EngineState& st, const FfpKey& key, FfpUniforms& u)
     }
 }
 
-void stageUniforms(const EngineState& st, FfpUniforms& u)
+void stageUniforms(const EngineState& st, FfpFragmentUniforms& u)
 {
     for (uint32_t s = 0; s < kStages; ++s) {
         const uint32_t* t = st.tss[s];
@@ -200,6 +200,16 @@ void stageUniforms(const EngineState& st, FfpUniforms& u)
         // map's bias matrix scales depth by 2^24 for every depth format.
         u.depthScale[s][0] = tex && isDepthFormat(tex->format()) ? 1.0f / 16777215.0f : 1.0f;
     }
+}
+
+// Fog start, end (kept apart from the start) and density.
+void fogParams(const EngineState& st, float* out)
+{
+    out[0] = bitsToFloat(st.render(RenderStateType::FogStart));
+    out[1] = bitsToFloat(st.render(RenderStateType::FogEnd));
+    if (out[1] == out[0])
+        out[1] = out[0] + 1e-6f;
+    out[2] = bitsToFloat(st.render(RenderStateType::FogDensity));
 }
 
 } // namespace
@@ -244,7 +254,8 @@ FfpKey FfpBuilder::key(const EngineState& st, const FfpDeviceFacts& facts)
     return k;
 }
 
-void FfpBuilder::uniforms(const EngineState& st, const FfpKey& key, const FfpDeviceFacts& facts, FfpUniforms& u)
+void FfpBuilder::vertexUniforms(const EngineState& st, const FfpKey& key, const FfpDeviceFacts& facts,
+                                FfpVertexUniforms& u)
 {
     auto R = [&](RenderStateType s) { return st.render(s); };
     std::memset(&u, 0, sizeof u);
@@ -264,24 +275,27 @@ void FfpBuilder::uniforms(const EngineState& st, const FfpKey& key, const FfpDev
     u.materialPower[0] = st.material.power;
     argbToFloat(R(RenderStateType::Ambient), u.globalAmbient);
     lightUniforms(st, key, u);
-    argbToFloat(R(RenderStateType::FogColor), u.fogColor);
-    u.fogParams[0] = bitsToFloat(R(RenderStateType::FogStart));
-    u.fogParams[1] = bitsToFloat(R(RenderStateType::FogEnd));
-    if (u.fogParams[1] == u.fogParams[0])
-        u.fogParams[1] = u.fogParams[0] + 1e-6f;
-    u.fogParams[2] = bitsToFloat(R(RenderStateType::FogDensity));
-    argbToFloat(R(RenderStateType::TextureFactor), u.textureFactor);
-    stageUniforms(st, u);
-    u.misc[0] = static_cast<float>(R(RenderStateType::AlphaRef) & 255u);
+    fogParams(st, u.fogParams);
     const Viewport& vp = st.viewport;
     if (facts.halfPixel && vp.width && vp.height) {
-        u.misc[2] = 1.0f / static_cast<float>(vp.width);
-        u.misc[3] = 1.0f / static_cast<float>(vp.height);
+        u.pixelOffset[0] = 1.0f / static_cast<float>(vp.width);
+        u.pixelOffset[1] = 1.0f / static_cast<float>(vp.height);
     }
     u.viewport[0] = static_cast<float>(vp.x);
     u.viewport[1] = static_cast<float>(vp.y);
     u.viewport[2] = static_cast<float>(std::max(vp.width, 1u));
     u.viewport[3] = static_cast<float>(std::max(vp.height, 1u));
+}
+
+void FfpBuilder::fragmentUniforms(const EngineState& st, FfpFragmentUniforms& u)
+{
+    auto R = [&](RenderStateType s) { return st.render(s); };
+    std::memset(&u, 0, sizeof u);
+    argbToFloat(R(RenderStateType::FogColor), u.fogColor);
+    fogParams(st, u.fogParams);
+    argbToFloat(R(RenderStateType::TextureFactor), u.textureFactor);
+    stageUniforms(st, u);
+    u.alphaRef[0] = static_cast<float>(R(RenderStateType::AlphaRef) & 255u);
     std::memcpy(u.psConstant, st.psConst, sizeof u.psConstant);
 }
 

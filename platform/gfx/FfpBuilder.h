@@ -14,12 +14,16 @@ struct FfpDeviceFacts {
 };
 
 // Pure functions from the engine's states to what the generated programs take: the key that
-// selects (and generates) a program, and the values of its uniform block. No GL calls.
+// selects (and generates) a program, and the values of its two uniform blocks. No GL calls.
 class FfpBuilder {
 public:
     static FfpKey key(const EngineState& state, const FfpDeviceFacts& facts);
-    // `key` is the program's own (its light order and texture kinds decide which values go where).
-    static void uniforms(const EngineState& state, const FfpKey& key, const FfpDeviceFacts& facts, FfpUniforms& out);
+    // The values of the vertex program's block; `key` is the program's own (its light order
+    // decides which values go where).
+    static void vertexUniforms(const EngineState& state, const FfpKey& key, const FfpDeviceFacts& facts,
+                               FfpVertexUniforms& out);
+    // The values of the fragment program's block.
+    static void fragmentUniforms(const EngineState& state, FfpFragmentUniforms& out);
 
     // Whether a stage's operations read its texture at all.
     static bool stageReadsTexture(const uint32_t* stageStates);

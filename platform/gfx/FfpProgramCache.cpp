@@ -84,9 +84,12 @@ unsigned FfpProgramCache::build(const FfpKey& key)
         glDeleteProgram(p);
         return 0;
     }
-    const GLuint block = glGetUniformBlockIndex(p, "Ffp");
-    if (block != GL_INVALID_INDEX)
-        glUniformBlockBinding(p, block, 0);
+    const GLuint vertexBlock = glGetUniformBlockIndex(p, "FfpVertex");
+    if (vertexBlock != GL_INVALID_INDEX)
+        glUniformBlockBinding(p, vertexBlock, kVertexBlockBinding);
+    const GLuint fragmentBlock = glGetUniformBlockIndex(p, "FfpFragment");
+    if (fragmentBlock != GL_INVALID_INDEX)
+        glUniformBlockBinding(p, fragmentBlock, kFragmentBlockBinding);
     glUseProgram(p);
     for (int i = 0; i < 8; ++i) {
         char name[8] = {'u', 'S', static_cast<char>('0' + i), 0};

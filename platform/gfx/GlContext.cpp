@@ -29,7 +29,6 @@ GlContext* GlContext::create()
     }
     SDL_GL_MakeCurrent(c->m_window, c->m_context);
     keepGlDriverLoaded();
-    keepFreedHeap();
     c->m_version = epoxy_gl_version();
     if (c->m_version < 33) {
         delete c;

@@ -1,6 +1,6 @@
 // GLSL for one fixed-function state.
 //
-// Sections: the uniform block; stage arguments and operations; texture lookups; vertex program
+// Sections: the uniform blocks; stage arguments and operations; texture lookups; vertex program
 // pieces (lighting, fog, texture coordinates); the vertex program; the fragment program.
 
 #include "platform/gfx/ShaderGenerator.h"
@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-const char* kBlock = R"(layout(std140) uniform Ffp {
+const char* kVertexBlock = R"(layout(std140) uniform FfpVertex {
     mat4 uWorld;
     mat4 uWorldView;
     mat4 uProj;
@@ -33,13 +33,19 @@ const char* kBlock = R"(layout(std140) uniform Ffp {
     vec4 uLightDir[8];
     vec4 uLightAtt[8];
     vec4 uLightSpot[8];
+    vec4 uVertexFogParams;
+    vec4 uViewport;
+    vec4 uPixelOffset;
+};
+)";
+
+const char* kFragmentBlock = R"(layout(std140) uniform FfpFragment {
     vec4 uFogColor;
     vec4 uFogParams;
     vec4 uTFactor;
     vec4 uBumpMat[8];
     vec4 uBumpLum[8];
-    vec4 uMisc;
-    vec4 uViewport;
+    vec4 uAlphaRef;
     vec4 uDepthScale[8];
     vec4 uPsConst[8];
 };
@@ -197,16 +203,17 @@ std::string lighting(const FfpKey& key)
     return s;
 }
 
-// The fog factor of a mode from the camera-space depth or distance `fd`.
-std::string fogFactor(uint32_t mode)
+// The fog factor of a mode from the camera-space depth or distance `fd`, with start, end and
+// density in `params` (each program stage has its own copy in its block).
+std::string fogFactor(uint32_t mode, const std::string& params)
 {
     switch (mode) {
     case FogLinear:
-        return "clamp((uFogParams.y - fd) / (uFogParams.y - uFogParams.x), 0.0, 1.0)";
+        return "clamp((" + params + ".y - fd) / (" + params + ".y - " + params + ".x), 0.0, 1.0)";
     case FogExp:
-        return "clamp(exp(-uFogParams.z * fd), 0.0, 1.0)";
+        return "clamp(exp(-" + params + ".z * fd), 0.0, 1.0)";
     default: // FogExp2
-        return "clamp(exp(-(uFogParams.z * fd) * (uFogParams.z * fd)), 0.0, 1.0)";
+        return "clamp(exp(-(" + params + ".z * fd) * (" + params + ".z * fd)), 0.0, 1.0)";
     }
 }
 
@@ -219,7 +226,7 @@ std::string vertexFog(const FfpKey& key)
     if (key.flags & FfpKey::TableFog)
         return "    vFog = P.z;\n";
     return std::string("    float fd = ") + ((key.flags & FfpKey::RangeFog) ? "length(P)" : "P.z") + ";\n" +
-           "    vFog = " + fogFactor(key.fog()) + ";\n";
+           "    vFog = " + fogFactor(key.fog(), "uVertexFogParams") + ";\n";
 }
 
 // Texture coordinates of every stage that reads them: source, then the stage's matrix.
@@ -293,7 +300,7 @@ std::string ShaderGenerator::vertexShader(const FfpKey& key)
     const char* flat = (key.flags & FfpKey::Flat) ? "flat " : "";
 
     std::string s = "#version 330 core\n";
-    s += kBlock;
+    s += kVertexBlock;
     s += "layout(location=0) in vec4 aPos;\nlayout(location=1) in vec3 aNormal;\n"
          "layout(location=2) in vec4 aDiffuse;\nlayout(location=3) in vec4 aSpecular;\n";
     for (uint32_t i = 0; i < texCount && i < 8; ++i)
@@ -329,7 +336,7 @@ std::string ShaderGenerator::vertexShader(const FfpKey& key)
     if (key.flags & FfpKey::DepthRemap)
         s += "    clip.z = 2.0 * clip.z - clip.w;\n";
     // Rows run top-down in every target: flip y, and move pixel centres to integer positions.
-    s += "    clip.y = -clip.y;\n    clip.xy += uMisc.zw * clip.w;\n    gl_Position = clip;\n}\n";
+    s += "    clip.y = -clip.y;\n    clip.xy += uPixelOffset.xy * clip.w;\n    gl_Position = clip;\n}\n";
     return s;
 }
 
@@ -337,7 +344,7 @@ std::string ShaderGenerator::fragmentShader(const FfpKey& key)
 {
     const char* flat = (key.flags & FfpKey::Flat) ? "flat " : "";
     std::string s = "#version 330 core\n";
-    s += kBlock;
+    s += kFragmentBlock;
     s += std::string(flat) + "in vec4 vDiffuse;\n" + flat + "in vec4 vSpecular;\nin float vFog;\n";
     for (uint32_t i = 0; i < key.stageCount; ++i) {
         const FfpKey::Stage& st = key.stages[i];
@@ -423,11 +430,11 @@ std::string ShaderGenerator::fragmentShader(const FfpKey& key)
     if (key.alphaFunc()) {
         static const char* cmp[] = {"false", "false", "a < ref", "a == ref", "a <= ref",
                                     "a > ref", "a != ref", "a >= ref", "true"};
-        s += "    { float a = floor(clamp(color.a, 0.0, 1.0) * 255.0 + 0.5); float ref = uMisc.x;\n";
+        s += "    { float a = floor(clamp(color.a, 0.0, 1.0) * 255.0 + 0.5); float ref = uAlphaRef.x;\n";
         s += std::string("      if (!(") + cmp[key.alphaFunc() <= 8 ? key.alphaFunc() : 8] + ")) discard; }\n";
     }
     if (key.fog() && (key.flags & FfpKey::TableFog))
-        s += "    { float fd = vFog;\n      color.rgb = mix(uFogColor.rgb, color.rgb, " + fogFactor(key.fog()) + "); }\n";
+        s += "    { float fd = vFog;\n      color.rgb = mix(uFogColor.rgb, color.rgb, " + fogFactor(key.fog(), "uFogParams") + "); }\n";
     else if (key.fog())
         s += "    color.rgb = mix(uFogColor.rgb, color.rgb, vFog);\n";
     s += "    oColor = color;\n}\n";

@@ -20,6 +20,9 @@ public:
     // The names of the input ports, by index. False when there is no MIDI system to ask
     // (no sequencer device, as on build machines); names is then empty.
     virtual bool listInputPorts(std::vector<std::string>& names) = 0;
+    // After listInputPorts gave false: why, in the system's words ("the ALSA sequencer does not
+    // open: No such file or directory"); empty when it does not say.
+    virtual std::string unavailableReason() const { return std::string(); }
     // Opens input port index; null when that fails.
     virtual std::unique_ptr<MidiInput> openInputPort(unsigned index) = 0;
 

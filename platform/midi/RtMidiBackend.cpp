@@ -1,10 +1,14 @@
 #include "platform/midi/RtMidiBackend.h"
 
+#include "platform/audio/AlsaMessages.h"
 #include "platform/os/DebugOutput.h"
 
+#include <alsa/asoundlib.h>
 #include <rtmidi/RtMidi.h>
 
 #include <exception>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 namespace platform {
@@ -50,8 +54,50 @@ private:
     std::unique_ptr<RtMidiIn> m_input;
 };
 
+// RtMidi writes to std::cerr what goes wrong before an error callback can be set (in its
+// constructor): for as long as one lives, std::cerr goes to the debug output instead.
+class CerrToLog {
+public:
+    CerrToLog() : m_previous(std::cerr.rdbuf(m_captured.rdbuf())) {}
+    ~CerrToLog()
+    {
+        std::cerr.rdbuf(m_previous);
+        std::istringstream lines(m_captured.str());
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.empty())
+                continue;
+            outputDebugString(("RtMidi - " + line).c_str());
+            outputDebugString("\n");
+        }
+    }
+    CerrToLog(const CerrToLog&) = delete;
+    CerrToLog& operator=(const CerrToLog&) = delete;
+
+private:
+    std::ostringstream m_captured;
+    std::streambuf* m_previous;
+};
+
+// Whether the sequencer RtMidi would open can be opened; the library's reason when not. Asked
+// first, so that a machine without one costs RtMidi no complaint at all.
+bool sequencerOpens(std::string& reason)
+{
+    routeAlsaMessagesToLog();
+    snd_seq_t* sequencer = nullptr;
+    const int result = snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, 0);
+    if (result < 0) {
+        reason = std::string("the ALSA sequencer does not open: ") + snd_strerror(result);
+        return false;
+    }
+    snd_seq_close(sequencer);
+    return true;
+}
+
 std::unique_ptr<RtMidiIn> makeInput()
 {
+    routeAlsaMessagesToLog();
+    CerrToLog quiet;
     auto input = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName, MidiBackend::kQueueLimit);
     // Without an error callback RtMidi throws for errors and prints warnings; keep both quiet
     // here and let the callers report.
@@ -67,6 +113,9 @@ std::unique_ptr<RtMidiIn> makeInput()
 bool RtMidiBackend::listInputPorts(std::vector<std::string>& names)
 {
     names.clear();
+    m_unavailable.clear();
+    if (!sequencerOpens(m_unavailable))
+        return false;
     try {
         std::unique_ptr<RtMidiIn> probe = makeInput();
         if (probe->getCurrentApi() != RtMidi::LINUX_ALSA)
@@ -77,6 +126,7 @@ bool RtMidiBackend::listInputPorts(std::vector<std::string>& names)
         return true;
     } catch (const std::exception& error) {
         reportFailure("RtMidiBackend::listInputPorts", error);
+        m_unavailable = error.what();
         names.clear();
         return false;
     }

@@ -14,8 +14,6 @@ namespace platform {
 namespace {
 
 std::mutex sinkMutex;
-// Set while a sink is handed a text of outputErrorString.
-thread_local bool sinkGetsUserText = false;
 
 struct LogState {
     DebugSink sink;
@@ -78,9 +76,7 @@ void output(const char* text, bool forTheUser)
     std::lock_guard<std::mutex> lock(sinkMutex);
     LogState& s = state();
     if (s.sink) {
-        sinkGetsUserText = forTheUser;
-        s.sink(text);
-        sinkGetsUserText = false;
+        s.sink(text, forTheUser ? TextKind::User : TextKind::Debug);
         return;
     }
     toLog(s, text);
@@ -110,11 +106,6 @@ void outputUserLine(const char* text)
     toStream(stdout, "\n");
     toLog(s, text);
     toLog(s, "\n");
-}
-
-bool isUserText()
-{
-    return sinkGetsUserText;
 }
 
 DebugSink setDebugSink(DebugSink sink)

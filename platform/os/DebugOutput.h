@@ -5,17 +5,20 @@
 
 namespace platform {
 
-// The debugger output: every text goes to one sink. Tests swap the sink to capture exact
-// lines; otherwise the text goes to the program's log file when one is open, else to stderr.
-using DebugSink = std::function<void(const char* text)>;
+// What a text of the debugger output is: the engine's own chatter (outputDebugString), or
+// text a user must see (outputErrorString: warnings, fatal errors), which reaches stderr
+// beside the log.
+enum class TextKind { Debug, User };
+
+// The debugger output: every text goes to one sink, with its kind. Tests swap the sink to
+// capture exact lines (and tell a user's warnings from chatter by the kind); otherwise the text
+// goes to the program's log file when one is open, else to stderr.
+using DebugSink = std::function<void(const char* text, TextKind kind)>;
 
 void outputDebugString(const char* text);
 
 // Installs a sink (an empty one restores the log or stderr) and returns the previous one.
 DebugSink setDebugSink(DebugSink sink);
-// Asked by a sink while it is called: whether the text came through outputErrorString, i.e.
-// would reach stderr beside the log. Tests tell a user's warnings from chatter by it.
-bool isUserText();
 
 // Text a user must see (warnings, fatal errors): the debugger output as above and, when that
 // is a log file, stderr as well. With a sink installed it goes to the sink alone.

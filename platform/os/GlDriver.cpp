@@ -3,9 +3,6 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace platform {
 
@@ -29,14 +26,5 @@ int pinGlLibrary(dl_phdr_info* info, size_t, void*)
 } // namespace
 
 void keepGlDriverLoaded() { dl_iterate_phdr(pinGlLibrary, nullptr); }
-
-void keepFreedHeap()
-{
-#ifdef __GLIBC__
-    // Free heap beyond this much at its top goes back to the system.
-    constexpr int kHeapKeptBytes = 256 << 20;
-    mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
-#endif
-}
 
 } // namespace platform

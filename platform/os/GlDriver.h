@@ -8,11 +8,4 @@ namespace platform {
 // Call it once a GL context or GL window exists; calling again is harmless.
 void keepGlDriverLoaded();
 
-// Keeps the memory the process frees in its heap, up to a bound, instead of handing it back to
-// the system at once. The software driver builds each frame's commands in blocks it frees at the
-// frame's end: with a state change between many small draws that is tens of megabytes a frame,
-// which the system would otherwise take back and fault in page by page on the next frame.
-// Calling it again is harmless.
-void keepFreedHeap();
-
 } // namespace platform

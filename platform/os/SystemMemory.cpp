@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace platform {
 
@@ -33,6 +36,13 @@ std::uint64_t availableMemory()
 void setAvailableMemoryForTests(std::uint64_t bytes)
 {
     testFigure.store(bytes);
+}
+
+void keepFreedHeap()
+{
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, int(kKeptHeapBytes));
+#endif
 }
 
 } // namespace platform

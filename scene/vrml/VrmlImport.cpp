@@ -47,6 +47,7 @@ void VrmlImport::setText(const char* bytes, int size)
 
 void VrmlImport::parseText(const char* bytes, int size)
 {
+    filePath = String();
     setText(bytes, size);
     parse();
     releaseText();

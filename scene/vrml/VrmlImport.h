@@ -19,6 +19,8 @@
 #include "scene/vrml/VrmlSection.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 class Material;
@@ -58,6 +60,14 @@ public:
     const SmartPtr<VrmlSection>& getRoot() const { return root; }
     ReadEnd getReadEnd() const { return readEnd; }
     bool wasReadWhole() const { return readEnd == READ_WHOLE; }
+    // Whether the scene read and built is the file's whole meaning, with nothing to tell its
+    // author: read whole, without a fatal error of the reader and without a warning about the
+    // scene. Only such a scene may be cached: a cached one is read instead of its file, and
+    // the report would be gone from then on.
+    bool isFaultless() const { return readEnd == READ_WHOLE && failures == 0 && warnings == 0; }
+    // The nodes the last parse passed over (types the reader does not take, and nodes where
+    // it does not take them, such as a Shape outside a Transform), by type.
+    const std::map<std::string, int>& getPassedOver() const { return passedOver; }
     const String& getFileName() const { return fileName; }
     Renderer* getRenderer() const { return renderer; }
     // Breadth first from the root: the first node entry of that name. Not found: a debug
@@ -232,7 +242,16 @@ private:
     void releaseText();
     // A warning about the scene's own text, for its author: the message and, when a file is
     // being read, " in <name>.wrl".
-    void warnAboutScene(const char* where, const String& message) const;
+    void warnAboutScene(const char* where, const String& message);
+    // A fatal error in the scene's text: the text and, when a file is being read, its place
+    // (", line 7 of /scenes/ship.wrl").
+    void failOnScene(const String& text);
+    // Notes a node the reader passes over; the current token is its "{".
+    void notePassedOver();
+    // After building: one warning when the scene holds nothing to draw and the reader passed
+    // nodes over (what they were says why), and one for each geometry USE of a name no face
+    // set bears.
+    void warnAboutWhatIsMissing(MeshContainer* container);
 
     char* text = nullptr;
     char token[MAX_TOKEN_LENGTH + 1];
@@ -245,6 +264,11 @@ private:
     std::int32_t position = 0;
     Renderer* renderer;
     String fileName;
+    // The file being read (empty when the text was handed over).
+    String filePath;
+    std::map<std::string, int> passedOver;
+    int failures = 0;
+    int warnings = 0;
     // The sections of the nodes being read, outermost first (current last): a USE reference
     // to one of them would make the tree hold itself.
     std::vector<VrmlSection*> openSections;

@@ -12,7 +12,7 @@ void VrmlImport::readArray(const char* fieldWord, ElementType type, const char* 
         return;
     // Without the bracket the elements are read up to the next "]" all the same.
     if (readToken() != "[")
-        fatalError(failure);
+        failOnScene(failure);
     SmartPtr<VrmlArray> array = new VrmlArray();
     VrmlVar& entry = current->append();
     entry.name = fieldWord;

@@ -11,6 +11,7 @@
 
 #include "scene/vrml/VrmlImport.h"
 
+#include "core/Debug.h"
 #include "scene/mesh/Mesh.h"
 #include "scene/MeshContainer.h"
 #include "scene/nodes/OneCamera.h"
@@ -26,7 +27,10 @@
 #include "scene/vrml/VrmlArray.h"
 #include "scene/vrml/VrmlConversion.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -102,7 +106,43 @@ MeshContainer* VrmlImport::createMeshContainer()
             buildRoute(container, entry);
     }
     vrmlConversion::retargetMorphRoutes(*container);
+    warnAboutWhatIsMissing(container);
     return container;
+}
+
+void VrmlImport::warnAboutWhatIsMissing(MeshContainer* container)
+{
+    std::set<std::string> geometries;
+    bool drawable = false;
+    for (int i = 0; i < container->getOneMeshCount(); ++i) {
+        const SmartPtr<OneMesh> node = container->getOneMesh(i);
+        if (node && node->getMesh()) {
+            geometries.insert(node->getMesh()->getName().getCString());
+            drawable = drawable || node->getMesh()->getTriangleCount() > 0;
+        }
+    }
+    // Linking would leave such a shape without geometry, without a word.
+    for (int i = 0; i < container->getOneMeshCount(); ++i) {
+        const SmartPtr<OneMesh> node = container->getOneMesh(i);
+        if (node && node->sharesSource() && !geometries.count(node->getSourceName().getCString()))
+            warnAboutScene("VrmlImport::buildShape",
+                           String("geometry USE of a name no face set bears:") + node->getSourceName());
+    }
+    if (drawable || passedOver.empty())
+        return;
+    // A black screen should say why: what the file holds that the reader does not take.
+    std::vector<std::pair<int, std::string>> byCount;
+    for (const auto& type : passedOver)
+        byCount.emplace_back(-type.second, type.first);
+    std::sort(byCount.begin(), byCount.end());
+    String list;
+    for (const auto& type : byCount)
+        list += String(list.isEmpty() ? "" : ", ") + -type.first + " " + type.second.c_str();
+    ++warnings;
+    userFileWarning("VrmlImport::createMeshContainer",
+                    String("nothing to draw") + (fileName.isEmpty() ? String() : String(" in ") + fileName + ".wrl") +
+                        "; passed over: " + list +
+                        " (shapes are read inside a Transform's children, with IndexedFaceSet or Sphere geometry)");
 }
 
 bool VrmlImport::buildSceneNode(MeshContainer* container, const VrmlVar& entry)

@@ -23,6 +23,7 @@ void VrmlImport::loadVrml(const String& name)
     fileName = name;
     bool exists = false;
     const String path = makePath(name, "wrl", "vrml", &exists);
+    filePath = path;
     if (!exists)
         fatalError(String("VrmlImport::loadVrml - file not found:") + name);
     // A missing file is read all the same: the file layer reports its own failure.
@@ -40,13 +41,36 @@ void VrmlImport::loadVrml(const String& name)
     // A file still being written or copied reads as part of its scene, or none of it.
     if (exists && readEnd == READ_EMPTY)
         userFileWarning("VrmlImport::loadVrml", String("file is empty:") + path);
-    else if (readEnd == READ_CUT_INSIDE_NODE)
+    else if (readEnd == READ_CUT_INSIDE_NODE && failures == 0) // a fatal error said why already
         userFileWarning("VrmlImport::loadVrml", String("file ends inside a node, scene cut short:") + path);
 }
 
-void VrmlImport::warnAboutScene(const char* where, const String& message) const
+void VrmlImport::warnAboutScene(const char* where, const String& message)
 {
+    ++warnings;
     userFileWarning(where, fileName.isEmpty() ? message : message + " in " + fileName + ".wrl");
+}
+
+void VrmlImport::failOnScene(const String& message)
+{
+    ++failures;
+    if (filePath.isEmpty() || !text) {
+        fatalError(message);
+        return;
+    }
+    int line = 1;
+    for (std::int32_t i = 0; i < position && i < textSize; ++i)
+        if (text[i] == '\n')
+            ++line;
+    fatalError(message + ", line " + line + " of " + filePath);
+}
+
+void VrmlImport::notePassedOver()
+{
+    // The word before the "{" is the node's type; a field or a declaration's list is not one.
+    const char first = previousToken.getCString()[0];
+    if (first >= 'A' && first <= 'Z')
+        ++passedOver[previousToken.getCString()];
 }
 
 void VrmlImport::parse()
@@ -58,6 +82,9 @@ void VrmlImport::parse()
     openIsNode.clear();
     openNodes = 0;
     readEnd = READ_WHOLE;
+    passedOver.clear();
+    failures = 0;
+    warnings = 0;
     if (readToken().isEmpty())
         readEnd = READ_EMPTY;
     while (!atEnd()) {
@@ -79,7 +106,8 @@ bool VrmlImport::enterSection(VrmlSection* section, bool isNode)
     if (isNode && openNodes >= MAX_NESTING) {
         if (readEnd != READ_STOPPED_TOO_DEEP) {
             readEnd = READ_STOPPED_TOO_DEEP;
-            fatalError(String("VrmlImport::parse - nodes nested too deep, reading stopped:") + fileName);
+            fatalError(String("VrmlImport::parse - nodes nested too deep, reading stopped:") +
+                       (filePath.isEmpty() ? fileName : filePath));
         }
         stopReading();
         return false;
@@ -141,8 +169,10 @@ void VrmlImport::passUnread(Offer inside)
         }
         return;
     }
-    if (currentToken == "{")
+    if (currentToken == "{") {
+        notePassedOver();
         readUnknownBody(inside);
+    }
 }
 
 void VrmlImport::readUnknownBody(Offer inside)
@@ -161,8 +191,10 @@ void VrmlImport::readUnknownBody(Offer inside)
         }
         if (inside)
             (this->*inside)();
-        if (currentToken == "{")
+        if (currentToken == "{") {
+            notePassedOver();
             ++depth;
+        }
         else if (currentToken.getCString()[0] == '"')
             passUnread(nullptr);
     }
@@ -541,7 +573,7 @@ void VrmlImport::readRoute()
         return;
     const String from = readToken();
     if (readToken() != "TO")
-        fatalError("VrmlImport::readRoute - buggin (no to in the middle)");
+        failOnScene("VrmlImport::readRoute - buggin (no to in the middle)");
     const String to = readToken();
     if (to.isEmpty())
         noteCutShort();

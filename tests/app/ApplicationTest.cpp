@@ -13,7 +13,6 @@
 #include "platform/midi/MemoryMidiBackend.h"
 #include "platform/midi/MidiBackend.h"
 #include "platform/os/Clock.h"
-#include "platform/os/SystemMemory.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "render/RenderTarget.h"
@@ -47,49 +46,6 @@ std::string prefixConfig(const TempDirectory& temp, int frameRate, int x, int y)
 
 } // namespace
 
-TEST_F(AppFixture, RenderOutStepsTheClockByTheFrameRateAndWritesNumberedPictures)
-{
-    configure(prefixConfig(temp, 25, 32, 24));
-    start(64, 48);
-    ASSERT_NE(TestMainPart::last, nullptr);
-    ASSERT_TRUE(app->isRenderingOut());
-    EXPECT_EQ(run(3), 3);
-    TestMainPart& part = *TestMainPart::last;
-    ASSERT_EQ(part.steps.size(), 3u);
-
-    // dt 0 for the first frame, then one frame period; the clock reads count / 25 as a float.
-    EXPECT_EQ(part.steps[0], 0.0);
-    for (std::size_t i = 0; i < part.steps.size(); ++i) {
-        if (i > 0) {
-            EXPECT_NEAR(part.steps[i], 0.04, 1e-6) << i;
-        }
-        EXPECT_EQ(part.clock[i], double(float(i) / 25.0f)) << i;
-    }
-    EXPECT_TRUE(isTimeFixed());
-    EXPECT_STREQ(app->getFrameFileName(100000).getCString(), (temp.path() + "frame00000").c_str());
-    EXPECT_STREQ(app->getFrameFileName(12345).getCString(), (temp.path() + "frame12345").c_str());
-
-    // The last frames are read back and saved while the next are drawn; none is lost when the
-    // run ends.
-    finish();
-    for (const char* name : {"frame00001.jpg", "frame00002.jpg", "frame00003.jpg"})
-        EXPECT_TRUE(temp.exists(name)) << name;
-    EXPECT_FALSE(temp.exists("frame00004.jpg"));
-    EXPECT_FALSE(temp.exists("frame00000.jpg"));
-
-    // The picture the main part drew, scaled to renderOutX x renderOutY.
-    int width = 0, height = 0;
-    const std::vector<std::uint32_t> pixels = decodeJpeg(temp.file("frame00002.jpg"), width, height);
-    ASSERT_EQ(width, 32);
-    ASSERT_EQ(height, 24);
-    for (int y : {2, 12, 21}) {
-        for (int x : {2, 8, 13})
-            EXPECT_TRUE(colorNear(pixels[std::size_t(y * width + x)], TestMainPart::kLeftColor, 12)) << x << "," << y;
-        for (int x : {18, 24, 29})
-            EXPECT_TRUE(colorNear(pixels[std::size_t(y * width + x)], TestMainPart::kRightColor, 12)) << x << "," << y;
-    }
-}
-
 // Rendering out, the run ends by itself with the frame at the music's end (the first frame at
 // or past it), as a quit ends it; a live run plays on after the music.
 TEST_F(AppFixture, RenderOutEndsWithTheFrameAtTheMusicsEnd)
@@ -100,7 +56,7 @@ TEST_F(AppFixture, RenderOutEndsWithTheFrameAtTheMusicsEnd)
     configure(prefixConfig(temp, 25, 32, 24) + musicKeys);
     start(64, 48);
     ASSERT_TRUE(app->isRenderingOut());
-    EXPECT_NEAR(app->getRenderOutEnd(), 0.5, 1e-9);
+    EXPECT_NEAR(app->getRenderOut()->getEnd(), 0.5, 1e-9);
     // Frame 14 shows 0.52 s; the pass after it takes the quit.
     EXPECT_EQ(run(100), 15);
     EXPECT_FALSE(app->isRunning());
@@ -114,7 +70,7 @@ TEST_F(AppFixture, RenderOutEndsWithTheFrameAtTheMusicsEnd)
 
     configure(musicKeys);
     start(64, 48);
-    EXPECT_LT(app->getRenderOutEnd(), 0.0);
+    EXPECT_FALSE(app->isRenderingOut());
     EXPECT_EQ(run(40), 40);
     EXPECT_TRUE(app->isRunning());
 }
@@ -134,8 +90,8 @@ TEST_F(AppFixture, RenderOutFrameThatCannotBeSavedEndsTheRun)
     SafeFile::setStepHook(nullptr);
     EXPECT_EQ(folderEntries(temp.path()), (std::set<std::string>{"frame00001.jpg", "frame00002.jpg"}));
     ASSERT_EQ(debug.boxes().size(), 1u);
-    EXPECT_EQ(debug.boxes()[0].text, "JpegFile :\nCan't write " + temp.path() +
-                                         "frame00003.jpg (renaming it over the old file failed: Input/output error)\n");
+    EXPECT_EQ(debug.boxes()[0].text, "JpegFile : Can't write " + temp.path() +
+                                         "frame00003.jpg (renaming it over the old file failed: Input/output error)");
 }
 
 // A screenshot that cannot be saved whole is as fatal.
@@ -153,7 +109,7 @@ TEST_F(AppFixture, ScreenShotThatCannotBeSavedIsFatal)
     EXPECT_TRUE(folderEntries(temp.path()).empty());
     ASSERT_EQ(debug.boxes().size(), 1u);
     EXPECT_EQ(debug.boxes()[0].text,
-              "JpegFile :\nCan't write screenShot.jpg (syncing the file failed: Input/output error)\n");
+              "JpegFile : Can't write screenShot.jpg (syncing the file failed: Input/output error)");
     EXPECT_EQ(run(3), 1) << "the quit ends the loop";
 }
 
@@ -184,98 +140,24 @@ TEST_F(AppFixture, RenderOutPinsTheClockBeforeTheFirstFrame)
     engineContext.getFaders().setSize(0);
 }
 
-struct RenderOutRow {
-    int frameRate, x, y;
-};
-
-// One application per test process: each row starts the program from scratch.
-class RenderOutRefused : public AppFixture, public ::testing::WithParamInterface<RenderOutRow> {
-};
-
-TEST_P(RenderOutRefused, WithoutRateOrSizeIsReportedOnceAndWritesNothing)
+// A render-out asked for that cannot be made ends the start as a fatal error (the exit status
+// is 1): the main part is made but never started, the loop ends at its first pass, and no
+// frame file is made, not even an empty one.
+TEST_F(AppFixture, ARenderOutThatCannotBeMadeEndsTheStart)
 {
-    const RenderOutRow row = GetParam();
-    configure(prefixConfig(temp, row.frameRate, row.x, row.y));
+    configure(prefixConfig(temp, 0, 32, 24));
     start();
     EXPECT_FALSE(app->isRenderingOut());
-    EXPECT_EQ(run(3), 3);
+    ASSERT_EQ(debug.boxes().size(), 1u);
+    EXPECT_EQ(debug.boxes()[0].text,
+              "RenderOut::start - frameRate 0: render-out needs a frame rate of 1 or more; no frames written");
     ASSERT_NE(TestMainPart::last, nullptr);
-    for (double dt : TestMainPart::last->steps)
-        EXPECT_TRUE(std::isfinite(dt) && dt >= 0.0) << dt;
+    EXPECT_TRUE(TestMainPart::last->calls.empty());
     EXPECT_FALSE(isTimeFixed());
-    EXPECT_FALSE(temp.exists("frame00001.jpg"));
-    int reports = 0;
-    for (const std::string& line : debug.lines())
-        reports += line.find("renderOut") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(reports, 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(AppFixture, RenderOutRefused,
-                         ::testing::Values(RenderOutRow{0, 32, 24}, RenderOutRow{25, 0, 24}, RenderOutRow{25, 32, 0},
-                                           RenderOutRow{-25, 32, 24}),
-                         [](const ::testing::TestParamInfo<RenderOutRow>& info) {
-                             const RenderOutRow& r = info.param;
-                             return "rate" + std::string(r.frameRate < 0 ? "Minus" : "") +
-                                    std::to_string(std::abs(r.frameRate)) + "_" + std::to_string(r.x) + "x" +
-                                    std::to_string(r.y);
-                         });
-
-// A render-out size that no JPEG file or no memory holds ends the start before any file is
-// opened, with a message that names the size and the limit.
-TEST_F(AppFixture, RenderOutSizeBeyondJpegOrMemoryIsRefusedBeforeAnyFrame)
-{
-    struct Case {
-        int x, y;
-        std::uint64_t memory; // 0: the machine's own
-        const char* report;
-    };
-    const Case cases[] = {
-        {100000, 100000, 0,
-         "Application::init - renderOut size 100000 x 100000 is larger than a JPEG frame can be (65500 x 65500 at "
-         "most); no frames written"},
-        {640, 65501, 0,
-         "Application::init - renderOut size 640 x 65501 is larger than a JPEG frame can be (65500 x 65500 at most); "
-         "no frames written"},
-        {4000, 3000, 40u << 20,
-         "Application::init - renderOut size 4000 x 3000 needs 138 MB (3 frames of 45 MB held at once, with the "
-         "read-back and the encoder), more than half of the 40 MB of memory free; no frames written"},
-        // One frame fits, but the run holds three of them for its writer.
-        {4000, 3000, 100u << 20,
-         "Application::init - renderOut size 4000 x 3000 needs 138 MB (3 frames of 45 MB held at once, with the "
-         "read-back and the encoder), more than half of the 100 MB of memory free; no frames written"},
-        // A frame of 13.4 GB with 22 GB free: the writer holds one, and it is still too much.
-        {60000, 60000, std::uint64_t(22) << 30,
-         "Application::init - renderOut size 60000 x 60000 needs 13737 MB (1 frame of 13732 MB held at once, with "
-         "the read-back and the encoder), more than half of the 22528 MB of memory free; no frames written"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.report);
-        platform::setAvailableMemoryForTests(c.memory);
-        debug.clear();
-        configure(prefixConfig(temp, 25, c.x, c.y));
-        start();
-        platform::setAvailableMemoryForTests(0);
-        EXPECT_FALSE(app->isRenderingOut());
-        ASSERT_EQ(debug.boxes().size(), 1u);
-        EXPECT_EQ(debug.boxes()[0].text, c.report);
-        // The main part was made but never started, and the loop ends at its first pass.
-        ASSERT_NE(TestMainPart::last, nullptr);
-        EXPECT_TRUE(TestMainPart::last->calls.empty());
-        EXPECT_EQ(run(3), 1);
-        EXPECT_FALSE(app->isRunning());
-        EXPECT_TRUE(folderEntries(temp.path()).empty()) << "no frame file, not even an empty one";
-        finish();
-    }
-
-    // Within the memory it may take, the same size runs.
-    platform::setAvailableMemoryForTests(300u << 20);
-    debug.clear();
-    configure(prefixConfig(temp, 25, 4000, 3000));
-    start();
-    platform::setAvailableMemoryForTests(0);
-    EXPECT_TRUE(app->isRenderingOut());
-    EXPECT_TRUE(debug.boxes().empty());
+    EXPECT_EQ(run(3), 1);
+    EXPECT_FALSE(app->isRunning());
     finish();
+    EXPECT_TRUE(folderEntries(temp.path()).empty());
 }
 
 TEST_F(AppFixture, KeyAGivesKeyScreenshotAndRelease)

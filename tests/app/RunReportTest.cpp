@@ -49,17 +49,39 @@ TEST(RunReport, TheEndLineTellsHowTheRunEnded)
         const char* line;
     };
     const Case cases[] = {
-        {{4650, 93.24, "", false},
-         "demo: mode 1 (production) ended after 4650 frames in 93.2 s, frames written into /home/user/frames/"},
-        {{1, 0.04, "", true},
-         "demo: mode 1 (production) ended after 1 frame in 0.0 s, frames written into /home/user/frames/, asked to end"},
-        {{12, 0.5, "Image::saveJPG - cannot write frame00012.jpg", true},
-         "demo: mode 1 (production) ended after 12 frames in 0.5 s, frames written into /home/user/frames/, by a fatal "
-         "error: Image::saveJPG - cannot write frame00012.jpg"},
-        // A text over several lines stays on the end line.
-        {{25, 1.0, "JpegFile :\nCan't write /f/frame00026.jpg (Output file write error --- out of disk space?)\n", false},
-         "demo: mode 1 (production) ended after 25 frames in 1.0 s, frames written into /home/user/frames/, by a fatal "
-         "error: JpegFile : Can't write /f/frame00026.jpg (Output file write error --- out of disk space?)"},
+        {{4650, 93.24, "", false, 4650, "frame04650.jpg", "", false},
+         "demo: mode 1 (production) ended after 4650 frames in 93.2 s, frames frame00001.jpg to frame04650.jpg "
+         "written into /home/user/frames/"},
+        {{1, 0.04, "", true, 1, "frame00001.jpg", "", false},
+         "demo: mode 1 (production) ended after 1 frame in 0.0 s, frame frame00001.jpg written into "
+         "/home/user/frames/, asked to end"},
+        // A run that failed at frame 12 in a folder of an earlier run's frames: the line says
+        // which frames are this run's.
+        {{12, 0.5, "Image::saveJPG - cannot write frame00012.jpg", true, 11, "frame00011.jpg", "", false},
+         "demo: mode 1 (production) ended after 12 frames in 0.5 s, frames frame00001.jpg to frame00011.jpg "
+         "written into /home/user/frames/, by a fatal error: Image::saveJPG - cannot write frame00012.jpg"},
+        {{1, 0.1, "JpegFile : Can't write /f/frame00001.jpg (Output file write error --- out of disk space?)", false,
+          0, "", "", false},
+         "demo: mode 1 (production) ended after 1 frame in 0.1 s, no frame written into /home/user/frames/, by a "
+         "fatal error: JpegFile : Can't write /f/frame00001.jpg (Output file write error --- out of disk space?)"},
+        // What the user did to end it, as a signal's end says it.
+        {{300, 12.0, "", false, 300, "frame00300.jpg", "Escape", false},
+         "demo: mode 1 (production) ended after 300 frames in 12.0 s, frames frame00001.jpg to frame00300.jpg "
+         "written into /home/user/frames/, by Escape"},
+        {{300, 12.0, "", false, 300, "frame00300.jpg", "closing the window", false},
+         "demo: mode 1 (production) ended after 300 frames in 12.0 s, frames frame00001.jpg to frame00300.jpg "
+         "written into /home/user/frames/, by closing the window"},
+        // The fatal error and the signal come first: they are what ended the run.
+        {{2, 0.1, "SoundError unknownError", false, 2, "frame00002.jpg", "Escape", false},
+         "demo: mode 1 (production) ended after 2 frames in 0.1 s, frames frame00001.jpg to frame00002.jpg "
+         "written into /home/user/frames/, by a fatal error: SoundError unknownError"},
+        {{2, 0.1, "", true, 2, "frame00002.jpg", "Escape", false},
+         "demo: mode 1 (production) ended after 2 frames in 0.1 s, frames frame00001.jpg to frame00002.jpg "
+         "written into /home/user/frames/, asked to end"},
+        // A stop while the mode loads: no frame was drawn, none written.
+        {{0, 2.34, "", false, 0, "", "Escape", true},
+         "demo: mode 1 (production) ended during start-up after 2.3 s, by Escape"},
+        {{0, 0.5, "", true, 0, "", "", true}, "demo: mode 1 (production) ended during start-up after 0.5 s, asked to end"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RunReport::endLine(renderingOut(), c.ending), c.line);

@@ -13,10 +13,12 @@
 #include "platform/win/Dialog.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "render/Renderer.h"
 
 #include <SDL.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -168,7 +170,13 @@ TEST_F(Startup, EscapeEndsTheLoopAndTheContainerIsWrittenOnlyWhenGenerating)
         TestMainPart::escapesSeen = 0;
         debug.clear();
         writeConfig(std::string("fastStart true\ngenerateContainer ") + (generate ? "true" : "false"));
+        ::testing::internal::CaptureStdout();
         EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        // The end line gives Escape as its reason, as a signal's gives "asked to end".
+        EXPECT_THAT(out, ::testing::MatchesRegex("demo: mode 1 \\(production\\) started, [^\n]*\n"
+                                                 "demo: mode 1 \\(production\\) ended after [0-9]+ frames? in "
+                                                 "[0-9.]+ s, by Escape\n"));
         EXPECT_EQ(modesCreated, 1);
         // The loop ended by the Escape key, not by an error.
         EXPECT_EQ(TestMainPart::escapesSeen, 1);
@@ -232,6 +240,37 @@ public:
 };
 
 } // namespace
+
+namespace {
+
+// A user pressing Escape on the loading screen: the loading screen's pump hands the key to
+// the window procedure while the mode loads.
+class EscapeWhileLoading : public TestMainPart {
+public:
+    using TestMainPart::TestMainPart;
+    void init() override
+    {
+        TestMainPart::init();
+        programState.application->onKeyDown(VK_ESCAPE);
+    }
+};
+
+} // namespace
+
+// A stop while the mode loads ends the run without a start line; the end line says when and
+// why it ended.
+TEST_F(Startup, AStopWhileLoadingPrintsTheEndLine)
+{
+    writeConfig("fastStart true\ngenerateContainer false");
+    TestMainPart::escapeOnFirstUpdate = false;
+    Application::registerMode(1, [](Renderer* r) -> MainPart* { return new EscapeWhileLoading(r); });
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(out, ::testing::MatchesRegex("demo: mode 1 \\(production\\) ended during start-up after [0-9.]+ s, "
+                                             "by Escape\n"));
+    EXPECT_TRUE(debug.boxes().empty());
+}
 
 // The exit status: 1 after a fatal error in the run, whenever it came; 0 after an ordinary
 // end, also when an earlier run in the same process failed.

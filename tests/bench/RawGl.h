@@ -21,7 +21,11 @@ public:
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &m_vao);
         glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_arrayBuffer);
         glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &m_uniformBuffer);
-        glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &m_uniformBlock0);
+        for (GLuint i = 0; i < kBlockBindings; ++i) {
+            glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, i, &m_blocks[i].buffer);
+            glGetInteger64i_v(GL_UNIFORM_BUFFER_START, i, &m_blocks[i].start);
+            glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, i, &m_blocks[i].size);
+        }
         glGetIntegerv(GL_ACTIVE_TEXTURE, &m_activeTexture);
         glActiveTexture(GL_TEXTURE0);
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_texture0);
@@ -46,7 +50,15 @@ public:
         glUseProgram(static_cast<GLuint>(m_program));
         glBindVertexArray(static_cast<GLuint>(m_vao));
         glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_arrayBuffer));
-        glBindBufferBase(GL_UNIFORM_BUFFER, 0, static_cast<GLuint>(m_uniformBlock0));
+        // The device binds its uniform blocks as ranges of one buffer.
+        for (GLuint i = 0; i < kBlockBindings; ++i) {
+            const Block& b = m_blocks[i];
+            if (b.buffer && b.size > 0)
+                glBindBufferRange(GL_UNIFORM_BUFFER, i, static_cast<GLuint>(b.buffer), static_cast<GLintptr>(b.start),
+                                  static_cast<GLsizeiptr>(b.size));
+            else
+                glBindBufferBase(GL_UNIFORM_BUFFER, i, static_cast<GLuint>(b.buffer));
+        }
         glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(m_uniformBuffer));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texture0));
@@ -77,7 +89,13 @@ private:
         else
             glDisable(cap);
     }
-    GLint m_program = 0, m_vao = 0, m_arrayBuffer = 0, m_uniformBuffer = 0, m_uniformBlock0 = 0, m_activeTexture = 0;
+    static constexpr GLuint kBlockBindings = 2;
+    struct Block {
+        GLint buffer = 0;
+        GLint64 start = 0, size = 0;
+    };
+    Block m_blocks[kBlockBindings];
+    GLint m_program = 0, m_vao = 0, m_arrayBuffer = 0, m_uniformBuffer = 0, m_activeTexture = 0;
     GLint m_texture0 = 0, m_sampler0 = 0, m_drawFbo = 0, m_readFbo = 0, m_viewport[4] = {};
     GLboolean m_blend = 0, m_depthTest = 0, m_cull = 0, m_multisample = 0, m_stencil = 0;
     GLint m_blendSrc = 0, m_blendDst = 0, m_blendEq = 0, m_depthFunc = 0;

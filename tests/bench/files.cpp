@@ -84,7 +84,7 @@ int spawn(const std::vector<std::string>& args)
 
 void setUp()
 {
-    platform::setDebugSink([](const char*) {});
+    platform::setDebugSink([](const char*, platform::TextKind) {});
     scratch = new TempDirectory;
     baseDirectory = scratch->path().c_str();
     const char config[] = "texturePath \"\"";

@@ -36,7 +36,7 @@ TempDirectory* scratch = nullptr;
 
 void setUp()
 {
-    platform::setDebugSink([](const char*) {});
+    platform::setDebugSink([](const char*, platform::TextKind) {});
     scratch = new TempDirectory();
     baseDirectory = scratch->path().c_str();
     const std::string config = "vrmlPath \"\"\nobjectPath \"\"\ntexturePath \"\"\n";

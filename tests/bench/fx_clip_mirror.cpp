@@ -91,7 +91,7 @@ void writePicture(const std::string& name, std::uint32_t color)
 
 bool setUp()
 {
-    platform::setDebugSink([](const char*) {});
+    platform::setDebugSink([](const char*, platform::TextKind) {});
     device = new HeadlessRenderer();
     if (!device->create(kWidth, kHeight))
         return false;

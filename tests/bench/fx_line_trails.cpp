@@ -110,7 +110,7 @@ BENCHMARK(RenderPass1Frame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    platform::setDebugSink([](const char*) {});
+    platform::setDebugSink([](const char*, platform::TextKind) {});
     device = new HeadlessRenderer();
     if (!device->create(320, 240)) {
         std::printf("no OpenGL context\n");

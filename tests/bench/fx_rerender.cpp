@@ -46,7 +46,7 @@ TempDirectory* scratch = nullptr;
 // The stand-ins the effects load by name, written once into a scratch folder.
 void writeAssets()
 {
-    platform::setDebugSink([](const char*) {});
+    platform::setDebugSink([](const char*, platform::TextKind) {});
     scratch = new TempDirectory();
     baseDirectory = scratch->path().c_str();
     const std::string config = "texturePath \"\"\nvrmlPath \"\"\nobjectPath \"\"\n";

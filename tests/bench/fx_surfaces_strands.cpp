@@ -25,7 +25,7 @@ constexpr double kPause = 2.005;
 
 int main()
 {
-    platform::setDebugSink([](const char*) {});
+    platform::setDebugSink([](const char*, platform::TextKind) {});
     engineSrand(1);
     HeadlessRenderer device;
     if (!device.create(320, 240)) {

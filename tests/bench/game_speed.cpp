@@ -9,22 +9,24 @@
 // - "drawn": frames drawn and presented, the device waited for at the end;
 // - "rendered out": every frame also read back and saved as a JPEG (as renderOut true does).
 // Printed: frames a second per turn with the processor time a frame (all threads, and the
-// drawing thread alone: less at the mercy of a busy machine than the wall clock), and the best
-// and the median over the rounds of each mode; for the game also the device's draws and
-// buffer uploads a frame.
+// drawing thread alone: less at the mercy of a busy machine than the wall clock) and the minor
+// page faults a frame (all threads), and the best and the median over the rounds of each mode,
+// with the game's median over the viewer's; and for each mode the device's draws, uniform block
+// uploads and vertex and index kilobytes a frame. The heap is set up as the program sets it up
+// at its start.
 //
 // Arguments: --seconds N (wall seconds a turn, default 4), --rounds N (default 3),
 // --size W H (default 640 480), --only game|viewer (one mode alone, for a profiler).
 
 #include "app/Application.h"
-#include "core/Debug.h"
-#include "core/FileIO.h"
 #include "core/IniFile.h"
 #include "modes/Game.h"
 #include "modes/ObjectViewer.h"
 #include "platform/gfx/Device.h"
+#include "platform/os/SystemMemory.h"
 #include "render/Renderer.h"
 #include "scene/mesh/RM_Texture.h"
+#include "tests/bench/BundledDataSet.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/RendererTestAccess.h"
 #include "tests/support/TempDirectory.h"
@@ -37,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <time.h>
 #include <vector>
 
@@ -55,6 +58,14 @@ double cpuSeconds(clockid_t clock)
     timespec t{};
     clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Minor page faults of the whole process so far.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 struct Settings {
@@ -77,7 +88,9 @@ struct Turn {
     double processMsPerFrame = 0.0; // processor time a frame, all threads
     double threadMsPerFrame = 0.0;  // the same, the drawing thread alone
     double drawsPerFrame = 0.0;
+    double uniformUploadsPerFrame = 0.0;
     double uploadKbPerFrame = 0.0;
+    double faultsPerFrame = 0.0; // minor page faults a frame, all threads
 };
 
 // One mode started afresh, warmed up and timed for the settings' seconds.
@@ -107,16 +120,19 @@ Turn timeTurn(const Candidate& c, const Settings& s, const std::string& bundled,
         harness.run(kWarmUpFrames);
         glFinish();
         const uint32_t draws0 = device ? device->stats().draws : 0;
+        const uint32_t uniforms0 = device ? device->stats().uniformUploads : 0;
         const uint64_t bytes0 = device ? device->stats().bufferBytes : 0;
         const int frames0 = app.getFrameNumber();
         const double t0 = seconds();
         const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const long faults0 = minorFaults();
         while (seconds() - t0 < s.seconds && harness.run(1) == 1) {
         }
         const int frames = app.getFrameNumber() - frames0;
         if (frames > 0 && device) {
             turn.drawsPerFrame = double(device->stats().draws - draws0) / frames;
+            turn.uniformUploadsPerFrame = double(device->stats().uniformUploads - uniforms0) / frames;
             turn.uploadKbPerFrame = double(device->stats().bufferBytes - bytes0) / 1024.0 / frames;
         }
         // The frames still being drawn, read back or saved belong to the turn.
@@ -129,6 +145,7 @@ Turn timeTurn(const Candidate& c, const Settings& s, const std::string& bundled,
             turn.framesPerSecond = frames / wall;
             turn.processMsPerFrame = 1000.0 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) / frames;
             turn.threadMsPerFrame = 1000.0 * (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0) / frames;
+            turn.faultsPerFrame = double(minorFaults() - faults0) / frames;
         }
     }
     textures.clear();
@@ -143,6 +160,7 @@ Turn timeTurn(const Candidate& c, const Settings& s, const std::string& bundled,
 
 int main(int argc, char** argv)
 {
+    platform::keepFreedHeap();
     Settings s;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
@@ -156,15 +174,10 @@ int main(int argc, char** argv)
             s.only = argv[++i];
         }
     }
-    baseDirectory = DATAGEN_TREE;
-    const std::string bundled = readWholeFile(DATAGEN_CONFIG);
-    if (bundled.empty()) {
-        std::printf("no bundled configuration at %s\n", DATAGEN_CONFIG);
-        return 1;
-    }
     TempDirectory folder;
-    // The engine's debug lines go to a log of the run's own, not between the figures.
-    openProgramLog(folder.file("demo.log").c_str(), false);
+    std::string bundled;
+    if (!bench::useBundledDataSet(folder, bundled))
+        return 1;
     const char* const gameKeys = "loadedObject \"gameScene\"\nuseFirstFileCam true\n";
     const std::vector<Candidate> candidates = {
         {"game", 4, gameKeys, false},
@@ -181,11 +194,12 @@ int main(int argc, char** argv)
                 continue;
             const Turn t = timeTurn(candidates[c], s, bundled, folder, r);
             turns[c].push_back(t);
-            std::printf("  round %d  %-6s %-12s %7.1f frames a second  processor %6.2f ms a frame (drawing thread %6.2f)",
+            std::printf("  round %d  %-6s %-12s %7.1f frames a second  processor %6.2f ms a frame (drawing thread %6.2f)"
+                        "  %6.1f page faults a frame",
                         r + 1, candidates[c].name, candidates[c].renderOut ? "rendered out" : "drawn", t.framesPerSecond,
-                        t.processMsPerFrame, t.threadMsPerFrame);
-            if (candidates[c].mode == 4 && !candidates[c].renderOut)
-                std::printf("   (%.0f draws, %.0f KB uploaded a frame)", t.drawsPerFrame, t.uploadKbPerFrame);
+                        t.processMsPerFrame, t.threadMsPerFrame, t.faultsPerFrame);
+            std::printf("   (a frame: %.0f draws, %.0f uniform uploads, %.0f KB of vertices and indices)", t.drawsPerFrame,
+                        t.uniformUploadsPerFrame, t.uploadKbPerFrame);
             std::printf("\n");
             std::fflush(stdout);
         }
@@ -200,16 +214,18 @@ int main(int argc, char** argv)
     };
     for (size_t c = 0; c < candidates.size(); c += 2) {
         std::printf("  %-12s", candidates[c].renderOut ? "rendered out" : "drawn");
+        double medians[2] = {};
         for (size_t k = c; k < c + 2; ++k) {
             std::vector<double> rates, processor;
             for (const Turn& t : turns[k]) {
                 rates.push_back(t.framesPerSecond);
                 processor.push_back(t.processMsPerFrame);
             }
+            medians[k - c] = median(rates);
             std::printf("  %-6s best %6.1f median %6.1f (%5.2f ms)", candidates[k].name,
                         *std::max_element(rates.begin(), rates.end()), median(rates), median(processor));
         }
-        std::printf("\n");
+        std::printf("  game / viewer %.2f\n", medians[1] > 0.0 ? medians[0] / medians[1] : 0.0);
     }
     return 0;
 }

@@ -23,7 +23,7 @@
 //   them (the profile's slots). The figures do not depend on the machine or its load.
 //
 // Arguments: --seconds N stops every run after N seconds of music; --plain runs the loop with
-// each frame read back and saved before the next is drawn (Application::setRenderOutOverlap);
+// each frame read back and saved before the next is drawn (RenderOut::Tuning::overlap off);
 // --loop-only leaves out the fill count and the profiled run, --no-fill the fill count alone
 // (--fill after --loop-only brings it back), --fill-only runs the fill count alone, and
 // --fill-frames FROM TO too, printing the fill of frames FROM to TO one by one, and --fill-draws
@@ -51,6 +51,7 @@
 #include "render/EngineContext.h"
 #include "render/RenderTarget.h"
 #include "render/Renderer.h"
+#include "platform/os/SystemMemory.h"
 #include "scene/mesh/RM_Texture.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/RendererTestAccess.h"
@@ -92,6 +93,8 @@ struct Show {
     int height = 480;
     int quality = 90;
     bool glow = true;
+    // Off (--plain): each frame read back and saved before the next is drawn.
+    bool overlap = true;
 };
 
 class Run {
@@ -118,6 +121,7 @@ public:
         const int windowHeight = demoConfig.getInt("screenHeight");
         harness.configure("renderOut true\njpegPrefix \"" + prefix + "\"\n" + bundled);
         harness.glow = show.glow;
+        harness.renderOutTuning.overlap = show.overlap;
         const double t0 = seconds();
         harness.start(windowWidth, windowHeight);
         startSeconds = seconds() - t0;
@@ -215,7 +219,7 @@ LoopResult timeLoop(const std::string& prefix, Show& show, int frameLimit, std::
     if (!run.ok())
         return result;
     result.startSeconds = run.startSeconds;
-    result.musicEnd = run.app().getRenderOutEnd();
+    result.musicEnd = run.app().getRenderOut()->getEnd();
     const double t0 = seconds();
     double mark = t0;
     CpuClock cpuMark = cpuNow();
@@ -286,7 +290,7 @@ Profile profileFrames(const TempDirectory& folder, Show& show, int frameLimit)
     Renderer& renderer = *app.getRenderer();
     Cube& production = run.production();
     Midi& midi = *app.getMidi();
-    const double musicEnd = app.getRenderOutEnd();
+    const double musicEnd = app.getRenderOut()->getEnd();
     Image frame;
     frame.allocate(show.width, show.height);
     FrameProfile::reset();
@@ -348,7 +352,7 @@ Profile profileFrames(const TempDirectory& folder, Show& show, int frameLimit)
             SmartPtr<Image> picture = renderer.getTarget()->getImage(0);
             lap(READ_BACK, true);
             frame.blitScaled(*picture, 0, 0, show.width, show.height);
-            frame.writeJPGFile(String(app.getFrameFileName(n)) + ".jpg", show.quality);
+            frame.writeJPGFile(app.getRenderOut()->frameFileName(n) + ".jpg", show.quality);
             lap(JPEG, true);
             FrameProfile::setBoundaryHook(nullptr);
             ++profile.frames;
@@ -616,8 +620,10 @@ void printProfile(const Profile& p, const Show& show)
 
 int main(int argc, char** argv)
 {
+    // The heap as the program sets it up at its start.
+    platform::keepFreedHeap();
     double limitSeconds = 1e9;
-    bool overlapped = true;
+    Show show;
     bool profiled = true;
     bool counted = true;
     bool fillOnly = false;
@@ -634,7 +640,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--flush-interval") == 0 && valued)
             flushInterval = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--plain") == 0)
-            overlapped = false;
+            show.overlap = false;
         else if (std::strcmp(argv[i], "--loop-only") == 0)
             profiled = counted = false;
         else if (std::strcmp(argv[i], "--no-fill") == 0)
@@ -651,7 +657,6 @@ int main(int argc, char** argv)
             detailDraws = std::strcmp(argv[i], "--fill-draws") == 0;
         }
     }
-    Application::setRenderOutOverlap(overlapped);
     TempDirectory folder;
     baseDirectory = DATAGEN_TREE;
     std::FILE* checksums = nullptr;
@@ -664,7 +669,6 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    Show show;
     const int limit = limitSeconds < 1e8 ? int(limitSeconds * show.rate) : 1 << 30;
     if (fillOnly) {
         const FillResult fill = countFill(folder, show, limit, detailFrom, detailTo, detailDraws);
@@ -684,7 +688,7 @@ int main(int argc, char** argv)
         fill = countFill(folder, show, limit, 0, -1, false);
     std::printf("production render-out of the bundled show: %d x %d at %d frames a second, JPEG quality %d, glow %s\n",
                 show.width, show.height, show.rate, show.quality, show.glow ? "on" : "off");
-    std::printf("frames read back and saved %s\n", overlapped ? "while the next is drawn" : "before the next is drawn");
+    std::printf("frames read back and saved %s\n", show.overlap ? "while the next is drawn" : "before the next is drawn");
     printLoop(loop, show, counted ? &fill : nullptr);
     if (counted)
         printFill(fill);

@@ -57,7 +57,7 @@ std::string gridScene(int columns, int rows)
 
 void setUp()
 {
-    platform::setDebugSink([](const char*) {});
+    platform::setDebugSink([](const char*, platform::TextKind) {});
     scratch = new TempDirectory();
     baseDirectory = scratch->path().c_str();
     const std::string config = "vrmlPath \"\"\nobjectPath \"\"\n";

@@ -121,7 +121,7 @@ namespace {
 // The debug output on stderr, where a death test looks for the fatal report.
 void debugOutputToStderr()
 {
-    platform::setDebugSink([](const char* text) { std::fputs(text, stderr); });
+    platform::setDebugSink([](const char* text, platform::TextKind) { std::fputs(text, stderr); });
 }
 
 } // namespace

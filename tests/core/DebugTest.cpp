@@ -16,7 +16,7 @@ protected:
 TEST_F(DebugTest, LinesEndWithTheirOwnBreak)
 {
     std::vector<std::string> texts;
-    platform::DebugSink previous = platform::setDebugSink([&](const char* t) { texts.emplace_back(t); });
+    platform::DebugSink previous = platform::setDebugSink([&](const char* t, platform::TextKind) { texts.emplace_back(t); });
     debugOutput("plain");
     debugLine("Renderer::setTexture", "failed");
     debugOutput(String("FileCount:") + 3);
@@ -33,6 +33,17 @@ TEST_F(DebugTest, FatalErrorLogsShowsBoxAndPostsQuit)
     EXPECT_EQ(capture.boxes()[0].text, "wFile::read - error");
     EXPECT_EQ(capture.boxes()[0].caption, "wFile::read - error");
     EXPECT_TRUE(platform::isQuitPending());
+}
+
+// A fatal text or a warning written over lines reaches the terminal as one line: a break
+// becomes a blank, the closing ones go.
+TEST_F(DebugTest, AFatalTextOverLinesIsOneLine)
+{
+    fatalError("JpegFile :\nCan't open /f/frame00001.jpg\n");
+    userFileWarning("a scene:\r\nfaces left out\n\n");
+    EXPECT_EQ(capture.userLines(),
+              (std::vector<std::string>{"JpegFile : Can't open /f/frame00001.jpg", "a scene: faces left out"}));
+    EXPECT_STREQ(lastFatalError().getCString(), "JpegFile : Can't open /f/frame00001.jpg");
 }
 
 TEST_F(DebugTest, WarningBoxDoesNotQuit)

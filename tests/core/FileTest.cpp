@@ -321,8 +321,18 @@ TEST_F(FileTest, PackedContentBeyondTheLimitIsTooLargeAndAtTheLimitReads)
             EXPECT_EQ(file.size(), c.size) << c.name;
             EXPECT_TRUE(capture.boxes().empty()) << c.name;
         } else {
-            EXPECT_EQ(boxTexts(), std::vector<std::string>{"outputSize > MAX_DECOMPRESSED_FILE"}) << c.name;
+            EXPECT_EQ(boxTexts(), std::vector<std::string>{"wFile::open - packed file unpacks past "
+                                                           "MAX_DECOMPRESSED_FILE (20 MB):[" + dir.path() + c.name + "]"})
+                << c.name;
             EXPECT_EQ(file.bytesLeft(), 0u) << c.name;
+            EXPECT_TRUE(file.isTooLarge());
+            // A reader that reports it as damage of its own gets no fatal error.
+            capture.clear();
+            wFile quiet;
+            quiet.open((dir.path() + c.name).c_str(), false, true);
+            EXPECT_FALSE(quiet.isOpen());
+            EXPECT_TRUE(quiet.isTooLarge());
+            EXPECT_TRUE(capture.boxes().empty());
         }
     }
 }

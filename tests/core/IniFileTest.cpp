@@ -94,6 +94,91 @@ TEST_F(IniFileTest, AKeyWithoutItsValueLosesThatKeyOnly)
     EXPECT_EQ(demoConfig.getInt("frameRate"), 25);
 }
 
+// A quoted value whose closing quotation mark is missing ends at its line's end: the keys
+// below it stay keys, and the warning names the line where the quote opened.
+TEST_F(IniFileTest, AnUnclosedQuoteEndsAtItsLine)
+{
+    struct Case {
+        const char* text;
+        const char* prefix;
+    };
+    const Case cases[] = {
+        {"mode 1\njpegPrefix \"shot\nfastStart true\nframeRate 25\nrenderOutX 64\n", "shot"},
+        {"mode 1\r\njpegPrefix \"shot\r\nfastStart true\r\nframeRate 25\r\nrenderOutX 64\r\n", "shot"},
+        {"mode 1\njpegPrefix \"shot # not a comment\nfastStart true\nframeRate 25\nrenderOutX 64", "shot # not a comment"},
+    };
+    for (const Case& c : cases) {
+        capture.clear();
+        config(c.text);
+        EXPECT_EQ(entryNames(), (std::vector<std::string>{"mode", "jpegPrefix", "fastStart", "frameRate", "renderOutX"}))
+            << c.text;
+        EXPECT_EQ(std::string(demoConfig.getString("jpegPrefix").getCString()), c.prefix);
+        EXPECT_TRUE(demoConfig.getBool("fastStart"));
+        EXPECT_EQ(demoConfig.getInt("renderOutX"), 64);
+        const std::string warning = std::string("demo.cfg line 2: jpegPrefix \"") + c.prefix +
+                                    " has no closing quotation mark; taken to the line's end as \"" + c.prefix + "\"";
+        EXPECT_EQ(capture.userLines(), std::vector<std::string>{warning}) << c.text;
+    }
+    // A closed quote reads as it always did, blanks and all.
+    capture.clear();
+    config("jpegPrefix \"my shot\" mode 2");
+    EXPECT_EQ(std::string(demoConfig.getString("jpegPrefix").getCString()), "my shot");
+    EXPECT_EQ(demoConfig.getInt("mode"), 2);
+    EXPECT_TRUE(capture.userLines().empty());
+}
+
+// The slips a person makes writing demo.cfg each get one line naming the line, the key and
+// what was taken; what is read stays the same.
+TEST_F(IniFileTest, CommonSlipsAreNamedWithWhatWasTaken)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"mode 1\nrenderOut yes\n", {"demo.cfg line 2: renderOut yes is not true or false; taken as false"}},
+        {"renderOut 1\n", {"demo.cfg line 1: renderOut 1 is not true or false; taken as false"}},
+        {"renderOut \"true\"\n", {"demo.cfg line 1: renderOut \"true\" is not true or false; taken as false"}},
+        {"renderout true\n", {"demo.cfg line 1: renderout ignored (keys match case exactly); renderOut taken as false"}},
+        {"renderout true\nrenderOut TRUE\n",
+         {"demo.cfg line 1: renderout ignored (keys match case exactly); renderOut taken as true from line 2"}},
+        {"mode five\n", {"demo.cfg line 1: mode five is not a number; taken as 0"}},
+        {"ObjectBright bright\n", {"demo.cfg line 1: ObjectBright bright is not a number; taken as 0"}},
+        {"jpegQuality true\n", {"demo.cfg line 1: jpegQuality true is not a number; taken as 0"}},
+        {"mode \"2\"\n", {"demo.cfg line 1: mode \"2\" is text, not a number; taken as 0"}},
+        // Render-out refuses a rate or size it cannot use with a line of its own.
+        {"frameRate \"25\"\nrenderOutX none\nrenderOutY true\n", {}},
+        {"jpegPrefix frame\n", {"demo.cfg line 1: jpegPrefix frame is not in quotation marks; taken as \"\""}},
+        {"mode 4\nfastStart true\nmode 5\n",
+         {"demo.cfg line 3: mode given again, this one ignored; the first, on line 1, is taken: 4"}},
+        {"jpegPrefix \"a\"\n\njpegPrefix \"b\"\n",
+         {"demo.cfg line 3: jpegPrefix given again, this one ignored; the first, on line 1, is taken: \"a\""}},
+        // Each slip its own line, in the file's order.
+        {"mode five\nrenderout true\nmode 2\n",
+         {"demo.cfg line 1: mode five is not a number; taken as 0",
+          "demo.cfg line 2: renderout ignored (keys match case exactly); renderOut taken as false",
+          "demo.cfg line 3: mode given again, this one ignored; the first, on line 1, is taken: five"}},
+        // What is no slip: numbers as they are written, an earlier key as a value, keys the
+        // program does not read.
+        {"mode 1\nframeRate 25\nscreenWidth 800.9\nObjectBright 1.0\nmouseScaleX -0.5\nmouseScaleY 2e1\n"
+         "screenHeight screenWidth\nfastStart FALSE\njpegPrefix \"\"\nmyOwnKey yes\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        capture.clear();
+        dir.write("demo.cfg", c.text);
+        demoConfig.clear();
+        loadDemoConfig();
+        EXPECT_EQ(capture.userLines(), c.warnings) << c.text;
+    }
+    // The behaviour stays: the first of two keys wins, a slip reads as the getter reads it.
+    dir.write("demo.cfg", "mode 4\nrenderOut yes\nmode 5\nrenderout true\n");
+    demoConfig.clear();
+    loadDemoConfig();
+    EXPECT_EQ(demoConfig.getInt("mode"), 4);
+    EXPECT_FALSE(demoConfig.getBool("renderOut"));
+}
+
 TEST_F(IniFileTest, TheReportNamesTheFileOnDisk)
 {
     dir.write("demo.cfg", "fullScreen false\n\n\nscreenWidth\nscreenHeight 480\n");

@@ -253,8 +253,8 @@ TEST_F(JpegTest, FramesAreSavedWholeThroughTheirLinksKeepingTheirMode)
     EXPECT_TRUE(capture.contains("SafeFile::save - couldn't save [frame00001.jpg]: syncing the file failed: "
                                  "Input/output error; the file on disk is unchanged"));
     // ... and a frame that cannot be written ends the run.
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"JpegFile :\nCan't write frame00001.jpg (syncing the file failed: "
-                                                   "Input/output error)\n"});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"JpegFile : Can't write frame00001.jpg (syncing the file failed: "
+                                                   "Input/output error)"});
     capture.clear();
     EXPECT_EQ(files(), expected);
 
@@ -281,11 +281,11 @@ TEST_F(JpegTest, AFrameThatCannotBeSavedWholeIsFatal)
         SafeFile::Step step;
         const char* box; // empty: saved, no box
     } cases[] = {
-        {SafeFile::Step::Create, "JpegFile :\nCan't open frame00001.jpg\n"},
+        {SafeFile::Step::Create, "JpegFile : Can't open frame00001.jpg (creating the temporary file failed: Input/output error)"},
         {SafeFile::Step::SyncFile,
-         "JpegFile :\nCan't write frame00001.jpg (syncing the file failed: Input/output error)\n"},
+         "JpegFile : Can't write frame00001.jpg (syncing the file failed: Input/output error)"},
         {SafeFile::Step::Rename,
-         "JpegFile :\nCan't write frame00001.jpg (renaming it over the old file failed: Input/output error)\n"},
+         "JpegFile : Can't write frame00001.jpg (renaming it over the old file failed: Input/output error)"},
         {SafeFile::Step::SyncFolder, ""},
     };
     Image image;
@@ -308,6 +308,43 @@ TEST_F(JpegTest, AFrameThatCannotBeSavedWholeIsFatal)
     }
     EXPECT_TRUE(capture.contains("SafeFile::commit - saved [frame00001.jpg] but syncing its folder failed: "
                                  "Input/output error; a power cut may still lose it"));
+}
+
+// A folder that cannot take the file: the report names the file and the system's cause, on
+// one line, for a screenshot (saveJPG) and for render-out's writer (writeJPGFile) alike. A
+// read-only file system cannot be made here (the tests may run as root, whom a folder's mode
+// does not stop): its errno is handed to the file's creation through the save's step hook.
+TEST_F(JpegTest, AFolderThatCannotTakeTheFileNamesTheCause)
+{
+    struct Case {
+        const char* name;
+        int injected;
+        const char* cause;
+    } cases[] = {
+        {"nosuch/shot", 0, "opening its folder failed: No such file or directory"},
+        {"plain/shot", 0, "opening its folder failed: Not a directory"},
+        {"shot", EROFS, "creating the temporary file failed: Read-only file system"},
+    };
+    Image image;
+    image.allocate(16, 16);
+    image.fill(0xFF336699u);
+    dir.write("plain", "a file, not a folder");
+    WorkingDirectory cwd(dir.path());
+    static int injected;
+    for (const Case& c : cases) {
+        capture.clear();
+        injected = c.injected;
+        SafeFile::setStepHook([](SafeFile::Step step, const char*) { return step == SafeFile::Step::Create ? injected : 0; });
+        const bool saved = image.saveJPG(c.name, 90);
+        const String quiet = image.writeJPGFile(String(c.name) + ".jpg", 90);
+        SafeFile::setStepHook(nullptr);
+        const std::string text = std::string("JpegFile : Can't open ") + c.name + ".jpg (" + c.cause + ")";
+        EXPECT_FALSE(saved) << c.name;
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{text}) << c.name;
+        EXPECT_EQ(capture.userLines(), std::vector<std::string>{text}) << "on stderr, one line";
+        EXPECT_EQ(std::string(quiet.getCString()), text);
+    }
+    EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"plain"}));
 }
 
 // A full disk shows in the encoder's own writes: the report names the file and the cause, in
@@ -336,14 +373,14 @@ TEST_F(JpegTest, AFullDiskNamesTheFileAndTheCause)
         const String quiet = image.writeJPGFile("frame00002.jpg", 90);
         SafeFile::setStepHook(nullptr);
         EXPECT_FALSE(saved) << c.side;
-        const std::string text = std::string("JpegFile :\nCan't write frame00001.jpg (") + kCause + ")\n";
+        const std::string text = std::string("JpegFile : Can't write frame00001.jpg (") + kCause + ")";
         ASSERT_EQ(capture.boxes().size(), 3u) << c.side;
         EXPECT_EQ(capture.boxes()[0].caption, "JPEG Fatal Error") << c.side;
         EXPECT_EQ(capture.boxes()[0].text, "Output file write error --- out of disk space?") << c.side;
         EXPECT_EQ(capture.boxes()[1].text, text) << c.side;
-        EXPECT_EQ(capture.userCount(std::string("Can't write frame00001.jpg (") + kCause + ")"), 1) << "on stderr, once";
+        EXPECT_EQ(capture.userCount(text), 1) << "on stderr, once, one line";
         // The frame writer's path: the same text, no fatal report of its own.
-        EXPECT_EQ(std::string(quiet.getCString()), std::string("JpegFile :\nCan't write frame00002.jpg (") + kCause + ")\n");
+        EXPECT_EQ(std::string(quiet.getCString()), std::string("JpegFile : Can't write frame00002.jpg (") + kCause + ")");
         EXPECT_EQ(capture.boxes()[2].caption, "JPEG Fatal Error") << c.side;
         EXPECT_EQ(dir.read("frame00001.jpg"), "old frame") << c.side;
         EXPECT_FALSE(dir.exists("frame00002.jpg")) << c.side;

@@ -17,8 +17,9 @@ using pixels::channel;
 
 class BenchEffectAssets : public DataSetFixture {};
 
-// Three 5:3 pictures: each shows its letter in white, pixel for pixel of the font, on a field
-// of its own colour.
+// Three 5:3 pictures: each shows its letter, pixel for pixel of the font, on a field of its own
+// colour. The homing planes add them onto the bench's sky as they fill the view: the fields
+// are dark and the letters, lighter than any field, carry no blue.
 TEST_F(BenchEffectAssets, ThePortraitsShowTheirLetterOnTheirOwnField)
 {
     const int s = PortraitLayout::kScale;
@@ -34,12 +35,19 @@ TEST_F(BenchEffectAssets, ThePortraitsShowTheirLetterOnTheirOwnField)
         for (int y = 0; y < PixelFont::kTallHeight; ++y)
             for (int x = 0; x < PixelFont::kWidth; ++x) {
                 const std::uint32_t centre = pixelAt(*picture, left + x * s + s / 2, top + y * s + s / 2);
-                const std::uint32_t expected = PixelFont::tallPixel('A' + i, x, y) ? 0xFFFFFFFFu : PortraitLayout::kFields[i];
+                const std::uint32_t expected =
+                    PixelFont::tallPixel('A' + i, x, y) ? PortraitLayout::kLetter : PortraitLayout::kFields[i];
                 EXPECT_LE(largestDifference(centre, expected), 8) << x << "," << y;
             }
     }
-    EXPECT_GT(largestDifference(PortraitLayout::kFields[0], PortraitLayout::kFields[1]), 60);
-    EXPECT_GT(largestDifference(PortraitLayout::kFields[1], PortraitLayout::kFields[2]), 60);
+    EXPECT_GT(largestDifference(PortraitLayout::kFields[0], PortraitLayout::kFields[1]), 30);
+    EXPECT_GT(largestDifference(PortraitLayout::kFields[1], PortraitLayout::kFields[2]), 30);
+    for (std::uint32_t field : PortraitLayout::kFields) {
+        EXPECT_LE(brightest(field), 64);
+        EXPECT_GT(channel(PortraitLayout::kLetter, 16) + channel(PortraitLayout::kLetter, 8),
+                  channel(field, 16) + channel(field, 8) + 120);
+    }
+    EXPECT_LE(channel(PortraitLayout::kLetter, 0), 8);
     EXPECT_TRUE(capture.boxes().empty());
 }
 
@@ -59,7 +67,9 @@ TEST_F(BenchEffectAssets, TheFurIsBrightSpecksOnBlack)
 }
 
 // The plant's sphere map: a lit disc, black outside it. The terrain's gradient: smooth, with
-// different colours at opposite corners. The sky: darker and bluer at the top, with clouds.
+// different colours at opposite corners. The sky: dim (the spheres are lit past white and the
+// glow adds them again), darker and bluer at the top, with greyer clouds (in the upper half,
+// where the sky's red stays below 35, a cloud lifts it).
 TEST_F(BenchEffectAssets, SphereMapGradientAndSkyShowWhatTheirEffectsRelyOn)
 {
     SmartPtr<Image> sphere = loadImage("tronic2", nullptr);
@@ -78,19 +88,21 @@ TEST_F(BenchEffectAssets, SphereMapGradientAndSkyShowWhatTheirEffectsRelyOn)
     SmartPtr<Image> sky = loadImage("HIMMEL", nullptr);
     ASSERT_EQ(sky->getWidth(), 256);
     long topBlue = 0, topRed = 0, bottomRed = 0;
-    int cloud = 0;
+    int cloud = 0, lightest = 0;
     for (int x = 0; x < 256; ++x) {
         topBlue += channel(pixelAt(*sky, x, 2), 0);
         topRed += channel(pixelAt(*sky, x, 2), 16);
         bottomRed += channel(pixelAt(*sky, x, 253), 16);
         for (int y = 0; y < 256; ++y) {
             const std::uint32_t p = pixelAt(*sky, x, y);
-            cloud += channel(p, 16) > 200 && channel(p, 0) > 200;
+            cloud += y < 128 && channel(p, 16) > 45;
+            lightest = std::max(lightest, brightest(p));
         }
     }
     EXPECT_GT(topBlue, topRed * 2);
     EXPECT_LT(topRed, bottomRed);
     EXPECT_GT(cloud, 500);
+    EXPECT_LE(lightest, 150);
     EXPECT_TRUE(capture.boxes().empty());
 }
 

@@ -72,7 +72,8 @@ void expectLitSolids(MeshContainer& container, int lamps, int minVertices, int m
 // walls from the centre, so that the walls cut them and the mirrored copies meet there. The
 // section lights them by the scene's own lamps only and the effect multiplies their colours by
 // its cube map: a key lamp and a fill lamp on the opposite side of the centre, and each
-// solid's own colour glowing a little, keep every side in colour.
+// solid's own colour glowing a little, keep every side in colour. Each shines in its own
+// colour (the shine is added after the cube map, whose azure has little red to give).
 TEST_F(ClipMirrorAssets, TheKaleidoscopeSceneIsColoredSolidsAcrossTheWallsWithTwoLamps)
 {
     SmartPtr<MeshContainer> kaleidoscope = builtScene("kaleidoscope");
@@ -93,6 +94,9 @@ TEST_F(ClipMirrorAssets, TheKaleidoscopeSceneIsColoredSolidsAcrossTheWallsWithTw
         EXPECT_NEAR(paint.emissive.r, kKaleidoscopeGlow * paint.diffuse.r, 0.01f) << m;
         EXPECT_NEAR(paint.emissive.g, kKaleidoscopeGlow * paint.diffuse.g, 0.01f) << m;
         EXPECT_NEAR(paint.emissive.b, kKaleidoscopeGlow * paint.diffuse.b, 0.01f) << m;
+        EXPECT_NEAR(paint.specular.r, kKaleidoscopeShine * paint.diffuse.r, 0.01f) << m;
+        EXPECT_NEAR(paint.specular.g, kKaleidoscopeShine * paint.diffuse.g, 0.01f) << m;
+        EXPECT_NEAR(paint.specular.b, kKaleidoscopeShine * paint.diffuse.b, 0.01f) << m;
     }
     for (float c : {lo.x, lo.y, lo.z})
         EXPECT_LT(c, -40.0f);

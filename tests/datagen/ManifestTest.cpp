@@ -88,7 +88,8 @@ TEST_F(DataSetFixture, AFileThatDoesNotDecodeIsNamedToo)
     writeWholeFile(scene, "Transform { children [ Shape { geometry IndexedFaceSet { coordIndex 0 1 2 -1 ] } } ] }");
     problems = checkDataSet();
     ASSERT_EQ(problems.size(), 3u) << joined(problems);
-    EXPECT_TRUE(reported(problems, scene + ": unreadable scene (VrmlImport::readArrayCoordIndex - couldn't read array)"))
+    EXPECT_TRUE(reported(problems, scene + ": unreadable scene (VrmlImport::readArrayCoordIndex - couldn't read array, "
+                                           "line 1 of " + scene + ")"))
         << joined(problems);
 }
 

@@ -108,19 +108,22 @@ TEST_F(OverlayPictures, TheTunnelPictureIsDimLightOnBlack)
 }
 
 // The funnel tile: wisps on black, dim on the whole (the funnel adds it in many layers and the
-// glow goes over it) with brighter streaks to show.
+// glow goes over it; the bench's camera looks along dozens of them) with brighter streaks to
+// show, none above 80.
 TEST_F(OverlayPictures, TheFunnelTileIsDimWispsOnBlack)
 {
     SmartPtr<Image> image = loadImage("dimensionfog_alpha", nullptr);
     long sum = 0;
-    int dark = 0, streaks = 0;
+    int dark = 0, streaks = 0, brightest = 0;
     for (int i = 0; i < 256 * 256; ++i) {
         const int grey = channel(image->getPixels()[i], 8);
         sum += grey;
         dark += grey < 8;
-        streaks += grey > 48;
+        streaks += grey > 24;
+        brightest = std::max(brightest, grey);
     }
     EXPECT_GE(dark, 256 * 256 / 4);
     EXPECT_GE(streaks, 256 * 4);
-    EXPECT_LE(sum / (256 * 256), 30);
+    EXPECT_LE(sum / (256 * 256), 15);
+    EXPECT_LE(brightest, 80);
 }

@@ -45,19 +45,28 @@ TEST_F(ReflectionPictures, ThePicturesShowWhatTheirOwnersRelyOn)
     SmartPtr<Image> ufo = load("ufonew");
     EXPECT_LE(brightest(pixelAt(*ufo, 64, 64)), 40);
     EXPECT_GE(channel(pixelAt(*ufo, 3, 64), 8), 180);
-    // A bright cyan grid on steel blue cells that darken downwards (the kaleidoscope
-    // multiplies its colours by it: a middle cell's every channel at least 130; the unlit
-    // object shows its turns by the fall); light cyan lines on a mid blue (the tunnel's boxes,
-    // drawn at half their colour on black, still show).
+    // An azure sky over a dark navy ground, under a cyan grid. The sky, light enough that
+    // Part11's unlit object reads lit where it reflects it, reaches down past the middle
+    // (every row to row 148 at a luma of 120 or more), with a light band along the top and a
+    // light streak across it; the ground is dark and its grid lines light. Red, the darkest
+    // channel, stays at 70 or less everywhere: the bench draws the object under the glow,
+    // which adds it again some two and a half times, and so keeps every pixel of it short of
+    // white (red short of 250) while green and blue run full.
     SmartPtr<Image> tronic = load("tronic");
-    const std::uint32_t cell = pixelAt(*tronic, 16, 16), middle = pixelAt(*tronic, 16, 144), low = pixelAt(*tronic, 16, 240);
-    for (int shift : {0, 8, 16})
-        EXPECT_GE(channel(middle, shift), 130) << shift;
-    EXPECT_GT(brightest(cell), brightest(low) + 40);
-    for (const std::uint32_t c : {cell, middle, low})
-        EXPECT_GT(channel(c, 0), channel(c, 16) + 30);
-    EXPECT_GE(channel(pixelAt(*tronic, 1, 144), 8), 200);
-    EXPECT_GT(channel(pixelAt(*tronic, 1, 144), 8), channel(middle, 8) + 50);
+    const std::uint32_t band = pixelAt(*tronic, 16, 4), streak = pixelAt(*tronic, 16, 80),
+                        azure = pixelAt(*tronic, 16, 100), navy = pixelAt(*tronic, 16, 200);
+    for (int y = 2; y <= 148; y += 2)
+        EXPECT_GE(pixels::luma(pixelAt(*tronic, 16, y)), 120.0) << y;
+    for (const std::uint32_t light : {band, streak})
+        EXPECT_GE(pixels::luma(light), pixels::luma(azure) + 25.0);
+    EXPECT_GT(channel(azure, 0), channel(azure, 16) + 150);
+    EXPECT_LE(brightest(navy), 80);
+    EXPECT_GT(channel(pixelAt(*tronic, 0, 200), 8), channel(navy, 8) + 50);
+    int reddest = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            reddest = std::max(reddest, channel(pixelAt(*tronic, x, y), 16));
+    EXPECT_LE(reddest, 70);
     SmartPtr<Image> fine = load("tronic3");
     const std::uint32_t fineCell = pixelAt(*fine, 16, 16);
     EXPECT_GE(channel(fineCell, 0), 180);

@@ -3,6 +3,7 @@
 
 #include "core/Image.h"
 #include "remix/AktionsSkript.h"
+#include "remix/RemixLoaderWords.h"
 #include "scene/MeshContainer.h"
 #include "scene/nodes/OneLight.h"
 #include "scene/vrml/VrmlImport.h"
@@ -35,7 +36,6 @@ TEST_F(RemixAssets, TheScriptLoadsWhatTheDataSetHoldsAndEndsInOrder)
     const int count = script->getCommandCount();
     EXPECT_STREQ(script->getCommand(count - 1).name.getCString(), "end");
 
-    const std::set<std::string> loaderWords = {"deutsch", "seed", "loadScene", "loadImages", "setNextMarker", "setMarker"};
     std::set<std::string> pairsFrom;
     float previousStart = -1000.0f;
     for (int i = 0; i < count; ++i) {
@@ -43,7 +43,7 @@ TEST_F(RemixAssets, TheScriptLoadsWhatTheDataSetHoldsAndEndsInOrder)
         const std::string name = c.name.getCString();
         EXPECT_GE(c.start, previousStart) << i << " " << name;
         previousStart = c.start;
-        if (loaderWords.count(name)) {
+        if (findRemixLoaderWord(name.c_str())) {
             EXPECT_TRUE(c.immediate) << name;
         } else {
             EXPECT_TRUE(findCommandRow(remixCommandTable, name.c_str()) || findAliasRow(remixCommandTable, name.c_str()))

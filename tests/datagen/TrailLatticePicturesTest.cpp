@@ -17,7 +17,9 @@ int difference(const Rgb& a, const Rgb& b)
 
 class TrailLatticePictures : public DataSetFixture {};
 
-// Mostly black with bright lines and dots, and no seam where the picture repeats.
+// Mostly black with lit lines and dots in a violet-blue light (the bench's light blue sky runs
+// into white where red and green are added as strongly as blue), and no seam where the
+// picture repeats.
 TEST_F(TrailLatticePictures, ThePatternIsBrightOnBlackAndTiles)
 {
     SmartPtr<Image> pattern = loadImage("pattern_alpha", nullptr);
@@ -28,7 +30,7 @@ TEST_F(TrailLatticePictures, ThePatternIsBrightOnBlackAndTiles)
         for (int x = 0; x < 128; ++x) {
             const int level = rgbAt(*pattern, x, y).sum();
             dark += level < 3 * 24;
-            bright += level > 3 * 180;
+            bright += level > 3 * 90;
         }
     for (int i = 0; i < 128; ++i) {
         seam = std::max({seam, difference(rgbAt(*pattern, 127, i), rgbAt(*pattern, 0, i)),
@@ -41,7 +43,9 @@ TEST_F(TrailLatticePictures, ThePatternIsBrightOnBlackAndTiles)
     EXPECT_GT(bright, 128 * 128 / 20);
     EXPECT_LE(seam, inner + 8) << "the edges meet as neighbouring pixels do";
     // A lattice point (a dot) and the middle of a cell (black).
-    EXPECT_GT(rgbAt(*pattern, 16, 16).sum(), 3 * 200);
+    EXPECT_GT(rgbAt(*pattern, 16, 16).sum(), 3 * 120);
+    EXPECT_GT(rgbAt(*pattern, 16, 16).b, rgbAt(*pattern, 16, 16).r + 40);
+    EXPECT_GT(rgbAt(*pattern, 16, 16).b, rgbAt(*pattern, 16, 16).g + 40);
     EXPECT_LT(rgbAt(*pattern, 32, 32).sum(), 3 * 24);
 }
 

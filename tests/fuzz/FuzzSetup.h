@@ -40,7 +40,7 @@ inline void fuzzBeginInput()
     static bool quiet = false;
     if (!quiet) {
         quiet = true;
-        platform::setDebugSink([](const char*) {});
+        platform::setDebugSink([](const char*, platform::TextKind) {});
         platform::setMessageBoxHook([](const char*, const char*, unsigned) { return platform::IDOK; });
     }
     platform::resetMessageQueue();

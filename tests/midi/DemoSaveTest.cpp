@@ -1,4 +1,5 @@
 #include "app/DemoClock.h"
+#include "app/DemoFile.h"
 #include "app/Midi.h"
 #include "core/FileIO.h"
 #include "core/IniFile.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -175,4 +177,39 @@ TEST_F(DemoSave, AFolderOutsideTheProgramsFolderIsNeverMade)
         expectReplays(work.path() + "take.dmo");
         std::remove((work.path() + "take.dmo").c_str());
     }
+}
+
+// A performance longer than a demo file can hold and load again is cut where it fits, with a
+// warning saying where: the file written loads back whole, without a report.
+TEST_F(DemoSave, APerformancePastWhatLoadsIsCutWhereItFitsAndSaysSo)
+{
+    configure("takes/");
+    const int recorded = DemoFile::kMaxSavedMessages + 3;
+    {
+        Midi midi;
+        midi.setDemoFileName("take");
+        midi.init();
+        ASSERT_NE(midi.getPort(0), nullptr);
+        DemoFile& demo = midi.getDemoFile();
+        demo.addMessage(DemoFileMessage(1, 7, 127.0f, 0.0f));
+        demo.addMessage(DemoFileMessage(2, 60, 100.0f, 0.0f));
+        for (int i = 2; i < recorded; ++i)
+            demo.addMessage(DemoFileMessage(1, 8, float(i % 128), float(i / 1000)));
+    }
+    char until[32];
+    std::snprintf(until, sizeof until, "%.1f", double(DemoFile::kMaxSavedMessages / 1000));
+    EXPECT_EQ(capture.userLines(),
+              std::vector<std::string>{"Midi::saveDemo - the performance holds " + std::to_string(recorded) +
+                                       " messages, more than a demo file loads (" +
+                                       std::to_string(DemoFile::kMaxSavedMessages) +
+                                       ", 20 MB); the first are saved, the last 3 (from " + until + " s on) left out"});
+    EXPECT_TRUE(capture.boxes().empty());
+    capture.clear();
+    expectReplays(base.path() + "takes/take.dmo");
+    Midi replay;
+    replay.setDemoFileName("take");
+    replay.loadDemo();
+    EXPECT_EQ(replay.getDemoFile().getMessageCount(), DemoFile::kMaxSavedMessages);
+    EXPECT_TRUE(capture.userLines().empty());
+    EXPECT_TRUE(capture.boxes().empty());
 }

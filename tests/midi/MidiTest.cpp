@@ -1,9 +1,11 @@
 #include "app/DemoClock.h"
 #include "app/DemoFile.h"
 #include "app/Midi.h"
+#include "core/Compression.h"
 #include "core/IniFile.h"
 #include "core/wFile.h"
 #include "platform/midi/MemoryMidiBackend.h"
+#include "platform/win/MessageQueue.h"
 #include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <sys/stat.h>
@@ -183,9 +186,15 @@ TEST_F(MidiTest, WithoutMidiSystemOrPortNothingOpens)
 {
     for (bool available : {false, true}) {
         SCOPED_TRACE(available);
+        capture.clear();
         backend.setAvailable(available);
         configure(true, available ? "no such port" : kTestPortName);
         auto midi = makeLive();
+        // Live MIDI asked for on a machine without a MIDI system: one line the user reads.
+        if (!available) {
+            EXPECT_EQ(capture.userLines(),
+                      std::vector<std::string>{"Midi::getInPorts - no MIDI system, no input port opened"});
+        }
         EXPECT_EQ(midi->getPort(0), nullptr);
         EXPECT_EQ(midi->getFader(0, 7), 0.0f);
         EXPECT_EQ(midi->getCurrentNote(), 0);
@@ -448,6 +457,32 @@ TEST_F(MidiTest, MissingDemoFileReplaysNothing)
     EXPECT_EQ(unreadable->getDemoFile().getMessageCount(), 0);
     EXPECT_EQ(capture.userLines(),
               std::vector<std::string>{"Midi::loadDemo - damaged demo file, nothing to replay:" + demoPath()});
+    std::remove(demoPath().c_str());
+}
+
+// A recording that unpacks past what a demo file may hold is damage like any other: one
+// warning, nothing replayed, and the run goes on (no fatal error).
+TEST_F(MidiTest, ARecordingThatUnpacksPastTheLimitIsAWarning)
+{
+    // Zeros pack small: a count, then empty records a little past the limit.
+    std::vector<unsigned char> content(MAX_DECOMPRESSED_FILE + std::size_t(16), 0);
+    const std::int32_t count = std::int32_t((content.size() - 4) / 16);
+    std::memcpy(content.data(), &count, 4);
+    std::vector<unsigned char> packed(MAX_DECOMPRESSED_FILE);
+    unsigned length = unsigned(packed.size());
+    ASSERT_TRUE(compressMemory(content.data(), unsigned(content.size()), packed.data(), length));
+    {
+        std::ofstream file(demoPath(), std::ios::binary);
+        file.write(reinterpret_cast<const char*>(packed.data()), std::streamsize(length));
+    }
+    capture.clear();
+    auto midi = makeReplay();
+    EXPECT_EQ(midi->getDemoFile().getMessageCount(), 0);
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"Midi::loadDemo - damaged demo file, it unpacks past the "
+                                                            "20 MB a demo file may hold; nothing to replay:" +
+                                                            demoPath()});
+    EXPECT_TRUE(capture.boxes().empty());
+    EXPECT_FALSE(platform::isQuitPending());
     std::remove(demoPath().c_str());
 }
 

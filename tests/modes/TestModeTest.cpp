@@ -9,11 +9,15 @@
 #include "scene/passes/SkyBox.h"
 #include "tests/support/ScreenProjection.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -279,6 +283,50 @@ TEST_F(TestModeTest, EveryEffectIsUpdatedOnceAndRunByOneKeyBank)
     EXPECT_TRUE(updated.count(mode->getText()) && updated.count(mode->getSpikeStar()));
 }
 
+namespace {
+
+// The class of an effect, as its type names it.
+std::string benchClassName(const Effect& effect)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(effect).name(), nullptr, nullptr, &status);
+    const std::string text = status == 0 && name ? name : typeid(effect).name();
+    std::free(name);
+    return text;
+}
+
+} // namespace
+
+// The order a frame hands the bench's effects to render, as the rows and their stages
+// produce it: the fog first (its states hold for all that follows); the plane lattice and the
+// warped overlay over the background; the torus ring and the four pointer trails under the key
+// light; the relief, the homing planes, the bulging spheres, the metaballs and the ten tunnels
+// with every light; the fade-in, then the rest in number order with the flying scenes' line
+// trails between the cube set and the sphere's; the fur after the transparent triangles; the
+// overlay text last. (The mirror and the shadow map draw through steps of their own.)
+TEST_F(TestModeTest, AFrameDrawsTheEffectsInTheBenchOrder)
+{
+    TestMode* mode = bench();
+    frame();
+    std::vector<std::string> expected = {"Effect20", "Effect1", "Effect2", "Effect3"};
+    expected.insert(expected.end(), TestMode::kPointerCount, "Effect4");
+    for (const char* name : {"Effect5", "Effect7", "Effect8", "Effect9"})
+        expected.push_back(name);
+    expected.insert(expected.end(), TestMode::kTunnelCount, "Effect10");
+    for (const char* name : {"Effect11", "Effect12", "Effect14", "Effect15", "Effect16", "Effect17", "Effect18",
+                             "Effect19", "Effect21", "Effect22", "Effect23", "Effect24", "Effect25", "Effect26",
+                             "Effect26Object", "Effect27", "Effect28", "Effect29", "Effect31", "Effect32", "Effect33",
+                             "Effect34", "Effect35", "Effect36", "Effect38", "Effect30", "Effect13"})
+        expected.push_back(name);
+    std::vector<std::string> drawn;
+    for (const Effect* effect : mode->getDrawingOrder())
+        drawn.push_back(benchClassName(*effect));
+    EXPECT_EQ(drawn, expected);
+    // A second frame draws them alike.
+    frame();
+    EXPECT_EQ(mode->getDrawingOrder().size(), expected.size());
+}
+
 // 'G' shows the picture "TUNNEL" as a relief of boxes whose heights come from the letter U,
 // lit thirteen times white and added up: with the glow the bundled configuration chooses, it
 // is no white wall at the first view, and seen from above and further off, over the cleared
@@ -310,6 +358,73 @@ TEST_F(TestModeTest, TheReliefIsNoWhiteWallAndItsLetterReads)
         const double inside = lumaAt(15, j);
         EXPECT_GT(lumaAt(7, j), inside + 20.0);
         EXPECT_GT(lumaAt(24, j), inside + 20.0);
+    }
+}
+
+// The keys whose pictures ran into white under the glow the bundled configuration chooses
+// (it adds what glows again some two and a half times) and over the bench's light sky: held
+// at the views the README names for them (and at the first view), no frame has more than a
+// tenth of its pixels washed out (red, green and blue all at 250 or more), while each key is
+// held for three seconds, one key after another (a key's effect goes on from where its last
+// row left it). The spark fountain's first burst, seen from distance 20, is a spray of sparks
+// in the middle of the sky: little of the frame is black in its first 0.3 s.
+TEST_F(TestModeTest, HeldKeysStayClearOfWhiteWhereTheReadmeSendsYou)
+{
+    const struct {
+        const char* where;
+        int key;
+        View view;
+        bool cleared; // 'Z' held as well
+    } rows[] = {
+        {"M, first view", 'M', {}, false},
+        {"M, distance 100 tilted 0.8 up", 'M', {0.0f, 0.8f, 100.0f}, false},
+        {"H, first view", 'H', {}, false},
+        {"H, distance 40", 'H', {0.0f, 0.0f, 40.0f}, false},
+        {"I, first view", 'I', {}, false},
+        {"I, tilted 0.8 up", 'I', {0.0f, 0.8f, 1.0f}, false},
+        {"U, first view", 'U', {}, false},
+        {"C, first view", 'C', {}, false},
+        {"L, first view", 'L', {}, false},
+        {"G, distance 40", 'G', {0.0f, 0.0f, 40.0f}, false},
+        {"G, from above", 'G', {0.0f, -0.9f, 60.0f}, false},
+        {"G, from above over the cleared background", 'G', {0.0f, -0.9f, 60.0f}, true},
+        {"S, distance 20", 'S', {0.0f, 0.0f, 20.0f}, false},
+        {"S, tilted 0.8 down", 'S', {0.0f, -0.8f, 1.0f}, false},
+    };
+    configure("mouseScaleX 1.0\nmouseScaleY 1.0\nmouseScaleZ 1.0\nRGBDirLights false\n");
+    // The sparks' scatter and the planes' pictures drawn the same way every run.
+    engineSrand(59);
+    TestMode* mode = start<TestMode>(true);
+    bool burstSeen = false;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.where);
+        look(*mode, row.view);
+        if (row.cleared)
+            mode->onKey('Z', false);
+        mode->onKey(row.key, false);
+        const bool burst = row.key == 'S' && !burstSeen;
+        burstSeen = burstSeen || burst;
+        double most = 0.0, mostAt = 0.0, mostBlack = 0.0;
+        for (int step = 1; step <= 75; ++step) {
+            mode->update(0.04);
+            if (step % 3 != 0 && !(burst && step <= 8))
+                continue;
+            const std::vector<std::uint32_t> held = frame();
+            const double clipped = pixels::clippedShare(held);
+            if (clipped > most)
+                most = clipped, mostAt = 0.04 * step;
+            if (burst && step <= 8) {
+                int black = 0;
+                for (std::uint32_t p : held)
+                    black += red(p) <= 24 && green(p) <= 24 && blue(p) <= 24;
+                mostBlack = std::max(mostBlack, double(black) / double(held.size()));
+            }
+        }
+        EXPECT_LE(most, 0.10) << "at " << mostAt << " s";
+        EXPECT_LE(mostBlack, 0.05);
+        mode->onKey(row.key, true);
+        if (row.cleared)
+            mode->onKey('Z', true);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 using namespace platform;
@@ -117,17 +118,20 @@ TEST_F(DebugLogTest, UserLinesGoToStdoutAndTheLog)
     EXPECT_EQ(logBody(), "demo: mode 1 (production) started\n");
 }
 
-// A test's sink takes every text, errors included, and nothing reaches the log or stderr.
+// A test's sink takes every text, errors included, each with its kind (the text a user must
+// see apart from the chatter), and nothing reaches the log or stderr.
 TEST_F(DebugLogTest, ASinkTakesPrecedenceOverTheLog)
 {
     StreamCapture err(stderr, dir.path() + "stderr.txt");
     ASSERT_TRUE(openDebugLog(log.c_str(), true));
-    std::string seen;
-    setDebugSink([&](const char* text) { seen += text; });
+    std::vector<std::string> seen;
+    setDebugSink([&](const char* text, TextKind kind) {
+        seen.push_back((kind == TextKind::User ? "user " : "debug ") + std::string(text));
+    });
     line("debug");
     errorLine("fatal");
     setDebugSink({});
-    EXPECT_EQ(seen, "debug\nfatal\n");
+    EXPECT_EQ(seen, (std::vector<std::string>{"debug debug", "debug \n", "user fatal", "user \n"}));
     EXPECT_EQ(logBody(), "");
     EXPECT_EQ(err.text(), "");
 }

@@ -144,7 +144,7 @@ Luma lumaOf(const std::vector<std::uint32_t>& frame)
 {
     double sum = 0.0, squares = 0.0;
     for (std::uint32_t p : frame) {
-        const double y = 0.299 * double((p >> 16) & 255u) + 0.587 * double((p >> 8) & 255u) + 0.114 * double(p & 255u);
+        const double y = pixels::luma(p);
         sum += y;
         squares += y * y;
     }

@@ -7,6 +7,7 @@
 #include "render/RenderState.h"
 #include "tests/support/ScreenProjection.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -116,6 +117,39 @@ TEST_F(Part11Test, TheCopiesOfEitherObjectMeetInOneFigureCutAtTheWalls)
             for (int i = 0; i < side * side; ++i)
                 changed += picture[size_t(i)] != uncut[size_t(i)];
             EXPECT_GT(changed, 40);
+        }
+    }
+}
+
+// The section draws its object unlit, without the glow, in the colours of the room's cube
+// map. Seen from each of the five shots at times across a minute (the trails left out), the
+// object's pixels, those that change when it is left out, have a median luma of at least 95
+// (the data set gives 103 or more at 160 x 120 and at 640 x 480; its earlier dark cube map
+// about 45, a navy silhouette against the fogged walls), with light and dark on it: a tenth of
+// them at least 35 levels above another tenth, not a flat fill.
+TEST_F(Part11Test, TheObjectReadsLitAgainstTheRoom)
+{
+    useSectionFrame(160, 120);
+    SmartPtr<Part11> part = make<Part11>();
+    Effect12& object = *part->getObjectEffect();
+    hold(14);
+    for (int step = 0; step < 8; ++step) {
+        part->update(7.3);
+        for (int shot = 0; shot < Part11::SHOT_COUNT; ++shot) {
+            SCOPED_TRACE(testing::Message() << "t = " << part->getTime() << ", shot " << part->getShot());
+            const std::vector<std::uint32_t> with = picture(*part);
+            object.setRunning(false);
+            const std::vector<std::uint32_t> without = picture(*part);
+            object.setRunning(true);
+            std::vector<double> lumas;
+            for (std::size_t i = 0; i < with.size(); ++i)
+                if (with[i] != without[i])
+                    lumas.push_back(pixels::luma(with[i]));
+            ASSERT_GE(lumas.size(), 400u);
+            std::sort(lumas.begin(), lumas.end());
+            EXPECT_GE(lumas[lumas.size() / 2], 95.0);
+            EXPECT_GE(lumas[lumas.size() * 9 / 10], lumas[lumas.size() / 10] + 35.0);
+            pressAndRelease(*part);
         }
     }
 }

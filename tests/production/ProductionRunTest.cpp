@@ -166,12 +166,12 @@ TEST_F(ProductionRunTest, OverlappedRenderOutWritesTheSameFiles)
     writePerformance("test");
     glow = true;
     for (bool overlap : {false, true}) {
-        Application::setRenderOutOverlap(overlap);
+        renderOutTuning.overlap = overlap;
         startRun(overlap ? "overlapped" : "plain", "waitForFader true\ndemoFileName \"test\"\ngenerateQVN false");
         EXPECT_EQ(run(kFrames), kFrames);
         endRun();
     }
-    Application::setRenderOutOverlap(true);
+    renderOutTuning = RenderOut::Tuning();
     int changed = 0;
     for (int n = 1; n <= kFrames; ++n) {
         ASSERT_TRUE(temp.exists(frameName("plain", n))) << n;

@@ -39,15 +39,22 @@ protected:
     void SetUp() override
     {
         EffectFixture::SetUp();
-        useFrame(96, 72);
+        useSectionFrame(96, 72);
         baseDirectory = DATAGEN_TREE;
         const std::string bundled = readWholeFile(DATAGEN_CONFIG);
         ASSERT_FALSE(bundled.empty()) << DATAGEN_CONFIG;
         config(bundled);
+        sectionRunState = SectionRunState();
+    }
+    // A frame of another size, before any section is made: a new renderer, and the owner and
+    // the projection on it.
+    void useSectionFrame(int w, int h)
+    {
+        owner.reset();
+        useFrame(w, h);
         RM_Object::global().setRenderer(renderer);
         owner = std::make_unique<NoteOwner>(renderer, spy.get());
         renderer->setFrustum(Frustum(-0.15f, -0.15f, 0.15f, 0.15f, 0.25f, 5500.0f, false));
-        sectionRunState = SectionRunState();
     }
     void TearDown() override
     {

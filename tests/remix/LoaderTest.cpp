@@ -1,8 +1,12 @@
 #include "core/MathHelpers.h"
+#include "remix/RemixLoaderWords.h"
 #include "scene/MeshContainer.h"
 #include "tests/remix/RemixFixture.h"
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -183,4 +187,43 @@ TEST_F(Loader, ScriptWithoutLoaderWordsLeavesTheListsEmptyAndResetsTheLook)
     EXPECT_EQ(remix->effectCamera, -1);
     EXPECT_EQ(remix->objectBlenderScene, -1);
     EXPECT_EQ(remix->lastMarker, 0);
+}
+
+// Each word of the loader's one list is run when the script is loaded, and binding knows it:
+// none is said to be a name no command bears. A word given to the list alone is both.
+TEST_F(Loader, EveryLoaderWordIsRunAndNoneIsReportedAsNoSuchCommand)
+{
+    writeScene("stage", "Box01");
+    writeJpeg("a", 8, 8, 0xFF808080u);
+    struct Example {
+        const char* word;
+        const char* parameters;
+        std::function<bool(Remix&)> ran;
+    };
+    const Example examples[] = {
+        {"deutsch", "( &a &b )", [](Remix& r) { return r.imageNamePairs.getSize() == 1; }},
+        {"loadScene", "( 1 , &stage )", [](Remix& r) { return r.sceneNumbers.getSize() == 1; }},
+        {"loadImages", "( 2 , &a )", [](Remix& r) { return r.imageNumbers.getSize() == 1; }},
+        {"setNextMarker", "( 1.5 )", [](Remix& r) { return r.markerCount == 1 && r.markers[0] == 66150; }},
+        {"setMarker", "( 3 , 0.5 )", [](Remix& r) { return r.markerCount == 3 && r.markers[3] == 22050; }},
+        {"seed", "( 7 )", [](Remix&) {
+             const int drawn = lcgRandom();
+             setLcgRandomState(7);
+             return drawn == lcgRandom();
+         }},
+    };
+    for (const RemixLoaderWord& word : remixLoaderWords) {
+        SCOPED_TRACE(word.name);
+        const Example* example = nullptr;
+        for (const Example& e : examples)
+            example = std::strcmp(e.word, word.name) == 0 ? &e : example;
+        ASSERT_NE(example, nullptr) << "no example of the word";
+        capture.clear();
+        setLcgRandomState(99);
+        load(std::string("= ") + word.name + " " + example->parameters);
+        EXPECT_TRUE(example->ran(*remix));
+        EXPECT_TRUE(capture.userLines().empty()) << capture.userLines().front();
+        EXPECT_TRUE(capture.boxes().empty());
+    }
+    EXPECT_EQ(findRemixLoaderWord("loadscene"), nullptr) << "names are exact";
 }

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/Device.h"
 
+#include <cmath>
 #include <vector>
 
 using platform::DeviceCall;
@@ -104,6 +105,46 @@ TEST_F(DeferredDrawTest, ManyTrianglesOfOneCallBecomeOneRun)
               2u);
     EXPECT_EQ(calls.lastValue(DeviceCall::DrawIndexedPrimitive, uint32_t(platform::PrimitiveType::TriangleList), 0),
               4u);
+}
+
+// One call's triangles are one kind of draw: sorted far to near inside it, whatever they cover.
+TEST_F(DeferredDrawTest, OneCallsOverlappingTrianglesAreDrawnFarFirst)
+{
+    beginFrame();
+    blend(BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+    SmartPtr<VertexBuffer> vb = makeVertices({{-0.3f, -0.3f, 10, 0, 0, -1, kHalfGreen},
+                                              {0.3f, -0.3f, 10, 0, 0, -1, kHalfGreen},
+                                              {0.3f, 0.3f, 10, 0, 0, -1, kHalfGreen},
+                                              {-0.3f, 0.3f, 10, 0, 0, -1, kHalfGreen},
+                                              {-0.3f, -0.3f, 20, 0, 0, -1, kHalfRed},
+                                              {0.3f, -0.3f, 20, 0, 0, -1, kHalfRed},
+                                              {0.3f, 0.3f, 20, 0, 0, -1, kHalfRed},
+                                              {-0.3f, 0.3f, 20, 0, 0, -1, kHalfRed}});
+    renderer->drawIndexedTriangles(vb, makeIndices({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}), 0, -1);
+    DeviceCallCounter calls(RendererTestAccess::device(renderer));
+    EXPECT_TRUE(near(centreAfterFrame(), kRedThenGreen));
+    EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 1);
+}
+
+// Two calls of one buffer under equal states share a draw only when their matrices are equal to
+// the last bit: one a place further is drawn with its own.
+TEST_F(DeferredDrawTest, CallsShareADrawOnlyUnderTheSameMatrix)
+{
+    SmartPtr<VertexBuffer> quad = makeQuad(-0.3f, -0.3f, 0.3f, 0.3f, 10.0f, kHalfRed);
+    SmartPtr<IndexBuffer> indices = quadIndices();
+    for (bool nudged : {false, true}) {
+        beginFrame();
+        blend(BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+        renderer->drawIndexedTriangles(quad, indices, 0, -1);
+        Matrix world;
+        world.m[3][2] = nudged ? std::nextafter(0.0f, 1.0f) : 0.0f;
+        renderer->setObjectTransform(world, 0);
+        renderer->drawIndexedTriangles(quad, indices, 0, -1);
+        DeviceCallCounter calls(RendererTestAccess::device(renderer));
+        renderer->endScene();
+        renderer->present();
+        EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), nudged ? 2 : 1) << nudged;
+    }
 }
 
 TEST_F(DeferredDrawTest, TriangleBehindTheCameraIsDroppedButCounted)
@@ -278,7 +319,102 @@ TEST_F(DeferredDrawTest, LinesAreDrawnAtOnceEvenWhenBlended)
     EXPECT_FALSE(horizontal);
 }
 
+// Two quads in each of two buffers, one adding its colour and one taking it away, sorted so that
+// the buffers alternate: far to near add, take, add, take. Each quad spans `side` around its centre.
+struct AlternatingQuads {
+    SmartPtr<VertexBuffer> adding, taking;
+    SmartPtr<IndexBuffer> indices;
+};
+
+class AlternatingBlendTest : public DeferredDrawTest {
+protected:
+    static constexpr uint32_t kGrey = 0xFF808080u;
+    // Centres (x) of the four quads far to near, at depths 40, 30, 20, 10; `perDepth` scales
+    // centre and side by the depth (a perspective camera shows them all alike).
+    AlternatingQuads makeQuads(const float centres[4], float side, bool perDepth = false)
+    {
+        auto quad = [side, perDepth](float cx, float z, uint32_t c) {
+            const float k = perDepth ? z : 1.0f;
+            return std::vector<Vertex>{{k * (cx - side), -k * side, z, 0, 0, -1, c},
+                                       {k * (cx + side), -k * side, z, 0, 0, -1, c},
+                                       {k * (cx + side), k * side, z, 0, 0, -1, c},
+                                       {k * (cx - side), k * side, z, 0, 0, -1, c}};
+        };
+        std::vector<Vertex> adding = quad(centres[0], 40, 0xFFA0A0A0u), taking = quad(centres[1], 30, 0xFF606060u);
+        const std::vector<Vertex> adding2 = quad(centres[2], 20, 0xFFA0A0A0u), taking2 = quad(centres[3], 10, 0xFF606060u);
+        adding.insert(adding.end(), adding2.begin(), adding2.end());
+        taking.insert(taking.end(), taking2.begin(), taking2.end());
+        return {makeVertices(adding), makeVertices(taking), makeIndices({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7})};
+    }
+    // Submits both buffers, each with its blend operation, and ends the frame; returns the draws.
+    int drawFrame(const AlternatingQuads& q, bool perspective = false, bool vertexBlend = false)
+    {
+        beginFrame();
+        if (vertexBlend)
+            renderer->setRenderState(RS_VERTEXBLEND, 1);
+        if (perspective) {
+            Frustum f(-0.5f, -0.5f, 0.5f, 0.5f, 1.0f, 100.0f, false);
+            f.setUseAspect(false);
+            renderer->setFrustum(f);
+        }
+        renderer->clear(Renderer::CLEAR_TARGET, Color(128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f), 0, 1.0f);
+        blend(BLEND_ONE, BLEND_ONE);
+        renderer->setRenderState(RS_BLENDOP, BLENDOP_ADD);
+        renderer->drawIndexedTriangles(q.adding, q.indices, 0, -1);
+        renderer->setRenderState(RS_BLENDOP, BLENDOP_REVSUBTRACT);
+        renderer->drawIndexedTriangles(q.taking, q.indices, 0, -1);
+        DeviceCallCounter calls(RendererTestAccess::device(renderer));
+        renderer->endScene();
+        renderer->present();
+        return calls.count(DeviceCall::DrawIndexedPrimitive);
+    }
+    // The orthographic camera's overscan: x 0.5 lands at 0.5 * 2.003 of the half width.
+    uint32_t at(float x) { return pixel(readBack(), int((x * 2.003f + 1.0f) * 0.5f * float(width)), height / 2); }
+};
+
 } // namespace
+
+// Quads apart from one another: the draws of one kind gather, one draw per buffer, and each quad
+// shows its own blend over the grey.
+TEST_F(AlternatingBlendTest, RunsThatShareNoPixelGatherIntoOneDrawEach)
+{
+    ASSERT_TRUE(createRenderer(256, 48)); // room for four quads in cells of their own
+    const float centres[4] = {-0.375f, -0.125f, 0.125f, 0.375f};
+    EXPECT_EQ(drawFrame(makeQuads(centres, 0.02f)), 2);
+    EXPECT_TRUE(near(at(-0.375f), 0xFFFFFFFFu)); // 0x80 + 0xA0, saturated
+    EXPECT_TRUE(near(at(-0.125f), 0xFF202020u));
+    EXPECT_TRUE(near(at(0.125f), 0xFFFFFFFFu));
+    EXPECT_TRUE(near(at(0.375f), 0xFF202020u));
+    EXPECT_TRUE(near(at(0.25f), kGrey));
+}
+
+// All four on one spot: saturation makes the order show (add, take, add, take leaves 0x9F; the
+// draws gathered by buffer would leave 0x3F), so each run stays a draw of its own.
+TEST_F(AlternatingBlendTest, RunsThatShareAPixelKeepTheirOrder)
+{
+    const float centres[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(drawFrame(makeQuads(centres, 0.3f)), 4);
+    EXPECT_TRUE(near(at(0.0f), 0xFF9F9F9Fu));
+}
+
+// Under a perspective camera quads at four depths line up on one spot only once divided by their
+// depth: the batching measures them as the device draws them.
+TEST_F(AlternatingBlendTest, RunsMeetWhereThePerspectiveMakesThemMeet)
+{
+    ASSERT_TRUE(createRenderer(256, 48));
+    const float centres[4] = {0.05f, 0.05f, 0.05f, 0.05f}; // x / z = 0.05: a tenth of the half width
+    EXPECT_EQ(drawFrame(makeQuads(centres, 0.01f, true), true), 4);
+    EXPECT_TRUE(near(pixel(readBack(), int(0.55f * float(width)), height / 2), 0xFF9F9F9Fu));
+}
+
+// Blended vertices take their places from more world matrices than the one the sorter knows: it
+// does not measure them, and the runs keep their order even where they seem apart.
+TEST_F(AlternatingBlendTest, BlendedVerticesKeepTheirRunsInOrder)
+{
+    ASSERT_TRUE(createRenderer(256, 48));
+    const float centres[4] = {-0.375f, -0.125f, 0.125f, 0.375f};
+    EXPECT_EQ(drawFrame(makeQuads(centres, 0.02f), false, true), 4);
+}
 
 // The sorted triangles' indices reach GL once per scene end, as one list the runs are drawn from.
 TEST_F(DeferredDrawTest, SortedRunsShareOneIndexUploadPerSceneEnd)

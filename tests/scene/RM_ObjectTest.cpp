@@ -303,3 +303,119 @@ TEST_F(RM_ObjectTest, AFaultInsideASceneNamesTheScene)
                                                             "three corners left out:(1) Box01-FACES in movingbox.wrl"});
     EXPECT_TRUE(capture.boxes().empty());
 }
+
+namespace {
+
+// One point written without its brackets: legal VRML 97 for a single value, which the reader
+// does not take (it wants a bracketed list). Read on as if the bracket were there, the rest
+// of this file still reads to its end, which once let the scene be cached.
+const char* const kOnePoint = "#VRML V2.0 utf8\n"
+                              "DEF Dot Transform { children [ Shape { geometry IndexedFaceSet {\n"
+                              "  coord Coordinate { point 1.4 1.4 6.8 }\n"
+                              "  coordIndex [ 0, 0, 0, -1 ]\n"
+                              "  texCoord TextureCoordinate { point [ 0 0 ] } } } ] }\n";
+
+} // namespace
+
+// A scene whose reading failed is never cached, so the second run reports it as the first
+// did; the fatal text names the file and the line.
+TEST_F(RM_ObjectTest, AFailedReadIsReportedOnEveryRunAndNeverCached)
+{
+    settings("generateQVN true\n");
+    writeText("onepoint.wrl", kOnePoint);
+    const std::string text = "VrmlImport::readArrayPoint - couldn't read array, line 3 of " + dir.path() + "onepoint.wrl";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        capture.clear();
+        platform::resetMessageQueue();
+        RM_Object::global().getObject("onepoint");
+        ASSERT_EQ(capture.boxes().size(), 1u);
+        EXPECT_EQ(capture.boxes()[0].text, text);
+        EXPECT_EQ(capture.userLines(), std::vector<std::string>{text});
+        EXPECT_FALSE(exists("onepoint.qvn"));
+    }
+}
+
+// Every way a read can fail or be warned about keeps the scene out of the cache: the
+// reader's fatal errors and the warnings about the scene's content.
+TEST_F(RM_ObjectTest, NoSceneWithAReportIsCached)
+{
+    settings("generateQVN true\n");
+    std::string twoCorners = kMovingBox;
+    for (const std::string list : {"texCoordIndex [ ", "  coordIndex [ "})
+        twoCorners.insert(twoCorners.find(list) + list.size(), "0, 1, -1, ");
+    const struct {
+        const char* what;
+        std::string text;
+        const char* report;
+    } cases[] = {
+        {"a list without its bracket", kOnePoint, "VrmlImport::readArrayPoint - couldn't read array, line 3 of "},
+        {"a ROUTE without TO", std::string(kMovingBox) + "ROUTE A.b C.d\n", "VrmlImport::readRoute - buggin"},
+        {"faces left out", twoCorners, "VrmlImport::buildIndexedFaceSet - faces with fewer than three corners"},
+        {"nothing to draw", "#VRML V2.0 utf8\nShape { geometry Box { } }\n",
+         "VrmlImport::createMeshContainer - nothing to draw in movingbox.wrl"},
+    };
+    writeJpeg("boxred", 8, 8, kRed);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText("movingbox.wrl", c.text);
+        for (int run = 1; run <= 2; ++run) {
+            capture.clear();
+            platform::resetMessageQueue();
+            RM_Object::global().getObject("movingbox");
+            ASSERT_FALSE(capture.userLines().empty()) << run;
+            EXPECT_EQ(capture.userLines()[0].rfind(c.report, 0), 0u) << capture.userLines()[0];
+            EXPECT_FALSE(exists("movingbox.qvn")) << run;
+        }
+    }
+}
+
+// A file that yields nothing to draw says what it held that the reader passes over, with
+// the counts; a geometry USE of a name no face set bears is named. A scene of markers alone
+// (spheres, a camera) passes nothing over and says nothing.
+TEST_F(RM_ObjectTest, NothingToDrawAndAnUnknownGeometryAreNamed)
+{
+    settings("");
+    const char* const groupOfShapes = R"(#VRML V2.0 utf8
+WorldInfo { title "shapes" }
+Group { children [
+  Shape { appearance Appearance { material Material { } } geometry Box { size 1 1 1 } }
+  Shape { geometry Cone { } }
+  DEF Holder Transform { children [ Shape { geometry Cylinder { } } ] }
+] }
+)";
+    const char* const useOfNothing = R"(#VRML V2.0 utf8
+DEF Real Transform { children [ Shape { geometry DEF Tri IndexedFaceSet {
+  coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } } ] }
+DEF Copy Transform { children [ Shape { geometry USE Nowhere } ] }
+DEF Copy2 Transform { children [ Shape { geometry USE Tri } ] }
+)";
+    const char* const markers = R"(#VRML V2.0 utf8
+DEF Camera01 Viewpoint { position 0 0 10 }
+DEF Point0 Transform { translation 1 2 3 children [ Shape { geometry Sphere { radius 0.5 } } ] }
+)";
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"shapes", groupOfShapes,
+         {"VrmlImport::createMeshContainer - nothing to draw in shapes.wrl; passed over: 2 Shape, 1 Appearance, 1 Box, "
+          "1 Cone, 1 Cylinder, 1 Group, 1 Material, 1 WorldInfo (shapes are read inside a Transform's children, with "
+          "IndexedFaceSet or Sphere geometry)"}},
+        {"useofnothing", useOfNothing,
+         {"VrmlImport::buildShape - geometry USE of a name no face set bears:Nowhere in useofnothing.wrl"}},
+        {"markers", markers, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture.clear();
+        writeText(std::string(c.name) + ".wrl", c.text);
+        VrmlImport reader(renderer);
+        reader.loadVrml(c.name);
+        SmartPtr<MeshContainer> scene(reader.createMeshContainer());
+        EXPECT_EQ(capture.userLines(), c.warnings);
+        EXPECT_TRUE(capture.boxes().empty());
+        EXPECT_EQ(reader.isFaultless(), c.warnings.empty());
+    }
+}

@@ -67,7 +67,7 @@ void AppHarness::start(int width, int height, bool fullScreen)
 {
     if (demoConfig.getEntryCount() == 0)
         configure("");
-    app = new Application();
+    app = new Application(renderOutTuning);
     programState.application = app;
     WindowSettings settings;
     settings.width = width;

@@ -41,6 +41,8 @@ public:
     // The stencil and glow choices of the setup dialog, for the next start.
     bool stencil = false;
     bool glow = false;
+    // How the next start's render-out runs (overlap, lag budget, the memory it weighs).
+    RenderOut::Tuning renderOutTuning;
 };
 
 // Pixels of a JPEG file as 0xAARRGGBB, rows top-down (empty when it cannot be read).

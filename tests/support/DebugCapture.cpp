@@ -4,8 +4,8 @@
 
 DebugCapture::DebugCapture()
 {
-    m_previousSink = platform::setDebugSink([this](const char* text) {
-        const bool forUser = platform::isUserText();
+    m_previousSink = platform::setDebugSink([this](const char* text, platform::TextKind kind) {
+        const bool forUser = kind == platform::TextKind::User;
         for (const char* c = text; *c; ++c) {
             if (*c == '\n') {
                 if (m_partialForUser || (m_partial.empty() && forUser))

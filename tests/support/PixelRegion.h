@@ -15,6 +15,12 @@ inline int channel(std::uint32_t pixel, int shift)
     return int((pixel >> shift) & 0xFFu);
 }
 
+// A pixel's luma (0..255): its red, green and blue weighted as the eye sees them.
+inline double luma(std::uint32_t pixel)
+{
+    return 0.299 * channel(pixel, 16) + 0.587 * channel(pixel, 8) + 0.114 * channel(pixel, 0);
+}
+
 // Pixels [x0, x1) x [y0, y1).
 struct Rect {
     int x0, y0, x1, y1;

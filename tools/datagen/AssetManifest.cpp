@@ -90,7 +90,7 @@ const AssetEntry table[] = {
     {"textures", "torus_spec", "jpg", writeReflectionPicture, TorusSpecular, "highlight picture of the torus ring's cube"},
     {"textures", "ufonew", "jpg", writeReflectionPicture, UfoDark, "dark cube picture with a light border"},
     {"textures", "tronic3", "jpg", writeReflectionPicture, TronicFine, "light cyan grid on mid blue"},
-    {"textures", "tronic", "jpg", writeReflectionPicture, TronicGrid, "bright grid on dark blue"},
+    {"textures", "tronic", "jpg", writeReflectionPicture, TronicGrid, "azure sky over a navy ground, cyan grid"},
     {"textures", "tunnel", "jpg", writeReflectionPicture, TunnelChecker, "colour checker with a white border"},
 
     // The screen overlays and the tunnels: flowing textures, the fade-in mask, tube and tile.

@@ -16,11 +16,11 @@ enum BenchEffectPicture {
     ThornSphereMap,
     // "fur_alpha", 256 x 256: bright specks on black (colour and alpha of the fur shells).
     FurSpecks,
-    // "himmel", 256 x 256: a sky from deep blue at the top to pale at the bottom, with soft
-    // clouds (the cubes' texture and the spheres' cube).
+    // "himmel", 256 x 256: a dusk sky from deep blue at the top to a dim grey-blue at the
+    // bottom, with soft grey clouds (the cubes' texture and the spheres' cube).
     SkyClouds,
-    // "portraitA", "portraitB", "portraitC", 320 x 192 (5:3): the letter in white from the
-    // pixel font, 16 pixels to a font pixel, centred on a field of its own colour.
+    // "portraitA", "portraitB", "portraitC", 320 x 192 (5:3): the letter from the pixel font,
+    // 16 pixels to a font pixel, in a pale warm light centred on a dark field of its own colour.
     PortraitA,
     PortraitB,
     PortraitC,
@@ -31,8 +31,13 @@ struct PortraitLayout {
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 192;
     static constexpr int kScale = 16;
-    // Field colours of A, B and C (0xAARRGGBB).
-    static constexpr unsigned kFields[3] = {0xFFB43C32u, 0xFF32A050u, 0xFF3C5AC8u};
+    // Field colours of A, B and C, and the letters' (0xAARRGGBB). The homing planes add them,
+    // at half their level and again in the glow (some 1.8 times over), onto the bench's sky
+    // as they rush at the camera and fill the view: dark fields tint the sky; the letters
+    // light it without blue, which the sky has near full already, so that it reads and
+    // does not run into white.
+    static constexpr unsigned kFields[3] = {0xFF3A0E04u, 0xFF0A3212u, 0xFF0C1434u};
+    static constexpr unsigned kLetter = 0xFF786400u;
 };
 
 bool writeBenchEffectPicture(const AssetEntry& entry, AssetWriter& out);

@@ -86,16 +86,20 @@ void drawFurSpecks(Image& image)
 
 void drawSkyClouds(Image& image)
 {
+    // A dusk sky: the bulging spheres are lit far past white and multiply it as it stands, and
+    // the glow adds them again some two and a half times; a daylight sky made white blobs of
+    // them.
     image.allocate(kSide, kSide);
     const TileNoise clouds(0x736B7921u, 6);
-    const std::uint32_t top = PicturePainter::rgb(20, 50, 140);
-    const std::uint32_t horizon = PicturePainter::rgb(150, 190, 235);
+    const std::uint32_t top = PicturePainter::rgb(12, 30, 92);
+    const std::uint32_t horizon = PicturePainter::rgb(56, 88, 136);
+    const std::uint32_t cloud = PicturePainter::rgb(100, 104, 116);
     for (int y = 0; y < kSide; ++y) {
         const std::uint32_t sky = PicturePainter::mix(top, horizon, double(y) / (kSide - 1));
         for (int x = 0; x < kSide; ++x) {
             const double n = clouds.fractal(double(x) / kSide, double(y) / kSide, 4);
             const double cover = std::clamp((n - 0.5) * 3.0, 0.0, 0.85);
-            image.getPixels()[y * kSide + x] = PicturePainter::mix(sky, 0xFFF4F4F4u, cover);
+            image.getPixels()[y * kSide + x] = PicturePainter::mix(sky, cloud, cover);
         }
     }
 }
@@ -112,7 +116,7 @@ void drawPortrait(Image& image, int index)
     for (int y = 0; y < PixelFont::kTallHeight; ++y)
         for (int x = 0; x < PixelFont::kWidth; ++x)
             if (PixelFont::tallPixel(code, x, y))
-                paint.fillRect(left + x * s, top + y * s, s, s, PicturePainter::rgb(255, 255, 255));
+                paint.fillRect(left + x * s, top + y * s, s, s, PortraitLayout::kLetter);
 }
 
 } // namespace

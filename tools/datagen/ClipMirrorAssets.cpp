@@ -162,14 +162,17 @@ struct Solid {
 };
 
 // A solid in its colour; `glow` (0..1) of the colour is emitted, so the sides its lights miss
-// keep their colour.
-void writeSolid(VrmlWriter& vrml, const Solid& solid, float glow = 0.0f)
+// keep their colour. It shines white at `shine`, or, `tinted`, in its own colour.
+void writeSolid(VrmlWriter& vrml, const Solid& solid, float glow = 0.0f, float shine = 0.5f, float shininess = 0.3f,
+                bool tinted = false)
 {
     VrmlMaterialDesc paint;
     paint.diffuseColor = solid.color;
     paint.ambientIntensity = 0.3f;
-    paint.specularColor = {0.5f, 0.5f, 0.5f};
-    paint.shininess = 0.3f;
+    paint.specularColor = {shine, shine, shine};
+    if (tinted)
+        paint.specularColor = {shine * solid.color.x, shine * solid.color.y, shine * solid.color.z};
+    paint.shininess = shininess;
     paint.emissiveColor = {glow * solid.color.x, glow * solid.color.y, glow * solid.color.z};
     vrml.beginNode("Transform", solid.name);
     vrml.beginChildren();
@@ -212,7 +215,7 @@ std::string kaleidoscopeSceneText()
         {"Bead", ellipsoid({20.0, 20.0, -15.0}, {9.0, 9.0, 9.0}, 12, 8), {1.0f, 0.3f, 0.7f}},
     };
     for (const Solid& solid : solids)
-        writeSolid(vrml, solid, kKaleidoscopeGlow);
+        writeSolid(vrml, solid, kKaleidoscopeGlow, kKaleidoscopeShine, kKaleidoscopeShininess, true);
     return vrml.text();
 }
 

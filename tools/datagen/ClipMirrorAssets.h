@@ -10,7 +10,8 @@ class AssetWriter;
 //   variant is the face, 0 to 5 in the order _LF _RT _TP _BM _FR _BA),
 //   the scene "kaleidoscope" (smooth coloured solids about the centre, reaching across the
 //   three coordinate planes up to 60 units out and overlapping one another, each emitting
-//   kKaleidoscopeGlow of its colour; a point light and, on the opposite side, a dimmer one),
+//   kKaleidoscopeGlow of its colour and shining in its colour, kKaleidoscopeShine of it at a
+//   broad kKaleidoscopeShininess; a point light and, on the opposite side, a dimmer one),
 //   the scene "objectAsset2" (one mesh of a few hundred vertices with normals: a lumpy ball of
 //   radius 34 about the centre pierced by thirteen spikes that reach 95 units out in 26
 //   directions, so that it reaches across the three coordinate planes however it is turned;
@@ -19,6 +20,11 @@ class AssetWriter;
 // Scenes are written in the file's space, ten times the engine's with z turned round, faces
 // wound counter-clockwise seen from outside.
 constexpr float kKaleidoscopeGlow = 0.35f;
+// The kaleidoscope multiplies the lit colours by its cube map, an azure picture with little
+// red; the shine is added after it, in each solid's own colour, so the orange, yellow and
+// pink solids keep their colours in their highlights.
+constexpr float kKaleidoscopeShine = 1.0f;
+constexpr float kKaleidoscopeShininess = 0.12f;
 std::string kaleidoscopeSceneText();
 std::string objectAsset2SceneText();
 

@@ -28,7 +28,7 @@ class EngineReports {
 public:
     EngineReports()
     {
-        previousSink = platform::setDebugSink([this](const char* text) {
+        previousSink = platform::setDebugSink([this](const char* text, platform::TextKind) {
             if (text[0] != '\n' && text[0] != '\0')
                 said += (said.empty() ? "" : "; ") + std::string(text);
         });

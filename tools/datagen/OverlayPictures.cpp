@@ -96,10 +96,11 @@ void drawFogNoise(Image& image)
     const TileNoise noise(0x666F6721u, 8);
     paintEach(image, [&](double u, double v) {
         // Wisps on black: the tile is added in many layers (the funnels' walls over one
-        // another) and glowed, so it stays dim.
+        // another) and glowed, so it stays dim; the test bench's camera stands in the tiles'
+        // plane and looks along the funnels' walls, dozens of them deep, over its light sky.
         const double n = noise.fractal(u, v, 3);
         const double wisp = n > 0.35 ? (n - 0.35) / 0.65 : 0.0;
-        const int grey = level(0.6 * std::pow(wisp, 1.6));
+        const int grey = level(0.3 * std::pow(wisp, 1.6));
         return PicturePainter::rgb(grey, grey, grey);
     });
 }

@@ -6,6 +6,7 @@
 #include "tools/datagen/PicturePainter.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -122,19 +123,57 @@ void drawTronicFine(Image& image)
     drawGrid(image, 128, 32, 3, PicturePainter::rgb(50, 150, 210), PicturePainter::rgb(190, 250, 255));
 }
 
+// "tronic" row by row from the top: an azure sky with a light band along the top and a light
+// streak across it, a thin light horizon a little below the middle, then a dark navy ground.
+// Red stays at 62 or less everywhere (see drawTronicGrid).
+struct TronicStop {
+    double v;
+    int r, g, b;
+};
+constexpr TronicStop kTronicRows[] = {
+    {0.00, 62, 235, 255}, {0.05, 40, 212, 252}, {0.20, 20, 192, 248}, {0.27, 24, 200, 250},
+    {0.30, 62, 238, 255}, {0.33, 62, 238, 255}, {0.36, 20, 190, 247}, {0.57, 12, 170, 240},
+    {0.575, 45, 212, 250}, {0.59, 45, 212, 250}, {0.60, 10, 48, 85}, {1.00, 6, 24, 48},
+};
+// Where the ground starts, as a share of the height.
+constexpr double kTronicHorizon = 0.59;
+
+std::uint32_t tronicRow(double v)
+{
+    const auto color = [](const TronicStop& s) { return PicturePainter::rgb(s.r, s.g, s.b); };
+    constexpr int kStops = static_cast<int>(sizeof kTronicRows / sizeof kTronicRows[0]);
+    for (int i = 1; i < kStops; ++i)
+        if (v < kTronicRows[i].v) {
+            const TronicStop &from = kTronicRows[i - 1], &to = kTronicRows[i];
+            return PicturePainter::mix(color(from), color(to), (v - from.v) / (to.v - from.v));
+        }
+    return color(kTronicRows[kStops - 1]);
+}
+
 void drawTronicGrid(Image& image)
 {
-    // Light cells: the kaleidoscope multiplies its lit colours by this picture, and dark blue
-    // cells left its solids nearly black. The cells darken from the top down, so that the
-    // unlit object the same cube map covers still shows its surfaces' turns where the grid
-    // has blurred away.
-    constexpr int kSide = 256, kCell = 32, kLine = 4;
+    // An azure sky over a dark ground, under a cyan grid: the cube map reflects the sky where a
+    // surface looks up or sideways and the ground where it looks down, so Part11's unlit
+    // object (drawn without the glow) reads lit, light where more than half of it reflects the
+    // sky, with light streaks along its spikes and dark undersides. The test bench draws the
+    // same object under its glow, which adds it again some two and a half times: green and
+    // blue run full there, but red, the darkest channel, stays so low (62 at most, 220 or so
+    // after the glow) that no pixel of the object turns white; the figure glows cyan, the
+    // streaks pale, the ground deep blue.
+    constexpr int kSide = 256, kCell = 32, kGroundLine = 2, kSkyLine = 1;
     image.allocate(kSide, kSide);
     PicturePainter paint(image);
-    paint.verticalGradient(PicturePainter::rgb(200, 212, 238), PicturePainter::rgb(100, 120, 175));
+    for (int y = 0; y < kSide; ++y)
+        paint.fillRect(0, y, kSide, 1, tronicRow((y + 0.5) / kSide));
+    const int horizon = static_cast<int>(kTronicHorizon * kSide);
+    const std::uint32_t skyLine = PicturePainter::rgb(52, 222, 255), groundLine = PicturePainter::rgb(20, 120, 175);
     for (int i = 0; i < kSide; i += kCell) {
-        paint.fillRect(i, 0, kLine, kSide, PicturePainter::rgb(150, 230, 255));
-        paint.fillRect(0, i, kSide, kLine, PicturePainter::rgb(150, 230, 255));
+        paint.fillRect(i, 0, kSkyLine, horizon, skyLine);
+        paint.fillRect(i, horizon, kGroundLine, kSide - horizon, groundLine);
+        if (i < horizon)
+            paint.fillRect(0, i, kSide, kSkyLine, skyLine);
+        else
+            paint.fillRect(0, i, kSide, kGroundLine, groundLine);
     }
 }
 

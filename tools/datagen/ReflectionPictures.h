@@ -23,7 +23,7 @@ enum ReflectionPicture {
     TorusSpecular,    // 256 x 256: mid-tones: a blue sky, a pale horizon, dark ground, a soft highlight
     UfoDark,          // 128 x 128: near black with an 8-pixel light border
     TronicFine,       // 128 x 128: a light cyan grid of 32-pixel cells on mid blue
-    TronicGrid,       // 256 x 256: a bright cyan grid of 32-pixel cells on steel blue, lighter at the top
+    TronicGrid,       // 256 x 256: an azure sky over a dark navy ground under a cyan grid of 32-pixel cells
     TunnelChecker,    // 256 x 256: 4 x 4 colour patches inside a 16-pixel white border, perforated
 };
 

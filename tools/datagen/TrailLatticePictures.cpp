@@ -28,6 +28,11 @@ double toLattice(double a, double period)
     return std::min(r, period - r);
 }
 
+// The lattice's light. The planes add it in thirty layers and the glow adds them again; the
+// test bench's camera stands among them before its light blue sky, where red and green as
+// strong as the blue ran together into white.
+constexpr double kPatternLight[3] = {119.0, 112.0, 178.0};
+
 // Every 32 pixels a line one and a half pixels wide and a dot of radius 5 where lines cross;
 // all periods divide the edge, so the picture tiles.
 void drawPattern(Image& image)
@@ -40,7 +45,9 @@ void drawPattern(Image& image)
             const double line = std::clamp(1.5 - std::min(dx, dy), 0.0, 1.0);
             const double dot = std::clamp(5.0 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
             const double level = std::max(line * 0.8, dot);
-            pixels[y * kSize + x] = PicturePainter::rgb(clampLevel(210 * level), clampLevel(230 * level), clampLevel(255 * level));
+            pixels[y * kSize + x] = PicturePainter::rgb(clampLevel(kPatternLight[0] * level),
+                                                        clampLevel(kPatternLight[1] * level),
+                                                        clampLevel(kPatternLight[2] * level));
         }
 }
 

@@ -31,11 +31,13 @@ void drawIntroTitle(Image& image)
     image.allocate(side, side);
     PicturePainter paint(image);
     paint.horizontalGradient(PicturePainter::rgb(90, 10, 30), PicturePainter::rgb(60, 20, 110));
-    const std::uint32_t white = PicturePainter::rgb(255, 255, 255);
-    paint.fillRect(8, 8, side - 16, 3, white);
-    paint.fillRect(8, side - 11, side - 16, 3, white);
-    paint.fillRect(8, 8, 3, side - 16, white);
-    paint.fillRect(side - 11, 8, 3, side - 16, white);
+    // The fade-in adds the picture onto the bench's sky, whose blue is near full already: the
+    // letters are a pale gold without blue, which reads there instead of running into white.
+    const std::uint32_t gold = PicturePainter::rgb(176, 150, 24);
+    paint.fillRect(8, 8, side - 16, 3, gold);
+    paint.fillRect(8, side - 11, side - 16, 3, gold);
+    paint.fillRect(8, 8, 3, side - 16, gold);
+    paint.fillRect(side - 11, 8, 3, side - 16, gold);
 
     const char* const word = "DEMO";
     const int scale = 9;
@@ -46,7 +48,7 @@ void drawIntroTitle(Image& image)
         for (int y = 0; y < PixelFont::kTallHeight; ++y)
             for (int x = 0; x < PixelFont::kWidth; ++x)
                 if (PixelFont::tallPixel(word[c], x, y))
-                    paint.fillRect(left + c * advance + x * scale, top + y * scale, scale, scale, white);
+                    paint.fillRect(left + c * advance + x * scale, top + y * scale, scale, scale, gold);
 }
 
 VrmlMaterialDesc paint(VrmlVec3 color)
