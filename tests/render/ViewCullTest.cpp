@@ -21,6 +21,16 @@ Matrix perspectiveToClip()
 
 class ViewCullTest : public RenderFixture {
 protected:
+    // A scene on black under the orthographic camera, unlit and unculled.
+    void beginUnlitScene()
+    {
+        renderer->beginScene();
+        renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0, 0, 0, 1), 0, 1.0f);
+        orthoCamera();
+        renderer->setRenderState(RS_CULLMODE, CULL_NONE);
+        renderer->setRenderState(RS_LIGHTING, 0);
+    }
+
     // Unlit, unculled, linear fog from 40 to `fogEnd`, added with depth writes as asked.
     void additiveUnderFog(float fogEnd, bool writesDepth)
     {
@@ -87,11 +97,7 @@ TEST(ClipVolumeTest, NoNumberReaches)
 // states set before it still reach the next draw.
 TEST_F(ViewCullTest, GeometryOutsideTheViewIsNotDrawn)
 {
-    renderer->beginScene();
-    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0, 0, 0, 1), 0, 1.0f);
-    orthoCamera();
-    renderer->setRenderState(RS_CULLMODE, CULL_NONE);
-    renderer->setRenderState(RS_LIGHTING, 0);
+    beginUnlitScene();
     DeviceCallCounter calls(RendererTestAccess::device(renderer));
     const SmartPtr<IndexBuffer> quad = quadIndices();
     renderer->drawIndexedTriangles(makeQuad(3.0f, -0.5f, 4.0f, 0.5f, 50.0f, 0xFFFF0000), quad, 0, -1);
@@ -229,11 +235,7 @@ TEST_F(ViewCullTest, LongListsGoInTheRunsThatShow)
         for (int k : {0, 1, 2, 0, 2, 3})
             indices.push_back(base + k);
     }
-    renderer->beginScene();
-    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0, 0, 0, 1), 0, 1.0f);
-    orthoCamera();
-    renderer->setRenderState(RS_CULLMODE, CULL_NONE);
-    renderer->setRenderState(RS_LIGHTING, 0);
+    beginUnlitScene();
     DeviceCallCounter calls(RendererTestAccess::device(renderer));
     const int faces = Renderer::facesDrawn;
     renderer->drawIndexedTriangles(makeVertices(vertices), makeIndices(indices), 0, -1);
