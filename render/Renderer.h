@@ -246,6 +246,10 @@ private:
     void releaseStateBlock(int slot);
     void resetDeferredLists();
     void deferTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
+    // The matrices the device is given for an object matrix and a camera: what setObjectTransform
+    // and setViewTransform hand it, and what the sorter measures its snapshots' triangles by.
+    Matrix deviceWorld(const Matrix& object) const;
+    Matrix deviceView(const Matrix& camera) const;
     // Draws triangles first .. first + count - 1 at once, leaving out what cannot change a
     // pixel (DrawVisibility): the whole list when the box around its vertices shows nothing,
     // else a long list's runs of triangles (ChunkBounds) whose boxes show nothing.

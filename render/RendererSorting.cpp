@@ -10,6 +10,7 @@
 #include "core/Debug.h"
 #include "platform/gfx/Device.h"
 #include "render/DeferGroup.h"
+#include "render/DeviceMatrix.h"
 #include "render/OTable.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@
 
 // What the footprints of one scene end's triangles are measured in: per deferred material its
 // vertices (read-only, null when they cannot be read) and the matrix from them to clip space,
-// as restoreState will set it; and the view port.
+// as restoreState will hand it to the device; and the view port.
 struct Renderer::SortedFootprints {
     struct Source {
         const uint8_t* vertices = nullptr;
@@ -158,7 +159,8 @@ void Renderer::drawSortedPrimitives()
     }
 
     // Far to near, each triangle into the earliest draw that keeps every pixel's order: measured
-    // against each material's vertices and its matrix to clip space, as restoreState sets them.
+    // against each material's vertices and its matrix to clip space, the world and view matrices
+    // restoreState will hand the device for its snapshot under the projection the device holds.
     // A list of one kind is one draw whatever it covers.
     std::vector<int> kinds;
     sortKinds(kinds);
@@ -168,7 +170,9 @@ void Renderer::drawSortedPrimitives()
     device->getViewport(&port);
     space.width = float(std::max(port.width, 1u));
     space.height = float(std::max(port.height, 1u));
-    const Matrix projection = getProjection();
+    platform::Matrix heldProjection{};
+    device->getTransform(platform::TransformProjection, &heldProjection);
+    const Matrix projection = DeviceMatrix::from(heldProjection);
     space.sources.resize(size_t(deferMaterials.getSize()));
     for (int m = 0; m < deferMaterials.getSize() && !oneKind; ++m) {
         const DeferMaterial& material = deferMaterials[m];
@@ -180,12 +184,7 @@ void Renderer::drawSortedPrimitives()
         // such triangles may touch the whole view port.
         if (material.vertexBuffer->getFormat().getBlendWeightCount() > 0 || block->renderStates[RS_VERTEXBLEND] != 0)
             continue;
-        Matrix view = block->camera * globalViewTransform;
-        if (viewFlipY)
-            for (int row = 0; row < 4; ++row)
-                view.m[row][1] = -view.m[row][1];
-        view.invert();
-        source.toClip = block->world * globalObjectTransform * view * projection;
+        source.toClip = deviceWorld(block->world) * deviceView(block->camera) * projection;
         VertexBuffer& vb = *material.vertexBuffer;
         source.stride = vb.getFormat().getVertexSize();
         source.positionOffset = vb.getFormat().getPositionOffset();
