@@ -5,7 +5,8 @@
 #include "core/MathHelpers.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/GfxProfile.h"
-#include "render/ClipVolume.h"
+#include "render/culling/ClipVolume.h"
+#include "render/culling/CullingCache.h"
 
 #include <algorithm>
 #include <limits>
@@ -336,4 +337,32 @@ TEST_F(AlphaTargetCullTest, AdditiveListsPastTheFogStillWriteAlpha)
     const uint32_t clear = pixel(pixels, 0, 0);
     ASSERT_EQ(clear >> 24, 0u) << "the target keeps no alpha";
     EXPECT_EQ(pixel(pixels, width / 2, height / 2), clear | 0xFF000000u);
+}
+
+// The boxes are kept by the buffers' versions: contents written over leave theirs behind, and
+// the cache lets go of them once they have not been asked for in a while, keeping what is.
+TEST_F(ViewCullTest, TheCacheLetsGoOfContentsNoLongerDrawn)
+{
+    CullingCache cache;
+    const SmartPtr<VertexBuffer> vb = makeVertices(stripOfQuads());
+    const SmartPtr<IndexBuffer> ib = makeIndices(stripIndices(0));
+    ASSERT_TRUE(cache.bufferBox(*vb).known());
+    ASSERT_EQ(cache.runBoxes(*vb, *ib, 0, 2 * kStripQuads).size(), 8u);
+    EXPECT_EQ(cache.size(), 2u);
+    for (int frame = 0; frame < 3 * int(CullingCache::kKeptScenes); ++frame) {
+        // A buffer written each frame, as particles are; the strip stays as it is.
+        if (frame % 2 == 0) {
+            vb->lock(0, 1, false);
+            vb->unLock();
+        }
+        cache.newScene();
+        cache.bufferBox(*vb);
+        cache.runBoxes(*vb, *ib, 0, 2 * kStripQuads);
+        EXPECT_LE(cache.size(), 2u * (CullingCache::kKeptScenes + 1)) << frame;
+    }
+    for (int scene = 0; scene < 2 * int(CullingCache::kKeptScenes); ++scene) {
+        cache.newScene();
+        cache.bufferBox(*vb);
+    }
+    EXPECT_EQ(cache.size(), 1u);
 }

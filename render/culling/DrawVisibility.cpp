@@ -1,9 +1,9 @@
-#include "render/DrawVisibility.h"
+#include "render/culling/DrawVisibility.h"
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Surface.h"
 #include "render/DeviceMatrix.h"
-#include "render/ClipVolume.h"
+#include "render/culling/ClipVolume.h"
 
 #include <algorithm>
 #include <cmath>
