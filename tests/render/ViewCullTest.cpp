@@ -12,6 +12,8 @@
 #include <limits>
 #include <vector>
 
+using platform::DeviceCall;
+
 namespace {
 
 // The engine's perspective camera at the origin looking down +z.
