@@ -75,25 +75,6 @@ uint8_t* IndexBuffer::lock(int first, int count, bool discard)
     return data;
 }
 
-bool IndexBuffer::readIndices(int first, int count, std::vector<int>& out) const
-{
-    out.clear();
-    if (!buffer || first < 0 || count < 0 || first + count > indexCount || (flags & FLAG_32BIT))
-        return false;
-    uint8_t* data = nullptr;
-    if (platform::failed(buffer->lock(2u * uint32_t(first), 2u * uint32_t(count), &data, platform::LockReadOnly)) ||
-        !data)
-        return false;
-    out.resize(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        uint16_t v;
-        std::memcpy(&v, data + 2 * i, 2);
-        out[size_t(i)] = int(v);
-    }
-    buffer->unlock();
-    return true;
-}
-
 void IndexBuffer::unLock()
 {
     if (lockCount < 1) {

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "core/Object.h"
-#include "render/ChunkBounds.h"
 
 #include <cstdint>
-#include <vector>
 
 class Renderer;
 namespace platform {
@@ -33,10 +31,6 @@ public:
     int getIndexCount() const { return indexCount; }
     // Changes with every lock and every create (newBufferVersion).
     uint64_t getVersion() const { return version; }
-    // Indices first .. first + count - 1 as they stand, read without marking them changed.
-    bool readIndices(int first, int count, std::vector<int>& out) const;
-    // What the renderer keeps of the boxes of this buffer's runs of triangles.
-    ChunkBounds& getChunkBounds() { return chunkBounds; }
     platform::IndexBuffer* getD3DBuffer() const { return buffer; }
 
     static void forgetCurrent();
@@ -52,5 +46,4 @@ private:
     int intCount = 0;
     uint8_t* locked = nullptr;
     uint64_t version = 0;
-    ChunkBounds chunkBounds;
 };

@@ -23,6 +23,7 @@
 #include "render/TextureFormat.h"
 #include "render/VertexBuffer.h"
 #include "render/WindowDesc.h"
+#include "render/culling/ViewCulling.h"
 
 #include <cstdint>
 #include <vector>
@@ -53,7 +54,8 @@ class Gfx;
 // RendererTargets.cpp (textures and targets, pixel shaders, the resource factories),
 // RendererDrawing.cpp (indexed, deferred, lines, state blocks), RendererSorting.cpp (the sorted
 // triangles' draws at the scene's end) and RendererLights.cpp (lights and material);
-// RendererInternal.h holds what two of them share.
+// RendererInternal.h holds what two of them share. What a list drawn at once leaves out, and why,
+// is the room render/culling/ (ViewCulling, which the Renderer owns).
 class Renderer : public Object {
 public:
     // Snapshot of everything a deferred draw depends on.
@@ -186,9 +188,9 @@ public:
     // Drawing: triangle lists (blended ones deferred while the defer mode is not 0) and
     // line lists (never deferred). A count of -1 means up to the end of the index buffer. A
     // triangle list drawn at once reaches the device only in the runs of its triangles that can
-    // change a pixel (DrawVisibility): nothing that lies wholly beyond one side of the view, or
-    // that only adds the black of a linear fog it lies wholly past, is handed on (the states
-    // of a list left out wait for the next draw, as they would have been set).
+    // change a pixel (render/culling/, ViewCulling): nothing that lies wholly beyond one side of
+    // the view, or that only adds the black of a linear fog it lies wholly past, is handed on (the
+    // states of a list left out wait for the next draw, as they would have been set).
     void drawIndexedTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first,
                               int count);
     void drawIndexedLines(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
@@ -246,10 +248,10 @@ private:
     void releaseStateBlock(int slot);
     void resetDeferredLists();
     void deferTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
-    // Draws triangles first .. first + count - 1 at once, leaving out what cannot change a
-    // pixel (DrawVisibility): the whole list when the box around its vertices shows nothing,
-    // else a long list's runs of triangles (ChunkBounds) whose boxes show nothing.
-    void drawInView(VertexBuffer& vb, IndexBuffer& ib, int first, int count);
+    // The matrices the device is given for an object matrix and a camera: what setObjectTransform
+    // and setViewTransform hand it, and what the sorter measures its snapshots' triangles by.
+    Matrix deviceWorld(const Matrix& object) const;
+    Matrix deviceView(const Matrix& camera) const;
     void drawSortedPrimitives();
     // Per deferred material: the kind of draw it can share (the same vertices and state snapshot).
     void sortKinds(std::vector<int>& kinds) const;
@@ -286,6 +288,8 @@ private:
     SmartPtr<IndexBuffer> sortedIndices;
     // Groups the sorted triangles into draws (its storage kept between frames).
     SortedBatches sortedBatches;
+    // Leaves out of a list drawn at once what cannot change a pixel; keeps its measured boxes.
+    ViewCulling culling;
     bool changeable[CHANGEABLE_COUNT];
     int deferMode = 0;
     float minDepth = 100000.0f;

@@ -5,10 +5,7 @@
 
 #include "core/Debug.h"
 #include "platform/gfx/Device.h"
-#include "render/ChunkBounds.h"
-#include "render/DrawVisibility.h"
 
-#include <algorithm>
 #include <cstring>
 
 using rendererInternal::mirroredCull;
@@ -41,46 +38,17 @@ void Renderer::drawIndexedTriangles(const SmartPtr<VertexBuffer>& vb, const Smar
         if (count > 0)
             deferTriangles(vb, ib, first, count);
     } else if (count > 0 && vb->getD3DBuffer() && ib->getD3DBuffer()) {
-        drawInView(*vb, *ib, first, count);
+        for (const ViewCulling::Run& run : culling.runsToDraw(device, *vb, *ib, first, count)) {
+            vb->setActive(0);
+            ib->setActive();
+            if (platform::failed(device->drawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0,
+                                                              uint32_t(vb->getVertexCount()), uint32_t(run.first) * 3,
+                                                              uint32_t(run.count))))
+                fatalError("Renderer::drawIndexedVertexBuffer - failed");
+        }
     }
     if (changeable[RS_FOGCOLOR])
         pendingRenderStates[RS_FOGCOLOR] = fogColor;
-}
-
-void Renderer::drawInView(VertexBuffer& vb, IndexBuffer& ib, int first, int count)
-{
-    const auto draw = [&](int from, int triangles) {
-        vb.setActive(0);
-        ib.setActive();
-        if (platform::failed(device->drawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0,
-                                                          uint32_t(vb.getVertexCount()), uint32_t(from) * 3,
-                                                          uint32_t(triangles))))
-            fatalError("Renderer::drawIndexedVertexBuffer - failed");
-    };
-    const DrawVisibility visibility(device);
-    float low[3], high[3];
-    if (vb.getBounds(low, high) && !visibility.shows(low, high))
-        return;
-    // A long list goes in the runs of its triangles that can show, in their order.
-    const std::vector<ChunkBounds::Box>* boxes =
-        count >= 4 * ChunkBounds::TRIANGLES ? &ib.getChunkBounds().get(vb, ib, first, count) : nullptr;
-    if (!boxes || boxes->empty()) {
-        draw(first, count);
-        return;
-    }
-    int runStart = -1;
-    for (int c = 0; c <= int(boxes->size()); ++c) {
-        const bool shows = c < int(boxes->size()) && (!(*boxes)[size_t(c)].known ||
-                                                      visibility.shows((*boxes)[size_t(c)].low, (*boxes)[size_t(c)].high));
-        if (shows && runStart < 0)
-            runStart = c;
-        if (!shows && runStart >= 0) {
-            const int from = first + runStart * ChunkBounds::TRIANGLES;
-            const int to = std::min(first + c * ChunkBounds::TRIANGLES, first + count);
-            draw(from, to - from);
-            runStart = -1;
-        }
-    }
 }
 
 void Renderer::deferTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count)

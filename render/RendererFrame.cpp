@@ -42,6 +42,7 @@ void Renderer::beginScene()
     QuietRequests quiet(*this);
     VertexBuffer::forgetCurrent();
     IndexBuffer::forgetCurrent();
+    culling.newScene();
     for (int stage = 0; stage < STAGE_COUNT; ++stage)
         setTexture(stage, nullptr);
     resetRenderStates();

@@ -10,7 +10,9 @@
 #include "core/Debug.h"
 #include "platform/gfx/Device.h"
 #include "render/DeferGroup.h"
+#include "render/DeviceMatrix.h"
 #include "render/OTable.h"
+#include "render/culling/VertexPositions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,14 +24,11 @@
 // ---- footprints ---------------------------------------------------------------------------------
 
 // What the footprints of one scene end's triangles are measured in: per deferred material its
-// vertices (read-only, null when they cannot be read) and the matrix from them to clip space,
-// as restoreState will set it; and the view port.
+// vertices where the device places them (VertexPositions, as the culler reads them) and the
+// matrix from them to clip space, as restoreState will hand it to the device; and the view port.
 struct Renderer::SortedFootprints {
     struct Source {
-        const uint8_t* vertices = nullptr;
-        int stride = 0;
-        int positionOffset = -1;
-        int vertexCount = 0;
+        VertexPositions positions;
         Matrix toClip;
     };
     std::vector<Source> sources;
@@ -44,15 +43,11 @@ void Renderer::footprint(const SortedFootprints& space, const DeferedPrimitive& 
     rect[2] = int(space.width);
     rect[3] = int(space.height);
     const SortedFootprints::Source& s = space.sources[size_t(p.material)];
-    if (!s.vertices || s.positionOffset < 0)
-        return;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (int k = 0; k < 3; ++k) {
-        const int i = p.index[k];
-        if (i < 0 || i >= s.vertexCount)
-            return;
         float v[3];
-        std::memcpy(v, s.vertices + size_t(i) * size_t(s.stride) + size_t(s.positionOffset), sizeof v);
+        if (!s.positions.at(p.index[k], v))
+            return;
         const Matrix& m = s.toClip;
         const float x = v[0] * m.m[0][0] + v[1] * m.m[1][0] + v[2] * m.m[2][0] + m.m[3][0];
         const float y = v[0] * m.m[0][1] + v[1] * m.m[1][1] + v[2] * m.m[2][1] + m.m[3][1];
@@ -158,7 +153,8 @@ void Renderer::drawSortedPrimitives()
     }
 
     // Far to near, each triangle into the earliest draw that keeps every pixel's order: measured
-    // against each material's vertices and its matrix to clip space, as restoreState sets them.
+    // against each material's vertices and its matrix to clip space, the world and view matrices
+    // restoreState will hand the device for its snapshot under the projection the device holds.
     // A list of one kind is one draw whatever it covers.
     std::vector<int> kinds;
     sortKinds(kinds);
@@ -168,29 +164,18 @@ void Renderer::drawSortedPrimitives()
     device->getViewport(&port);
     space.width = float(std::max(port.width, 1u));
     space.height = float(std::max(port.height, 1u));
-    const Matrix projection = getProjection();
+    platform::Matrix heldProjection{};
+    device->getTransform(platform::TransformProjection, &heldProjection);
+    const Matrix projection = DeviceMatrix::from(heldProjection);
     space.sources.resize(size_t(deferMaterials.getSize()));
     for (int m = 0; m < deferMaterials.getSize() && !oneKind; ++m) {
         const DeferMaterial& material = deferMaterials[m];
         const CaptureStateBlock* block = stateBlocks[material.stateBlock].get();
-        SortedFootprints::Source& source = space.sources[size_t(m)];
         if (!block || !material.vertexBuffer)
             continue;
-        // Blended vertices take their places from several world matrices, not the one kept here:
-        // such triangles may touch the whole view port.
-        if (material.vertexBuffer->getFormat().getBlendWeightCount() > 0 || block->renderStates[RS_VERTEXBLEND] != 0)
-            continue;
-        Matrix view = block->camera * globalViewTransform;
-        if (viewFlipY)
-            for (int row = 0; row < 4; ++row)
-                view.m[row][1] = -view.m[row][1];
-        view.invert();
-        source.toClip = block->world * globalObjectTransform * view * projection;
-        VertexBuffer& vb = *material.vertexBuffer;
-        source.stride = vb.getFormat().getVertexSize();
-        source.positionOffset = vb.getFormat().getPositionOffset();
-        source.vertexCount = vb.getVertexCount();
-        source.vertices = vb.getD3DBuffer() ? vb.lock(0, -1, true) : nullptr;
+        SortedFootprints::Source& source = space.sources[size_t(m)];
+        source.toClip = deviceWorld(block->world) * deviceView(block->camera) * projection;
+        source.positions = VertexPositions(*material.vertexBuffer);
     }
     sortedBatches.begin(int(space.width), int(space.height));
     std::vector<int> order, batchOf;
@@ -204,9 +189,7 @@ void Renderer::drawSortedPrimitives()
         order.push_back(it.value());
         batchOf.push_back(sortedBatches.add(kinds[size_t(p.material)], rect[0], rect[1], rect[2], rect[3]));
     }
-    for (int m = 0; m < deferMaterials.getSize(); ++m)
-        if (space.sources[size_t(m)].vertices)
-            deferMaterials[m].vertexBuffer->unLock();
+    space.sources.clear();
 
     // All batches' indices go into one streaming buffer with one discarding lock, batch after
     // batch; the batches are drawn from their offsets in it, so nothing is uploaded between them.

@@ -4,18 +4,11 @@
 
 #include "core/Debug.h"
 #include "platform/gfx/Device.h"
+#include "render/DeviceMatrix.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
-
-platform::Matrix toDevice(const Matrix& m)
-{
-    platform::Matrix r;
-    std::memcpy(r.m, m.m, sizeof r.m);
-    return r;
-}
 
 int roundToInt(float v) { return int(std::floor(v + 0.5f)); }
 
@@ -30,13 +23,25 @@ void Renderer::setObjectTransform(const Matrix& matrix, int index)
     }
     if (index < 0 || index >= WORLD_MATRIX_COUNT)
         return;
-    Matrix world = matrix * globalObjectTransform;
+    const Matrix world = deviceWorld(matrix);
     if (device) {
-        const platform::Matrix m = toDevice(world);
+        const platform::Matrix m = DeviceMatrix::to(world);
         if (platform::failed(device->setTransform(platform::transformWorld(uint32_t(index)), &m)))
             fatalError("Renderer::setObjectTransform - unknown errrrrrooorrr");
     }
     worldMatrices[index] = world;
+}
+
+Matrix Renderer::deviceWorld(const Matrix& object) const { return object * globalObjectTransform; }
+
+Matrix Renderer::deviceView(const Matrix& camera) const
+{
+    Matrix m = camera * globalViewTransform;
+    if (viewFlipY)
+        for (int row = 0; row < 4; ++row)
+            m.m[row][1] = -m.m[row][1];
+    m.invert();
+    return m;
 }
 
 Matrix Renderer::getObjectTransform(int index) const
@@ -53,13 +58,9 @@ void Renderer::setViewTransform(const Matrix& camera)
         request.matrix = &camera;
         notify(request);
     }
-    Matrix m = camera * globalViewTransform;
-    if (viewFlipY)
-        for (int row = 0; row < 4; ++row)
-            m.m[row][1] = -m.m[row][1];
-    m.invert();
+    const Matrix m = deviceView(camera);
     if (device) {
-        const platform::Matrix d = toDevice(m);
+        const platform::Matrix d = DeviceMatrix::to(m);
         device->setTransform(platform::TransformView, &d);
     }
     viewMatrix = camera;
@@ -74,7 +75,7 @@ void Renderer::setFrustum(const Frustum& newFrustum)
     }
     const Matrix projection = projectionFor(newFrustum, aspectRatio);
     if (device) {
-        const platform::Matrix d = toDevice(projection);
+        const platform::Matrix d = DeviceMatrix::to(projection);
         device->setTransform(platform::TransformProjection, &d);
     }
     frustum = newFrustum;
@@ -117,7 +118,7 @@ void Renderer::setTextureTransform(const Matrix& matrix, int stage)
     }
     if (!device || stage < 0 || stage >= STAGE_COUNT)
         return;
-    const platform::Matrix d = toDevice(matrix);
+    const platform::Matrix d = DeviceMatrix::to(matrix);
     device->setTransform(platform::transformTexture(uint32_t(stage)), &d);
 }
 

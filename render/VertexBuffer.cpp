@@ -6,10 +6,6 @@
 #include "render/BufferVersion.h"
 #include "render/Renderer.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <limits>
 
 namespace {
 platform::VertexBuffer* currentVertexBuffer = nullptr;
@@ -60,7 +56,6 @@ void VertexBuffer::initialize(int count, VertexBufferFormat& newFormat, int newF
     format = newFormat;
     flags = newFlags;
     vertexCount = count;
-    bounds = BOUNDS_STALE;
     version = newBufferVersion();
 }
 
@@ -85,55 +80,9 @@ uint8_t* VertexBuffer::lock(int first, int count, bool readOnly)
         return nullptr;
     }
     ++lockCount;
-    if (!readOnly) {
-        bounds = BOUNDS_STALE;
+    if (!readOnly)
         version = newBufferVersion();
-    }
     return data;
-}
-
-bool VertexBuffer::getBounds(float low[3], float high[3])
-{
-    if (bounds == BOUNDS_STALE)
-        measureBounds();
-    if (bounds != BOUNDS_KNOWN)
-        return false;
-    for (int k = 0; k < 3; ++k) {
-        low[k] = boundsLow[k];
-        high[k] = boundsHigh[k];
-    }
-    return true;
-}
-
-void VertexBuffer::measureBounds()
-{
-    bounds = BOUNDS_NONE;
-    const int offset = format.getPositionOffset();
-    if (!buffer || vertexCount <= 0 || offset < 0 ||
-        (format.getFVF() & platform::fvf::PositionMask) != platform::fvf::Xyz)
-        return;
-    const uint8_t* data = lock(0, -1, true);
-    if (!data)
-        return;
-    const size_t stride = size_t(format.getVertexSize());
-    for (int k = 0; k < 3; ++k) {
-        boundsLow[k] = std::numeric_limits<float>::infinity();
-        boundsHigh[k] = -std::numeric_limits<float>::infinity();
-    }
-    bool finite = true;
-    for (int i = 0; i < vertexCount; ++i) {
-        float p[3];
-        std::memcpy(p, data + size_t(i) * stride + size_t(offset), sizeof p);
-        for (int k = 0; k < 3; ++k) {
-            finite = finite && std::isfinite(p[k]);
-            boundsLow[k] = std::min(boundsLow[k], p[k]);
-            boundsHigh[k] = std::max(boundsHigh[k], p[k]);
-        }
-    }
-    unLock();
-    // A position that is no number has no place to test against.
-    if (finite)
-        bounds = BOUNDS_KNOWN;
 }
 
 void VertexBuffer::unLock()

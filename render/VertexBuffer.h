@@ -36,25 +36,15 @@ public:
     // The device buffer bound last (program-wide); beginScene forgets it.
     static void forgetCurrent();
 
-    // The box around every vertex position (untransformed xyz layouts only), kept until the
-    // next write lock; false when there is none (no vertices, no such positions, no storage).
-    bool getBounds(float low[3], float high[3]);
     // Changes with every write lock and every initialize (newBufferVersion).
     uint64_t getVersion() const { return version; }
 
 private:
-    void measureBounds();
-
     Renderer* renderer;
     platform::VertexBuffer* buffer = nullptr;
     VertexBufferFormat format;
     int flags = 0;
     int vertexCount = -1;
     int lockCount = 0;
-    // getBounds' box, and whether it still holds.
-    enum Bounds { BOUNDS_STALE, BOUNDS_NONE, BOUNDS_KNOWN };
-    float boundsLow[3] = {};
-    float boundsHigh[3] = {};
-    Bounds bounds = BOUNDS_STALE;
     uint64_t version = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/gfx/Device.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using platform::DeviceCall;
@@ -34,6 +35,14 @@ protected:
         renderer->setTextureState(0, TSS_COLOROP, TOP_SELECTARG1);
         renderer->setTextureState(0, TSS_COLORARG1, TA_DIFFUSE);
         renderer->setTextureState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+    }
+    // A perspective camera at the eye's place, looking down +z: x / z and y / z from -0.5 to 0.5
+    // fill the view, and the near side is at z = 1.
+    void perspectiveCamera()
+    {
+        Frustum f(-0.5f, -0.5f, 0.5f, 0.5f, 1.0f, 100.0f, false);
+        f.setUseAspect(false);
+        renderer->setFrustum(f);
     }
     void blend(uint32_t source, uint32_t destination)
     {
@@ -175,6 +184,34 @@ TEST_F(DeferredDrawTest, ThirdCornerBehindSortsAsNearest)
     renderer->drawIndexedTriangles(vb, makeIndices({0, 1, 2}), 0, -1);
     drawQuad(5.0f, kHalfRed);
     EXPECT_TRUE(near(centreAfterFrame(), kRedThenGreen));
+}
+
+// A floor triangle reaching from behind the eye sorts as nearest (its last corner is behind) and
+// covers the bottom of the view, a quad of another kind included: it is drawn after the quad.
+// Measured by its corners alone (the one behind the eye lands mirrored above the horizon) it would
+// seem to touch only a band above the quad, and join the far triangle of its own kind before it.
+TEST_F(DeferredDrawTest, ACornerBehindTheEyeKeepsTheTriangleAfterWhatItCovers)
+{
+    ASSERT_TRUE(createRenderer(64, 128));
+    beginFrame();
+    perspectiveCamera();
+    blend(BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+    // One call: the floor (y = -1) from behind the eye to z = 40, and a small far quad at the top.
+    SmartPtr<VertexBuffer> floor = makeVertices({{-20.0f, -1.0f, 40, 0, 0, -1, kHalfRed},
+                                                 {20.0f, -1.0f, 40, 0, 0, -1, kHalfRed},
+                                                 {0.0f, -1.0f, -5, 0, 0, -1, kHalfRed},
+                                                 {-2.0f, 15.0f, 50, 0, 0, -1, kHalfRed},
+                                                 {2.0f, 15.0f, 50, 0, 0, -1, kHalfRed},
+                                                 {2.0f, 19.0f, 50, 0, 0, -1, kHalfRed},
+                                                 {-2.0f, 19.0f, 50, 0, 0, -1, kHalfRed}});
+    renderer->drawIndexedTriangles(floor, makeIndices({0, 1, 2, 3, 4, 5, 3, 5, 6}), 0, -1);
+    // The quad low in the view (rows 90 to 115), over the floor.
+    renderer->drawIndexedTriangles(makeQuad(-1.0f, -4.0f, 1.0f, -2.0f, 10.0f, kHalfGreen), quadIndices(), 0, -1);
+    renderer->endScene();
+    renderer->present();
+    const std::vector<uint32_t> pixels = readBack();
+    EXPECT_TRUE(near(pixel(pixels, width / 2, 102), kGreenThenRed));
+    EXPECT_TRUE(near(pixel(pixels, width / 2, 20), 0xFF800000u)); // the far quad
 }
 
 TEST_F(DeferredDrawTest, PerObjectDrawsComeAfterTheSortedTriangles)
@@ -330,8 +367,9 @@ class AlternatingBlendTest : public DeferredDrawTest {
 protected:
     static constexpr uint32_t kGrey = 0xFF808080u;
     // Centres (x) of the four quads far to near, at depths 40, 30, 20, 10; `perDepth` scales
-    // centre and side by the depth (a perspective camera shows them all alike).
-    AlternatingQuads makeQuads(const float centres[4], float side, bool perDepth = false)
+    // centre and side by the depth (a perspective camera shows them all alike). `weighted` gives
+    // the buffers blend weights.
+    AlternatingQuads makeQuads(const float centres[4], float side, bool perDepth = false, bool weighted = false)
     {
         auto quad = [side, perDepth](float cx, float z, uint32_t c) {
             const float k = perDepth ? z : 1.0f;
@@ -344,19 +382,18 @@ protected:
         const std::vector<Vertex> adding2 = quad(centres[2], 20, 0xFFA0A0A0u), taking2 = quad(centres[3], 10, 0xFF606060u);
         adding.insert(adding.end(), adding2.begin(), adding2.end());
         taking.insert(taking.end(), taking2.begin(), taking2.end());
-        return {makeVertices(adding), makeVertices(taking), makeIndices({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7})};
+        const SmartPtr<IndexBuffer> indices = makeIndices({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
+        if (weighted)
+            return {makeWeightedVertices(adding), makeWeightedVertices(taking), indices};
+        return {makeVertices(adding), makeVertices(taking), indices};
     }
-    // Submits both buffers, each with its blend operation, and ends the frame; returns the draws.
-    int drawFrame(const AlternatingQuads& q, bool perspective = false, bool vertexBlend = false)
+    // Submits both buffers, each with its blend operation, after `place` has set the camera and
+    // transforms (the orthographic camera when empty), and ends the frame; returns the draws.
+    int drawFrame(const AlternatingQuads& q, const std::function<void()>& place = {})
     {
         beginFrame();
-        if (vertexBlend)
-            renderer->setRenderState(RS_VERTEXBLEND, 1);
-        if (perspective) {
-            Frustum f(-0.5f, -0.5f, 0.5f, 0.5f, 1.0f, 100.0f, false);
-            f.setUseAspect(false);
-            renderer->setFrustum(f);
-        }
+        if (place)
+            place();
         renderer->clear(Renderer::CLEAR_TARGET, Color(128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f), 0, 1.0f);
         blend(BLEND_ONE, BLEND_ONE);
         renderer->setRenderState(RS_BLENDOP, BLENDOP_ADD);
@@ -403,17 +440,47 @@ TEST_F(AlternatingBlendTest, RunsMeetWhereThePerspectiveMakesThemMeet)
 {
     ASSERT_TRUE(createRenderer(256, 48));
     const float centres[4] = {0.05f, 0.05f, 0.05f, 0.05f}; // x / z = 0.05: a tenth of the half width
-    EXPECT_EQ(drawFrame(makeQuads(centres, 0.01f, true), true), 4);
+    EXPECT_EQ(drawFrame(makeQuads(centres, 0.01f, true), [this] { perspectiveCamera(); }), 4);
     EXPECT_TRUE(near(pixel(readBack(), int(0.55f * float(width)), height / 2), 0xFF9F9F9Fu));
 }
 
-// Blended vertices take their places from more world matrices than the one the sorter knows: it
-// does not measure them, and the runs keep their order even where they seem apart.
-TEST_F(AlternatingBlendTest, BlendedVerticesKeepTheirRunsInOrder)
+// The quads meet on the camera's axis only through every part of the view the device draws them
+// in: the object's matrix, the camera and the global view after it, and the mirrored y. Measured
+// through less, they stand apart at their four depths and their runs would gather out of order.
+TEST_F(AlternatingBlendTest, RunsAreMeasuredInTheViewTheyAreDrawnIn)
 {
     ASSERT_TRUE(createRenderer(256, 48));
-    const float centres[4] = {-0.375f, -0.125f, 0.125f, 0.375f};
-    EXPECT_EQ(drawFrame(makeQuads(centres, 0.02f), false, true), 4);
+    const float centres[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    drawFrame(makeQuads(centres, 0.02f, true), [this] {
+        perspectiveCamera();
+        Matrix object, camera, globalView;
+        object.setTranslation(12.0f, 6.0f, 0.0f);
+        camera.setTranslation(6.0f, -6.0f, 0.0f);
+        globalView.setTranslation(6.0f, 0.0f, 0.0f);
+        renderer->setGlobalViewTransform(globalView);
+        renderer->viewFlipY = true;
+        renderer->setObjectTransform(object, 0);
+        renderer->setViewTransform(camera); // the eye at (12, 6) once mirrored: the quads ahead
+    });
+    EXPECT_TRUE(near(pixel(readBack(), width / 2, height / 2), 0xFF9F9F9Fu));
+}
+
+// The device places blended vertices by the first world matrix alone, as every other (it does no
+// vertex blending): the sorter measures them so, whatever the vertex-blend state and the other
+// world matrices say. Read elsewhere than from their positions, the quads on one spot would seem
+// apart and their runs gather out of order.
+TEST_F(AlternatingBlendTest, BlendedVerticesAreMeasuredWhereTheDeviceDrawsThem)
+{
+    ASSERT_TRUE(createRenderer(256, 48));
+    const float centres[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    drawFrame(makeQuads(centres, 0.02f, false, true), [this] {
+        renderer->setRenderState(RS_VERTEXBLEND, 1);
+        Matrix aside;
+        aside.setTranslation(0.5f, 0.0f, 0.0f);
+        renderer->setObjectTransform(aside, 1);
+    });
+    EXPECT_TRUE(near(at(0.0f), 0xFF9F9F9Fu));
+    EXPECT_TRUE(near(at(0.25f), kGrey));
 }
 
 // The sorted triangles' indices reach GL once per scene end, as one list the runs are drawn from.

@@ -4,10 +4,15 @@
 #include "core/Frustum.h"
 #include "core/MathHelpers.h"
 #include "platform/gfx/Device.h"
-#include "render/ClipVolume.h"
+#include "platform/gfx/GfxProfile.h"
+#include "render/culling/ClipVolume.h"
+#include "render/culling/CullingCache.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
+
+using platform::DeviceCall;
 
 namespace {
 
@@ -47,6 +52,49 @@ protected:
         renderer->setRenderState(RS_ZWRITEENABLE, writesDepth ? 1 : 0);
         renderer->setDeferMode(0);
     }
+
+    // 1024 thin quads side by side from x = -2.1 to 1.9, blue and green by turns; the camera sees
+    // x from about -0.5 to 0.5 (its projection doubles x): eight runs of 256 triangles, half a
+    // unit wide each, of which runs 3 to 5 show.
+    static constexpr int kStripQuads = 1024;
+    static std::vector<Vertex> stripOfQuads()
+    {
+        std::vector<Vertex> vertices;
+        for (int q = 0; q < kStripQuads; ++q) {
+            const float x0 = -2.1f + 4.0f * float(q) / float(kStripQuads);
+            const float x1 = -2.1f + 4.0f * float(q + 1) / float(kStripQuads);
+            const uint32_t c = (q % 2) ? 0xFF40A020u : 0xFF2060C0u;
+            vertices.push_back({x0, 0.2f, 50.0f, 0, 0, -1, c});
+            vertices.push_back({x1, 0.2f, 50.0f, 0, 0, -1, c});
+            vertices.push_back({x1, -0.2f, 50.0f, 0, 0, -1, c});
+            vertices.push_back({x0, -0.2f, 50.0f, 0, 0, -1, c});
+        }
+        return vertices;
+    }
+    // The strip's triangles, quad (q + shift) % kStripQuads at the place of quad q.
+    static std::vector<int> stripIndices(int shift)
+    {
+        std::vector<int> indices;
+        for (int q = 0; q < kStripQuads; ++q)
+            for (int k : {0, 1, 2, 0, 2, 3})
+                indices.push_back(4 * ((q + shift) % kStripQuads) + k);
+        return indices;
+    }
+    // Whether every pixel of the middle row was drawn over the black.
+    ::testing::AssertionResult middleRowDrawn()
+    {
+        const std::vector<uint32_t> pixels = readBack();
+        for (int x = 0; x < width; ++x)
+            if (pixel(pixels, x, height / 2) == 0xFF000000u)
+                return ::testing::AssertionFailure() << "black at " << x;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// A back buffer with alpha, which an additive draw changes even where its colour adds nothing.
+class AlphaTargetCullTest : public ViewCullTest {
+protected:
+    void adjustProfile(platform::GfxProfile& profile) override { profile.desktopMode.format = platform::Format::A8R8G8B8; }
 };
 
 } // namespace
@@ -219,29 +267,12 @@ TEST_F(ViewCullTest, WholeFogAddsNothing)
 // what shows is what the whole list would show.
 TEST_F(ViewCullTest, LongListsGoInTheRunsThatShow)
 {
-    // 1024 thin quads side by side from x = -2.1 to 1.9; the camera sees x from about -0.5 to
-    // 0.5 (its projection doubles x).
-    const int quads = 1024;
-    std::vector<Vertex> vertices;
-    std::vector<int> indices;
-    for (int q = 0; q < quads; ++q) {
-        const float x0 = -2.1f + 4.0f * float(q) / float(quads), x1 = -2.1f + 4.0f * float(q + 1) / float(quads);
-        const uint32_t c = (q % 2) ? 0xFF40A020u : 0xFF2060C0u;
-        const int base = int(vertices.size());
-        vertices.push_back({x0, 0.2f, 50.0f, 0, 0, -1, c});
-        vertices.push_back({x1, 0.2f, 50.0f, 0, 0, -1, c});
-        vertices.push_back({x1, -0.2f, 50.0f, 0, 0, -1, c});
-        vertices.push_back({x0, -0.2f, 50.0f, 0, 0, -1, c});
-        for (int k : {0, 1, 2, 0, 2, 3})
-            indices.push_back(base + k);
-    }
     beginUnlitScene();
     DeviceCallCounter calls(RendererTestAccess::device(renderer));
     const int faces = Renderer::facesDrawn;
-    renderer->drawIndexedTriangles(makeVertices(vertices), makeIndices(indices), 0, -1);
-    EXPECT_EQ(Renderer::facesDrawn, faces + 2 * quads);
-    // Eight runs of 256 triangles, half a unit wide each: runs 3 to 5 hold what the camera
-    // sees, and go as one draw.
+    renderer->drawIndexedTriangles(makeVertices(stripOfQuads()), makeIndices(stripIndices(0)), 0, -1);
+    EXPECT_EQ(Renderer::facesDrawn, faces + 2 * kStripQuads);
+    // Runs 3 to 5 go as one draw.
     EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 1);
     EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive, uint32_t(platform::PrimitiveType::TriangleList), 3u * 768u),
               1);
@@ -250,7 +281,90 @@ TEST_F(ViewCullTest, LongListsGoInTheRunsThatShow)
               768u);
     renderer->endScene();
     renderer->present();
+    EXPECT_TRUE(middleRowDrawn());
+}
+
+// Indices written again are measured again: the same vertices and range, the quads that show now
+// in runs 7, 0 and 1, are drawn where they are.
+TEST_F(ViewCullTest, RewrittenIndicesAreMeasuredAgain)
+{
+    const SmartPtr<VertexBuffer> vb = makeVertices(stripOfQuads());
+    const SmartPtr<IndexBuffer> ib = makeIndices(stripIndices(0));
+    beginUnlitScene();
+    renderer->drawIndexedTriangles(vb, ib, 0, -1);
+    renderer->endScene();
+    renderer->present();
+    ASSERT_TRUE(middleRowDrawn());
+
+    const std::vector<int> moved = stripIndices(kStripQuads / 2);
+    int* out = ib->lockInt(0, -1, true);
+    ASSERT_TRUE(out);
+    std::copy(moved.begin(), moved.end(), out);
+    ib->unLockInt(false);
+    beginUnlitScene();
+    renderer->drawIndexedTriangles(vb, ib, 0, -1);
+    renderer->endScene();
+    renderer->present();
+    EXPECT_TRUE(middleRowDrawn());
+}
+
+// The device places blended vertices by the first world matrix alone (it does no vertex
+// blending): the culler measures them so, whatever the vertex-blend state and the other world
+// matrices say, and draws the runs that show.
+TEST_F(ViewCullTest, BlendedVerticesAreMeasuredWhereTheDeviceDrawsThem)
+{
+    beginUnlitScene();
+    renderer->setRenderState(RS_VERTEXBLEND, 1);
+    Matrix aside;
+    aside.setTranslation(3.0f, 0.0f, 0.0f);
+    renderer->setObjectTransform(aside, 1);
+    renderer->drawIndexedTriangles(makeWeightedVertices(stripOfQuads()), makeIndices(stripIndices(0)), 0, -1);
+    renderer->endScene();
+    renderer->present();
+    EXPECT_TRUE(middleRowDrawn());
+}
+
+// On a target that keeps alpha, an additive list past a black fog still adds its alpha there:
+// it is drawn, and only the alpha changes.
+TEST_F(AlphaTargetCullTest, AdditiveListsPastTheFogStillWriteAlpha)
+{
+    renderer->beginScene();
+    renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, Color(0.2f, 0.4f, 0.6f, 0.0f), 0, 1.0f);
+    additiveUnderFog(60.0f, false);
+    renderer->drawIndexedTriangles(makeQuad(-0.2f, -0.2f, 0.2f, 0.2f, 80.0f, 0xFF30C090), quadIndices(), 0, -1);
+    renderer->setDeferMode(1);
+    renderer->endScene();
+    renderer->present();
     const std::vector<uint32_t> pixels = readBack();
-    for (int x = 0; x < width; ++x)
-        EXPECT_NE(pixel(pixels, x, height / 2), 0xFF000000u) << x;
+    const uint32_t clear = pixel(pixels, 0, 0);
+    ASSERT_EQ(clear >> 24, 0u) << "the target keeps no alpha";
+    EXPECT_EQ(pixel(pixels, width / 2, height / 2), clear | 0xFF000000u);
+}
+
+// The boxes are kept by the buffers' versions: contents written over leave theirs behind, and
+// the cache lets go of them once they have not been asked for in a while, keeping what is.
+TEST_F(ViewCullTest, TheCacheLetsGoOfContentsNoLongerDrawn)
+{
+    CullingCache cache;
+    const SmartPtr<VertexBuffer> vb = makeVertices(stripOfQuads());
+    const SmartPtr<IndexBuffer> ib = makeIndices(stripIndices(0));
+    ASSERT_TRUE(cache.bufferBox(*vb).known());
+    ASSERT_EQ(cache.runBoxes(*vb, *ib, 0, 2 * kStripQuads).size(), 8u);
+    EXPECT_EQ(cache.size(), 2u);
+    for (int frame = 0; frame < 3 * int(CullingCache::kKeptScenes); ++frame) {
+        // A buffer written each frame, as particles are; the strip stays as it is.
+        if (frame % 2 == 0) {
+            vb->lock(0, 1, false);
+            vb->unLock();
+        }
+        cache.newScene();
+        cache.bufferBox(*vb);
+        cache.runBoxes(*vb, *ib, 0, 2 * kStripQuads);
+        EXPECT_LE(cache.size(), 2u * (CullingCache::kKeptScenes + 1)) << frame;
+    }
+    for (int scene = 0; scene < 2 * int(CullingCache::kKeptScenes); ++scene) {
+        cache.newScene();
+        cache.bufferBox(*vb);
+    }
+    EXPECT_EQ(cache.size(), 1u);
 }

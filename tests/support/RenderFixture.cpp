@@ -74,6 +74,29 @@ SmartPtr<VertexBuffer> RenderFixture::makeVertices(const std::vector<Vertex>& ve
     return vb;
 }
 
+SmartPtr<VertexBuffer> RenderFixture::makeWeightedVertices(const std::vector<Vertex>& vertices)
+{
+    SmartPtr<VertexBuffer> vb = renderer->createVertexBuffer();
+    VertexBufferFormat format;
+    format.setTexCoordCount(0);
+    format.setBlendWeightCount(2);
+    vb->initialize(int(vertices.size()), format, 0);
+    uint8_t* p = vb->lock(0, -1, false);
+    if (!p)
+        return vb;
+    const float weights[2] = {0.25f, 0.75f};
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        uint8_t* out = p + i * size_t(format.getVertexSize());
+        const Vertex& v = vertices[i];
+        std::memcpy(out + format.getPositionOffset(), &v.x, 3 * sizeof(float));
+        std::memcpy(out + format.getBlendWeightOffset(), weights, sizeof weights);
+        std::memcpy(out + format.getNormalOffset(), &v.nx, 3 * sizeof(float));
+        std::memcpy(out + format.getDiffuseOffset(), &v.color, sizeof v.color);
+    }
+    vb->unLock();
+    return vb;
+}
+
 SmartPtr<IndexBuffer> RenderFixture::makeIndices(const std::vector<int>& indices)
 {
     SmartPtr<IndexBuffer> ib = renderer->createIndexBuffer();

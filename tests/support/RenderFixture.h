@@ -39,6 +39,8 @@ protected:
     void orthoCamera(float nearZ = 0.0f, float farZ = 100.0f);
 
     SmartPtr<VertexBuffer> makeVertices(const std::vector<Vertex>& vertices, bool dynamic = false);
+    // The same vertices with two blend weights (0.25 and 0.75) behind each position.
+    SmartPtr<VertexBuffer> makeWeightedVertices(const std::vector<Vertex>& vertices);
     SmartPtr<IndexBuffer> makeIndices(const std::vector<int>& indices);
     // A quad (two triangles, corners 0 1 2 and 0 2 3) from (x0, y0) to (x1, y1) at depth z.
     SmartPtr<VertexBuffer> makeQuad(float x0, float y0, float x1, float y1, float z, uint32_t argb);

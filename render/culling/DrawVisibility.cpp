@@ -1,21 +1,15 @@
-#include "render/DrawVisibility.h"
+#include "render/culling/DrawVisibility.h"
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Surface.h"
-#include "render/ClipVolume.h"
+#include "render/DeviceMatrix.h"
+#include "render/culling/ClipVolume.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-Matrix engineMatrix(const platform::Matrix& d)
-{
-    Matrix m;
-    std::memcpy(m.m, d.m, sizeof m.m);
-    return m;
-}
 
 // Whether an additive draw onto the bound target changes nothing where its colour is black:
 // no depth, stencil or alpha is written.
@@ -56,8 +50,8 @@ DrawVisibility::DrawVisibility(platform::Device* device)
         platform::failed(device->getTransform(platform::TransformProjection, &projection)) ||
         platform::failed(device->getViewport(&port)))
         return;
-    toCamera = engineMatrix(world) * engineMatrix(view);
-    toClip = toCamera * engineMatrix(projection);
+    toCamera = DeviceMatrix::from(world) * DeviceMatrix::from(view);
+    toClip = toCamera * DeviceMatrix::from(projection);
     // The device moves pixel centres by half a pixel: a margin of two pixels, and 5 % at least.
     const uint32_t side = std::min(port.width, port.height);
     margin = side > 0 ? std::max(0.05f, 4.0f / float(side)) : 1.0f;

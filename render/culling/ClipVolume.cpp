@@ -1,4 +1,4 @@
-#include "render/ClipVolume.h"
+#include "render/culling/ClipVolume.h"
 
 bool ClipVolume::boxReaches(const Matrix& toClip, const float low[3], const float high[3], float margin)
 {
