@@ -6,6 +6,7 @@
 #include "app/Application.h"
 
 #include "app/DemoClock.h"
+#include "app/FatalSignalLine.h"
 #include "app/LoadingScreen.h"
 #include "render/MainPart.h"
 #include "app/Midi.h"
@@ -284,6 +285,7 @@ void Application::doFrame()
     if (!mainPart || !renderer)
         return;
     ++frameNumber;
+    FatalSignalLine::frameBegun(frameNumber);
     update();
     render();
     if (!renderOut)
@@ -313,6 +315,7 @@ void Application::render()
         return;
 
     const double now = peekTime();
+    FatalSignalLine::frameTime(now - startTime);
     if (!fpsStarted) {
         fpsStarted = true;
         fpsLastTime = now;

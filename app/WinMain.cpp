@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/DemoClock.h"
+#include "app/FatalSignalLine.h"
 #include "app/GfxSetupAdapter.h"
 #include "app/ProgramState.h"
 #include "app/RunReport.h"
@@ -162,6 +163,7 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     soundSystem.selectDriver(programState.choices.soundDriverIndex);
 
     const auto startUpBegan = std::chrono::steady_clock::now();
+    FatalSignalLine::startingMode(demoConfig.getInt("mode"));
     programState.application = new Application();
     programState.application->createWindow(settings);
     const bool modeUp = modeStarted(*programState.application, fatalErrorsBefore);
@@ -169,9 +171,11 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     if (modeUp) {
         run = describeRun(*programState.application, settings);
         platform::outputUserLine(RunReport::startLine(run).c_str());
+        FatalSignalLine::modeUp(!run.music.empty());
     }
     const auto runStart = std::chrono::steady_clock::now();
     runMainLoop(*programState.application);
+    FatalSignalLine::ending();
     RunEnding ending;
     ending.frames = programState.application->getFrameNumber();
     ending.seconds =

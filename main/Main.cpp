@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/FatalSignalLine.h"
 #include "app/WinMain.h"
 #include "core/Debug.h"
 #include "core/FileIO.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
     platform::keepFreedHeap();
     registerModes();
     openProgramLog(executableDirectory() + "demo.log", verboseRequested());
+    // A crash says on stderr which frame it ended and leaves its backtrace in the log.
+    FatalSignalLine::install();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

@@ -114,6 +114,22 @@ class DemoRun(unittest.TestCase):
                               preexec_fn=limit_file_size if file_size_limit else None)
         return done.returncode, done.stdout, done.stderr
 
+    def signalled_run(self, signum, ready, **popen_args):
+        """A run of the program ended by signum, sent once ready(process) returns (it waits for
+        the program's own sign of progress, and may read the first of stdout and return it):
+        the ended process, stdout (what ready returned first) and stderr."""
+        process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, **popen_args)
+        try:
+            early = ready(process) or ""
+            process.send_signal(signum)
+            out, err = process.communicate(timeout=RUN_LIMIT)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        return process, early + out.decode(errors="replace"), err.decode(errors="replace")
+
     @staticmethod
     def first_line(stream, limit):
         """The first line the process writes to stream, or what came before limit seconds."""
@@ -332,21 +348,16 @@ class DemoRun(unittest.TestCase):
     def test_a_terminate_signal_ends_with_status_0(self):
         self.configure(self.remix_keys(music='"music"').replace("renderOut true", "renderOut false"),
                        end_script(600))
-        process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL)
-        try:
-            started = self.first_line(process.stdout, RUN_LIMIT)
+
+        def started(process):
+            line = self.first_line(process.stdout, RUN_LIMIT)
+            self.assertIn(" started, ", line)
             time.sleep(0.5)
-            process.send_signal(signal.SIGTERM)
-            out, _ = process.communicate(timeout=RUN_LIMIT)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.communicate()
-        self.assertIn(" started, ", started)
+            return line
+
+        process, out, _ = self.signalled_run(signal.SIGTERM, started)
         self.assertEqual(process.returncode, 0)
-        self.assertRegex(started + out.decode(errors="replace"),
-                         r"\ndemo: mode 8 \(remix\) ended after \d+ frames? in [0-9.]+ s, asked to end\n$")
+        self.assertRegex(out, r"\ndemo: mode 8 \(remix\) ended after \d+ frames? in [0-9.]+ s, asked to end\n$")
 
     # -- memory a frame ---------------------------------------------------------------------
     # (AddressSanitizer's allocator faults its own way: under it these cases are not defined.)
@@ -376,6 +387,54 @@ class DemoRun(unittest.TestCase):
         self.assertEqual(status, 0, err)
         self.assertIn("NotFoundContainerFile1", err)
         self.assertIn("NotFoundContainerFile1", self.log())
+
+    # -- a fatal signal ---------------------------------------------------------------------
+
+    def wait_for_file(self, process, name):
+        """Waits until the running program has written name into the render-out folder."""
+        deadline = time.monotonic() + RUN_LIMIT
+        while not os.path.exists(os.path.join(self.out, name)):
+            self.assertIsNone(process.poll(), "the program ended before writing %s" % name)
+            self.assertLess(time.monotonic(), deadline, "no %s after %d s" % (name, RUN_LIMIT))
+            time.sleep(0.05)
+
+    def test_a_segfault_names_the_frame_on_stderr_and_leaves_a_backtrace_in_the_log(self):
+        # The viewer rendering out: the frames it has written are its own count of its progress.
+        self.configure('mode 2\nrenderOut true\nframeRate 25\nrenderOutX 32\nrenderOutY 24\njpegPrefix "frame"')
+
+        def no_core_file():
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+        process, out, err = self.signalled_run(signal.SIGSEGV, lambda p: self.wait_for_file(p, "frame00005.jpg"),
+                                               preexec_fn=no_core_file)
+        # The signal still ends the process: a script sees it in the status.
+        self.assertEqual(process.returncode, -signal.SIGSEGV, err)
+        # The start line alone on stdout; stderr has the one line, with the frame being drawn
+        # and its time on the render-out's clock.
+        self.assertEqual(len(out.splitlines()), 1, out)
+        self.assertIn("demo: mode 2 (viewer) started, ", out)
+        line = re.match(r"demo: mode 2 \(viewer\) died of SIGSEGV \(segmentation fault\) while drawing frame (\d+), "
+                        r"([0-9.]+) s into the music; backtrace in demo\.log\n\Z", err)
+        self.assertIsNotNone(line, err)
+        frame = int(line.group(1))
+        self.assertGreaterEqual(frame, 5)
+        self.assertEqual(line.group(2), "%.1f" % ((frame - 1) / 25))
+        # The log: the same line, who sent the signal, and the backtrace, frame by frame.
+        log = self.log()
+        self.assertIn(err, log)
+        after = log[log.index(err) + len(err):]
+        self.assertTrue(after.startswith("Sent by process %d, on thread " % os.getpid()), after)
+        self.assertGreaterEqual(len(re.findall(r"\[0x[0-9a-f]+\]\n", after)), 3, after)
+
+        # A save cut off by the crash leaves its temporary file; the next run writing frames
+        # there removes it.
+        cut_off = "frame%05d.jpg.saving-%d-a1B2c3" % (frame, process.pid)
+        with open(os.path.join(self.out, cut_off), "w") as f:
+            f.write("half a frame")
+        self.configure(self.remix_keys(), end_script(0.2))
+        status, _, err = self.run_demo()
+        self.assertEqual(status, 0, err)
+        self.assertEqual([name for name in os.listdir(self.out) if ".saving-" in name], [])
 
 
 if __name__ == "__main__":

@@ -61,6 +61,7 @@ Device::~Device()
     m->programs.clear();
     m->fill.release();
     dropReads();
+    m->keeper.releaseAll();
     glDeleteFramebuffers(1, &m->scratchFbo);
     glDeleteSamplers(8, m->samplers);
     m->uniformStream.destroy();
@@ -80,7 +81,11 @@ uint32_t Device::release()
 }
 
 Gfx* Device::getGfx() const { return m->gfx; }
-const DeviceStats& Device::stats() const { return m->stats; }
+const DeviceStats& Device::stats() const
+{
+    m->stats.fencesHeldNow = static_cast<uint32_t>(m->keeper.heldCount());
+    return m->stats;
+}
 void Device::setFillCounting(bool on)
 {
     m->ctx->ensureCurrent(m->window);
@@ -117,8 +122,26 @@ HResult Device::getDeviceCaps(Caps* caps) const
     return HResult::Ok;
 }
 
+void Device::State::holdScene()
+{
+    if (!drawnSinceHold)
+        return;
+    keeper.hold();
+    ++stats.scenesHeld;
+    drawnSinceHold = false;
+}
+
+void Device::State::bindDrawFramebuffer(unsigned fbo, unsigned target)
+{
+    if (fbo != drawFbo)
+        holdScene();
+    glBindFramebuffer(target ? target : GL_FRAMEBUFFER, fbo);
+    drawFbo = fbo;
+}
+
 void Device::State::clearBound(unsigned bits, const float* rgba, double z, int stencil)
 {
+    drawnSinceHold = true;
     glColorMask(1, 1, 1, 1);
     glDepthMask(1);
     glStencilMask(0xFF);
@@ -232,7 +255,7 @@ HResult Device::reset(PresentParameters* pp)
         glBindRenderbuffer(GL_RENDERBUFFER, c->m_resolveRb);
         glRenderbufferStorage(GL_RENDERBUFFER, GlFormat::of(c->m_format).internal, static_cast<GLsizei>(c->m_width),
                               static_cast<GLsizei>(c->m_height));
-        glBindFramebuffer(GL_FRAMEBUFFER, c->m_resolveFbo);
+        m->bindDrawFramebuffer(c->m_resolveFbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c->m_resolveRb);
     }
     Surface* d = m->backDepth;
@@ -263,7 +286,7 @@ HResult Device::reset(PresentParameters* pp)
     if (failed(r))
         return r;
     // Nothing in the new buffers yet.
-    glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
+    m->bindDrawFramebuffer(m->boundFbo);
     glDisable(GL_SCISSOR_TEST);
     m->clearBound(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, kClearBlack, 1.0, 0);
     return HResult::Ok;
@@ -315,16 +338,16 @@ HResult Device::setRenderTarget(Surface* color, Surface* depth)
     auto it = m->fbos.find(key);
     if (it != m->fbos.end()) {
         fbo = it->second;
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        m->bindDrawFramebuffer(fbo);
     } else {
         glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        m->bindDrawFramebuffer(fbo);
         color->attachTo(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
         if (depth)
             depth->attachTo(GL_FRAMEBUFFER, hasStencil(depth->m_format) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             glDeleteFramebuffers(1, &fbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
+            m->bindDrawFramebuffer(m->boundFbo);
             return HResult::InvalidCall;
         }
         m->fbos[key] = fbo;
@@ -429,7 +452,7 @@ HResult Device::clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_
         bits |= GL_STENCIL_BUFFER_BIT;
     if (!bits)
         return HResult::Ok;
-    glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
+    m->bindDrawFramebuffer(m->boundFbo);
     // Only inside the view port, whatever the write masks say.
     const Viewport& vp = m->viewport;
     glEnable(GL_SCISSOR_TEST);
@@ -462,11 +485,12 @@ void Device::resolve(Surface* s)
     glGenFramebuffers(1, &src);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
     glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->m_renderbuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s->m_resolveFbo);
+    m->bindDrawFramebuffer(s->m_resolveFbo, GL_DRAW_FRAMEBUFFER);
     const GLint w = static_cast<GLint>(s->m_width), h = static_cast<GLint>(s->m_height);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    m->drawnSinceHold = true;
     glDeleteFramebuffers(1, &src);
-    glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
+    m->bindDrawFramebuffer(m->boundFbo);
 }
 
 bool Device::readSurface(Surface* s, uint32_t* argb)
@@ -480,7 +504,7 @@ bool Device::readSurface(Surface* s, uint32_t* argb)
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glReadPixels(0, 0, static_cast<GLsizei>(s->m_width), static_cast<GLsizei>(s->m_height), GL_BGRA,
                  GL_UNSIGNED_BYTE, argb);
-    glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
+    m->bindDrawFramebuffer(m->boundFbo);
     if (s->m_format == Format::X8R8G8B8 || s->m_format == Format::X1R5G5B5)
         for (size_t i = 0; i < n; ++i)
             argb[i] |= 0xFF000000u;
@@ -501,12 +525,13 @@ HResult Device::copyRects(Surface* src, const Rect* srcRects, uint32_t count, Su
         src->bindForRead(m->scratchFbo);
         GLuint drawFbo = 0;
         glGenFramebuffers(1, &drawFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+        m->bindDrawFramebuffer(drawFbo, GL_DRAW_FRAMEBUFFER);
         dst->attachTo(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
         const GLint w = static_cast<GLint>(src->m_width), h = static_cast<GLint>(src->m_height);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        m->drawnSinceHold = true;
         glDeleteFramebuffers(1, &drawFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
+        m->bindDrawFramebuffer(m->boundFbo);
         return HResult::Ok;
     }
     std::vector<uint32_t> pixels(static_cast<size_t>(src->m_width) * src->m_height);
@@ -549,14 +574,17 @@ HResult Device::startRead(Surface* s)
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glReadPixels(0, 0, GLsizei(read.width), GLsizei(read.height), GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
+    m->bindDrawFramebuffer(m->boundFbo);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteBuffers(1, &read.buffer);
         return HResult::InvalidCall;
     }
     read.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    // Handed to the rasteriser now, so the copy runs while the next frame is built.
-    glFlush();
+    // Handed to the rasteriser now (the sync flushes), so the copy runs while the next frame is
+    // built; the keeper holds the same fence, so that waiting on read.fence never lets go of
+    // its last reference.
+    m->drawnSinceHold = true;
+    m->holdScene();
     m->reads.push_back(read);
     return HResult::Ok;
 }
@@ -624,14 +652,18 @@ HResult Device::present()
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m->window, &w, &h);
         c->bindForRead(m->scratchFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        m->bindDrawFramebuffer(0, GL_DRAW_FRAMEBUFFER);
         const GLint bw = static_cast<GLint>(c->m_width), bh = static_cast<GLint>(c->m_height);
         // Row 0 of the back buffer is the top of the picture: flip on the way to the window.
         glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
                           (bw == w && bh == h) ? GL_NEAREST : GL_LINEAR);
+        m->drawnSinceHold = true;
         m->ctx->swap(m->window);
-        glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
     }
+    m->holdScene();
+    m->keeper.endFrame();
+    if (m->window)
+        m->bindDrawFramebuffer(m->boundFbo);
     return HResult::Ok;
 }
 

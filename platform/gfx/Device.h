@@ -77,6 +77,8 @@ struct DeviceStats {
     uint64_t bufferBytesLastFrame = 0; // the same, between the last two presents
     uint64_t bufferBytesAtPresent = 0; // bufferBytes when the last present was made
     uint32_t pacedFlushes = 0;         // flushes made between draws (setFlushInterval)
+    uint32_t scenesHeld = 0;           // scenes whose fence the device held, in all (FenceKeeper)
+    uint32_t fencesHeldNow = 0;        // fences held now, not yet let go
 };
 
 // The rendering device on one GL context. The back buffer is an off-screen framebuffer that the

@@ -249,8 +249,11 @@ HResult Device::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint
                              static_cast<GLint>(m->baseVertex));
     if (counted)
         m->fill.endDraw();
-    if (m->pacer.afterDraw())
+    m->drawnSinceHold = true;
+    if (m->pacer.afterDraw()) {
         ++m->stats.pacedFlushes;
+        m->holdScene();
+    }
     ++m->stats.draws;
     m->stream->markDrawn();
     ib->markDrawn();
@@ -276,8 +279,11 @@ HResult Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t
     glDrawArrays(mode, static_cast<GLint>(startVertex), n);
     if (counted)
         m->fill.endDraw();
-    if (m->pacer.afterDraw())
+    m->drawnSinceHold = true;
+    if (m->pacer.afterDraw()) {
         ++m->stats.pacedFlushes;
+        m->holdScene();
+    }
     ++m->stats.draws;
     m->stream->markDrawn();
     return HResult::Ok;

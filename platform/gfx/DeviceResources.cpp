@@ -101,7 +101,7 @@ HResult Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, 
     State::buildTexture(this, t, 1, width, height, levels, usage, format, pool);
     // New targets start empty (GL leaves fresh storage undefined).
     if (usage & (UsageRenderTarget | UsageDepthStencil)) {
-        glBindFramebuffer(GL_FRAMEBUFFER, m->scratchFbo);
+        m->bindDrawFramebuffer(m->scratchFbo);
         const GLenum a = (usage & UsageRenderTarget) ? GL_COLOR_ATTACHMENT0
                          : hasStencil(format)       ? GL_DEPTH_STENCIL_ATTACHMENT
                                                     : GL_DEPTH_ATTACHMENT;
@@ -116,7 +116,7 @@ HResult Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, 
         glFramebufferTexture2D(GL_FRAMEBUFFER, a, GL_TEXTURE_2D, 0, 0);
         glDrawBuffer(GL_COLOR_ATTACHMENT0);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glBindFramebuffer(GL_FRAMEBUFFER, m->boundFbo);
+        m->bindDrawFramebuffer(m->boundFbo);
     }
     m->live.insert(t);
     *out = t;

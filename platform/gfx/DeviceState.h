@@ -7,6 +7,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/EngineState.h"
 #include "platform/gfx/FfpKey.h"
+#include "platform/gfx/FenceKeeper.h"
 #include "platform/gfx/FfpProgramCache.h"
 #include "platform/gfx/FillCounter.h"
 #include "platform/gfx/FlushPacer.h"
@@ -80,6 +81,9 @@ struct Device::State : EngineState {
     DeviceStats stats;
     FillCounter fill;
     FlushPacer pacer;
+    FenceKeeper keeper;
+    bool drawnSinceHold = false; // a draw, clear or copy since the keeper last held a scene
+    unsigned drawFbo = 0;        // the framebuffer GL draws into
     std::unordered_set<Resource*> live;
 
     // GL objects, the program in use and what GL was last given.
@@ -98,6 +102,13 @@ struct Device::State : EngineState {
     unsigned program = 0;
     GlStateCache gl;
     DeviceDirty dirty;
+
+    // Binds `fbo` for drawing (target 0: GL_FRAMEBUFFER; or GL_DRAW_FRAMEBUFFER). When the drawing
+    // moves to another framebuffer the driver hands the scene drawn so far to the rasteriser:
+    // the keeper holds that scene's fence first.
+    void bindDrawFramebuffer(unsigned fbo, unsigned target = 0);
+    // Holds the fence of what was drawn since the last hold, if anything was.
+    void holdScene();
 
     // Clears the bound framebuffer with every write mask open; the next draw sets its own masks again.
     void clearBound(unsigned bits, const float* rgba, double z, int stencil);

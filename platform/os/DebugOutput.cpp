@@ -1,6 +1,8 @@
 #include "platform/os/DebugOutput.h"
 
-#include <cerrno>
+#include "platform/os/WriteAll.h"
+
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -14,6 +16,23 @@ namespace platform {
 namespace {
 
 std::mutex sinkMutex;
+
+// The log as a signal handler finds it: the name is written before the descriptor is
+// published, and the descriptor withdrawn before the file is closed.
+std::atomic<int> publishedLog{-1};
+char publishedName[256] = "";
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the log's descriptor");
+
+void publishLog(int fd, const char* path)
+{
+    if (fd >= 0) {
+        const char* slash = std::strrchr(path, '/');
+        const char* name = slash ? slash + 1 : path;
+        std::strncpy(publishedName, name, sizeof publishedName - 1);
+        publishedName[sizeof publishedName - 1] = 0;
+    }
+    publishedLog.store(fd);
+}
 
 struct LogState {
     DebugSink sink;
@@ -29,21 +48,6 @@ LogState& state()
 {
     static LogState& s = *new LogState;
     return s;
-}
-
-// Whole text or nothing more: a short write is continued, an interrupted one retried.
-void writeAll(int fd, const char* text, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, text, length);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        text += n;
-        length -= static_cast<std::size_t>(n);
-    }
 }
 
 void toStream(std::FILE* stream, const char* text)
@@ -120,6 +124,7 @@ bool openDebugLog(const char* path, bool echo)
 {
     std::lock_guard<std::mutex> lock(sinkMutex);
     LogState& s = state();
+    publishLog(-1, nullptr);
     if (s.logFile >= 0)
         ::close(s.logFile);
     s.logFile = -1;
@@ -132,6 +137,7 @@ bool openDebugLog(const char* path, bool echo)
     s.logFile = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (s.logFile < 0)
         return false;
+    publishLog(s.logFile, path);
     s.echo = echo;
     char when[64] = "";
     const std::time_t now = std::time(nullptr);
@@ -147,6 +153,7 @@ void closeDebugLog()
 {
     std::lock_guard<std::mutex> lock(sinkMutex);
     LogState& s = state();
+    publishLog(-1, nullptr);
     if (s.logFile >= 0)
         ::close(s.logFile);
     s.logFile = -1;
@@ -159,6 +166,16 @@ bool isDebugLogOpen()
 {
     std::lock_guard<std::mutex> lock(sinkMutex);
     return state().logFile >= 0;
+}
+
+int debugLogDescriptor()
+{
+    return publishedLog.load();
+}
+
+const char* debugLogName()
+{
+    return publishedName;
 }
 
 void setDebugLogLimitForTest(std::size_t bytes)

@@ -35,6 +35,11 @@ bool openDebugLog(const char* path, bool echo);
 void closeDebugLog();
 bool isDebugLogOpen();
 
+// For a report written inside a signal handler, read without a lock: the open log's file
+// descriptor (-1 while none is open) and its file name without the folder.
+int debugLogDescriptor();
+const char* debugLogName();
+
 // A log stops growing at this size: one last line says so and later debugger output is
 // dropped (error texts still reach stderr). A run that repeats a line each frame cannot fill
 // the disk.

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+
+namespace platform {
+
+// Keeps the software rasteriser from freeing a fence under its own threads.
+//
+// Mesa's llvmpipe (22.3 and 25.0 alike) tells that a scene is finished by reading its fence's
+// count without the fence's lock, and lets go of the scene's reference there and then: when a
+// new scene is begun, when a flush replaces its "last fence", when a sync object is waited on.
+// The rasteriser thread that counted last may still be inside the fence's signal, holding the
+// fence's mutex (on a busy machine it can be preempted there for milliseconds). When the
+// reference let go was the last one, the fence is freed under that thread, and its unlock writes
+// into the freed block: the heap damage glibc reports much later inside malloc.
+//
+// So every scene the device hands over keeps one more reference, a sync object nobody waits on,
+// until a later scene is seen finished: the rasteriser's threads take a scene only after all of
+// them have left the previous one, signal included. Once a frame, a marker (a second sync on the
+// newest held fence) is checked without waiting; when it has finished, every fence held before
+// it is let go. The marker's own check may let go of its reference early: the held one on the
+// same fence still stands.
+class FenceKeeper {
+public:
+    // Beyond this many held fences the frame's check waits for its marker.
+    static constexpr size_t kMaxHeld = 4096;
+
+    // GL current. Hands what was drawn since the last call to the rasteriser and holds the
+    // fence of that scene.
+    void hold();
+    // GL current, once a frame: lets go of what a finished marker proves done, then sets a new
+    // marker on the newest held fence. Waits only when kMaxHeld are held.
+    void endFrame();
+    // GL current: waits for everything drawn and lets go of every fence (the device goes away).
+    void releaseAll();
+
+    size_t heldCount() const { return fences.size(); }
+
+private:
+    void letGoBefore(size_t index);
+
+    std::deque<void*> fences; // held sync objects, oldest first, each on a later scene
+    void* marker = nullptr;   // on the same fence as fences[markerAt]
+    size_t markerAt = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,143 @@
+#include "platform/os/FatalSignalReport.h"
+
+#include "platform/os/DebugOutput.h"
+#include "platform/os/SignalSafeText.h"
+#include "platform/os/WriteAll.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <ctime>
+#include <execinfo.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+// The handler calls only what a signal handler may: write, sigaction, raise, nanosleep, and
+// reads of values prepared at the installation. backtrace is safe once its unwinder is
+// loaded, which the installation does; backtrace_symbols_fd writes to the descriptor without
+// allocating.
+
+namespace platform {
+
+namespace {
+
+struct Reported {
+    int signal;
+    const char* words;
+};
+constexpr Reported kReported[] = {
+    {SIGSEGV, "SIGSEGV (segmentation fault)"}, {SIGBUS, "SIGBUS (bus error)"},
+    {SIGABRT, "SIGABRT (abort)"},              {SIGFPE, "SIGFPE (arithmetic fault)"},
+    {SIGILL, "SIGILL (illegal instruction)"},
+};
+
+constexpr int kMaxFrames = 256;
+constexpr std::size_t kSignalStackBytes = 128 * 1024;
+
+std::atomic<FatalSignalDescriber> describer{nullptr};
+// The thread whose report is under way (0: none): a second thread's fatal signal waits for
+// the first to end the process, and a fault inside the report ends it at once.
+std::atomic<pid_t> reportingThread{0};
+char programPath[1024] = "";
+alignas(64) char signalStack[kSignalStackBytes];
+
+void writeText(int fd, const SignalSafeText& text)
+{
+    writeAll(fd, text.text(), text.size());
+}
+
+// What the log gets beyond the line: how the signal came, on which thread, and the frames.
+void writeDetail(int fd, const siginfo_t* info)
+{
+    SignalSafeText detail;
+    if (info && info->si_code <= 0)
+        detail.add("Sent by process ").addNumber(info->si_pid);
+    else if (info)
+        detail.add("At address ").addHex(reinterpret_cast<std::uintptr_t>(info->si_addr));
+    char threadName[17] = {};
+    ::prctl(PR_GET_NAME, threadName, 0UL, 0UL, 0UL);
+    detail.add(info ? ", on thread " : "On thread ").addNumber(::gettid()).add(" (").add(threadName).add(")\n");
+    detail.add("Backtrace of that thread, innermost first; for a line \"demo(+0x1234) [...]\", addr2line -Cfi -e ")
+        .add(*programPath ? programPath : "demo")
+        .add(" 0x1234 names the function and line:\n");
+    writeText(fd, detail);
+    void* frames[kMaxFrames];
+    const int count = ::backtrace(frames, kMaxFrames);
+    ::backtrace_symbols_fd(frames, count, fd);
+}
+
+void report(int signal, const siginfo_t* info)
+{
+    const int log = debugLogDescriptor();
+    SignalSafeText line;
+    const char* words = fatalSignalWords(signal);
+    if (FatalSignalDescriber describe = describer.load())
+        describe(line, words);
+    else
+        line.add(words);
+    if (log >= 0)
+        line.add("; backtrace in ").add(debugLogName());
+    else
+        line.add("; backtrace follows");
+    line.add("\n");
+    writeText(STDERR_FILENO, line);
+    if (log >= 0)
+        writeText(log, line);
+    writeDetail(log >= 0 ? log : STDERR_FILENO, info);
+}
+
+void onFatalSignal(int signal, siginfo_t* info, void*)
+{
+    const pid_t self = ::gettid();
+    pid_t idle = 0;
+    if (reportingThread.compare_exchange_strong(idle, self)) {
+        report(signal, info);
+    } else if (idle != self) {
+        // Another thread reports: its re-raised signal ends the process. Should it hang, this
+        // one ends it after ten seconds.
+        for (int i = 0; i < 100; ++i) {
+            timespec pause{0, 100 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    // The default action, once this handler returns and the signal is unblocked (a fault
+    // comes again at the same instruction).
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(signal, &standard, nullptr);
+    ::raise(signal);
+}
+
+} // namespace
+
+const char* fatalSignalWords(int signal)
+{
+    for (const Reported& r : kReported)
+        if (r.signal == signal)
+            return r.words;
+    return nullptr;
+}
+
+void installFatalSignalReport(FatalSignalDescriber describe)
+{
+    describer.store(describe);
+    // The first backtrace loads the unwinder, which allocates: here, not in the handler.
+    void* warm[4];
+    ::backtrace(warm, 4);
+    const ssize_t n = ::readlink("/proc/self/exe", programPath, sizeof programPath - 1);
+    programPath[n > 0 ? n : 0] = 0;
+
+    stack_t stack{};
+    stack.ss_sp = signalStack;
+    stack.ss_size = sizeof signalStack;
+    ::sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_sigaction = &onFatalSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (const Reported& r : kReported)
+        ::sigaction(r.signal, &action, nullptr);
+}
+
+} // namespace platform
