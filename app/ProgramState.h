@@ -14,6 +14,8 @@ struct ProgramState {
     // What the user did to end the run, for its end line ("Escape", "closing the window");
     // null until then.
     const char* endedBy = nullptr;
+    // The main loop ends once this many frames are drawn (DEMO_FRAMES); 0: no limit.
+    int frameLimit = 0;
     // Set while the main window is being moved or sized.
     bool sizeMove = false;
     // The setup dialog's choices and state, kept after the dialog is gone.

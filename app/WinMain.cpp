@@ -85,6 +85,10 @@ void runMainLoop(Application& application)
     while (application.isRunning()) {
         if (programState.quit)
             break;
+        if (programState.frameLimit > 0 && application.getFrameNumber() >= programState.frameLimit) {
+            programState.endedBy = "DEMO_FRAMES";
+            break;
+        }
         application.processMessages();
         application.idle();
         platform::sleepMs(2);

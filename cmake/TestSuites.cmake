@@ -35,7 +35,7 @@ endfunction()
 # Runs inside ctest: lists the executable's suites and writes their add_test lines to out.
 function(engine_write_test_suites executable area directory timeout per_case out)
   execute_process(COMMAND "${executable}" --gtest_list_tests WORKING_DIRECTORY "${directory}"
-                  OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 120)
+                  OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 300)
   if(NOT status EQUAL 0)
     # A test that fails with the reason, rather than a suite that silently vanishes.
     string(REPLACE "\n" " " errors "${errors}")

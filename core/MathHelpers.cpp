@@ -5,8 +5,8 @@
 #include <ctime>
 
 namespace {
-std::uint32_t runtimeState = 1;
-std::int32_t lcgState = 0;
+std::uint32_t runtimeState = kEngineRandStartSeed;
+std::int32_t lcgState = kLcgRandomStartState;
 } // namespace
 
 void engineSrand(unsigned seed)

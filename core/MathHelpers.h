@@ -10,6 +10,8 @@
 void engineSrand(unsigned seed);
 int engineRand();
 constexpr int kEngineRandMax = 32767;
+// Its state before any seeding.
+constexpr unsigned kEngineRandStartSeed = 1;
 
 // Seeds the runtime generator with the time of day; called once at start-up.
 void initMath();
@@ -24,6 +26,8 @@ float lcgRandomUnit();
 // The remix mode seeds it from its script.
 void setLcgRandomState(std::int32_t state);
 std::int32_t getLcgRandomState();
+// Its state before any seeding.
+constexpr std::int32_t kLcgRandomStartState = 0;
 
 // Pi and a whole turn, as the nearest floats.
 constexpr float kMathPi = 3.1415927f;

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/FatalSignalLine.h"
+#include "app/ProgramState.h"
 #include "app/WinMain.h"
 #include "core/Debug.h"
 #include "core/FileIO.h"
@@ -12,6 +13,8 @@
 #include "production/CubeFactory.h"
 #include "remix/RemixFactory.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,6 +44,24 @@ bool verboseRequested()
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
+// DEMO_FRAMES=N ends the run once N frames are drawn: a run of a known length, however fast
+// the machine draws (a script, a test). Anything but a whole number above 0 is no limit, and
+// a warning says so.
+int frameLimitRequested()
+{
+    const char* value = std::getenv("DEMO_FRAMES");
+    if (!value || !*value)
+        return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long frames = std::strtol(value, &end, 10);
+    if (*end != '\0' || errno != 0 || frames < 1 || frames > INT_MAX) {
+        userWarning(String("DEMO_FRAMES=") + value + " is no number of frames above 0: the run has no frame limit");
+        return 0;
+    }
+    return int(frames);
+}
+
 } // namespace
 
 // The command line reaches the program as one text, as its Windows model gets it. The
@@ -61,6 +82,7 @@ int main(int argc, char** argv)
     openProgramLog(executableDirectory() + "demo.log", verboseRequested());
     // A crash says on stderr which frame it ended and leaves its backtrace in the log.
     FatalSignalLine::install();
+    programState.frameLimit = frameLimitRequested();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

@@ -11,6 +11,7 @@ import os
 import subprocess
 import sys
 import tempfile
+from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUN_SUITE = os.path.join(HERE, "run_suite.py")
@@ -67,12 +68,19 @@ def run_case(options, tests):
     return run.returncode, run.stdout + run.stderr
 
 
+def result(case):
+    name, options, tests, must_fail, present, absent = case
+    status, output = run_case(options, tests)
+    ok = (status != 0) == must_fail and all(text in output for text in present) and \
+        not any(text in output for text in absent)
+    return name, ok, f"run {'failed' if status else 'passed'}", output
+
+
 def results():
-    for name, options, tests, must_fail, present, absent in CASES:
-        status, output = run_case(options, tests)
-        ok = (status != 0) == must_fail and all(text in output for text in present) and \
-            not any(text in output for text in absent)
-        yield name, ok, f"run {'failed' if status else 'passed'}", output
+    # The trees are apart and each run mostly waits on its processes: all at once, so the
+    # test takes about as long as its slowest case, however busy the machine.
+    with ThreadPoolExecutor(max_workers=len(CASES)) as pool:
+        yield from pool.map(result, CASES)
 
 
 def main():

@@ -118,7 +118,8 @@ class DemoRun(unittest.TestCase):
         """A run of the program ended by signum, sent once ready(process) returns (it waits for
         the program's own sign of progress, and may read the first of stdout and return it):
         the ended process, stdout (what ready returned first) and stderr."""
-        process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.PIPE,
+        env = popen_args.pop("env", None) or self.environment()
+        process = subprocess.Popen([self.demo], cwd=self.out, env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, **popen_args)
         try:
             early = ready(process) or ""
@@ -144,38 +145,38 @@ class DemoRun(unittest.TestCase):
                 got += chunk
         return got.decode(errors="replace")
 
+    def run_until_signalled(self, env, after=0.0):
+        """A run of the program ended by SIGTERM `after` seconds past its first line on stdout:
+        its exit status, stdout and stderr."""
+        def started(process):
+            line = self.first_line(process.stdout, RUN_LIMIT)
+            time.sleep(after)
+            return line
+
+        process, out, err = self.signalled_run(signal.SIGTERM, started, env=env)
+        return process.returncode, out, err
+
     def log(self):
         with open(os.path.join(self.work, "demo.log"), errors="replace") as f:
             return f.read()
 
-    def faults_per_frame(self, keys, short=1.0, longer=5.0):
+    def faults_per_frame(self, keys, first=20, last=60):
         """The minor page faults a frame of the program's run, once its mode is up: two runs
-        ended by a signal after short and longer seconds; the faults the longer made beyond the
-        short one over the frames it drew beyond it (the start-up's faults cancel out)."""
+        that end themselves after first and after last frames (DEMO_FRAMES); the faults the
+        longer made beyond the shorter over the frames it drew beyond it (the start-up's
+        faults cancel out). The runs end on the program's own count of frames, so a busy
+        machine only makes them take longer."""
         self.configure(keys)
-        counts = []
-        for seconds in (short, longer):
-            process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.PIPE,
-                                       stderr=subprocess.DEVNULL)
-            try:
-                started = self.first_line(process.stdout, RUN_LIMIT)
-                time.sleep(seconds)
-                os.kill(process.pid, signal.SIGTERM)
-                out = started + process.stdout.read().decode(errors="replace")
-                _, status, usage = os.wait4(process.pid, 0)
-                process.returncode = os.waitstatus_to_exitcode(status)
-            finally:
-                if process.returncode is None:
-                    process.kill()
-                    process.communicate()
-                process.stdout.close()
-            self.assertEqual(process.returncode, 0, out)
-            frames = re.search(r" ended after (\d+) frames?", out)
-            self.assertIsNotNone(frames, out)
-            counts.append((int(frames.group(1)), usage.ru_minflt))
-        (frames1, faults1), (frames2, faults2) = counts
-        self.assertGreaterEqual(frames2 - frames1, 10, "too few frames to weigh: %s" % counts)
-        return (faults2 - faults1) / (frames2 - frames1)
+        faults = []
+        for frames in (first, last):
+            # The faults of the children this process has waited for, the one run among them.
+            before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_minflt
+            done = subprocess.run([self.demo], cwd=self.out, env=dict(self.environment(), DEMO_FRAMES=str(frames)),
+                                  capture_output=True, text=True, errors="replace", timeout=RUN_LIMIT)
+            faults.append(resource.getrusage(resource.RUSAGE_CHILDREN).ru_minflt - before)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertRegex(done.stdout, r" ended after %d frames in [0-9.]+ s(, .*)?, by DEMO_FRAMES\n$" % frames)
+        return (faults[1] - faults[0]) / (last - first)
 
     def remix_keys(self, music='"music"'):
         return ("mode 8\nrevision 2\nmusicFileName %s\nrenderOut true\nframeRate 25\nrenderOutX 32\n"
@@ -348,16 +349,27 @@ class DemoRun(unittest.TestCase):
     def test_a_terminate_signal_ends_with_status_0(self):
         self.configure(self.remix_keys(music='"music"').replace("renderOut true", "renderOut false"),
                        end_script(600))
-
-        def started(process):
-            line = self.first_line(process.stdout, RUN_LIMIT)
-            self.assertIn(" started, ", line)
-            time.sleep(0.5)
-            return line
-
-        process, out, _ = self.signalled_run(signal.SIGTERM, started)
-        self.assertEqual(process.returncode, 0)
+        status, out, _ = self.run_until_signalled(self.environment(), after=0.5)
+        self.assertIn(" started, ", out)
+        self.assertEqual(status, 0)
         self.assertRegex(out, r"\ndemo: mode 8 \(remix\) ended after \d+ frames? in [0-9.]+ s, asked to end\n$")
+
+    def test_demo_frames_ends_the_run_after_that_many_frames_and_a_bad_value_is_one_warning(self):
+        # The viewer, which never ends by itself.
+        self.configure("mode 2\nrenderOut false")
+        env = dict(self.environment(), DEMO_FRAMES="3")
+        done = subprocess.run([self.demo], cwd=self.out, env=env, capture_output=True, text=True, errors="replace",
+                              timeout=RUN_LIMIT)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stderr, "")
+        self.assertRegex(done.stdout.splitlines()[-1], r"^demo: mode 2 \(viewer\) ended after 3 frames in [0-9.]+ s, "
+                                                       r"by DEMO_FRAMES$")
+        # No limit: the run goes on until the signal ends it.
+        for value in ("0", "12x"):
+            status, out, err = self.run_until_signalled(dict(self.environment(), DEMO_FRAMES=value))
+            self.assertEqual(status, 0, value)
+            self.assertRegex(out, r", asked to end\n$", value)
+            self.assertEqual(err, "DEMO_FRAMES=%s is no number of frames above 0: the run has no frame limit\n" % value)
 
     # -- memory a frame ---------------------------------------------------------------------
     # (AddressSanitizer's allocator faults its own way: under it these cases are not defined.)

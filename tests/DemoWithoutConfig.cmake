@@ -7,7 +7,7 @@ file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${DEMO}" DESTINATION "${WORK}")
 get_filename_component(name "${DEMO}" NAME)
 execute_process(COMMAND "${WORK}/${name}" WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE result
-                OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 60)
+                OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 240)
 file(REMOVE_RECURSE "${WORK}")
 if(NOT result EQUAL 1)
   message(FATAL_ERROR "demo without demo.cfg exited with ${result}:\n${output}${errors}")

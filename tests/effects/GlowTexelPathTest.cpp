@@ -28,7 +28,8 @@ struct GlowLevels {
 };
 
 // The rules of one device: where a pixel's centre lies (0: at the integer position, the
-// original device; 0.5: halfway, as texel centres do), and the glow's sampling.
+// pixel-centre rule the device emulates; 0.5: halfway, as texel centres do), and the glow's
+// sampling.
 struct GlowModel {
     double centre = 0.0;
 

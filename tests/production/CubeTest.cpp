@@ -326,7 +326,10 @@ TEST_F(CubeTest, UpdateOrder)
 TEST_F(CubeTest, SetGlowHandsTheGlowToItsSections)
 {
     for (bool on : {true, false}) {
+        // Each cube a run of its own: the second would find Part11's wall built already.
+        sectionRunState = SectionRunState();
         makeCube("", on);
+        EXPECT_TRUE(capture.boxes().empty()) << on;
         EXPECT_EQ(cube->isGlowOn(), on);
         EXPECT_EQ(cube->getGlowEffect() != nullptr, on);
         for (int i = 0; i < Cube::SECTION_COUNT; ++i) {

@@ -447,7 +447,8 @@ TEST_F(SectionDrawTest, Part12SwitchesItsLightsOnInEveryRender)
 // The clears by pass, seen on screen: the corners of the picture each section leaves in the
 // frame target after one render in that pass (the target painted red first, so a pass that
 // does not clear shows it). Part6's tunnel fills the screen: it and the metaballs are
-// stopped here, so its picture is the clear alone.
+// stopped here, so its picture is the clear alone. So is Part5's spike star: its spikes lie
+// where the random generator puts them, a corner too.
 TEST_F(SectionDrawTest, ClearsByPassOnScreen)
 {
     auto part4 = make<Part4>();
@@ -457,6 +458,7 @@ TEST_F(SectionDrawTest, ClearsByPassOnScreen)
     part4->update(0.5);
     part5->update(0.5);
     part6->update(0.5);
+    part5->getSpikes()->setRunning(false);
     part6->getTunnel()->setRunning(false);
     part6->getMetaballs()->setRunning(false);
     struct Row {

@@ -7,10 +7,13 @@
 
 namespace {
 
+// A script of one command: the least a remix starts on (one without a command is fatal).
+const char* const kOneCommand = "= seed ( 1 )\n";
+
 class RemixInit : public RemixFixture {
 protected:
     // A remix started as the application starts it (construction, init), on a script of the
-    // test's, with the configuration keys given.
+    // test's, with the configuration keys given; a start that failed fatally fails the test.
     Remix& start(const std::string& script, const std::string& keys = "revision 2\n",
                  const RemixCommandEntry* table = remixCommandTable)
     {
@@ -19,6 +22,7 @@ protected:
         remix = new Remix(renderer);
         remix->commandTable = table;
         remix->init();
+        EXPECT_TRUE(capture.boxes().empty()) << capture.boxes().front().text;
         return *remix;
     }
 
@@ -64,7 +68,7 @@ TEST_F(RemixInit, BuildsTheSevenEffectsStoppedAndLeavesTheOtherSlotsEmpty)
 
 TEST_F(RemixInit, GlowsAndTheImageProcessShareTheFiveTargets)
 {
-    Remix& r = start("");
+    Remix& r = start(kOneCommand);
     const int sizes[5][2] = {{256, 256}, {256, 256}, {256, 256}, {512, 512}, {1024, 512}};
     RenderTarget* t[5];
     for (int i = 0; i < 5; ++i) {
@@ -161,7 +165,7 @@ TEST_F(RemixInit, RevisionOneStartsEveryCommandLastToFirstAtZero)
 
 TEST_F(RemixInit, PrecacheEndsTheLoadingScreenWithEveryEffectStopped)
 {
-    Remix& r = start("");
+    Remix& r = start(kOneCommand);
     EXPECT_NE(LoadingScreen::current(), nullptr);
     r.setAllEffectsRunning(true);
     r.setEffectRunning(47, true);
@@ -179,7 +183,7 @@ TEST_F(RemixInit, PrecacheEndsTheLoadingScreenWithEveryEffectStopped)
 
 TEST_F(RemixInit, TheCommandHandlersLoseTheRemixWithIt)
 {
-    start("");
+    start(kOneCommand);
     EXPECT_EQ(currentRemix, remix.get());
     remix = nullptr;
     EXPECT_EQ(currentRemix, nullptr);
