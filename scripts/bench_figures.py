@@ -26,7 +26,7 @@ from show_figures import frame_figures  # noqa: E402
 
 FIRST = (0.0, 0.0, 1.0)
 # (key, view name, turn, tilt, distance): the README's bench table, and each of its keys at
-# the first view.
+# the first view (and the spiral tubes there, which pass the camera).
 VIEWS = [
     ("C", "first", *FIRST),
     ("H", "first", *FIRST), ("H", "distance 40", 0.0, 0.0, 40.0),
@@ -49,6 +49,7 @@ VIEWS = [
     ("+E", "first", *FIRST), ("+E", "turned round", 3.14, 0.0, 1.0),
     ("+F", "first", *FIRST), ("+F", "tilt 1.4 up", 0.0, 1.4, 1.0),
     ("+I", "first", *FIRST), ("+I", "distance 40", 0.0, 0.0, 40.0),
+    ("+J", "first", *FIRST),
     ("+N", "first", *FIRST), ("+N", "quarter turn left", 1.57, 0.0, 1.0),
     ("+O", "first", *FIRST), ("+O", "tilt 0.6 down", 0.0, -0.6, 1.0),
 ]
