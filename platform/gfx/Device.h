@@ -14,7 +14,9 @@
 //   colour write masks, depth bias, multisampling;
 // - the back buffer as a framebuffer of its own (read back after present), render targets and
 //   cube faces, depth-stencil surfaces, whole-surface copies, texture formats GL lacks (16-bit
-//   colour with 1-bit alpha, luminance du/dv), D3D's half-pixel centres and top-down rows;
+//   colour with 1-bit alpha, luminance du/dv), D3D's half-pixel centres and top-down rows; a
+//   D16 depth buffer is kept at 24 bits (its data passes as 16-bit values), so that surfaces
+//   a unit apart far from the camera do not tie;
 // - buffers whose locks return the kept contents (a DISCARD lock keeps them too);
 // - lost devices and failed resets (by test hooks), and one ps.1.4 program (the ramp read).
 //

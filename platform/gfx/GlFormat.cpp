@@ -41,7 +41,12 @@ GlFormat GlFormat::of(Format f)
         g.widen = true;
         break;
     case Format::D16:
-        g = {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT};
+        // Kept at 24 bits; its data still passes as 16-bit values. GL rounds every fragment's
+        // depth to the buffer's steps before the test, so in 16 bits two surfaces closer than
+        // a step tie, and LESSEQUAL lets the later one through in bands: with the near plane
+        // at 0.25 a step is about a unit at 130 units away, where Part10's hole punch lies a
+        // unit in front of the box face it opens.
+        g = {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT};
         break;
     case Format::D24S8:
     case Format::D15S1:

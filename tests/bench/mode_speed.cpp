@@ -10,7 +10,12 @@
 //                8 remix (default 4), each with the keys README's "Starting a mode" gives;
 // --frames N     stop after N frames (default: 250, the production until the music ends; the
 //                remix ends itself at 10 s);
-// --keys LETTERS keys held down from the first frame on (the test bench's effects);
+// --keys LETTERS keys held down from the first frame on (the test bench's effects); a letter
+//                after '+' is pressed with Shift (the bench's second bank: "+L" is Shift+L),
+//                Shift let go after it as the README's bench section says;
+// --view TURN TILT DISTANCE
+//                the viewer modes' camera: turned TURN radians left, tilted TILT up (negative:
+//                down), at DISTANCE (1 the first view, 10 the README's "distance 10");
 // --out DIR      write the frames into DIR (kept) instead of a temporary folder, for comparing
 //                two builds' frames.
 
@@ -22,6 +27,7 @@
 #include "modes/GameFactory.h"
 #include "modes/ObjectViewerFactory.h"
 #include "modes/TestModeFactory.h"
+#include "modes/ViewerMainPart.h"
 #include "platform/gfx/Device.h"
 #include "platform/os/SystemMemory.h"
 #include "production/CubeFactory.h"
@@ -84,6 +90,8 @@ int main(int argc, char** argv)
     int frameLimit = -1;
     std::string held;
     std::string out;
+    bool viewGiven = false;
+    float turn = 0.0f, tilt = 0.0f, distance = 1.0f;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--mode") == 0 && i + 1 < argc)
             mode = std::atoi(argv[++i]);
@@ -93,6 +101,12 @@ int main(int argc, char** argv)
             held = argv[++i];
         else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
             out = argv[++i];
+        else if (std::strcmp(argv[i], "--view") == 0 && i + 3 < argc) {
+            viewGiven = true;
+            turn = float(std::atof(argv[++i]));
+            tilt = float(std::atof(argv[++i]));
+            distance = float(std::atof(argv[++i]));
+        }
     }
     const ModeEntry* entry = nullptr;
     for (const ModeEntry& m : kModes)
@@ -131,8 +145,33 @@ int main(int argc, char** argv)
         std::printf("mode %d did not start\n", mode);
         return 1;
     }
-    for (char c : held)
+    if (viewGiven) {
+        auto* viewer = dynamic_cast<ViewerMainPart*>(app->getMainPart());
+        if (!viewer) {
+            std::printf("mode %d has no mouse camera for --view\n", mode);
+            return 1;
+        }
+        // The free turn based where the mouse stands now, as a drag's end leaves it.
+        OrbitCamera& camera = viewer->getCamera();
+        camera.orbitBaseY = turn;
+        camera.orbitBaseX = tilt;
+        camera.orbitRefX = camera.mouseX;
+        camera.orbitRefY = camera.mouseY;
+        camera.distance = distance;
+    }
+    bool shifted = false;
+    for (char c : held) {
+        if (c == '+') {
+            shifted = true;
+            continue;
+        }
+        if (shifted)
+            harness.pushKey(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, true);
         harness.pushKey(std::tolower(static_cast<unsigned char>(c)), SDL_SCANCODE_A + (std::toupper(c) - 'A'), true);
+        if (shifted)
+            harness.pushKey(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, false);
+        shifted = false;
+    }
 
     const platform::Device* device = RendererTestAccess::device(app->getRenderer());
     const uint32_t draws0 = device ? device->stats().draws : 0;

@@ -51,19 +51,26 @@ TEST_F(BenchEffectAssets, ThePortraitsShowTheirLetterOnTheirOwnField)
     EXPECT_TRUE(capture.boxes().empty());
 }
 
-TEST_F(BenchEffectAssets, TheFurIsBrightSpecksOnBlack)
+// Fine specks: the shells lay the picture at 120 world units a repeat, so at 1024 pixels a
+// speck is a tenth of a unit across against the half unit the coat stands out. The shells take
+// their alpha from blue, which stays high in the bright specks; nothing reaches white.
+TEST_F(BenchEffectAssets, TheFurIsFineBrightSpecksOnBlack)
 {
     SmartPtr<Image> fur = loadImage("fur_alpha", nullptr);
-    ASSERT_EQ(fur->getWidth(), 256);
-    int dark = 0, bright = 0;
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const int b = brightest(pixelAt(*fur, x, y));
+    ASSERT_EQ(fur->getWidth(), kFurSide);
+    ASSERT_EQ(kFurSide, 1024);
+    int dark = 0, bright = 0, lightest = 0;
+    for (int y = 0; y < kFurSide; ++y)
+        for (int x = 0; x < kFurSide; ++x) {
+            const std::uint32_t p = pixelAt(*fur, x, y);
+            const int b = brightest(p);
             dark += b < 40;
-            bright += b > 150;
+            bright += b > 150 && channel(p, 0) > 130;
+            lightest = std::max(lightest, b);
         }
-    EXPECT_GT(dark, 256 * 256 * 3 / 4);
-    EXPECT_GT(bright, 256 * 256 / 50);
+    EXPECT_GT(dark, kFurSide * kFurSide * 3 / 4);
+    EXPECT_GT(bright, kFurSide * kFurSide / 20);
+    EXPECT_LT(lightest, 250);
 }
 
 // The plant's sphere map: a lit disc, black outside it. The terrain's gradient: smooth, with
@@ -77,6 +84,12 @@ TEST_F(BenchEffectAssets, SphereMapGradientAndSkyShowWhatTheirEffectsRelyOn)
     for (const auto& corner : {std::pair<int, int>{2, 2}, {253, 2}, {2, 253}, {253, 253}})
         EXPECT_LE(brightest(pixelAt(*sphere, corner.first, corner.second)), 12);
     EXPECT_GE(brightest(pixelAt(*sphere, 128 - 38, 128 - 45)), 200) << "the glint";
+    // Red stays low, the glint's too: the bench adds the plant again for its glow.
+    int mostRed = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            mostRed = std::max(mostRed, channel(pixelAt(*sphere, x, y), 16));
+    EXPECT_LE(mostRed, 70);
 
     SmartPtr<Image> gradient = loadImage("FARBVERL2", nullptr);
     ASSERT_EQ(gradient->getWidth(), 256);
@@ -108,13 +121,17 @@ TEST_F(BenchEffectAssets, SphereMapGradientAndSkyShowWhatTheirEffectsRelyOn)
 
 // Read by the engine: a group without geometry (an empty mesh), a ball and a box with a
 // normal for every vertex pointing away from their centres, every face turned outwards in
-// the engine's space, a few hundred triangles in all.
+// the engine's space, several hundred triangles in all. The scene stands within 5 units of
+// the origin, whole in the bench's first view 10 units off, and its paints stay short of white
+// under the bench's key light, thirteen times white.
 TEST_F(BenchEffectAssets, TheFurSceneHasMeshesWithNormalsAndANodeWithoutGeometry)
 {
     VrmlImport reader(nullptr);
     reader.loadVrml("envitest1");
     SmartPtr<MeshContainer> scene(reader.createMeshContainer());
     ASSERT_TRUE(capture.boxes().empty());
+    scene->link();
+    scene->update(0.0);
     ASSERT_EQ(scene->getOneMeshCount(), 3);
     EXPECT_EQ(scene->getOneMesh(0)->getName(), "Group01");
     EXPECT_EQ(scene->getMesh(0)->getTriangleCount(), 0);
@@ -142,6 +159,14 @@ TEST_F(BenchEffectAssets, TheFurSceneHasMeshesWithNormalsAndANodeWithoutGeometry
             EXPECT_GT(n.dot((a + b + c) * (1.0f / 3.0f) - centre), 0.0f) << t;
             EXPECT_EQ(tri.normals[0], tri.vertices[0]);
         }
+        const Matrix& world = scene->getOneMesh(i)->getWorldMatrix();
+        for (int v = 0; v < mesh.getVertexCount(); ++v) {
+            Vector p = mesh.vertices[v];
+            p.transformPoint(world);
+            EXPECT_LT(p.length(), 5.0f) << v;
+        }
+        const Color& paint = mesh.getMaterial(0).diffuse;
+        EXPECT_LT(13.0f * std::max({paint.r, paint.g, paint.b}), 1.0f);
     }
-    EXPECT_EQ(triangles, 300);
+    EXPECT_EQ(triangles, 732);
 }

@@ -138,6 +138,15 @@ TEST_F(ClipMirrorAssets, TheSecondObjectReachesAcrossTheWallsWhicheverWayItTurns
             shortestReach = std::min(shortestReach, reach);
         }
     EXPECT_GT(shortestReach, 82.0f);
+
+    // The bench draws its line trails under a key light thirteen times white and adds the
+    // object again for its glow: lit so, the paint's brightest channel stays near a quarter.
+    // Its own lamp, which alone lights it in Part8, is as strong.
+    const Color& paint = mesh.getMaterial(0).diffuse;
+    const float brightest = std::max({paint.r, paint.g, paint.b});
+    EXPECT_LT(13.0f * brightest, 0.3f);
+    EXPECT_GT(object->getOneLight(0)->getIntensity() * brightest, 0.2f);
+    EXPECT_GT(paint.r, paint.b) << "bronze";
 }
 
 // The bench's relief takes its alpha from this picture: the letter U of the pixel font.

@@ -33,7 +33,9 @@ TEST_F(MetaballTunnelPictures, TheBumpPictureIsGreyVariedAndTiles)
     EXPECT_TRUE(capture.boxes().empty());
 }
 
-// A round picture: black beyond the circle, a bright highlight at the upper left.
+// A round picture: black beyond the circle, a bright highlight at the upper left, a cyan sky
+// over a darker ground. Red stays low everywhere: the test bench hangs the whole picture on
+// its flag and adds the flag again for its glow, which made a sky-white ball a white flag.
 TEST_F(MetaballTunnelPictures, TheSpikeSphereMapIsARoundShinyBall)
 {
     SmartPtr<Image> ball = loadImage("spikes", nullptr);
@@ -45,8 +47,16 @@ TEST_F(MetaballTunnelPictures, TheSpikeSphereMapIsARoundShinyBall)
     }
     const Rgb highlight = rgbAt(*ball, 128 - 45, 128 - 51);
     const Rgb lowerRight = rgbAt(*ball, 128 + 45, 128 + 51);
-    EXPECT_GT(highlight.r + highlight.g + highlight.b, 3 * 230);
-    EXPECT_LT(lowerRight.r + lowerRight.g + lowerRight.b, 3 * 120);
+    EXPECT_GT(highlight.g + highlight.b, 2 * 200);
+    EXPECT_LT(lowerRight.r + lowerRight.g + lowerRight.b, 3 * 60);
     const Rgb middle = rgbAt(*ball, 128, 128);
     EXPECT_GT(middle.r + middle.g + middle.b, 3 * 60);
+    const Rgb sky = rgbAt(*ball, 128, 40);
+    EXPECT_GT(sky.g, 2 * sky.r);
+    EXPECT_GT(sky.b, 2 * sky.r);
+    int mostRed = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            mostRed = std::max(mostRed, rgbAt(*ball, x, y).r);
+    EXPECT_LE(mostRed, 52);
 }

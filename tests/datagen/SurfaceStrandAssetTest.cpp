@@ -38,7 +38,9 @@ TEST_F(SurfaceStrandAssets, TheFlagStripesLieInTheRowsTheFlagsUse)
     EXPECT_TRUE(capture.boxes().empty());
 }
 
-// A round picture: black outside the disc, lit inside it; the chrome has bright streaks on grey.
+// A round picture: black outside the disc, lit inside it, a blue sky above an orange horizon,
+// and green low everywhere (the bench adds the fuzzy ball again for its glow: with all three
+// channels high its tangle of strands was a white blob); the chrome has bright streaks on grey.
 TEST_F(SurfaceStrandAssets, TheReflectionIsRoundAndTheChromeStreaked)
 {
     SmartPtr<Image> ball = loadImage("fuzzyobj_envi", nullptr);
@@ -46,7 +48,12 @@ TEST_F(SurfaceStrandAssets, TheReflectionIsRoundAndTheChromeStreaked)
     const std::uint32_t* p = ball->getPixels();
     for (int corner : {0, 255, 255 * 256, 255 * 256 + 255})
         EXPECT_LE(channel(p[corner], 8), 8) << corner;
-    EXPECT_GE(channel(p[128 * 256 + 128], 8), 120);
+    EXPECT_GE(channel(p[128 * 256 + 128], 16), 120) << "the horizon";
+    EXPECT_GE(channel(p[40 * 256 + 128], 0), 100) << "the sky";
+    int mostGreen = 0;
+    for (int i = 0; i < 256 * 256; ++i)
+        mostGreen = std::max(mostGreen, channel(p[i], 8));
+    EXPECT_LE(mostGreen, 74);
 
     SmartPtr<Image> chrome = loadImage("chrome1", nullptr);
     ASSERT_EQ(chrome->getWidth(), 256);

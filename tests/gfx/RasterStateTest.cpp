@@ -302,6 +302,38 @@ TEST_F(RasterTest, ClearIgnoresWriteMasksAndKeepsToTheViewport)
     EXPECT_EQ(at(px, 20, 30), 0xFF204060u);
 }
 
+// A D16 depth buffer (the engine's without stencil) keeps a surface one unit in front of
+// another apart far from the camera, as Part10's hole punch lies before the box face it opens:
+// with the engine's near plane at 0.25 and far at 5500 a 16-bit step is a unit at about 130
+// units and five at 300. Each pair slants from one distance to the other across the frame, so
+// the depths pass through every rounding; the far surface, drawn second with LESSEQUAL, must
+// fail everywhere (in 16 bits it tied and came through in bands).
+TEST_F(RasterTest, D16KeepsSurfacesAUnitApartFarOff)
+{
+    ASSERT_TRUE(createDevice(64, 48, Format::X8R8G8B8, Format::D16));
+    diffuseOnly();
+    const float nearPlane = 0.25f, farPlane = 5500.0f;
+    const auto depthAt = [&](float distance) { return farPlane / (farPlane - nearPlane) * (1.0f - nearPlane / distance); };
+    const struct {
+        float from, to;
+    } spans[] = {{60.0f, 130.0f}, {130.0f, 300.0f}, {300.0f, 600.0f}};
+    for (const auto& span : spans) {
+        SCOPED_TRACE(span.from);
+        clear();
+        rs(RenderStateType::ZFunc, CmpLessEqual);
+        rs(RenderStateType::ZWriteEnable, 1);
+        const auto slant = [&](float nearer, uint32_t color) {
+            const float z0 = depthAt(span.from - nearer), z1 = depthAt(span.to - nearer);
+            CV v[4] = {{-1.0f, 1.0f, z0, color}, {1.0f, 1.0f, z1, color}, {1.0f, -1.0f, z1, color}, {-1.0f, -1.0f, z0, color}};
+            draw(PrimitiveType::TriangleList, v, 4, sizeof(CV), kColorFvf, {0, 1, 2, 0, 2, 3});
+        };
+        slant(1.0f, 0xFF000000u);
+        slant(0.0f, 0xFFFF0000u);
+        const std::vector<uint32_t> px = readBack();
+        EXPECT_EQ(std::count(px.begin(), px.end(), 0xFFFF0000u), 0);
+    }
+}
+
 // The plain GL 3.3 path (no clip control) keeps depth 0..1 in the generated programs.
 TEST_F(RasterTest, DepthWithoutClipControl)
 {

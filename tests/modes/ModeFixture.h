@@ -35,7 +35,8 @@ protected:
     void SetUp() override
     {
         RenderFixture::SetUp();
-        ASSERT_TRUE(createRenderer(kWidth, kHeight, withStencil()));
+        const FrameSize size = frameSize();
+        ASSERT_TRUE(createRenderer(size.width, size.height, withStencil()));
         savedBase = baseDirectory;
         baseDirectory = DATAGEN_TREE;
         configure("");
@@ -62,6 +63,13 @@ protected:
 
     // A back buffer with stencil (for the stencil shadows).
     virtual bool withStencil() const { return false; }
+    // The frame's size: kWidth x kHeight, which the helpers below take; a suite whose pictures
+    // need the program's detail (lines a pixel wide, fine specks) asks for more and reads the
+    // whole frame.
+    struct FrameSize {
+        int width, height;
+    };
+    virtual FrameSize frameSize() const { return {kWidth, kHeight}; }
 
     // The bundled configuration under the given keys (one "key value" a line).
     static void configure(const std::string& keys)

@@ -428,6 +428,97 @@ TEST_F(TestModeTest, HeldKeysStayClearOfWhiteWhereTheReadmeSendsYou)
     }
 }
 
+namespace {
+
+// The bench at half the program's 640 x 480: the line trails, the fur's specks and the strands
+// are a pixel or two wide there as in the program, and the share of white the frames show
+// matches the program's (at 160 x 120 the same lines and specks covered three times as much).
+class TestModeHalfSizeTest : public TestModeTest {
+protected:
+    FrameSize frameSize() const override { return {320, 240}; }
+};
+
+} // namespace
+
+// The Shift keys whose pictures ran into white at the README's views under the glow the
+// bundled configuration chooses: the line trails' object at distance 10 (a flat white
+// silhouette, a fifth of the frame), the fur at the first view (white speckled ball and box),
+// the fuzzy ball at the first view (for half a second a white screen as its strands pass the
+// camera) and at distance 40 (a white blob), the flag tilted 1.4 up (a white flag) and the
+// plant there. Each held for three seconds from its effect's start, no frame has more than
+// three hundredths of its pixels washed out.
+TEST_F(TestModeHalfSizeTest, ShiftKeysStayClearOfWhiteWhereTheReadmeSendsYou)
+{
+    const struct {
+        const char* where;
+        int key;
+        View view;
+    } rows[] = {
+        {"Shift+L, distance 10", 'L', {0.0f, 0.0f, 10.0f}},
+        {"Shift+G, first view", 'G', {}},
+        {"Shift+A, first view", 'A', {}},
+        {"Shift+A, distance 40", 'A', {0.0f, 0.0f, 40.0f}},
+        {"Shift+B, tilted 1.4 up", 'B', {0.0f, 1.4f, 1.0f}},
+        {"Shift+F, tilted 1.4 up", 'F', {0.0f, 1.4f, 1.0f}},
+    };
+    configure("mouseScaleX 1.0\nmouseScaleY 1.0\nmouseScaleZ 1.0\nRGBDirLights false\n");
+    TestMode* mode = start<TestMode>(true);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.where);
+        look(*mode, row.view);
+        key(*mode, row.key, BenchKeyTable::SHIFT, true);
+        double most = 0.0, mostAt = 0.0;
+        for (int step = 1; step <= 75; ++step) {
+            mode->update(0.04);
+            const double clipped = pixels::clippedShare(frame());
+            if (clipped > most)
+                most = clipped, mostAt = 0.04 * step;
+        }
+        EXPECT_LE(most, 0.03) << "at " << mostAt << " s";
+        key(*mode, row.key, BenchKeyTable::SHIFT, false);
+    }
+}
+
+// Shift+G's furred ball and box stand whole in the first view (the sky shows all round the
+// frame's edge; the scene was once ten times larger, and the camera stood inside the ball), and
+// the ball reads lit under the bench's white key light: its middle a warm brown, neither dark
+// nor washed out (a brighter paint was white to its edge).
+TEST_F(TestModeHalfSizeTest, TheFurSceneStandsWholeInTheFirstViewLitBrown)
+{
+    configure("mouseScaleX 1.0\nmouseScaleY 1.0\nmouseScaleZ 1.0\nRGBDirLights false\n");
+    TestMode* mode = start<TestMode>(true);
+    const std::vector<std::uint32_t> sky = frame();
+    key(*mode, 'G', BenchKeyTable::SHIFT, true);
+    for (int step = 0; step < 25; ++step) {
+        mode->update(0.04);
+        frame();
+    }
+    const std::vector<std::uint32_t> held = frame();
+    const FrameSize size = frameSize();
+    const int w = size.width, h = size.height, edge = w / 20;
+    int edgeChanged = 0, changed = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = sky[size_t(y * w + x)], q = held[size_t(y * w + x)];
+            const bool differs = std::abs(red(p) - red(q)) > 8 || std::abs(green(p) - green(q)) > 8 ||
+                                 std::abs(blue(p) - blue(q)) > 8;
+            changed += differs;
+            if (x < edge || x >= w - edge || y >= h - edge)
+                edgeChanged += differs;
+        }
+    EXPECT_EQ(edgeChanged, 0);
+    EXPECT_GT(changed, w * h / 10);
+    // The ball's middle: 2 units left of the origin, which lies 10 units ahead.
+    const screen::Point middle = screen::project(*renderer, Vector(-2.0f, 0.0f, 0.0f), w, h);
+    const pixels::Means ball = pixels::mean(held, w, pixels::Rect{middle.px() - 4, middle.py() - 4, middle.px() + 5, middle.py() + 5});
+    EXPECT_GT(ball.r, ball.g + 20.0);
+    EXPECT_GT(ball.g, ball.b);
+    EXPECT_GT(ball.r, 100.0);
+    EXPECT_LT(ball.r, 235.0);
+    EXPECT_LE(pixels::clippedShare(held), 0.01);
+    key(*mode, 'G', BenchKeyTable::SHIFT, false);
+}
+
 // Holding 'K' runs all ten tunnels; releasing it stops them all.
 TEST_F(TestModeTest, KRunsAllTenTunnels)
 {

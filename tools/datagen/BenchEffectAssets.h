@@ -12,9 +12,11 @@ enum BenchEffectPicture {
     // "FARBVERL2", 256 x 256: a smooth diagonal colour gradient (the terrain's cube).
     TerrainGradient,
     // "tronic2", 256 x 256: a round reflection picture, cyan rings on a dark ball with a
-    // white glint, black outside the disc (the plant's sphere map).
+    // pale cyan glint (red at 64 or below everywhere), black outside the disc (the plant's
+    // sphere map).
     ThornSphereMap,
-    // "fur_alpha", 256 x 256: bright specks on black (colour and alpha of the fur shells).
+    // "fur_alpha", kFurSide square: fine pale specks on black, a tenth of its pixels (colour
+    // and alpha of the fur shells).
     FurSpecks,
     // "himmel", 256 x 256: a dusk sky from deep blue at the top to a dim grey-blue at the
     // bottom, with soft grey clouds (the cubes' texture and the spheres' cube).
@@ -25,6 +27,9 @@ enum BenchEffectPicture {
     PortraitB,
     PortraitC,
 };
+
+// The fur picture's side: fine enough that a speck is a strand's width.
+constexpr int kFurSide = 1024;
 
 // The portraits' layout, for the checks.
 struct PortraitLayout {
@@ -43,7 +48,8 @@ struct PortraitLayout {
 bool writeBenchEffectPicture(const AssetEntry& entry, AssetWriter& out);
 
 // "envitest1", the scene the fur shells grow on (FurScene.cpp): a group node without
-// geometry holding a ball (288 triangles) and a box (12 triangles), both with a normal per
-// point and their faces turned outwards; a light and a viewpoint.
+// geometry holding a ball (720 triangles, radius 2.2 units) and a box (12 triangles, 2.2
+// units wide) side by side about the origin, both with a normal per point and their faces
+// turned outwards, in dark paints; a light and a viewpoint.
 std::string furSceneText();
 bool writeFurScene(const AssetEntry& entry, AssetWriter& out);

@@ -61,26 +61,33 @@ void drawThornSphereMap(Image& image)
             const double gx = dx + 0.3, gy = dy + 0.35;
             const double glint = std::exp(-(gx * gx + gy * gy) * 10.0);
             const double edge = 1.0 - 0.6 * r * r;
-            const double red = (0.05 + 0.1 * ring) * edge + glint;
+            // The glint keeps red low: the bench draws the plant again for its glow, which
+            // adds it some two and a half times over, and a white glint made white leaves.
+            const double red = (0.05 + 0.1 * ring) * edge + 0.15 * glint;
             const double green = (0.15 + 0.6 * ring) * edge + glint;
             const double blue = (0.3 + 0.65 * ring) * edge + glint;
             image.getPixels()[y * kSide + x] = PicturePainter::rgb(level(red), level(green), level(blue));
         }
 }
 
-// Specks of 2 x 2 pixels on even positions, so that they keep their light through the JPEG.
+// Fine specks, one pixel each, on a picture four times the others' side: the fur shells lay
+// it at 120 world units a repeat, so a speck is about a tenth of a unit across against the
+// half unit the shells stand out, and seen from near the coat shows strands, not blots. The
+// blue, which the shells take as their alpha, stays high in every speck; no channel reaches
+// the clipped level (the shells stand over the bench's light sky at the silhouette).
 void drawFurSpecks(Image& image)
 {
-    image.allocate(kSide, kSide);
+    const int side = kFurSide;
+    image.allocate(side, side);
     PicturePainter paint(image);
     paint.fill(PicturePainter::rgb(0, 0, 0));
-    for (int y = 0; y < kSide; y += 2)
-        for (int x = 0; x < kSide; x += 2) {
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
             const std::uint32_t h = hashOf(std::uint32_t(x), std::uint32_t(y), 0x66757221u);
-            if ((h & 0xFFu) >= 40u)
+            if ((h & 0xFFu) >= 24u)
                 continue;
-            const int light = 170 + int((h >> 8) % 86u);
-            paint.fillRect(x, y, 2, 2, PicturePainter::rgb(light, light, light - 20));
+            const double light = 0.7 + 0.25 * double((h >> 8) % 101u) / 100.0;
+            image.getPixels()[y * side + x] = PicturePainter::rgb(level(light), level(light * 0.94), level(light * 0.9));
         }
 }
 

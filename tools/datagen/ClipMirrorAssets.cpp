@@ -228,13 +228,17 @@ std::string objectAsset2SceneText()
     // whichever way the scene is turned, so the eight copies always cross the three walls,
     // meet there and are cut there; the ball Part8 frames stays small.
     vrml.comment("Stand-in object: a lumpy ball pierced by spikes, about the centre.");
-    writeLamp(vrml, Vec{105.0, 130.0, -80.0});
+    // The bench draws the object's line trails under its white key light, thirteen times
+    // white, and the glow adds the object again some two and a half times: a paint that dark
+    // stays short of white there, shaded from its lit side to its rim. Its own lamp, as strong,
+    // lights it alike where Part8 shows it with nothing else.
+    writeLamp(vrml, Vec{105.0, 130.0, -80.0}, "Lamp", kObjectLampIntensity);
     VrmlMeshDesc urchin = lumpyBall({0.0, 0.0, 0.0}, 34.0, 16, 10);
     const Vec axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {-1, 1, 1},
                         {1, 1, 0}, {1, -1, 0}, {1, 0, 1}, {1, 0, -1}, {0, 1, 1}, {0, 1, -1}};
     for (const Vec& axis : axes)
         append(urchin, spindle(axis, 95.0, 7.0, 4, 6));
-    writeSolid(vrml, {"Urchin", urchin, {0.85f, 0.85f, 0.9f}});
+    writeSolid(vrml, {"Urchin", urchin, kObjectPaint}, 0.0f, 0.04f, 0.35f);
     return vrml.text();
 }
 

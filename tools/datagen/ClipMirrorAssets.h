@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/datagen/VrmlWriter.h"
+
 #include <string>
 
 struct AssetEntry;
@@ -15,7 +17,7 @@ class AssetWriter;
 //   the scene "objectAsset2" (one mesh of a few hundred vertices with normals: a lumpy ball of
 //   radius 34 about the centre pierced by thirteen spikes that reach 95 units out in 26
 //   directions, so that it reaches across the three coordinate planes however it is turned;
-//   and a point light).
+//   dark bronze, kObjectPaint, under a point light kObjectLampIntensity times white).
 // (The relief's letter "QV-LOGO1U" is one of the logo letters of SectionAssets.h.)
 // Scenes are written in the file's space, ten times the engine's with z turned round, faces
 // wound counter-clockwise seen from outside.
@@ -25,6 +27,10 @@ constexpr float kKaleidoscopeGlow = 0.35f;
 // pink solids keep their colours in their highlights.
 constexpr float kKaleidoscopeShine = 1.0f;
 constexpr float kKaleidoscopeShininess = 0.12f;
+// The second object's paint and lamp: under a light thirteen times white (the bench's key
+// light, or the object's own lamp) the paint's brightest channel comes to about a quarter.
+constexpr VrmlVec3 kObjectPaint = {0.02f, 0.0135f, 0.0075f};
+constexpr float kObjectLampIntensity = 13.0f;
 std::string kaleidoscopeSceneText();
 std::string objectAsset2SceneText();
 

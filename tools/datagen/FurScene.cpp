@@ -53,17 +53,22 @@ std::string furSceneText()
     sun.direction = {-0.5f, -0.6f, -0.6f};
     vrml.directionalLight(sun, "Sun");
 
+    // The bench lights the scene with its white key light thirteen times white, facing the
+    // camera: paints that dark read shaded under it, from a lit middle to a dark rim, where a
+    // brighter paint was white to its edge under the pale specks.
     VrmlMaterialDesc ballPaint;
-    ballPaint.diffuseColor = {0.55f, 0.35f, 0.2f};
+    ballPaint.diffuseColor = {0.055f, 0.032f, 0.014f};
     VrmlMaterialDesc boxPaint;
-    boxPaint.diffuseColor = {0.3f, 0.45f, 0.6f};
+    boxPaint.diffuseColor = {0.018f, 0.034f, 0.055f};
 
-    // The group carries no geometry of its own.
+    // Small enough to stand whole in the bench's first view, ten units off: the shells stand
+    // half a unit out, a fifth of the ball's radius, and the coat reads as fur there. The
+    // group carries no geometry of its own.
     vrml.beginNode("Transform", "Group01");
     vrml.field("translation", VrmlVec3{0.0f, 0.0f, 0.0f});
     vrml.beginChildren();
-    vrml.placedShape("Ball01", {-250.0f, 0.0f, 0.0f}, ballPaint, ballMesh(300.0f, 16, 10));
-    vrml.placedShape("Box01", {400.0f, 0.0f, 0.0f}, boxPaint, boxMesh(150.0f));
+    vrml.placedShape("Ball01", {-20.0f, 0.0f, 0.0f}, ballPaint, ballMesh(22.0f, 24, 16));
+    vrml.placedShape("Box01", {32.0f, 0.0f, 0.0f}, boxPaint, boxMesh(11.0f));
     vrml.endChildren();
     vrml.endNode();
     return vrml.text();

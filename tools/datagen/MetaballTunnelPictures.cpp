@@ -74,14 +74,17 @@ void drawShinyBall(Image& image)
                 pixels[y * kSize + x] = PicturePainter::rgb(0, 0, 0);
                 continue;
             }
-            // Sky above the horizon, ground below, both darker towards the rim.
+            // A cyan sky above the horizon, a brown ground below, both darker towards the rim.
+            // Red stays at 48 or below: the test bench hangs the whole picture on its flag
+            // (Shift+B) and draws the flag again for its glow, which adds it some two and a half
+            // times over; a sky-white ball made a white flag there, and a cyan one stays cyan.
             const double rim = 1.0 - 0.5 * r2;
             const double sky = std::clamp(0.5 - ny, 0.0, 1.0);
-            double r = (60 + 120 * sky) * rim, g = (70 + 140 * sky) * rim, b = (80 + 170 * sky) * rim;
-            // The highlight at the upper left.
+            double r = (44 - 12 * sky) * rim, g = (40 + 130 * sky) * rim, b = (36 + 200 * sky) * rim;
+            // The highlight at the upper left, a pale cyan.
             const double hx = nx + 0.35, hy = ny + 0.4;
-            const double highlight = std::exp(-(hx * hx + hy * hy) * 18.0) * 255.0;
-            r += highlight, g += highlight, b += highlight;
+            const double highlight = std::exp(-(hx * hx + hy * hy) * 18.0);
+            r += 16.0 * highlight, g += 85.0 * highlight, b += 40.0 * highlight;
             pixels[y * kSize + x] = PicturePainter::rgb(clampLevel(r), clampLevel(g), clampLevel(b));
         }
 }

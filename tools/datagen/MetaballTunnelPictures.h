@@ -8,8 +8,9 @@ enum MetaballTunnelPicture {
     // 256 x 256, tileable: soft grey bumps on a mid-grey ground. The metaballs' sphere map and
     // the height map their dot-3 normals are made from.
     MetaballsBump,
-    // 256 x 256: a shiny ball (a bright sky above, a dark ground below, a highlight at the
-    // upper left) on black, the spikes' sphere map.
+    // 256 x 256: a shiny ball (a cyan sky above, a brown ground below, a pale cyan highlight
+    // at the upper left; red at 48 or below) on black, the spikes' sphere map and the test
+    // bench's flag.
     SpikesSphere,
 };
 

@@ -30,14 +30,17 @@ void drawChrome(Image& image)
     paint.noise(0x43687231u, 2);
 }
 
+// A dusk: green stays at 70 or below in every pixel. The bench draws the fuzzy ball again for
+// its glow, which adds it some two and a half times over, and a tangle of strands in a
+// sky-white reflection was a white blob there; in these colours the strands keep their shades.
 void drawReflection(Image& image)
 {
     image.allocate(kSide, kSide);
     PicturePainter paint(image);
     paint.fill(PicturePainter::rgb(0, 0, 0));
     const double centre = kSide / 2.0, radius = kSide / 2.0;
-    const std::uint32_t sky = PicturePainter::rgb(150, 200, 250), horizon = PicturePainter::rgb(235, 240, 245);
-    const std::uint32_t ground = PicturePainter::rgb(90, 70, 50);
+    const std::uint32_t sky = PicturePainter::rgb(20, 40, 160), horizon = PicturePainter::rgb(170, 62, 22);
+    const std::uint32_t ground = PicturePainter::rgb(60, 14, 44), shine = PicturePainter::rgb(200, 70, 46);
     std::uint32_t* pixels = image.getPixels();
     for (int j = 0; j < kSide; ++j)
         for (int i = 0; i < kSide; ++i) {
@@ -45,13 +48,14 @@ void drawReflection(Image& image)
             const double r2 = x * x + y * y;
             if (r2 >= 1.0)
                 continue;
-            // Sky above the ball's equator, ground below, brightest at the horizon.
-            std::uint32_t c = y < 0.0 ? PicturePainter::mix(horizon, sky, -y) : PicturePainter::mix(horizon, ground, y);
+            // Sky above the ball's equator, ground below, an orange horizon between.
+            std::uint32_t c = y < 0.0 ? PicturePainter::mix(horizon, sky, std::sqrt(-y))
+                                      : PicturePainter::mix(horizon, ground, std::sqrt(y));
             const double hx = x + 0.35, hy = y + 0.4;
             const double highlight = std::exp(-(hx * hx + hy * hy) * 18.0);
-            c = PicturePainter::mix(c, PicturePainter::rgb(255, 255, 255), highlight);
+            c = PicturePainter::mix(c, shine, highlight);
             // Darker towards the rim, as a ball's edge reflects at a grazing angle.
-            pixels[j * kSide + i] = PicturePainter::mix(c, PicturePainter::rgb(20, 24, 30), r2 * r2 * 0.6);
+            pixels[j * kSide + i] = PicturePainter::mix(c, PicturePainter::rgb(8, 10, 16), r2 * r2 * 0.6);
         }
 }
 

@@ -9,8 +9,9 @@ class AssetWriter;
 enum SurfaceStrandPicture {
     // 256 x 256: metallic grey falling from top to bottom, with bright slanted streaks.
     ChromePicture,
-    // 256 x 256: a round reflection picture (a shiny ball: sky above, ground below, a
-    // highlight), black outside the disc.
+    // 256 x 256: a round reflection picture (a shiny ball at dusk: a deep blue sky above, a
+    // dark plum ground below, an orange horizon and highlight), black outside the disc; green
+    // at 70 or below in every pixel.
     FuzzyBallReflection,
     // 256 x 256: four colour stripes across v 0..0.25 (the rows the flags use), neutral
     // grey below.
