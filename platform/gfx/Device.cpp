@@ -500,6 +500,8 @@ bool Device::readSurface(Surface* s, uint32_t* argb)
         return PixelConvert::unpack(s->m_format, s->m_staging.data(), argb, n);
     }
     resolve(s);
+    // The driver flushes what is drawn before it reads: hand it over here, held.
+    m->holdScene();
     s->bindForRead(m->scratchFbo);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glReadPixels(0, 0, static_cast<GLsizei>(s->m_width), static_cast<GLsizei>(s->m_height), GL_BGRA,
@@ -570,6 +572,7 @@ HResult Device::startRead(Surface* s)
         glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_READ);
     }
     resolve(s);
+    m->holdScene();
     s->bindForRead(m->scratchFbo);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glReadPixels(0, 0, GLsizei(read.width), GLsizei(read.height), GL_BGRA, GL_UNSIGNED_BYTE, nullptr);

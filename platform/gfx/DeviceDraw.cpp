@@ -124,17 +124,23 @@ void Device::State::applyProgram()
 
 void Device::State::applyTextures()
 {
+    bool drawnInto = false;
     for (uint32_t s = 0; s < key.stageCount; ++s) {
         const uint32_t kind = key.stages[s].texKind;
         if (kind == FfpKey::TexNone)
             continue;
         const BaseTexture* tex = textures[s];
-        gl.bindTexture(s, kind == FfpKey::TexCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, tex->glName());
+        if (gl.bindTexture(s, kind == FfpKey::TexCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, tex->glName()))
+            drawnInto |= (tex->usage() & (UsageRenderTarget | UsageDepthStencil)) != 0;
         if (dirty.sampler[s]) {
             gl.applySampler(s, samplers[s], tss[s], kind == FfpKey::TexDepth, ctx->hasMirrorClamp());
             dirty.sampler[s] = false;
         }
     }
+    // A target drawn into by a scene the rasteriser still holds makes the driver flush and wait
+    // before it samples it: the scene drawn since the last hold is handed over here, held.
+    if (drawnInto)
+        holdScene();
 }
 
 void Device::State::bindBlock(BlockBinding& bound, unsigned binding, const void* block, uint32_t size)

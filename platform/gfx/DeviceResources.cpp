@@ -192,6 +192,9 @@ void Device::uploadLevel(Surface* s)
         data = wide.data();
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // A texture a queued scene samples makes the driver flush that scene before the copy: hand
+    // it over here, so that it is held as every scene is.
+    m->holdScene();
     glTexSubImage2D(image, static_cast<GLint>(s->m_level), 0, 0, static_cast<GLsizei>(s->m_width),
                     static_cast<GLsizei>(s->m_height), g.format, g.type, data);
 }

@@ -289,14 +289,15 @@ void GlStateCache::applySampler(uint32_t unit, unsigned smp, const uint32_t* t, 
     have = want;
 }
 
-void GlStateCache::bindTexture(uint32_t unit, unsigned target, unsigned name)
+bool GlStateCache::bindTexture(uint32_t unit, unsigned target, unsigned name)
 {
     Unit& u = m_units[unit];
-    if (u.target != target || u.name != name) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(target, name);
-        u = {target, name};
-    }
+    if (u.target == target && u.name == name)
+        return false;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(target, name);
+    u = {target, name};
+    return true;
 }
 
 void GlStateCache::useProgram(unsigned program)

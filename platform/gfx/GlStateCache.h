@@ -26,7 +26,8 @@ public:
     // Sampler object `sampler` of unit `unit` from the stage's states.
     void applySampler(uint32_t unit, unsigned sampler, const uint32_t* stageStates, bool depthCompare,
                       bool mirrorClamp);
-    void bindTexture(uint32_t unit, unsigned target, unsigned name);
+    // True when the unit was given another texture.
+    bool bindTexture(uint32_t unit, unsigned target, unsigned name);
     void useProgram(unsigned program);
     // Attribute pointers of the vertex format into `buffer` (bound to the array target).
     void applyLayout(uint32_t fvf, uint32_t stride, unsigned buffer);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <string>
 
@@ -91,6 +92,46 @@ TEST_F(FenceKeeperTest, EverySceneHandedOverIsHeld)
     drawRect(0, 0, 10, 10, 0.5f, 0xFFFFFFFFu);
     drawRect(0, 0, 10, 10, 0.5f, 0xFFFFFFFFu);
     EXPECT_EQ(held(), start + 4) << "a scene at each paced flush";
+}
+
+// The driver also flushes by itself before it samples a target a queued scene drew into,
+// before it copies into a texture, and before it reads pixels back: the device hands the scene
+// drawn so far over first, so that it is held too.
+TEST_F(FenceKeeperTest, ScenesTheDriverWouldFlushItselfAreHeldFirst)
+{
+    device->setFlushInterval(60000.0);
+    platform::Texture* picture = makeTexture(4, 4, platform::Format::X8R8G8B8, std::vector<uint32_t>(16, 0xFF808080u));
+    ASSERT_NE(picture, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    std::vector<uint32_t> pixels(64 * 48);
+    const Case cases[] = {
+        {"sampling a target drawn into", [&] {
+             plainStates(); // stage 0 reads its texture
+             device->setTexture(0, target);
+             drawRect(0, 0, 10, 10, 0.5f, 0xFFFFFFFFu);
+             device->setTexture(0, nullptr);
+             diffuseOnly();
+         }},
+        {"copying into a texture", [&] {
+             platform::LockedRect lr{};
+             picture->lockRect(0, &lr, nullptr, 0);
+             picture->unlockRect(0);
+         }},
+        {"reading pixels back", [&] { readBack(); }},
+    };
+    for (const Case& c : cases) {
+        device->setRenderTarget(targetLevel, nullptr);
+        drawRect(0, 0, 10, 10, 0.5f, 0xFFFFFFFFu);
+        device->setRenderTarget(back, backDepth);
+        drawRect(0, 0, 10, 10, 0.5f, 0xFFFFFFFFu);
+        const uint32_t before = held();
+        c.act();
+        EXPECT_GE(held(), before + 1) << c.what;
+    }
+    picture->release();
 }
 
 // Held fences are let go once a later frame has finished: over many frames they stay as few
