@@ -32,7 +32,8 @@
 // --keep-frames DIR writes the loop's frames into DIR
 // (frame00001.jpg, ...) and keeps them, with pixels.txt beside them: a checksum of each frame's
 // pixels as drawn, before the JPEG (reading them back slows the loop: its figures are then not
-// timings). Two builds that draw the same pixels write the same files.
+// timings). Two builds that draw the same pixels write the same files. --raw-every N with it
+// also keeps every Nth frame's pixels as frameNNNNN.ppm.
 //
 // Sections: set-up - the loop - the profiled run - the fill count - the report.
 
@@ -197,13 +198,39 @@ CpuClock cpuNow()
     return c;
 }
 
-// FNV-1a over a frame's pixels as the back buffer holds them after the present.
-std::uint64_t pixelChecksum(Renderer& renderer)
+// --raw-every N: every Nth kept frame's pixels also go into frameNNNNN.ppm (0: none), so that
+// two drivers' frames compare pixel by pixel without the JPEG's own error.
+int rawEvery = 0;
+
+// The picture as a binary PPM (the pixels are 0xAARRGGBB, row 0 at the top).
+void writePpm(const std::string& fileName, const Image& picture)
+{
+    std::FILE* f = std::fopen(fileName.c_str(), "wb");
+    if (!f)
+        return;
+    std::fprintf(f, "P6\n%d %d\n255\n", picture.getWidth(), picture.getHeight());
+    const std::size_t n = std::size_t(picture.getWidth()) * std::size_t(picture.getHeight());
+    std::vector<unsigned char> rgb(n * 3);
+    const std::uint32_t* p = picture.getPixels();
+    for (std::size_t i = 0; i < n; ++i) {
+        rgb[i * 3 + 0] = static_cast<unsigned char>(p[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<unsigned char>(p[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<unsigned char>(p[i]);
+    }
+    std::fwrite(rgb.data(), 1, rgb.size(), f);
+    std::fclose(f);
+}
+
+// FNV-1a over a frame's pixels as the back buffer holds them after the present; rawName, when
+// not empty, also gets them as a PPM.
+std::uint64_t pixelChecksum(Renderer& renderer, const std::string& rawName)
 {
     SmartPtr<Image> picture = renderer.getTarget()->getImage(0);
     std::uint64_t h = 1469598103934665603ull;
     if (!picture)
         return 0;
+    if (!rawName.empty())
+        writePpm(rawName, *picture);
     const std::uint32_t* p = picture->getPixels();
     const std::size_t n = std::size_t(picture->getWidth()) * std::size_t(picture->getHeight());
     for (std::size_t i = 0; i < n; ++i)
@@ -227,9 +254,15 @@ LoopResult timeLoop(const std::string& prefix, Show& show, int frameLimit, std::
         run.harness.run(1);
         if (run.app().getFrameNumber() == result.frames)
             break; // the quit at the music's end was taken
-        if (checksums)
-            std::fprintf(checksums, "%05d %016llx\n", result.frames + 1,
-                         static_cast<unsigned long long>(pixelChecksum(*run.app().getRenderer())));
+        if (checksums) {
+            const int number = result.frames + 1;
+            char rawName[32] = "";
+            if (rawEvery > 0 && number % rawEvery == 0)
+                std::snprintf(rawName, sizeof rawName, "%05d.ppm", number);
+            std::fprintf(checksums, "%05d %016llx\n", number,
+                         static_cast<unsigned long long>(pixelChecksum(
+                             *run.app().getRenderer(), rawName[0] ? prefix + rawName : std::string())));
+        }
         const double now = seconds();
         const int section = run.production().getCurrentPart();
         const CpuClock cpu = cpuNow();
@@ -637,6 +670,8 @@ int main(int argc, char** argv)
             limitSeconds = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--keep-frames") == 0 && valued)
             keptFolder = argv[i + 1];
+        else if (std::strcmp(argv[i], "--raw-every") == 0 && valued)
+            rawEvery = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--flush-interval") == 0 && valued)
             flushInterval = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--plain") == 0)
