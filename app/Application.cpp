@@ -22,6 +22,7 @@
 #include "core/ViewPort.h"
 #include "platform/os/Clock.h"
 #include "platform/win/VirtualKeys.h"
+#include "platform/win/Window.h"
 #include "render/Renderer.h"
 #include "render/WindowDesc.h"
 #include "scene/passes/Shadow.h"
@@ -110,7 +111,9 @@ void Application::createWindow(const WindowSettings& settings)
     window = createWindowEx(WS_EX_TOPMOST, "MyWindow", settings.title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                             CW_USEDEFAULT, rect.right - rect.left, rect.bottom - rect.top, nullptr, instance);
     if (!window) {
-        fatalError("Couldn't create main window");
+        // The size is the commonest cause, and the user's to change.
+        fatalError(String("Couldn't create main window of ") + width + " x " + height + " (screenWidth, screenHeight): " +
+                   platform::windowRefusal().c_str());
         return;
     }
     if (!createRenderer())

@@ -336,7 +336,7 @@ bool SetupDialog::pass()
         translateMessage(msg);
         dispatchMessage(msg);
     }
-    if (m_config.getBool("fastStart"))
+    if (m_passAtOnce || m_config.getBool("fastStart"))
         click(IdStart);
     return true;
 }

@@ -220,10 +220,12 @@ TEST_F(Startup, ShutdownDeletesMainPartThenRendererThenMidiThenWritesTheContaine
 TEST_F(Startup, CommandLinePathReachesTheConfigurationBeforeTheModeStarts)
 {
     writeConfig("fastStart true\ngenerateContainer false\nloadedObject \"\"\nobjectPath \"objects/\"");
-    EXPECT_EQ(WinMain(nullptr, nullptr, "  \"/data/my scenes/city.qvn\" ", 1), 0);
+    temp.write("my scenes/city.qvn", "");
+    const std::string folder = temp.path() + "my scenes/";
+    EXPECT_EQ(WinMain(nullptr, nullptr, ("  \"" + folder + "city.qvn\" ").c_str(), 1), 0);
     EXPECT_EQ(modesCreated, 1);
     EXPECT_STREQ(demoConfig.getString("loadedObject").getCString(), "city");
-    EXPECT_STREQ(demoConfig.getString("objectPath").getCString(), "/data/my scenes/");
+    EXPECT_STREQ(demoConfig.getString("objectPath").getCString(), folder.c_str());
 }
 
 namespace {
