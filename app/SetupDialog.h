@@ -76,6 +76,8 @@ public:
     void refreshAntialiasList();
     // Passes the dialog at once with the presets, as fastStart true does.
     void passAtOnce() { m_passAtOnce = true; }
+    // Presets a window whatever fullScreen says.
+    void presetWindow() { m_windowed = true; }
     // One pass of the loop: both lists, every pending message, then the "start" click when
     // fastStart is set (or passAtOnce was called). False when a quit message was taken (the dialog is then cancelled).
     bool pass();
@@ -119,5 +121,7 @@ private:
     unsigned m_antialiasKey = 0;
     platform::HWND m_dialog = nullptr;
     bool m_passAtOnce = false;
+    bool m_windowed = false;
+    bool m_antialiasSaid = false;
     bool m_opened = false;
 };

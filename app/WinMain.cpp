@@ -152,12 +152,20 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     WindowSettings settings;
     {
         SetupDialog dialog(adapter, demoConfig, drivers);
-        // A dialog no display shows would wait for ever.
-        if (!demoConfig.getBool("fastStart") && platform::isHeadless()) {
-            userFileWarning(demoConfig.place("fastStart") +
-                            ": fastStart false asks for the setup dialog, which no display can show here; started "
-                            "with demo.cfg's choices, as fastStart true does");
-            dialog.passAtOnce();
+        // A dialog no display shows would wait for ever; a screen no display has is 0 x 0.
+        if (platform::isHeadless()) {
+            if (!demoConfig.getBool("fastStart")) {
+                userFileWarning(demoConfig.place("fastStart") +
+                                ": fastStart false asks for the setup dialog, which no display can show here; "
+                                "started with demo.cfg's choices, as fastStart true does");
+                dialog.passAtOnce();
+            }
+            if (demoConfig.getBool("fullScreen")) {
+                userFileWarning(demoConfig.place("fullScreen") +
+                                ": fullScreen true, but there is no screen to fill here; started in a window of " +
+                                demoConfig.getInt("screenWidth") + " x " + demoConfig.getInt("screenHeight"));
+                dialog.presetWindow();
+            }
         }
         const bool started = dialog.run(true);
         programState.choices = dialog.choices();

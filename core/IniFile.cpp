@@ -2,11 +2,11 @@
 
 #include "core/Debug.h"
 #include "core/FileIO.h"
+#include "core/NearestWord.h"
 #include "core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 IniFile demoConfig;
@@ -157,41 +157,70 @@ void IniFile::parseEntries(const String& shownName)
         if (key.isEmpty())
             break; // only blanks or a comment were left
         const int line = parser.lineAt(position);
-        if (parser.nextIsOnLaterLine(position)) {
+        const String at = shownName + " line " + line + ": ";
+        // "mode=2", "mode = 2": the sign other formats put between a key and its value.
+        String glued;
+        String sign;
+        const int equals = key.find("=");
+        if (equals > 0) {
+            const std::string whole = key.getCString();
+            glued = whole.substr(std::size_t(equals) + 1).c_str();
+            key = whole.substr(0, std::size_t(equals)).c_str();
+            sign = "=";
+        } else if (!parser.nextIsOnLaterLine(position)) {
+            int after = position;
+            if (parser.nextWord(after) == "=" && !parser.nextIsOnLaterLine(after)) {
+                position = after;
+                sign = " = ";
+            }
+        }
+        if (glued.isEmpty() && parser.nextIsOnLaterLine(position)) {
             // Taking the next line's key as this one's value would shift every later pair.
-            userFileWarning(shownName + " line " + line + ": " + key + " has no value; ignored");
+            userFileWarning(at + key + " has no value; ignored");
             continue;
         }
         Origin origin;
         origin.line = line;
         bool closed = true;
-        String value = parser.nextQuotedStringInLine(position, closed);
-        IniFileEntry entry;
-        entry.name = key;
-        if (value != "-empty-") {
-            entry.type = IniFileEntry::TypeString;
-            entry.stringValue = value;
+        String value;
+        if (glued.isEmpty()) {
+            value = parser.nextQuotedStringInLine(position, closed);
+            origin.quoted = value != "-empty-";
+            if (!origin.quoted)
+                value = parser.nextWord(position);
+        } else if (glued[0] == '"') {
+            closed = glued.getLength() > 1 && glued[glued.getLength() - 1] == '"';
+            value = std::string(glued.getCString() + 1, std::size_t(glued.getLength() - (closed ? 2 : 1))).c_str();
             origin.quoted = true;
-            // Taking the next lines into the text would swallow their keys.
-            if (!closed)
-                userFileWarning(shownName + " line " + line + ": " + key + " \"" + value +
-                                " has no closing quotation mark; taken to the line's end as \"" + value + "\"");
         } else {
-            value = parser.nextWord(position);
-            int earlier = findEntry(value);
-            if (earlier >= 0) {
-                entry = entries[earlier];
-                entry.name = key;
-                origin.reference = true;
-            } else if (value == "true" || value == "false" || value == "TRUE" || value == "FALSE") {
-                entry.type = IniFileEntry::TypeBool;
-                entry.boolValue = value.getBool();
-            } else {
-                entry.type = IniFileEntry::TypeFloat;
-                entry.floatValue = NumberText(value).value();
-            }
+            value = glued;
         }
         origin.text = value.getCString();
+        if (!sign.isEmpty()) {
+            const String written = origin.quoted ? String("\"") + value + "\"" : value;
+            userFileWarning(at + key + sign + written + ": a key and its value stand apart by a blank, not \"=\"; taken as " +
+                            key + " " + written);
+        }
+        IniFileEntry entry;
+        entry.name = key;
+        if (origin.quoted) {
+            entry.type = IniFileEntry::TypeString;
+            entry.stringValue = value;
+            // Taking the next lines into the text would swallow their keys.
+            if (!closed)
+                userFileWarning(at + key + " \"" + value + " has no closing quotation mark; taken to the line's end as \"" +
+                                value + "\"");
+        } else if (findEntry(value) >= 0) {
+            entry = entries[findEntry(value)];
+            entry.name = key;
+            origin.reference = true;
+        } else if (value == "true" || value == "false" || value == "TRUE" || value == "FALSE") {
+            entry.type = IniFileEntry::TypeBool;
+            entry.boolValue = value.getBool();
+        } else {
+            entry.type = IniFileEntry::TypeFloat;
+            entry.floatValue = NumberText(value).value();
+        }
         entries.add(entry);
         origins.push_back(origin);
     }
@@ -209,38 +238,13 @@ std::string lowered(const char* text)
     return result;
 }
 
-// Edits (a letter left out, added, changed, or two swapped) from a to b, case aside.
-std::size_t editDistance(const char* a, const char* b)
-{
-    const std::string x = lowered(a);
-    const std::string y = lowered(b);
-    std::vector<std::vector<std::size_t>> d(x.size() + 1, std::vector<std::size_t>(y.size() + 1));
-    for (std::size_t i = 0; i <= x.size(); ++i)
-        d[i][0] = i;
-    for (std::size_t j = 0; j <= y.size(); ++j)
-        d[0][j] = j;
-    for (std::size_t i = 1; i <= x.size(); ++i)
-        for (std::size_t j = 1; j <= y.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1)});
-            if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[x.size()][y.size()];
-}
-
 // The key of the table a slip of the pen most likely made name into, or null.
-const DemoConfigKey* nearestKey(const char* name, const DemoConfigKey* keys, int count)
+const char* nearestKey(const char* name, const DemoConfigKey* keys, int count)
 {
-    const DemoConfigKey* nearest = nullptr;
-    std::size_t best = 3; // more edits than two make another word
-    for (int k = 0; k < count; ++k) {
-        const std::size_t distance = editDistance(name, keys[k].name);
-        if (distance < best && distance * 2 < std::strlen(name)) {
-            best = distance;
-            nearest = &keys[k];
-        }
-    }
-    return nearest;
+    NearestWord nearest(name);
+    for (int k = 0; k < count; ++k)
+        nearest.offer(keys[k].name);
+    return nearest.found();
 }
 
 bool endsInSeparator(const String& text)
@@ -383,8 +387,8 @@ void IniFile::warnAboutSlips(const DemoConfigKey* keys, int count)
                 if (given >= 0)
                     taken += String(" from line ") + origins[std::size_t(given)].line;
                 warnings.emplace_back(origin.line, at + name + " ignored (keys match case exactly); " + taken);
-            } else if (const DemoConfigKey* nearest = nearestKey(name.getCString(), keys, count)) {
-                warnings.emplace_back(origin.line, at + name + " is no key; did you mean " + nearest->name + "?");
+            } else if (const char* nearest = nearestKey(name.getCString(), keys, count)) {
+                warnings.emplace_back(origin.line, at + name + " is no key; did you mean " + nearest + "?");
             } else {
                 warnings.emplace_back(origin.line, at + name + " is no key of the program; ignored");
             }

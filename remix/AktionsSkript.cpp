@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/FileIO.h"
+#include "core/NearestWord.h"
 #include "core/NumberText.h"
 #include "core/Parser.h"
 #include "remix/RemixLoaderWords.h"
@@ -40,6 +41,21 @@ ASParameter parameterOf(const String& token, String& slip)
         p.value = numberOf(token, slip);
     }
     return p;
+}
+
+// Whether a command's start follows position: "= name" or "start duration name" (a
+// parameter list may go on over the next line, but not with these).
+bool startsCommand(Parser& parser, int position)
+{
+    const String first = parser.nextToken(position);
+    if (first == "=")
+        return true;
+    const String second = parser.nextToken(position);
+    const String name = parser.nextToken(position);
+    const auto isName = [](const String& word) {
+        return !word.isEmpty() && word != "(" && word != ")" && word != "," && !NumberText(word).isWhole();
+    };
+    return NumberText(first).isWhole() && NumberText(second).isWhole() && isName(name);
 }
 
 // Commands already reported, by script position and name.
@@ -103,9 +119,40 @@ void AktionsSkript::parseAll(Parser& parser, const String& source)
     while (position < parser.getFileSize())
         readNextCommand(parser, position);
     bindCommands();
+    warnAboutOrder();
     // Without a command the remix has nothing to show, ever: as fatal as a missing file.
     if (commands.getSize() == 0)
         fatalError(String("TimingScriptFile::read - no command in:") + source);
+}
+
+void AktionsSkript::warnAboutOrder()
+{
+    // The dispatch stops at the first command that lies ahead: one written after a later one
+    // waits for it. Said once for the script, at the first such command.
+    const ASCommand* latest = nullptr;
+    const ASCommand* first = nullptr;
+    const ASCommand* firstAfter = nullptr;
+    int count = 0;
+    for (const ASCommand& command : commands) {
+        if (command.immediate)
+            continue;
+        if (latest && command.start < latest->start) {
+            if (!first) {
+                first = &command;
+                firstAfter = latest;
+            }
+            ++count;
+        } else {
+            latest = &command;
+        }
+    }
+    if (!first)
+        return;
+    userFileWarning("AktionsSkript::readNextCommand",
+                    first->linePrefix() + first->name + ": starts at " + NumberText::shown(first->start) +
+                        " s, before the " + NumberText::shown(firstAfter->start) + " s of line " + firstAfter->line +
+                        " above it, and waits for that one: commands run in the order they are written" +
+                        (count > 1 ? String(" (") + (count - 1) + " more start before one above them)" : String()));
 }
 
 void AktionsSkript::readNextCommand(Parser& parser, int& position)
@@ -145,6 +192,13 @@ void AktionsSkript::readNextCommand(Parser& parser, int& position)
     }
     bool closed = false;
     while (position < size) {
+        // A ")" forgotten at a line's end must not take the next command in.
+        if (parser.nextIsOnLaterLine(position) && startsCommand(parser, position)) {
+            if (slip.isEmpty())
+                slip = "no \")\" at the line's end; the command ends there";
+            closed = true;
+            break;
+        }
         const String token = parser.nextToken(position);
         if (token == ")") {
             closed = true;
@@ -199,11 +253,26 @@ void AktionsSkript::bindCommands()
             // Words the loader or the dispatch knows are fine; any other is a slip of the pen.
             // (A command the end of the text cut off is reported as that.)
             if (command.position != cutOffPosition && !findAliasRow(table, command.name.getCString()) &&
-                !findRemixLoaderWord(command.name.getCString()))
+                !findRemixLoaderWord(command.name.getCString())) {
+                const char* meant = nearestCommand(command.name.getCString());
                 userFileWarning("AktionsSkript::bindCommands",
-                                command.linePrefix() + command.name + ": no such command, it does nothing");
+                                command.linePrefix() + command.name + ": no such command, it does nothing" +
+                                    (meant ? String("; did you mean ") + meant + "?" : String()));
+            }
         }
     }
+}
+
+const char* AktionsSkript::nearestCommand(const char* name) const
+{
+    NearestWord nearest(name);
+    for (const RemixCommandEntry* row = table; row && row->name; ++row)
+        nearest.offer(row->name);
+    for (const RemixCommandAlias& alias : remixCommandAliases)
+        nearest.offer(alias.name);
+    for (const RemixLoaderWord& word : remixLoaderWords)
+        nearest.offer(word.name);
+    return nearest.found();
 }
 
 void AktionsSkript::clear()

@@ -35,12 +35,14 @@ public:
     // The same over text in memory.
     void readText(const char* bytes, int size);
     // Parses one command at position and appends it; a command the end of the text cuts
-    // off is reported and kept (with its line), one without its "(" reported and left out,
-    // and the first number of a command that is not wholly one reported with what was taken.
+    // off is reported and kept (with its line), and so is one whose ")" is missing at its
+    // line's end (it ends there); one without its "(" is reported and left out, and the first
+    // number of a command that is not wholly one reported with what was taken.
     // Only blanks and comments left: no command.
     void readNextCommand(Parser& parser, int& position);
     // Numbers the commands and copies each name's handlers from the table; a name without a
-    // row gets none and is written to the debug output.
+    // row gets none and is written to the debug output (and reported, with the name it was
+    // most likely meant to be, unless the dispatch or the loader knows it).
     void bindCommands();
     // Frees every command's parameters, then the commands.
     void clear();
@@ -71,6 +73,11 @@ public:
     Array<ASDefaultCommandIDMap> idMap;
 
 private:
+    // The name of the table, its other names or the loader's words a slip of the pen most
+    // likely made name into, or null.
+    const char* nearestCommand(const char* name) const;
+    // One line when a timed command starts before one written above it (it waits for that).
+    void warnAboutOrder();
     // Every command of the loaded parser, then the binding. source names the text in the
     // report of a script without a command.
     void parseAll(Parser& parser, const String& source);

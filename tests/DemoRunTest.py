@@ -55,7 +55,10 @@ DEF Camera01 Viewpoint { position 0 0 60 }
 """
 
 
-class DemoRun(unittest.TestCase):
+class DemoRunFixture(unittest.TestCase):
+    """A case's own folder, configuration and runs of the program (DemoSlipTest.py's cases
+    use it too)."""
+
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="demo_run_")
         self.demo = os.path.join(self.work, "demo")
@@ -165,6 +168,8 @@ class DemoRun(unittest.TestCase):
         return ("mode 8\nrevision 2\nmusicFileName %s\nrenderOut true\nframeRate 25\nrenderOutX 32\n"
                 "renderOutY 24\njpegPrefix \"frame\"" % music)
 
+
+class DemoRun(DemoRunFixture):
     # -- fatal errors end with a non-zero status --------------------------------------------
 
     def test_a_mode_not_built_ends_with_status_1_and_says_why_on_stderr(self):
@@ -217,8 +222,8 @@ class DemoRun(unittest.TestCase):
             f.write(TEXTURED_SCENE % "lion.jpg")
         status, out, err = self.run_demo(args=[scene])
         self.assertEqual(status, 1, err)
-        text = ("Image::loadJPG - file not found:lion, looked for as %s/data/textures/lion.jpg by the scene %s"
-                % (self.work, scene))
+        text = ('Image::loadJPG - file not found:lion, looked for as %s/data/textures/lion.jpg (texturePath '
+                '"data/textures/") by the scene %s' % (self.work, scene))
         self.assertEqual(err.count(text + "\n"), 1, err)
         # The scene is loaded before the mode is up: no line on stdout.
         self.assertEqual(out, "")
@@ -230,9 +235,9 @@ class DemoRun(unittest.TestCase):
         self.configure("mode 8\njpegPrefix\n" + self.remix_keys().replace("mode 8\n", ""), end_script(0.2))
         status, out, err = self.run_demo()
         self.assertEqual(status, 0, err)
-        self.assertEqual(err, "demo.cfg line 2: key without a value\n")
+        self.assertEqual(err, "demo.cfg line 2: jpegPrefix has no value; ignored\n")
         log = self.log()
-        self.assertEqual(log.count("demo.cfg line 2: key without a value\n"), 1)
+        self.assertEqual(log.count("demo.cfg line 2: jpegPrefix has no value; ignored\n"), 1)
         # The engine's chatter stays in the log.
         self.assertIn("NotFoundContainerFile1", log)
         self.assertIn("FileCount:", log)

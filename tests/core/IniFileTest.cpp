@@ -242,14 +242,21 @@ TEST_F(IniFileTest, AMissingKeyReadEveryFrameIsReportedOnce)
     EXPECT_EQ(capture.count("IniFile::searchEntry - IniFile variable not found:noRender"), 1);
 }
 
-TEST_F(IniFileTest, AnEqualsSignIsAValue)
+// "key = value", as other formats write it: the value after the sign is taken, with a line.
+TEST_F(IniFileTest, AnEqualsSignBeforeTheValueIsNamedAndPassedOver)
 {
-    config("x = 3 y");
-    ASSERT_EQ(demoConfig.getEntryCount(), 2);
+    config("x = 3 y 4\nmode=2\njpegPrefix=\"shot\"\n");
+    ASSERT_EQ(demoConfig.getEntryCount(), 4);
     EXPECT_EQ(std::string(demoConfig.getEntry(0).name.getCString()), "x");
-    EXPECT_EQ(demoConfig.getEntry(0).type, IniFileEntry::TypeFloat);
-    EXPECT_EQ(demoConfig.getEntry(0).floatValue, 0.0f);
-    EXPECT_EQ(std::string(demoConfig.getEntry(1).name.getCString()), "3");
+    EXPECT_EQ(demoConfig.getEntry(0).floatValue, 3.0f);
+    EXPECT_EQ(std::string(demoConfig.getEntry(1).name.getCString()), "y");
+    EXPECT_EQ(demoConfig.getInt("mode"), 2);
+    EXPECT_STREQ(demoConfig.getString("jpegPrefix").getCString(), "shot");
+    const char* const apart = ": a key and its value stand apart by a blank, not \"=\"; taken as ";
+    EXPECT_EQ(capture.userLines(), (std::vector<std::string>{std::string("demo.cfg line 1: x = 3") + apart + "x 3",
+                                                             std::string("demo.cfg line 2: mode=2") + apart + "mode 2",
+                                                             std::string("demo.cfg line 3: jpegPrefix=\"shot\"") + apart +
+                                                                 "jpegPrefix \"shot\""}));
 }
 
 TEST_F(IniFileTest, SetStringReplacesAddsOrRefuses)

@@ -149,6 +149,34 @@ TEST_F(ActionScript, ANumberThatIsNotWhollyOneIsNamedWithWhatWasTaken)
 }
 
 // A byte-order mark, which editors write unasked, is no part of the first command.
+// One command a line: a ")" forgotten at a line's end ends the command there, with one line,
+// and the next line's command is read as written.
+TEST_F(ActionScript, AForgottenClosingBracketEndsTheCommandAtItsLine)
+{
+    read("0 1 animateFov ( 45 60\n0 0.2 end ( )\n");
+    ASSERT_EQ(script->getCommandCount(), 2);
+    EXPECT_EQ(command(0).getParameterCount(), 2);
+    EXPECT_STREQ(command(1).name.getCString(), "end");
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"AktionsSkript::readNextCommand - line 1: animateFov: no "
+                                                            "\")\" at the line's end; the command ends there"});
+}
+
+// Nothing sorts the commands: one that starts before a command written above it waits for
+// that one. The first such is named, once for the script.
+TEST_F(ActionScript, ACommandStartingBeforeOneAboveItIsNamedOnce)
+{
+    read("0 1 setKey ( 1 )\n5 1 setKey ( 2 )\n= seed ( 3 )\n2 1 setKey ( 4 )\n3 1 setKey ( 5 )\n6 1 setKey ( 6 )\n");
+    EXPECT_EQ(script->getCommandCount(), 6);
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"AktionsSkript::readNextCommand - line 4: setKey: starts at "
+                                                            "2 s, before the 5 s of line 2 above it, and waits for that "
+                                                            "one: commands run in the order they are written (1 more "
+                                                            "start before one above them)"});
+    // Equal starts and immediate commands anywhere are in order.
+    capture.clear();
+    read("0 1 setKey ( 1 )\n0 1 setKey ( 2 )\n= seed ( 3 )\n2 1 setKey ( 4 )\n");
+    EXPECT_TRUE(capture.userLines().empty());
+}
+
 TEST_F(ActionScript, AByteOrderMarkIsReadPast)
 {
     read("\xEF\xBB\xBF# the script\n= seed ( 4 )\n");
@@ -253,7 +281,8 @@ TEST_F(ActionScript, NamesBindToTheirRowsAndUnknownNamesAreReported)
     EXPECT_FALSE(capture.contains("faderTp"));
     // Only the name nothing knows is the author's slip, and is said where it stands.
     EXPECT_EQ(capture.userLines(),
-              std::vector<std::string>{"AktionsSkript::bindCommands - line 6: SetKey: no such command, it does nothing"});
+              std::vector<std::string>{"AktionsSkript::bindCommands - line 6: SetKey: no such command, it does nothing; did "
+                                       "you mean setKey?"});
 }
 
 TEST_F(ActionScript, AccessorsReturnValuesAndReportWrongTypes)
