@@ -165,7 +165,13 @@ void Application::init(const WindowSettings& settings)
 
     mainPart = createMainPart();
     if (!mainPart) {
-        fatalError((String("Application::init - mode not built:") + demoConfig.getInt("mode")).getCString());
+        // Where the number stands, and the numbers there are.
+        String built;
+        for (int mode = 0; mode < kModeCount; ++mode)
+            if (modeFactories[mode])
+                built += String(built.isEmpty() ? "" : ", ") + mode;
+        fatalError(String("Application::init - mode not built:") + demoConfig.getInt("mode") + " (" +
+                   demoConfig.place("mode") + "; the modes: " + built + ")");
         return;
     }
     startRenderOut();

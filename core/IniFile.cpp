@@ -229,15 +229,6 @@ void IniFile::parseEntries(const String& shownName)
 
 namespace {
 
-std::string lowered(const char* text)
-{
-    std::string result = text;
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return result;
-}
-
 // The key of the table a slip of the pen most likely made name into, or null.
 const char* nearestKey(const char* name, const DemoConfigKey* keys, int count)
 {
@@ -257,7 +248,7 @@ bool endsInSeparator(const String& text)
 // empty when none.
 std::string endingExtension(const String& name, const char* extensions)
 {
-    const std::string lower = lowered(name.getCString());
+    const std::string lower = name.toLower().getCString();
     std::string list = extensions;
     for (std::size_t from = 0; from < list.size();) {
         std::size_t to = list.find(' ', from);
@@ -377,7 +368,7 @@ void IniFile::warnAboutSlips(const DemoConfigKey* keys, int count)
         for (int k = 0; k < count && !key; ++k) {
             if (name == keys[k].name)
                 key = &keys[k];
-            else if (lowered(name.getCString()) == lowered(keys[k].name))
+            else if (name.toLower() == String(keys[k].name).toLower())
                 otherCase = &keys[k];
         }
         if (!key) {

@@ -1,27 +1,16 @@
 #include "core/NearestWord.h"
 
+#include "core/String.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-namespace {
-
-std::string lowered(const char* text)
-{
-    std::string result = text;
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return result;
-}
-
-} // namespace
-
 int NearestWord::editDistance(const char* a, const char* b)
 {
-    const std::string x = lowered(a);
-    const std::string y = lowered(b);
+    const std::string x = String(a).toLower().getCString();
+    const std::string y = String(b).toLower().getCString();
     std::vector<std::vector<int>> d(x.size() + 1, std::vector<int>(y.size() + 1));
     for (std::size_t i = 0; i <= x.size(); ++i)
         d[i][0] = int(i);

@@ -53,9 +53,10 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
     const String vrmlPath = makePath(name, "wrl", "vrml", &vrmlExists);
     const String cachePath = makePath(name, "qvn", "qvn", &cacheExists);
     if (!vrmlExists && !cacheExists) {
-        fatalError(String("RM_Object::loadObjectIntern - Object not found:") + name + ", looked for as " + vrmlPath + " (vrmlPath \"" +
-                   demoConfig.getString("vrmlPath") + "\") and " + cachePath + " (objectPath \"" +
-                   demoConfig.getString("objectPath") + "\")");
+        const String requester = FileRequester::current();
+        fatalError(String("RM_Object::loadObjectIntern - Object not found:") + name + ", looked for as " + vrmlPath +
+                   " (vrmlPath \"" + demoConfig.getString("vrmlPath") + "\") and " + cachePath + " (objectPath \"" +
+                   demoConfig.getString("objectPath") + "\")" + (requester.isEmpty() ? String() : String(" by ") + requester));
         return SmartPtr<MeshContainer>();
     }
 

@@ -131,6 +131,22 @@ class DemoRunFixture(unittest.TestCase):
                 got += chunk
         return got.decode(errors="replace")
 
+    def run_until_started(self, after=0.0):
+        """Starts the program, waits for its start line, then after seconds ends it with SIGTERM:
+        its exit status, stdout and stderr."""
+        process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        try:
+            started = self.first_line(process.stdout, RUN_LIMIT)
+            time.sleep(after)
+            process.send_signal(signal.SIGTERM)
+            out, err = process.communicate(timeout=RUN_LIMIT)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        return process.returncode, started + out.decode(errors="replace"), err.decode(errors="replace")
+
     def log(self):
         with open(os.path.join(self.work, "demo.log"), errors="replace") as f:
             return f.read()
@@ -176,10 +192,11 @@ class DemoRun(DemoRunFixture):
         self.configure("mode 3")
         status, out, err = self.run_demo()
         self.assertEqual(status, 1, err)
-        self.assertEqual(err.count("Application::init - mode not built:3\n"), 1, err)
+        text = "Application::init - mode not built:3 (demo.cfg line 1; the modes: 1, 2, 4, 5, 6, 7, 8)"
+        self.assertEqual(err.count(text + "\n"), 1, err)
         # The mode never started: nothing on stdout.
         self.assertEqual(out, "")
-        self.assertIn("Application::init - mode not built:3", self.log())
+        self.assertIn(text, self.log())
 
     def test_a_missing_music_file_ends_with_status_1(self):
         self.configure(self.remix_keys(music='"nosuch"'), end_script(0.2))
@@ -337,21 +354,10 @@ class DemoRun(DemoRunFixture):
     def test_a_terminate_signal_ends_with_status_0(self):
         self.configure(self.remix_keys(music='"music"').replace("renderOut true", "renderOut false"),
                        end_script(600))
-        process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL)
-        try:
-            started = self.first_line(process.stdout, RUN_LIMIT)
-            time.sleep(0.5)
-            process.send_signal(signal.SIGTERM)
-            out, _ = process.communicate(timeout=RUN_LIMIT)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.communicate()
-        self.assertIn(" started, ", started)
-        self.assertEqual(process.returncode, 0)
-        self.assertRegex(started + out.decode(errors="replace"),
-                         r"\ndemo: mode 8 \(remix\) ended after \d+ frames? in [0-9.]+ s, asked to end\n$")
+        status, out, _ = self.run_until_started(after=0.5)
+        self.assertEqual(status, 0)
+        self.assertRegex(out, r"^demo: mode 8 \(remix\) started, [^\n]*\ndemo: mode 8 \(remix\) ended after \d+ frames? "
+                              r"in [0-9.]+ s, asked to end\n$")
 
     # -- memory a frame ---------------------------------------------------------------------
     # (AddressSanitizer's allocator faults its own way: under it these cases are not defined.)

@@ -13,12 +13,10 @@ ordinary run.
 import gzip
 import os
 import re
-import signal
-import subprocess
 import sys
 import unittest
 
-from DemoRunTest import RUN_LIMIT, TEXTURED_SCENE, TREE, DemoRunFixture, end_script
+from DemoRunTest import TEXTURED_SCENE, TREE, DemoRunFixture, end_script
 
 # The remix ends itself after 0.2 s: the run every case starts from unless it names another.
 REMIX = ("mode 8\nrevision 2\nmusicFileName \"music\"\nrenderOut true\nframeRate 25\nrenderOutX 32\nrenderOutY 24\n"
@@ -275,19 +273,10 @@ class DemoSlips(DemoRunFixture):
         for keys in modes:
             with self.subTest(keys=keys):
                 self.configure(keys + "\nrenderOut false")
-                process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.PIPE,
-                                           stderr=subprocess.PIPE)
-                try:
-                    started = self.first_line(process.stdout, RUN_LIMIT)
-                    process.send_signal(signal.SIGTERM)
-                    out, err = process.communicate(timeout=RUN_LIMIT)
-                finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.communicate()
-                self.assertIn(" started, ", started)
-                self.assertEqual(process.returncode, 0, err)
-                self.assertEqual(err.decode(errors="replace"), "")
+                status, out, err = self.run_until_started()
+                self.assertIn(" started, ", out)
+                self.assertEqual(status, 0, err)
+                self.assertEqual(err, "")
 
 
 def slip_test(slip):

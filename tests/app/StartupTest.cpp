@@ -343,9 +343,11 @@ TEST_F(Startup, SampleConfigWithNoModeBuiltEndsCleanlyWithTheFatalReport)
     Application::registerMode(1, nullptr);
     // In order, but with the status of a fatal error.
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
-    EXPECT_TRUE(debug.contains("Application::init - mode not built:1"));
+    // The line names where the number stands (and the modes there are).
+    const std::string fatal = "Application::init - mode not built:1 (demo.cfg line ";
+    EXPECT_EQ(debug.countStarting(fatal), 1);
     ASSERT_EQ(debug.boxes().size(), 1u);
-    EXPECT_EQ(debug.boxes()[0].caption, "Application::init - mode not built:1");
+    EXPECT_EQ(debug.boxes()[0].caption.rfind(fatal, 0), 0u);
     EXPECT_EQ(Renderer::getGlobalDirect3D(), nullptr);
     EXPECT_FALSE(temp.exists("demo.pkd"));
 }
