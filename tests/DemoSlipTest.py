@@ -126,6 +126,9 @@ SLIPS = {
         Slip("missing_music_names_the_path", 'musicFileName "nosuch"', status=1,
              err=['SoundSystem::setMP3Source - file not found:nosuch, looked for as {work}/data/music/nosuch.ogg '
                   '(musicPath "data/music/")']),
+        Slip("missing_scene_names_the_paths", VIEWER + '\nloadedObject "nosuch"', base="", status=1,
+             err=['RM_Object::loadObjectIntern - Object not found:nosuch, looked for as {work}/data/vrml/nosuch.wrl '
+                  '(vrmlPath "data/vrml/") and {work}/data/objects/nosuch.qvn (objectPath "data/objects/")']),
         Slip("folder_without_its_separator", 'vrmlPath "data/vrml"',
              err=['demo.cfg line 1: vrmlPath "data/vrml" does not end in "/"; taken as "data/vrml/"']),
         Slip("folder_of_other_files", 'texturePath "data/vrml/"', status=1,
@@ -183,6 +186,11 @@ SLIPS = {
     ],
     # -- the remix's action script ----------------------------------------------------------
     "script": [
+        Slip("missing_scene_names_the_scripts_line", script="= loadScene ( 0 , &nosuch )\n" + end_script(0.2),
+             status=1,
+             err=['RM_Object::loadObjectIntern - Object not found:nosuch, looked for as {work}/data/vrml/nosuch.wrl '
+                  '(vrmlPath "data/vrml/") and {work}/data/objects/nosuch.qvn (objectPath "data/objects/") by the '
+                  "remix script's line 1: loadScene"]),
         Slip("parameter_too_few", script="0.0 0.1 animateFov ( 45 )\n" + end_script(0.2),
              err=["Remix - line 1: animateFov: parameter 2 missing (1 given); taken as 0"]),
         Slip("text_where_a_number_belongs", script="0.0 0.1 setCamera ( &zero , 1 )\n" + end_script(0.2),
