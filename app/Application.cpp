@@ -23,6 +23,7 @@
 #include "core/ViewPort.h"
 #include "platform/os/Clock.h"
 #include "platform/win/VirtualKeys.h"
+#include "platform/win/Window.h"
 #include "render/Renderer.h"
 #include "render/WindowDesc.h"
 #include "scene/passes/Shadow.h"
@@ -111,7 +112,9 @@ void Application::createWindow(const WindowSettings& settings)
     window = createWindowEx(WS_EX_TOPMOST, "MyWindow", settings.title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                             CW_USEDEFAULT, rect.right - rect.left, rect.bottom - rect.top, nullptr, instance);
     if (!window) {
-        fatalError("Couldn't create main window");
+        // The size is the commonest cause, and the user's to change.
+        fatalError(String("Couldn't create main window of ") + width + " x " + height + " (screenWidth, screenHeight): " +
+                   platform::windowRefusal().c_str());
         return;
     }
     if (!createRenderer())
@@ -163,7 +166,13 @@ void Application::init(const WindowSettings& settings)
 
     mainPart = createMainPart();
     if (!mainPart) {
-        fatalError((String("Application::init - mode not built:") + demoConfig.getInt("mode")).getCString());
+        // Where the number stands, and the numbers there are.
+        String built;
+        for (int mode = 0; mode < kModeCount; ++mode)
+            if (modeFactories[mode])
+                built += String(built.isEmpty() ? "" : ", ") + mode;
+        fatalError(String("Application::init - mode not built:") + demoConfig.getInt("mode") + " (" +
+                   demoConfig.place("mode") + "; the modes: " + built + ")");
         return;
     }
     startRenderOut();

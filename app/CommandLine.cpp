@@ -4,6 +4,7 @@
 #include "core/IniFile.h"
 #include "core/String.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -85,4 +86,77 @@ void applyCommandLineKeepingDataFolders(const char* commandLine, IniFile& config
     for (int i = 0; i < 2; ++i)
         if (!(textOf(config, categories[i][1]) == before[i]))
             setFallbackDirectory(categories[i][0], before[i]);
+}
+
+namespace {
+
+// The extension after the last dot of the file name, lower case; empty without one.
+std::string extensionOf(const std::string& path)
+{
+    const std::size_t separator = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return std::string();
+    return String(path.substr(dot + 1).c_str()).toLower().getCString();
+}
+
+} // namespace
+
+String commandLineProblem(const char* commandLine)
+{
+    const String path = commandLinePath(commandLine);
+    if (path.isEmpty())
+        return String();
+    const String at = String("command line: ") + path + " ";
+    const String cause = unreadableCause(path);
+    if (cause == "is a folder, not a file")
+        return at + "is a folder, not a scene file (.wrl or .qvn)";
+    if (!cause.isEmpty())
+        return at + cause;
+    const std::string extension = extensionOf(path.getCString());
+    if (extension == "wrz" || extension == "gz")
+        return at + "is compressed under a name the program does not read; name it .wrl, which is read "
+                    "compressed too";
+    if (extension != "wrl" && extension != "qvn")
+        return at + "is not a scene file: the program shows a VRML 97 scene (.wrl) or a scene cache (.qvn)";
+    return String();
+}
+
+const char* commandLineUsage()
+{
+    return "usage: demo [SCENE]\n"
+           "Runs the mode that demo.cfg beside the program names. SCENE, a VRML 97 file (.wrl, also\n"
+           "gzip-compressed) or a scene cache (.qvn), takes the place of loadedObject in the modes that\n"
+           "show that scene. Warnings and errors go to stderr and demo.log beside the program;\n"
+           "DEMO_VERBOSE=1 copies the rest of demo.log to stderr too.\n";
+}
+
+CommandLineRequest readArguments(int count, const char* const* arguments)
+{
+    CommandLineRequest request;
+    std::string paths;
+    int pathCount = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* argument = arguments[i];
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+            request.action = CommandLineRequest::Usage;
+            return request;
+        }
+        if (argument[0] == '-' && argument[1] != 0) {
+            request.action = CommandLineRequest::Refuse;
+            request.text = std::string("command line: ") + argument + " is no option (demo --help says what is)";
+            return request;
+        }
+        paths += (pathCount > 0 ? " " : "") + std::string(argument);
+        ++pathCount;
+    }
+    if (pathCount > 1) {
+        // The shell parted a path with blanks, or two scenes were named.
+        request.action = CommandLineRequest::Refuse;
+        request.text = "command line: " + std::to_string(pathCount) + " paths given (" + paths +
+                       "); the program shows one scene (a path with blanks goes in quotation marks)";
+        return request;
+    }
+    request.text = paths;
+    return request;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class IniFile;
 class String;
 
@@ -18,3 +20,21 @@ void applyCommandLineKeepingDataFolders(const char* commandLine, IniFile& config
 
 // The path the command line names: blanks around it and one pair of quotes removed.
 String commandLinePath(const char* commandLine);
+
+// Why the command line's path cannot be the scene to show, as one line ("command line: PATH
+// is a folder, not a scene file (.wrl or .qvn)"): a path that does not open as a file, one
+// of another kind, a compressed one the name does not call .wrl. Empty for a readable .wrl
+// or .qvn file and for an empty command line.
+String commandLineProblem(const char* commandLine);
+
+// What the program's arguments (argv without the program) ask for.
+struct CommandLineRequest {
+    enum Action { Run, Usage, Refuse };
+    Action action = Run;
+    // Run: the arguments as the one text WinMain takes. Refuse: the line that says why.
+    std::string text;
+};
+CommandLineRequest readArguments(int count, const char* const* arguments);
+
+// What --help prints.
+const char* commandLineUsage();

@@ -7,7 +7,6 @@
 #include "core/Debug.h"
 #include "core/FileIO.h"
 #include "core/IniFile.h"
-#include "core/IniFileEntry.h"
 #include "platform/os/SystemMemory.h"
 #include "render/Renderer.h"
 #include "render/WindowDesc.h"
@@ -26,55 +25,6 @@ const char* const kRefused = "; no frames written";
 String megabytes(std::uint64_t bytes)
 {
     return String(int(bytes >> 20));
-}
-
-// Text as a user reads it in one line: a control character as \n, \t, \r or \xNN.
-String shownText(const String& text)
-{
-    std::string shown;
-    for (int i = 0; i < text.getLength(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text.getCString()[i]);
-        if (c == '\n') {
-            shown += "\\n";
-        } else if (c == '\t') {
-            shown += "\\t";
-        } else if (c == '\r') {
-            shown += "\\r";
-        } else if (c < 0x20 || c == 0x7F) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02X", unsigned(c));
-            shown += code;
-        } else {
-            shown += char(c);
-        }
-    }
-    return String(shown.c_str());
-}
-
-// key's value as the configuration gave it, for a refusal: "frameRate 0.5 (taken as 0)",
-// "frameRate \"25\" is text, not a number", "frameRate is not set".
-String describeValue(const IniFile& config, const char* key, int taken)
-{
-    for (int i = 0; i < config.getEntryCount(); ++i) {
-        const IniFileEntry& entry = config.getEntry(i);
-        if (!(entry.name == key))
-            continue;
-        switch (entry.type) {
-        case IniFileEntry::TypeString:
-            return String(key) + " \"" + shownText(entry.stringValue) + "\" is text, not a number";
-        case IniFileEntry::TypeBool:
-            return String(key) + (entry.boolValue ? " true" : " false") + " is no number";
-        default: {
-            char written[32];
-            std::snprintf(written, sizeof written, "%g", double(entry.floatValue));
-            String text = String(key) + " " + written;
-            if (double(entry.floatValue) != double(taken))
-                text += String(" (taken as ") + taken + ")";
-            return text;
-        }
-        }
-    }
-    return String(key) + " is not set";
 }
 
 } // namespace
@@ -98,7 +48,7 @@ bool RenderOut::readPositive(IniFile& config, const char* key, const char* what,
     if (value >= 1)
         return true;
     // Without a positive rate there is no time step, without a size no picture.
-    return refuse(describeValue(config, key, value) + ": render-out needs " + what + " of 1 or more");
+    return refuse(config.describe(key, value) + ": render-out needs " + what + " of 1 or more");
 }
 
 bool RenderOut::start(IniFile& config, Renderer& renderer)
@@ -112,7 +62,7 @@ bool RenderOut::start(IniFile& config, Renderer& renderer)
     // A name with a line break in it is no name a user meant, and a tool reading the folder
     // trips over it: the run is refused rather than the name changed behind the user's back.
     if (FrameWriter::findControlCharacter(frames.prefix) >= 0)
-        return refuse(String("jpegPrefix \"") + shownText(frames.prefix) +
+        return refuse(String("jpegPrefix \"") + visibleText(frames.prefix) +
                       "\" holds a control character, which no file name the program writes may hold");
 
     const String size = String(frames.width) + " x " + String(frames.height);

@@ -130,7 +130,7 @@ HWND SetupDialog::create(bool withView)
 void SetupDialog::readPresets()
 {
     SetupChoices& c = m_choices;
-    c.fullScreen = m_config.getBool("fullScreen");
+    c.fullScreen = m_config.getBool("fullScreen") && !m_windowed;
     c.softwareVertex = m_config.getBool("softwareVertex");
     c.createMidi = m_config.getBool("createMidi");
     c.target16Bit = m_config.getBool("16BitTarget");
@@ -304,6 +304,8 @@ void SetupDialog::refreshAntialiasList()
     };
     static const Candidate candidates[] = {{"no", 0}, {"2", 2}, {"4", 4}, {"8", 8}};
     int selected = 0;
+    bool offered = false;
+    std::string offers;
     for (const Candidate& candidate : candidates) {
         if (candidate.samples != 0 &&
             (format == SetupAdapter::Format::Unknown ||
@@ -312,8 +314,17 @@ void SetupDialog::refreshAntialiasList()
         const LRESULT line = sendDlgItemMessage(m_dialog, IdAntialiasList, LB_ADDSTRING, 0,
                                                 reinterpret_cast<LPARAM>(candidate.text));
         m_antialiasModes.push_back(candidate.samples);
-        if (candidate.samples == wanted)
+        offers += (offers.empty() ? "" : ", ") + std::to_string(candidate.samples);
+        if (candidate.samples == wanted) {
             selected = static_cast<int>(line);
+            offered = true;
+        }
+    }
+    // Said once a dialog: the list is built again whenever the screen choices change.
+    if (!offered && !m_antialiasSaid) {
+        m_antialiasSaid = true;
+        userFileWarning(m_config.place("antialias") + ": antialias " + wanted + " is not offered here (" +
+                        offers.c_str() + "); taken as 0, no antialiasing");
     }
     sendDlgItemMessage(m_dialog, IdAntialiasList, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
     m_choices.antialiasIndex = selected;
@@ -336,7 +347,7 @@ bool SetupDialog::pass()
         translateMessage(msg);
         dispatchMessage(msg);
     }
-    if (m_config.getBool("fastStart"))
+    if (m_passAtOnce || m_config.getBool("fastStart"))
         click(IdStart);
     return true;
 }

@@ -74,8 +74,12 @@ public:
     void fillSoundList();
     void refreshResolutionList();
     void refreshAntialiasList();
+    // Passes the dialog at once with the presets, as fastStart true does.
+    void passAtOnce() { m_passAtOnce = true; }
+    // Presets a window whatever fullScreen says.
+    void presetWindow() { m_windowed = true; }
     // One pass of the loop: both lists, every pending message, then the "start" click when
-    // fastStart is set. False when a quit message was taken (the dialog is then cancelled).
+    // fastStart is set (or passAtOnce was called). False when a quit message was taken (the dialog is then cancelled).
     bool pass();
     // A click as start-up simulates one: button down and up at the control.
     void click(int id);
@@ -116,5 +120,8 @@ private:
     unsigned m_displayModeKey = 0;
     unsigned m_antialiasKey = 0;
     platform::HWND m_dialog = nullptr;
+    bool m_passAtOnce = false;
+    bool m_windowed = false;
+    bool m_antialiasSaid = false;
     bool m_opened = false;
 };

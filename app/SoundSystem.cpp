@@ -108,7 +108,7 @@ void SoundSystem::setMP3Source(const String& name)
     bool exists = false;
     String path = makePath(name, "ogg", "music", &exists);
     if (!exists)
-        fatalError((String("SoundSystem::setMP3Source - file not found:") + name).getCString());
+        fatalError(String("SoundSystem::setMP3Source - ") + fileNotFoundText(name, path, "music"));
     wFile file;
     file.open(path, false);
     if (!file.isOpen())

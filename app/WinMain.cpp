@@ -18,6 +18,7 @@
 #include "platform/gfx/Gfx.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DebugOutput.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
 #include "render/Renderer.h"
 #include "render/TextureFormat.h"
@@ -97,8 +98,21 @@ void runMainLoop(Application& application)
 
 } // namespace
 
+namespace {
+
+// The run's span for the fatal errors' report.
+struct FatalErrorRun {
+    FatalErrorRun() { beginFatalErrorRun(); }
+    ~FatalErrorRun() { endFatalErrorRun(); }
+    FatalErrorRun(const FatalErrorRun&) = delete;
+    FatalErrorRun& operator=(const FatalErrorRun&) = delete;
+};
+
+} // namespace
+
 int WinMain(void* instance, void*, const char* commandLine, int)
 {
+    const FatalErrorRun fatalErrorRun;
     // A fatal error anywhere in this run, shutdown included, makes the exit status non-zero;
     // so does a start-up that ends before the main window.
     const int fatalErrorsBefore = fatalErrorCount();
@@ -113,6 +127,15 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     // A run starts from the file alone, even when one process runs the program twice.
     demoConfig.clear();
     loadDemoConfig();
+    // Without its configuration, or with a scene it cannot show, the run ends here: nothing
+    // waits in a setup dialog for choices that were never read.
+    if (fatalErrorCount() > fatalErrorsBefore)
+        return failedStart;
+    const String sceneProblem = commandLineProblem(commandLine);
+    if (!sceneProblem.isEmpty()) {
+        fatalError(sceneProblem);
+        return failedStart;
+    }
     demoContainer.init(demoConfig.getString("containerFileName"), demoConfig.getBool("generateContainer"));
     applyCommandLineKeepingDataFolders(commandLine, demoConfig);
 
@@ -134,6 +157,21 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     WindowSettings settings;
     {
         SetupDialog dialog(adapter, demoConfig, drivers);
+        // A dialog no display shows would wait for ever; a screen no display has is 0 x 0.
+        if (platform::isHeadless()) {
+            if (!demoConfig.getBool("fastStart")) {
+                userFileWarning(demoConfig.place("fastStart") +
+                                ": fastStart false asks for the setup dialog, which no display can show here; "
+                                "started with demo.cfg's choices, as fastStart true does");
+                dialog.passAtOnce();
+            }
+            if (demoConfig.getBool("fullScreen")) {
+                userFileWarning(demoConfig.place("fullScreen") +
+                                ": fullScreen true, but there is no screen to fill here; started in a window of " +
+                                demoConfig.getInt("screenWidth") + " x " + demoConfig.getInt("screenHeight"));
+                dialog.presetWindow();
+            }
+        }
         const bool started = dialog.run(true);
         programState.choices = dialog.choices();
         if (!started || programState.choices.cancelled) {
@@ -174,6 +212,11 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     RunDescription run;
     if (modeUp) {
         run = describeRun(*programState.application, settings);
+        // The command line's scene takes the place of loadedObject, which only some modes read.
+        const String scene = commandLinePath(commandLine);
+        if (!scene.isEmpty() && !demoConfig.wasRead("loadedObject"))
+            userWarning(String("command line: ") + scene + " is not shown: mode " + run.mode + " (" +
+                        RunReport::modeName(run.mode) + ") shows no scene named on the command line");
         platform::outputUserLine(RunReport::startLine(run).c_str());
         FatalSignalLine::modeUp(!run.music.empty());
     }

@@ -33,7 +33,14 @@ bool compressMemory(const void* source, unsigned sourceLength, void* destination
     return true;
 }
 
-bool uncompressMemory(const void* source, unsigned sourceLength, void* destination, unsigned& length, bool* tooLarge)
+bool isGzipStream(const void* bytes, unsigned length)
+{
+    const unsigned char* b = static_cast<const unsigned char*>(bytes);
+    return length >= 2 && b[0] == 0x1F && b[1] == 0x8B;
+}
+
+bool uncompressMemory(const void* source, unsigned sourceLength, void* destination, unsigned& length, bool* tooLarge,
+                      bool gzip)
 {
     if (tooLarge)
         *tooLarge = false;
@@ -42,7 +49,8 @@ bool uncompressMemory(const void* source, unsigned sourceLength, void* destinati
     stream.avail_in = sourceLength;
     stream.next_out = static_cast<Bytef*>(destination);
     stream.avail_out = length;
-    if (inflateInit(&stream) != Z_OK) {
+    // 16 above the window bits: gzip's wrapping.
+    if (inflateInit2(&stream, gzip ? MAX_WBITS + 16 : MAX_WBITS) != Z_OK) {
         debugOutput("uncompressMemory - inflateInit failed");
         length = 0;
         return false;

@@ -20,10 +20,16 @@ void debugLine(const char* where, const String& message);
 // loop ends at its next message pass. Any thread may report one.
 void fatalError(const char* text);
 void fatalError(const String& text);
-// Fatal errors reported since the process started, and the text of the last one: the entry
-// point's exit status says whether its run had one.
+// Fatal errors reported since the process started, and the text of the last one that
+// reached stderr (within a run its first): the entry point's exit status says whether its
+// run had one, its end line which.
 int fatalErrorCount();
 String lastFatalError();
+// Between these (the entry point's run) only the first fatal error reaches stderr: those
+// that follow while the run winds down mostly follow from it (a missing folder's every
+// file) and stay in the debug output.
+void beginFatalErrorRun();
+void endFatalErrorRun();
 
 // A warning about a file the user wrote or named (the configuration, a script, a scene, a
 // text, a recording): one line in the log and on stderr, so that it is read without opening
@@ -42,6 +48,9 @@ void userWarning(const String& text);
 // A start-up warning: a box captioned "VuvovAvuvodu" with the exclamation icon, the text on
 // stderr too; no quit.
 void warningBox(const char* text);
+
+// Text as a user reads it within one line: a control character as \n, \t, \r or \xNN.
+String visibleText(const String& text);
 
 // The program's log file, path, from now on (see platform::openDebugLog); echo copies the
 // debugger output to stderr. When the file cannot be made a warning says so and the output

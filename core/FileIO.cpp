@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <limits.h>
 #include <map>
@@ -207,6 +208,30 @@ String makePath(const String& name, const String& extension, const String& categ
     if (exists)
         *exists = fileExists(path);
     return path;
+}
+
+String fileNotFoundText(const String& name, const String& path, const String& category)
+{
+    String text = String("file not found:") + name + ", looked for as " + path;
+    if (const char* key = categoryKey(category.toLower()))
+        text += String(" (") + key + " \"" + demoConfig.getString(key) + "\")";
+    return text;
+}
+
+String unreadableCause(const String& path)
+{
+    const std::string native = resolveFilePath(path).getCString();
+    struct stat info;
+    if (::stat(native.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "does not exist"
+                                                   : String("cannot be read (") + std::strerror(errno) + ")";
+    if (S_ISDIR(info.st_mode))
+        return "is a folder, not a file";
+    if (std::FILE* file = std::fopen(native.c_str(), "rb")) {
+        std::fclose(file);
+        return String();
+    }
+    return String("cannot be read (") + std::strerror(errno) + ")";
 }
 
 void setFallbackDirectory(const String& category, const String& directory)

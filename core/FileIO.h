@@ -30,6 +30,15 @@ String removeBuildTypeFolder(const String& directory);
 // directory without a separator; an unknown category is the base directory.
 String makePath(const String& name, const String& extension, const String& category, bool* exists = nullptr);
 
+// For a report of a file makePath did not find: "file not found:NAME, looked for as PATH
+// (texturePath \"data/textures/\")": the key the category's folder comes from, with its
+// value, since a slip in that value is the commonest cause. No key for "main".
+String fileNotFoundText(const String& name, const String& path, const String& category);
+
+// Why path does not open as a data file, to follow its name in a report: "does not exist",
+// "is a folder, not a file", "cannot be read (Permission denied)"; empty when it opens.
+String unreadableCause(const String& path);
+
 // A second directory for a category, for files its configured directory lacks: makePath
 // gives the file there when only there it exists. Set when the command line points vrmlPath
 // or objectPath at a scene's own folder, so that the data set's scenes stay reachable. An

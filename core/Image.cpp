@@ -44,6 +44,8 @@ struct JpegError {
     std::jmp_buf jump;
     // The library's message for the error that jumped back: the cause a report names.
     char text[JMSG_LENGTH_MAX];
+    // Its first warning: damage it decoded past (a file cut short).
+    char warning[JMSG_LENGTH_MAX];
 };
 
 void jpegErrorExit(j_common_ptr info)
@@ -59,11 +61,15 @@ void jpegOutputMessage(j_common_ptr info)
     char text[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, text);
     debugOutput(text);
+    JpegError* error = reinterpret_cast<JpegError*>(info->err);
+    if (!error->warning[0])
+        std::memcpy(error->warning, text, sizeof text);
 }
 
 void setupErrors(JpegError& error)
 {
     error.text[0] = 0;
+    error.warning[0] = 0;
     jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegErrorExit;
     error.manager.output_message = jpegOutputMessage;
@@ -153,8 +159,11 @@ void installSource(j_decompress_ptr info, wFile* file)
     source->manager.next_input_byte = nullptr;
 }
 
-// Decodes into freshly allocated pixels; false after a library error (already shown).
-bool decodeJpeg(wFile* file, std::uint32_t*& outPixels, int& outWidth, int& outHeight)
+// Decodes into freshly allocated pixels; false after a library error (already shown), whose
+// message is then failure. damage: the library's first warning about a picture it decoded
+// all the same (a file cut short, whose missing rows come out grey), or empty.
+bool decodeJpeg(wFile* file, std::uint32_t*& outPixels, int& outWidth, int& outHeight, std::string& failure,
+                std::string& damage)
 {
     jpeg_decompress_struct info;
     JpegError error;
@@ -164,6 +173,7 @@ bool decodeJpeg(wFile* file, std::uint32_t*& outPixels, int& outWidth, int& outH
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         freeMemory(pixels);
+        failure = error.text;
         return false;
     }
     jpeg_create_decompress(&info);
@@ -213,6 +223,7 @@ bool decodeJpeg(wFile* file, std::uint32_t*& outPixels, int& outWidth, int& outH
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    damage = error.warning;
     outPixels = pixels;
     outWidth = w;
     outHeight = h;
@@ -391,7 +402,7 @@ void Image::loadJPG(const String& name)
     String path = makePath(name, "jpg", "Textures", &exists);
     if (!exists) {
         // The name alone does not say where it was looked for, nor who asked for it.
-        String text = String("Image::loadJPG - file not found:") + name + ", looked for as " + path;
+        String text = String("Image::loadJPG - ") + fileNotFoundText(name, path, "Textures");
         const String requester = FileRequester::current();
         if (!requester.isEmpty())
             text += String(" by ") + requester;
@@ -403,11 +414,19 @@ void Image::loadJPG(const String& name)
     std::uint32_t* decoded = nullptr;
     int w = 0;
     int h = 0;
-    if (!decodeJpeg(&file, decoded, w, h)) {
-        debugOutput("Image::loadJPG - first error");
-        fatalError("Image::loadJPG - first error");
+    std::string failure;
+    std::string damage;
+    // The file as it is on disk, and who uses it: the library's words name neither.
+    const String requester = FileRequester::current();
+    const String user = requester.isEmpty() ? String() : String(" by ") + requester;
+    if (!decodeJpeg(&file, decoded, w, h, failure, damage)) {
+        fatalError(String("Image::loadJPG - not a JPEG picture it can read: ") + resolveFilePath(path) + " (" +
+                   failure.c_str() + ")" + user);
         return;
     }
+    if (!damage.empty())
+        userFileWarning(String("Image::loadJPG - damaged picture, shown as far as it reads: ") + resolveFilePath(path) +
+                        " (" + damage.c_str() + ")" + user);
     release();
     pixels = decoded;
     width = w;

@@ -2,28 +2,56 @@
 
 #include "core/Debug.h"
 #include "core/FileIO.h"
+#include "core/NearestWord.h"
+#include "core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 IniFile demoConfig;
 
+namespace {
+
+constexpr DemoConfigKey folderKey(const char* name)
+{
+    DemoConfigKey key{name, DemoConfigKey::Text};
+    key.folder = true;
+    return key;
+}
+
+constexpr DemoConfigKey fileKey(const char* name, const char* extensions)
+{
+    DemoConfigKey key{name, DemoConfigKey::Text};
+    key.extensions = extensions;
+    return key;
+}
+
+constexpr DemoConfigKey rangedKey(const char* name, int least, int most, int takenBelow)
+{
+    DemoConfigKey key{name, DemoConfigKey::Int};
+    key.least = least;
+    key.most = most;
+    key.takenBelow = takenBelow;
+    return key;
+}
+
+} // namespace
+
 const DemoConfigKey demoConfigKeys[kDemoConfigKeyCount] = {
     {"mode", DemoConfigKey::Int},
     {"generateContainer", DemoConfigKey::Bool},
-    {"containerFileName", DemoConfigKey::Text},
+    fileKey("containerFileName", "pkd"),
     {"useContainer", DemoConfigKey::Bool},
     {"extractContainer", DemoConfigKey::Bool},
-    {"loadedObject", DemoConfigKey::Text},
-    {"objectPath", DemoConfigKey::Text},
-    {"vrmlPath", DemoConfigKey::Text},
-    {"demoPath", DemoConfigKey::Text},
-    {"levelPath", DemoConfigKey::Text},
-    {"miscPath", DemoConfigKey::Text},
-    {"musicPath", DemoConfigKey::Text},
-    {"texturePath", DemoConfigKey::Text},
+    fileKey("loadedObject", "wrl qvn"),
+    folderKey("objectPath"),
+    folderKey("vrmlPath"),
+    folderKey("demoPath"),
+    folderKey("levelPath"),
+    folderKey("miscPath"),
+    folderKey("musicPath"),
+    folderKey("texturePath"),
     {"fullScreen", DemoConfigKey::Bool},
     {"softwareVertex", DemoConfigKey::Bool},
     {"createMidi", DemoConfigKey::Bool},
@@ -32,20 +60,22 @@ const DemoConfigKey demoConfigKeys[kDemoConfigKeyCount] = {
     {"isStencil", DemoConfigKey::Bool},
     {"isGerman", DemoConfigKey::Bool},
     {"16BitTextures", DemoConfigKey::Bool},
-    {"screenWidth", DemoConfigKey::Int},
-    {"screenHeight", DemoConfigKey::Int},
+    // A window of no pixels opens; what it shows is nothing.
+    rangedKey("screenWidth", 1, 2147483647, 640),
+    rangedKey("screenHeight", 1, 2147483647, 480),
     {"fastStart", DemoConfigKey::Bool},
     {"musicOn", DemoConfigKey::Bool},
     {"antialias", DemoConfigKey::Int},
     {"renderOut", DemoConfigKey::Bool},
-    {"jpegQuality", DemoConfigKey::Int},
+    // The JPEG library's scale.
+    rangedKey("jpegQuality", 1, 100, 1),
     {"jpegPrefix", DemoConfigKey::Text},
     {"frameRate", DemoConfigKey::Int, true},
     {"renderOutX", DemoConfigKey::Int, true},
     {"renderOutY", DemoConfigKey::Int, true},
     {"stencilShadows", DemoConfigKey::Bool},
-    {"demoFileName", DemoConfigKey::Text},
-    {"musicFileName", DemoConfigKey::Text},
+    fileKey("demoFileName", "dmo"),
+    fileKey("musicFileName", "ogg"),
     {"waitForSyncSignal", DemoConfigKey::Bool},
     {"noRender", DemoConfigKey::Bool},
     {"saveDemo", DemoConfigKey::Bool},
@@ -53,7 +83,7 @@ const DemoConfigKey demoConfigKeys[kDemoConfigKeyCount] = {
     {"fileCount", DemoConfigKey::Int},
     {"waitForFader", DemoConfigKey::Bool},
     {"useFirstFileCam", DemoConfigKey::Bool},
-    {"skyBoxFileName", DemoConfigKey::Text},
+    fileKey("skyBoxFileName", "jpg"),
     {"ObjectBright", DemoConfigKey::Float},
     {"RGBDirLights", DemoConfigKey::Bool},
     {"mouseScaleX", DemoConfigKey::Float},
@@ -74,7 +104,10 @@ void IniFile::loadIniFile(const String& name)
     bool exists = false;
     String path = makePath(name, "cfg", "main", &exists);
     if (!exists) {
-        fatalError((String("IniFile::loadIniFile - file not found:") + path).getCString());
+        const String cause = unreadableCause(path);
+        fatalError(cause == "does not exist" || cause.isEmpty()
+                       ? String("IniFile::loadIniFile - file not found:") + path
+                       : String("IniFile::loadIniFile - ") + path + " " + cause);
         return;
     }
     // The configuration always comes from disk and is never recorded for a container.
@@ -85,7 +118,20 @@ void IniFile::loadIniFile(const String& name)
     parser.loadFile(path);
     useContainer = savedUse;
     generateContainer = savedGenerate;
+    // Read as ASCII, such a file gives keys nobody wrote, or none: the run would start on
+    // the getters' zeros (or wait in a setup dialog with nothing chosen).
+    const String encoding = parser.encodingProblem();
+    if (!encoding.isEmpty()) {
+        fatalError(String("IniFile::loadIniFile - ") + path + " " + encoding +
+                   "; the program reads its configuration as ASCII or UTF-8");
+        parser.releaseText();
+        return;
+    }
+    const bool empty = parser.getFileSize() == 0;
     parseEntries(name + ".cfg");
+    if (entries.getSize() == 0)
+        fatalError(String("IniFile::loadIniFile - ") + path + (empty ? " is empty" : " holds no key") +
+                   ": the program needs its configuration");
 }
 
 void IniFile::parseText(const char* bytes, int size, const String& shownName)
@@ -99,6 +145,7 @@ void IniFile::clear()
     entries.clear();
     origins.clear();
     reportedMissing.clear();
+    readKeys.clear();
 }
 
 void IniFile::parseEntries(const String& shownName)
@@ -106,45 +153,74 @@ void IniFile::parseEntries(const String& shownName)
     shownFileName = shownName;
     int position = 0;
     while (position < parser.getFileSize()) {
-        String key = parser.nextToken(position);
+        String key = parser.nextWord(position);
         if (key.isEmpty())
             break; // only blanks or a comment were left
         const int line = parser.lineAt(position);
-        if (parser.nextIsOnLaterLine(position)) {
+        const String at = shownName + " line " + line + ": ";
+        // "mode=2", "mode = 2": the sign other formats put between a key and its value.
+        String glued;
+        String sign;
+        const int equals = key.find("=");
+        if (equals > 0) {
+            const std::string whole = key.getCString();
+            glued = whole.substr(std::size_t(equals) + 1).c_str();
+            key = whole.substr(0, std::size_t(equals)).c_str();
+            sign = "=";
+        } else if (!parser.nextIsOnLaterLine(position)) {
+            int after = position;
+            if (parser.nextWord(after) == "=" && !parser.nextIsOnLaterLine(after)) {
+                position = after;
+                sign = " = ";
+            }
+        }
+        if (glued.isEmpty() && parser.nextIsOnLaterLine(position)) {
             // Taking the next line's key as this one's value would shift every later pair.
-            userFileWarning(shownName + " line " + line + ": key without a value");
+            userFileWarning(at + key + " has no value; ignored");
             continue;
         }
         Origin origin;
         origin.line = line;
         bool closed = true;
-        String value = parser.nextQuotedStringInLine(position, closed);
-        IniFileEntry entry;
-        entry.name = key;
-        if (value != "-empty-") {
-            entry.type = IniFileEntry::TypeString;
-            entry.stringValue = value;
+        String value;
+        if (glued.isEmpty()) {
+            value = parser.nextQuotedStringInLine(position, closed);
+            origin.quoted = value != "-empty-";
+            if (!origin.quoted)
+                value = parser.nextWord(position);
+        } else if (glued[0] == '"') {
+            closed = glued.getLength() > 1 && glued[glued.getLength() - 1] == '"';
+            value = std::string(glued.getCString() + 1, std::size_t(glued.getLength() - (closed ? 2 : 1))).c_str();
             origin.quoted = true;
-            // Taking the next lines into the text would swallow their keys.
-            if (!closed)
-                userFileWarning(shownName + " line " + line + ": " + key + " \"" + value +
-                                " has no closing quotation mark; taken to the line's end as \"" + value + "\"");
         } else {
-            value = parser.nextToken(position);
-            int earlier = findEntry(value);
-            if (earlier >= 0) {
-                entry = entries[earlier];
-                entry.name = key;
-                origin.reference = true;
-            } else if (value == "true" || value == "false" || value == "TRUE" || value == "FALSE") {
-                entry.type = IniFileEntry::TypeBool;
-                entry.boolValue = value.getBool();
-            } else {
-                entry.type = IniFileEntry::TypeFloat;
-                entry.floatValue = value.getFloat();
-            }
+            value = glued;
         }
         origin.text = value.getCString();
+        if (!sign.isEmpty()) {
+            const String written = origin.quoted ? String("\"") + value + "\"" : value;
+            userFileWarning(at + key + sign + written + ": a key and its value stand apart by a blank, not \"=\"; taken as " +
+                            key + " " + written);
+        }
+        IniFileEntry entry;
+        entry.name = key;
+        if (origin.quoted) {
+            entry.type = IniFileEntry::TypeString;
+            entry.stringValue = value;
+            // Taking the next lines into the text would swallow their keys.
+            if (!closed)
+                userFileWarning(at + key + " \"" + value + " has no closing quotation mark; taken to the line's end as \"" +
+                                value + "\"");
+        } else if (findEntry(value) >= 0) {
+            entry = entries[findEntry(value)];
+            entry.name = key;
+            origin.reference = true;
+        } else if (value == "true" || value == "false" || value == "TRUE" || value == "FALSE") {
+            entry.type = IniFileEntry::TypeBool;
+            entry.boolValue = value.getBool();
+        } else {
+            entry.type = IniFileEntry::TypeFloat;
+            entry.floatValue = NumberText(value).value();
+        }
         entries.add(entry);
         origins.push_back(origin);
     }
@@ -153,89 +229,138 @@ void IniFile::parseEntries(const String& shownName)
 
 namespace {
 
-// Optional sign, digits with at most one '.', an optional exponent: a number as written.
-bool isPlainNumber(const std::string& text)
+// The key of the table a slip of the pen most likely made name into, or null.
+const char* nearestKey(const char* name, const DemoConfigKey* keys, int count)
 {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    bool digits = false;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9')
-            digits = true;
-        else if (text[i] == '.' && !point)
-            point = true;
-        else
-            break;
-    }
-    if (!digits)
-        return false;
-    if (i < text.size() && text[i] == 'e') {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        const std::size_t from = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            ++i;
-        if (i == from)
-            return false;
-    }
-    return i == text.size();
+    NearestWord nearest(name);
+    for (int k = 0; k < count; ++k)
+        nearest.offer(keys[k].name);
+    return nearest.found();
 }
 
-std::string lowered(const char* text)
+bool endsInSeparator(const String& text)
 {
-    std::string result = text;
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return result;
+    const int n = text.getLength();
+    return n > 0 && (text[n - 1] == '/' || text[n - 1] == '\\');
 }
 
-String floatText(float value)
+// The extension of extensions ("wrl qvn") that name ends in ("scene.WRL"), with its dot;
+// empty when none.
+std::string endingExtension(const String& name, const char* extensions)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", double(value));
-    return String(text);
+    const std::string lower = name.toLower().getCString();
+    std::string list = extensions;
+    for (std::size_t from = 0; from < list.size();) {
+        std::size_t to = list.find(' ', from);
+        if (to == std::string::npos)
+            to = list.size();
+        const std::string ending = "." + list.substr(from, to - from);
+        if (lower.size() > ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0)
+            return ending;
+        from = to + 1;
+    }
+    return std::string();
 }
 
 } // namespace
 
-void IniFile::warnAboutSlips(const DemoConfigKey* keys, int count)
+String IniFile::takenAs(const DemoConfigKey& key) const
 {
     // What the program's getter gives for the key, without the look-up's debug line.
-    auto takenAs = [this](const DemoConfigKey& key) -> String {
-        const int at = findEntry(key.name);
-        const IniFileEntry* entry = at >= 0 ? &entries[at] : nullptr;
-        const bool isFloat = entry && entry->type == IniFileEntry::TypeFloat;
-        switch (key.getter) {
-        case DemoConfigKey::Bool:
-            return entry && entry->type == IniFileEntry::TypeBool && entry->boolValue ? "true" : "false";
-        case DemoConfigKey::Int:
-            return String(truncatedToInt(isFloat ? entry->floatValue : 0.0f));
-        case DemoConfigKey::Float:
-            return floatText(isFloat ? entry->floatValue : 0.0f);
-        case DemoConfigKey::Text:
-            return String("\"") + (entry && entry->type == IniFileEntry::TypeString ? entry->stringValue : String()) + "\"";
+    const int at = findEntry(key.name);
+    const IniFileEntry* entry = at >= 0 ? &entries[at] : nullptr;
+    const bool isFloat = entry && entry->type == IniFileEntry::TypeFloat;
+    switch (key.getter) {
+    case DemoConfigKey::Bool:
+        return entry && entry->type == IniFileEntry::TypeBool && entry->boolValue ? "true" : "false";
+    case DemoConfigKey::Int:
+        return String(truncatedToInt(isFloat ? entry->floatValue : 0.0f));
+    case DemoConfigKey::Float:
+        return NumberText::shown(isFloat ? entry->floatValue : 0.0f);
+    case DemoConfigKey::Text:
+        return String("\"") + (entry && entry->type == IniFileEntry::TypeString ? entry->stringValue : String()) + "\"";
+    }
+    return String();
+}
+
+String IniFile::asWritten(int i) const
+{
+    const Origin& origin = origins[std::size_t(i)];
+    return origin.quoted ? String("\"") + origin.text.c_str() + "\"" : String(origin.text.c_str());
+}
+
+String IniFile::slipIn(int i, const DemoConfigKey& key)
+{
+    const Origin& origin = origins[std::size_t(i)];
+    IniFileEntry& entry = entries[i];
+    const String written = String(key.name) + " " + asWritten(i);
+    switch (key.getter) {
+    case DemoConfigKey::Bool:
+        if (entry.type != IniFileEntry::TypeBool)
+            return written + " is not true or false; taken as " + takenAs(key);
+        return String();
+    case DemoConfigKey::Int:
+    case DemoConfigKey::Float: {
+        if (entry.type == IniFileEntry::TypeString || entry.type == IniFileEntry::TypeBool ||
+            (!origin.reference && !NumberText(origin.text.c_str()).isWhole())) {
+            // A value render-out cannot use it refuses itself, naming it.
+            if (key.valueCheckedByReader && truncatedToInt(entry.floatValue) < 1)
+                return String();
+            return String(key.name) + " " + NumberText::notANumber(origin.text.c_str(), origin.quoted) + "; taken as " +
+                   takenAs(key);
+        }
+        const int value = truncatedToInt(entry.floatValue);
+        if (value >= key.least && value <= key.most)
+            return String();
+        const int taken = value < key.least ? key.takenBelow : key.most;
+        entry.floatValue = float(taken);
+        const String bound = value < key.least ? String(" is below ") + key.least : String(" is above ") + key.most;
+        return written + bound + "; taken as " + taken;
+    }
+    case DemoConfigKey::Text:
+        if (entry.type != IniFileEntry::TypeString)
+            return written + " is not in quotation marks; taken as " + takenAs(key);
+        if (key.folder && !entry.stringValue.isEmpty() && !endsInSeparator(entry.stringValue)) {
+            // Each file name is put right behind it: "data/vrml" + "scene.wrl".
+            entry.stringValue += "/";
+            return written + " does not end in \"/\"; taken as " + takenAs(key);
+        }
+        if (key.extensions) {
+            const std::string ending = endingExtension(entry.stringValue, key.extensions);
+            if (!ending.empty()) {
+                // The program adds it: "music.ogg" would be looked for as "music.ogg.ogg".
+                const int kept = entry.stringValue.getLength() - int(ending.size());
+                entry.stringValue = String(std::string(entry.stringValue.getCString(), std::size_t(kept)).c_str());
+                return written + " names the file with its extension, which the program adds; taken as " + takenAs(key);
+            }
         }
         return String();
-    };
-    auto asWritten = [this](int i) {
-        const Origin& origin = origins[std::size_t(i)];
-        return origin.quoted ? "\"" + origin.text + "\"" : origin.text;
-    };
+    }
+    return String();
+}
+
+void IniFile::warnAboutSlips(const DemoConfigKey* keys, int count)
+{
     std::vector<std::pair<int, String>> warnings;
     const int known = entries.getSize() < int(origins.size()) ? entries.getSize() : int(origins.size());
+    // A slip in the first of two equal keys is said with the second, where it is taken.
+    std::vector<String> slips(static_cast<std::size_t>(known));
+    std::vector<bool> givenAgain(std::size_t(known), false);
+    for (int i = 0; i < known; ++i) {
+        const int first = findEntry(entries[i].name);
+        if (first != i)
+            givenAgain[std::size_t(first)] = true;
+    }
     for (int i = 0; i < known; ++i) {
         const Origin& origin = origins[std::size_t(i)];
-        const String& name = entries[i].name;
+        const String name = entries[i].name;
         const String at = shownFileName + " line " + origin.line + ": ";
         const int first = findEntry(name);
         if (first != i) {
+            const String& slip = slips[std::size_t(first)];
             warnings.emplace_back(origin.line, at + name + " given again, this one ignored; the first, on line " +
                                                    origins[std::size_t(first)].line + ", is taken: " +
-                                                   asWritten(first).c_str());
+                                                   (slip.isEmpty() ? asWritten(first) : slip));
             continue;
         }
         const DemoConfigKey* key = nullptr;
@@ -243,7 +368,7 @@ void IniFile::warnAboutSlips(const DemoConfigKey* keys, int count)
         for (int k = 0; k < count && !key; ++k) {
             if (name == keys[k].name)
                 key = &keys[k];
-            else if (lowered(name.getCString()) == lowered(keys[k].name))
+            else if (name.toLower() == String(keys[k].name).toLower())
                 otherCase = &keys[k];
         }
         if (!key) {
@@ -253,37 +378,50 @@ void IniFile::warnAboutSlips(const DemoConfigKey* keys, int count)
                 if (given >= 0)
                     taken += String(" from line ") + origins[std::size_t(given)].line;
                 warnings.emplace_back(origin.line, at + name + " ignored (keys match case exactly); " + taken);
+            } else if (const char* nearest = nearestKey(name.getCString(), keys, count)) {
+                warnings.emplace_back(origin.line, at + name + " is no key; did you mean " + nearest + "?");
+            } else {
+                warnings.emplace_back(origin.line, at + name + " is no key of the program; ignored");
             }
             continue;
         }
-        const int type = entries[i].type;
-        const String written = String(key->name) + " " + asWritten(i).c_str();
-        switch (key->getter) {
-        case DemoConfigKey::Bool:
-            if (type != IniFileEntry::TypeBool)
-                warnings.emplace_back(origin.line, at + written + " is not true or false; taken as " + takenAs(*key));
-            break;
-        case DemoConfigKey::Int:
-        case DemoConfigKey::Float:
-            if (key->valueCheckedByReader)
-                break;
-            if (type == IniFileEntry::TypeBool ||
-                (type == IniFileEntry::TypeFloat && !origin.reference && !isPlainNumber(origin.text)))
-                warnings.emplace_back(origin.line, at + written + " is not a number; taken as " + takenAs(*key));
-            else if (type == IniFileEntry::TypeString)
-                warnings.emplace_back(origin.line, at + written + " is text, not a number; taken as " + takenAs(*key));
-            break;
-        case DemoConfigKey::Text:
-            if (type != IniFileEntry::TypeString)
-                warnings.emplace_back(origin.line,
-                                      at + written + " is not in quotation marks; taken as " + takenAs(*key));
-            break;
-        }
+        slips[std::size_t(i)] = slipIn(i, *key);
+        if (!slips[std::size_t(i)].isEmpty() && !givenAgain[std::size_t(i)])
+            warnings.emplace_back(origin.line, at + slips[std::size_t(i)]);
     }
     std::stable_sort(warnings.begin(), warnings.end(),
                      [](const std::pair<int, String>& a, const std::pair<int, String>& b) { return a.first < b.first; });
     for (const auto& warning : warnings)
         userFileWarning(warning.second);
+}
+
+String IniFile::place(const String& key) const
+{
+    const int at = findEntry(key);
+    if (at < 0 || at >= int(origins.size()) || origins[std::size_t(at)].line == 0)
+        return shownFileName;
+    return shownFileName + " line " + origins[std::size_t(at)].line;
+}
+
+String IniFile::describe(const String& key, int taken) const
+{
+    const int at = findEntry(key);
+    if (at < 0)
+        return key + " is not set";
+    const IniFileEntry& entry = entries[at];
+    const bool written = at < int(origins.size()) && origins[std::size_t(at)].line > 0;
+    switch (entry.type) {
+    case IniFileEntry::TypeString:
+        return key + " " + NumberText::notANumber(visibleText(entry.stringValue), true);
+    case IniFileEntry::TypeBool:
+        return key + " " + NumberText::notANumber(entry.boolValue ? "true" : "false", false);
+    default:
+        if (written && !origins[std::size_t(at)].reference && !NumberText(origins[std::size_t(at)].text.c_str()).isWhole())
+            return key + " " + NumberText::notANumber(origins[std::size_t(at)].text.c_str(), false);
+        if (double(entry.floatValue) != double(taken))
+            return key + " " + NumberText::shown(entry.floatValue) + " (taken as " + taken + ")";
+        return key + " " + NumberText::shown(entry.floatValue);
+    }
 }
 
 int IniFile::findEntry(const String& key) const
@@ -303,9 +441,15 @@ int IniFile::searchEntry(const String& key)
     return index;
 }
 
+int IniFile::readEntry(const String& key)
+{
+    readKeys.insert(key.getCString());
+    return searchEntry(key);
+}
+
 float IniFile::getFloat(const String& key)
 {
-    int index = searchEntry(key);
+    int index = readEntry(key);
     if (index >= 0 && entries[index].type == IniFileEntry::TypeFloat)
         return entries[index].floatValue;
     return 0.0f;
@@ -330,7 +474,7 @@ int IniFile::truncatedToInt(float value)
 
 bool IniFile::getBool(const String& key)
 {
-    int index = searchEntry(key);
+    int index = readEntry(key);
     if (index >= 0 && entries[index].type == IniFileEntry::TypeBool)
         return entries[index].boolValue;
     return false;
@@ -338,7 +482,7 @@ bool IniFile::getBool(const String& key)
 
 String IniFile::getString(const String& key)
 {
-    int index = searchEntry(key);
+    int index = readEntry(key);
     if (index >= 0 && entries[index].type == IniFileEntry::TypeString)
         return entries[index].stringValue;
     return String();

@@ -51,6 +51,12 @@ void Parser::loadFile(const String& name)
     file.read(text, size);
     fileSize = static_cast<int>(size);
     file.close();
+    // Passed over by moving the text: positions and lines count from what follows it.
+    const int mark = byteOrderMarkLength(text, fileSize);
+    if (mark > 0) {
+        std::memmove(text, text + mark, static_cast<std::size_t>(fileSize - mark));
+        fileSize -= mark;
+    }
 }
 
 void Parser::setText(const char* bytes, int size)
@@ -58,6 +64,9 @@ void Parser::setText(const char* bytes, int size)
     releaseText();
     if (size < 0)
         size = 0;
+    const int mark = byteOrderMarkLength(bytes, size);
+    bytes += mark;
+    size -= mark;
     text = new char[size > 0 ? size : 1];
     if (size > 0)
         std::memcpy(text, bytes, static_cast<std::size_t>(size));
@@ -99,6 +108,29 @@ int Parser::scanToken(const char* text, int size, int& position, const char* sin
     return length;
 }
 
+int Parser::byteOrderMarkLength(const char* text, int size)
+{
+    return size >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+                   static_cast<unsigned char>(text[2]) == 0xBF
+               ? 3
+               : 0;
+}
+
+String Parser::encodingProblem(const char* text, int size)
+{
+    const auto byte = [text](int i) { return static_cast<unsigned char>(text[i]); };
+    if (size >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)))
+        return "is in UTF-16";
+    // Plain ASCII in UTF-16 has every other byte zero; other text has none.
+    const int head = size < 256 ? size : 256;
+    int zeros = 0;
+    for (int i = 0; i < head; ++i)
+        zeros += byte(i) == 0 ? 1 : 0;
+    if (zeros == 0)
+        return String();
+    return zeros * 3 >= head ? "is in UTF-16" : "holds zero bytes";
+}
+
 bool Parser::skipSpaceAndComments(int& position) const
 {
     return skipSpaceAndComments(text, fileSize, position);
@@ -112,12 +144,22 @@ int Parser::lineAt(int position) const
         countedLines = 1;
     }
     const int end = position < fileSize ? position : fileSize;
-    for (; countedTo < end; ++countedTo) {
-        const char c = text[countedTo];
-        if (c == '\n' || (c == '\r' && (countedTo + 1 >= fileSize || text[countedTo + 1] != '\n')))
-            ++countedLines;
+    if (end > countedTo) {
+        countedLines += lineEndsBetween(text, fileSize, countedTo, end);
+        countedTo = end;
     }
     return countedLines;
+}
+
+int Parser::lineEndsBetween(const char* text, int size, int from, int to)
+{
+    int ends = 0;
+    for (int i = from < 0 ? 0 : from; i < to && i < size; ++i) {
+        const char c = text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= size || text[i + 1] != '\n')))
+            ++ends;
+    }
+    return ends;
 }
 
 bool Parser::nextIsOnLaterLine(int position) const
@@ -132,34 +174,28 @@ bool Parser::nextIsOnLaterLine(int position) const
     return false;
 }
 
-String Parser::nextToken(int& position)
+String Parser::nextRun(int& position, const char* singles)
 {
     if (!skipSpaceAndComments(position))
         return String();
-    scanToken(text, fileSize, position, kSingles, token);
+    scanToken(text, fileSize, position, singles, token);
     earlierToken = previousToken;
     previousToken = lastToken;
     lastToken = String(token);
     return lastToken;
 }
 
-String Parser::nextQuotedString(int& position)
+String Parser::nextToken(int& position)
 {
-    if (!skipSpaceAndComments(position))
-        return String();
-    if (text[position] != '"')
-        return String("-empty-");
-    int start = ++position;
-    while (position < fileSize && text[position] != '"')
-        ++position;
-    String result(std::string(text + start, static_cast<std::size_t>(position - start)).c_str());
-    if (position < fileSize)
-        ++position;
-    lastToken = result;
-    return result;
+    return nextRun(position, kSingles);
 }
 
-String Parser::nextQuotedStringInLine(int& position, bool& closed)
+String Parser::nextWord(int& position)
+{
+    return nextRun(position, "");
+}
+
+String Parser::quoted(int& position, bool& closed, bool inLine)
 {
     closed = false;
     if (!skipSpaceAndComments(position))
@@ -167,7 +203,8 @@ String Parser::nextQuotedStringInLine(int& position, bool& closed)
     if (text[position] != '"')
         return String("-empty-");
     int start = ++position;
-    while (position < fileSize && text[position] != '"' && text[position] != '\n' && text[position] != '\r')
+    while (position < fileSize && text[position] != '"' &&
+           !(inLine && (text[position] == '\n' || text[position] == '\r')))
         ++position;
     String result(std::string(text + start, static_cast<std::size_t>(position - start)).c_str());
     if (position < fileSize && text[position] == '"') {
@@ -176,4 +213,15 @@ String Parser::nextQuotedStringInLine(int& position, bool& closed)
     }
     lastToken = result;
     return result;
+}
+
+String Parser::nextQuotedString(int& position)
+{
+    bool closed = false;
+    return quoted(position, closed, false);
+}
+
+String Parser::nextQuotedStringInLine(int& position, bool& closed)
+{
+    return quoted(position, closed, true);
 }

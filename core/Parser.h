@@ -12,7 +12,8 @@ public:
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
 
-    // Reads the file through wFile (disk, container or packed).
+    // Reads the file through wFile (disk, container or packed). A UTF-8 byte-order mark at
+    // its start is passed over, here and in setText: editors write one unasked.
     void loadFile(const String& name);
     // Parses bytes already in memory (copied).
     void setText(const char* bytes, int size);
@@ -23,6 +24,8 @@ public:
     // itself; other runs end at a blank or one of those. Runs longer than 511 characters
     // are cut (the rest of the run is skipped). The empty string at the end of the text.
     String nextToken(int& position);
+    // The same, but only a blank ends the run: "1,5" and "a=b" are one word each.
+    String nextWord(int& position);
     // The text between quotation marks; "-empty-" (position unchanged) when the next
     // character is not a quotation mark; the empty string at the end of the text.
     String nextQuotedString(int& position);
@@ -52,10 +55,24 @@ public:
     // other run ends before a blank or one of singles, and is cut at maxTokenLength with its
     // rest skipped. Returns the length copied.
     static int scanToken(const char* text, int size, int& position, const char* singles, char* buffer);
+    // The line ends in text from from to before to: "\n", "\r\n" and a lone "\r" count
+    // once each.
+    static int lineEndsBetween(const char* text, int size, int from, int to);
+    // The bytes of a UTF-8 byte-order mark at the start of text (3), or 0.
+    static int byteOrderMarkLength(const char* text, int size);
+    // Why text cannot be read as the engine's text files are (ASCII or UTF-8): "is in UTF-16"
+    // for a UTF-16 byte-order mark or zero bytes among the first characters, "holds zero
+    // bytes" for other such text; empty when it can.
+    static String encodingProblem(const char* text, int size);
+    // The same for the text loaded.
+    String encodingProblem() const { return encodingProblem(text, fileSize); }
 
 private:
     // Returns false at the end of the text.
     bool skipSpaceAndComments(int& position) const;
+    // The one reader of quoted text: inLine ends it at its line's end.
+    String quoted(int& position, bool& closed, bool inLine);
+    String nextRun(int& position, const char* singles);
 
     char* text = nullptr;
     char token[maxTokenLength + 1];

@@ -43,7 +43,7 @@ void Effect13::addTextureAndRelocAndCharSize(const String& name, int cellWidth, 
     bool exists = false;
     const String path = makePath(name, "rlc", "misc", &exists);
     if (!exists) {
-        fatalError("Effect13::addTextureAndRelocAndCharSize - file not found");
+        fatalError(String("Effect13::addTextureAndRelocAndCharSize - ") + fileNotFoundText(name, path, "misc"));
         return;
     }
     wFile file;

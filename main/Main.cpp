@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/FatalSignalLine.h"
 #include "app/ProgramState.h"
 #include "app/WinMain.h"
@@ -15,9 +16,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -64,7 +65,8 @@ int frameLimitRequested()
 
 } // namespace
 
-// The command line reaches the program as one text, as its Windows model gets it. The
+// The command line reaches the program as one text, as its Windows model gets it, once
+// --help and the slips of its words are dealt with. The
 // debug output goes to demo.log beside the program; stdout gets a line when the mode starts
 // and one when it ends, stderr the warnings and fatal errors. The exit status is WinMain's.
 int main(int argc, char** argv)
@@ -83,11 +85,14 @@ int main(int argc, char** argv)
     // A crash says on stderr which frame it ended and leaves its backtrace in the log.
     FatalSignalLine::install();
     programState.frameLimit = frameLimitRequested();
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            commandLine += ' ';
-        commandLine += argv[i];
+    const CommandLineRequest request = readArguments(argc - 1, argv + 1);
+    if (request.action == CommandLineRequest::Usage) {
+        std::fputs(commandLineUsage(), stdout);
+        return 0;
     }
-    return WinMain(nullptr, nullptr, commandLine.c_str(), 1);
+    if (request.action == CommandLineRequest::Refuse) {
+        userWarning(request.text.c_str());
+        return 1;
+    }
+    return WinMain(nullptr, nullptr, request.text.c_str(), 1);
 }

@@ -8,7 +8,7 @@ bool PresentationFile::load(Parser& parser, const String& name, const char* read
     bool exists = false;
     const String path = makePath(name, "txt", "misc", &exists);
     if (!exists) {
-        fatalError(String(reader) + "::read - file not found:" + name);
+        fatalError(String(reader) + "::read - " + fileNotFoundText(name, path, "misc"));
         return false;
     }
     parser.loadFile(path);

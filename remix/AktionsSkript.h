@@ -34,25 +34,35 @@ public:
     void read();
     // The same over text in memory.
     void readText(const char* bytes, int size);
-    // Parses one command at position and appends it; a missing "(" is reported and the
-    // command kept, and so is a command the end of the text cuts off (with its line). Only
-    // blanks and comments left: no command.
+    // Parses one command at position and appends it; a command the end of the text cuts
+    // off is reported and kept (with its line), and so is one whose ")" is missing at its
+    // line's end (it ends there); one without its "(" is reported and left out, and the first
+    // number of a command that is not wholly one reported with what was taken.
+    // Only blanks and comments left: no command.
     void readNextCommand(Parser& parser, int& position);
     // Numbers the commands and copies each name's handlers from the table; a name without a
-    // row gets none and is written to the debug output.
+    // row gets none and is written to the debug output (and reported, with the name it was
+    // most likely meant to be, unless the dispatch or the loader knows it).
     void bindCommands();
     // Frees every command's parameters, then the commands.
     void clear();
     void debugOutSkript();
 
-    // A copy of parameter i; past the count a fatal report and the default parameter (type
-    // none, "none", -1, false).
+    // A copy of parameter i; past the count the command's report and the default parameter
+    // (type none, "none", -1, false).
     static ASParameter getParameter(const ASCommand& command, int i);
-    // The number of parameter i; another type is a fatal report (and -1 for a string or switch).
+    // The number of parameter i; past the count or of another type it is taken as 0, with
+    // the command's report.
     static float getParameterFloat(const ASCommand& command, int i);
-    // The text of parameter i without its first character (the '&'); another type is a fatal
-    // report.
+    // The text of parameter i without its first character (the '&'); past the count or of
+    // another type it is taken as no text, with the command's report.
     static String getParameterString(const ASCommand& command, int i);
+
+    // Writes "Remix - line <n>: <command>: <text>", once per command of the script: the
+    // handlers run every frame, and one report names the command's slip.
+    static void reportOnce(const ASCommand& command, const String& text);
+    // Forgets which commands were reported (a script read again numbers them anew).
+    static void forgetReports();
 
     int getCommandCount() const { return commands.getSize(); }
     ASCommand& getCommand(int i) { return commands[i]; }
@@ -63,6 +73,11 @@ public:
     Array<ASDefaultCommandIDMap> idMap;
 
 private:
+    // The name of the table, its other names or the loader's words a slip of the pen most
+    // likely made name into, or null.
+    const char* nearestCommand(const char* name) const;
+    // One line when a timed command starts before one written above it (it waits for that).
+    void warnAboutOrder();
     // Every command of the loaded parser, then the binding. source names the text in the
     // report of a script without a command.
     void parseAll(Parser& parser, const String& source);

@@ -12,6 +12,7 @@
 
 #include "app/LoadingScreen.h"
 #include "core/Debug.h"
+#include "core/FileRequester.h"
 #include "core/IniFile.h"
 #include "core/MathHelpers.h"
 #include "remix/RemixCommandArgs.h"
@@ -279,6 +280,8 @@ void Remix::loadSceneWord(const ASCommand& command)
         return;
     }
     SmartPtr<RemixScene> scene = new RemixScene();
+    // A scene or picture it lacks is reported with the script's line.
+    const FileRequester requester(String("the remix script's ") + command.linePrefix() + command.name);
     scene->scene = RM_Object::global().getObject(name);
     if (scene->scene) {
         scene->scene->startTimers(0.0);
@@ -302,6 +305,7 @@ void Remix::loadImagesWord(const ASCommand& command)
         return;
     }
     SmartPtr<RemixImageContainer> layer = new RemixImageContainer();
+    const FileRequester requester(String("the remix script's ") + command.linePrefix() + command.name);
     for (int k = 1; k < command.getParameterCount(); ++k) {
         String name = AktionsSkript::getParameterString(command, k);
         for (const SmartPtr<RemixEnglish>& pair : imageNamePairs) {

@@ -5,20 +5,7 @@
 #include "remix/Remix.h"
 #include "remix/ScriptNumber.h"
 
-#include <set>
 #include <string>
-#include <utility>
-
-namespace {
-
-// Commands already reported, by script position and name.
-std::set<std::pair<int, std::string>>& reported()
-{
-    static std::set<std::pair<int, std::string>> commands;
-    return commands;
-}
-
-} // namespace
 
 RemixCommandArgs::RemixCommandArgs(const ASCommand* command) : command(command) {}
 
@@ -135,9 +122,7 @@ void RemixCommandArgs::reportOnce(const String& what) const
 
 void RemixCommandArgs::noteOnce(const String& text) const
 {
-    if (!reported().insert({command->position, command->name.getCString()}).second)
-        return;
-    userFileWarning("Remix", command->linePrefix() + command->name + ": " + text);
+    AktionsSkript::reportOnce(*command, text);
 }
 
 int RemixCommandArgs::alphaReferenceBetween(float from, float to, float t)
@@ -149,5 +134,5 @@ int RemixCommandArgs::alphaReferenceBetween(float from, float to, float t)
 
 void RemixCommandArgs::forgetReports()
 {
-    reported().clear();
+    AktionsSkript::forgetReports();
 }

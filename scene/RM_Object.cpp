@@ -53,13 +53,16 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
     const String vrmlPath = makePath(name, "wrl", "vrml", &vrmlExists);
     const String cachePath = makePath(name, "qvn", "qvn", &cacheExists);
     if (!vrmlExists && !cacheExists) {
-        fatalError(String("RM_Object::loadObjectIntern - Object not found:") + name);
+        const String requester = FileRequester::current();
+        fatalError(String("RM_Object::loadObjectIntern - Object not found:") + name + ", looked for as " + vrmlPath +
+                   " (vrmlPath \"" + demoConfig.getString("vrmlPath") + "\") and " + cachePath + " (objectPath \"" +
+                   demoConfig.getString("objectPath") + "\")" + (requester.isEmpty() ? String() : String(" by ") + requester));
         return SmartPtr<MeshContainer>();
     }
 
     const bool fromCache = cacheExists && !demoConfig.getBool("vrmlEveryTime");
     // A texture the scene lacks is reported with the scene's file.
-    FileRequester requester(String("the scene ") + (fromCache ? cachePath : vrmlPath));
+    FileRequester requester(String("the scene ") + resolveFilePath(fromCache ? cachePath : vrmlPath));
     if (fromCache) {
         SmartPtr<MeshContainer> scene = new MeshContainer(renderer);
         {

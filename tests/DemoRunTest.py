@@ -55,7 +55,10 @@ DEF Camera01 Viewpoint { position 0 0 60 }
 """
 
 
-class DemoRun(unittest.TestCase):
+class DemoRunFixture(unittest.TestCase):
+    """A case's own folder, configuration and runs of the program (DemoSlipTest.py's cases
+    use it too)."""
+
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="demo_run_")
         self.demo = os.path.join(self.work, "demo")
@@ -182,16 +185,19 @@ class DemoRun(unittest.TestCase):
         return ("mode 8\nrevision 2\nmusicFileName %s\nrenderOut true\nframeRate 25\nrenderOutX 32\n"
                 "renderOutY 24\njpegPrefix \"frame\"" % music)
 
+
+class DemoRun(DemoRunFixture):
     # -- fatal errors end with a non-zero status --------------------------------------------
 
     def test_a_mode_not_built_ends_with_status_1_and_says_why_on_stderr(self):
         self.configure("mode 3")
         status, out, err = self.run_demo()
         self.assertEqual(status, 1, err)
-        self.assertEqual(err.count("Application::init - mode not built:3\n"), 1, err)
+        text = "Application::init - mode not built:3 (demo.cfg line 1; the modes: 1, 2, 4, 5, 6, 7, 8)"
+        self.assertEqual(err.count(text + "\n"), 1, err)
         # The mode never started: nothing on stdout.
         self.assertEqual(out, "")
-        self.assertIn("Application::init - mode not built:3", self.log())
+        self.assertIn(text, self.log())
 
     def test_a_missing_music_file_ends_with_status_1(self):
         self.configure(self.remix_keys(music='"nosuch"'), end_script(0.2))
@@ -234,8 +240,8 @@ class DemoRun(unittest.TestCase):
             f.write(TEXTURED_SCENE % "lion.jpg")
         status, out, err = self.run_demo(args=[scene])
         self.assertEqual(status, 1, err)
-        text = ("Image::loadJPG - file not found:lion, looked for as %s/data/textures/lion.jpg by the scene %s"
-                % (self.work, scene))
+        text = ('Image::loadJPG - file not found:lion, looked for as %s/data/textures/lion.jpg (texturePath '
+                '"data/textures/") by the scene %s' % (self.work, scene))
         self.assertEqual(err.count(text + "\n"), 1, err)
         # The scene is loaded before the mode is up: no line on stdout.
         self.assertEqual(out, "")
@@ -247,9 +253,9 @@ class DemoRun(unittest.TestCase):
         self.configure("mode 8\njpegPrefix\n" + self.remix_keys().replace("mode 8\n", ""), end_script(0.2))
         status, out, err = self.run_demo()
         self.assertEqual(status, 0, err)
-        self.assertEqual(err, "demo.cfg line 2: key without a value\n")
+        self.assertEqual(err, "demo.cfg line 2: jpegPrefix has no value; ignored\n")
         log = self.log()
-        self.assertEqual(log.count("demo.cfg line 2: key without a value\n"), 1)
+        self.assertEqual(log.count("demo.cfg line 2: jpegPrefix has no value; ignored\n"), 1)
         # The engine's chatter stays in the log.
         self.assertIn("NotFoundContainerFile1", log)
         self.assertIn("FileCount:", log)
@@ -350,9 +356,9 @@ class DemoRun(unittest.TestCase):
         self.configure(self.remix_keys(music='"music"').replace("renderOut true", "renderOut false"),
                        end_script(600))
         status, out, _ = self.run_until_signalled(self.environment(), after=0.5)
-        self.assertIn(" started, ", out)
         self.assertEqual(status, 0)
-        self.assertRegex(out, r"\ndemo: mode 8 \(remix\) ended after \d+ frames? in [0-9.]+ s, asked to end\n$")
+        self.assertRegex(out, r"^demo: mode 8 \(remix\) started, [^\n]*\ndemo: mode 8 \(remix\) ended after \d+ frames? "
+                              r"in [0-9.]+ s, asked to end\n$")
 
     def test_demo_frames_ends_the_run_after_that_many_frames_and_a_bad_value_is_one_warning(self):
         # The viewer, which never ends by itself.

@@ -168,17 +168,37 @@ bool unregisterClass(const char* className)
     return className && registry().classes.erase(className) > 0;
 }
 
+namespace {
+
+std::string& lastRefusal()
+{
+    static std::string text;
+    return text;
+}
+
+} // namespace
+
+std::string windowRefusal()
+{
+    return lastRefusal();
+}
+
 HWND createWindowEx(unsigned exStyle, const char* className, const char* title, unsigned style, int x, int y,
                     int width, int height, HWND parent, void* instance)
 {
     (void)parent;
     (void)instance;
+    lastRefusal().clear();
     Registry& r = registry();
     auto cls = r.classes.find(className ? className : "");
-    if (cls == r.classes.end())
+    if (cls == r.classes.end()) {
+        lastRefusal() = std::string("no window class ") + (className ? className : "");
         return nullptr;
-    if (!windowing::initVideo())
+    }
+    if (!windowing::initVideo()) {
+        lastRefusal() = std::string("no video: ") + SDL_GetError();
         return nullptr;
+    }
 
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (style & WS_THICKFRAME)
@@ -200,8 +220,10 @@ HWND createWindowEx(unsigned exStyle, const char* className, const char* title, 
         outputDebugString("\n");
         window = SDL_CreateWindow(title ? title : "", sx, sy, w, h, flags);
     }
-    if (!window)
+    if (!window) {
+        lastRefusal() = SDL_GetError();
         return nullptr;
+    }
     keepGlDriverLoaded();
 
     auto handle = std::make_unique<WindowHandle>();

@@ -3,6 +3,7 @@
 #include "platform/win/MessageQueue.h"
 
 #include <functional>
+#include <string>
 
 struct SDL_Window;
 
@@ -78,6 +79,8 @@ bool unregisterClass(const char* className);
 // refuses the window.
 HWND createWindowEx(unsigned exStyle, const char* className, const char* title, unsigned style, int x, int y,
                     int width, int height, HWND parent, void* instance);
+// Why the last createWindowEx returned null, as the system said it ("" after a success).
+std::string windowRefusal();
 // Sends WM_DESTROY, destroys children and the SDL window; pending messages of the window are
 // dropped. False for a handle that is not a live window.
 bool destroyWindow(HWND hwnd);

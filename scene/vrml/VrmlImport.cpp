@@ -3,6 +3,8 @@
 
 #include "scene/vrml/VrmlImport.h"
 
+#include "core/Compression.h"
+#include "core/Debug.h"
 #include "core/Parser.h"
 
 #include <string>
@@ -36,13 +38,48 @@ void VrmlImport::releaseText()
 void VrmlImport::setText(const char* bytes, int size)
 {
     releaseText();
+    countedTo = 0;
+    countedLines = 1;
+    position = 0;
+    failures = 0;
+    warnings = 0;
     if (size < 0)
         size = 0;
-    text = new char[std::size_t(size) + 1];
-    for (int i = 0; i < size; ++i)
-        text[i] = bytes[i];
-    textSize = size;
-    position = 0;
+    unsigned unpacked = MAX_DECOMPRESSED_FILE;
+    bool tooLarge = false;
+    if (isGzipStream(bytes, unsigned(size))) {
+        if (!uncompressMemory(bytes, unsigned(size), compressionScratch(), unpacked, &tooLarge, true)) {
+            // Its bytes are no VRML: read as text they would only give words nobody wrote.
+            ++failures;
+            fatalError(placed(tooLarge ? String("VrmlImport::setText - gzip-compressed scene unpacks past ") +
+                                             int(MAX_DECOMPRESSED_FILE >> 20) + " MB, not read"
+                                       : String("VrmlImport::setText - gzip-compressed scene damaged, not read"),
+                              0));
+            size = 0;
+        } else {
+            bytes = reinterpret_cast<const char*>(compressionScratch());
+            size = int(unpacked);
+        }
+    }
+    const int mark = Parser::byteOrderMarkLength(bytes, size);
+    text = new char[std::size_t(size - mark) + 1];
+    for (int i = mark; i < size; ++i)
+        text[i - mark] = bytes[i];
+    textSize = size - mark;
+}
+
+int VrmlImport::currentLine()
+{
+    if (position < countedTo) {
+        countedTo = 0;
+        countedLines = 1;
+    }
+    const std::int32_t end = position < textSize ? position : textSize;
+    if (end > countedTo) {
+        countedLines += Parser::lineEndsBetween(text, textSize, countedTo, end);
+        countedTo = end;
+    }
+    return countedLines;
 }
 
 void VrmlImport::parseText(const char* bytes, int size)

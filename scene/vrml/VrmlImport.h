@@ -53,7 +53,8 @@ public:
     // Parses a copy of the given bytes as a whole file.
     void parseText(const char* bytes, int size);
     // Holds a copy of the given bytes as the text, read from its start (the tokens can then
-    // be read one by one).
+    // be read one by one). Bytes that are a gzip stream (VRML 97 files are often stored so)
+    // are held unpacked; a byte-order mark is passed over.
     void setText(const char* bytes, int size);
     // The top-level loop over the text currently held.
     void parse();
@@ -240,12 +241,17 @@ private:
     void pushToken(const String& token);
     bool atEnd() const { return position >= textSize; }
     void releaseText();
-    // A warning about the scene's own text, for its author: the message and, when a file is
-    // being read, " in <name>.wrl".
-    void warnAboutScene(const char* where, const String& message);
-    // A fatal error in the scene's text: the text and, when a file is being read, its place
-    // (", line 7 of /scenes/ship.wrl").
+    // A warning about the scene's own text, for its author: the message and its place
+    // (", line 7 of /scenes/Ship.wrl", the file as it is on disk; " in /scenes/Ship.wrl" for
+    // line 0; nothing for a text handed over).
+    void warnAboutScene(const char* where, const String& message, int line);
+    // A fatal error in the scene's text, placed at the reading position as warnAboutScene
+    // places a warning.
     void failOnScene(const String& text);
+    // message with its place, as warnAboutScene writes it.
+    String placed(const String& message, int line) const;
+    // The line the reading position is on.
+    int currentLine();
     // Notes a node the reader passes over; the current token is its "{".
     void notePassedOver();
     // After building: one warning when the scene holds nothing to draw and the reader passed
@@ -276,4 +282,9 @@ private:
     int openNodes = 0;
     std::vector<bool> openIsNode;
     ReadEnd readEnd = READ_WHOLE;
+    // currentLine's count so far: the lines ended before countedTo.
+    std::int32_t countedTo = 0;
+    int countedLines = 1;
+    // The line of each shape whose geometry is a USE, for the report of a name nothing bears.
+    std::map<const OneMesh*, int> useLines;
 };

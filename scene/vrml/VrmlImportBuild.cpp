@@ -93,6 +93,7 @@ Color colorOf(const Vector& v)
 MeshContainer* VrmlImport::createMeshContainer()
 {
     MeshContainer* container = new MeshContainer(renderer, fileName);
+    useLines.clear();
     if (!root)
         return container;
     for (const VrmlVar& entry : root->entries) {
@@ -126,7 +127,8 @@ void VrmlImport::warnAboutWhatIsMissing(MeshContainer* container)
         const SmartPtr<OneMesh> node = container->getOneMesh(i);
         if (node && node->sharesSource() && !geometries.count(node->getSourceName().getCString()))
             warnAboutScene("VrmlImport::buildShape",
-                           String("geometry USE of a name no face set bears:") + node->getSourceName());
+                           String("geometry USE of a name no face set bears:") + node->getSourceName(),
+                           useLines.count(node.get()) ? useLines[node.get()] : 0);
     }
     if (drawable || passedOver.empty())
         return;
@@ -140,8 +142,7 @@ void VrmlImport::warnAboutWhatIsMissing(MeshContainer* container)
         list += String(list.isEmpty() ? "" : ", ") + -type.first + " " + type.second.c_str();
     ++warnings;
     userFileWarning("VrmlImport::createMeshContainer",
-                    String("nothing to draw") + (fileName.isEmpty() ? String() : String(" in ") + fileName + ".wrl") +
-                        "; passed over: " + list +
+                    placed("nothing to draw", 0) + "; passed over: " + list +
                         " (shapes are read inside a Transform's children, with IndexedFaceSet or Sphere geometry)");
 }
 
@@ -229,8 +230,10 @@ void VrmlImport::buildShape(OneMesh* node, const VrmlVar& entry)
             buildSphere(node, e);
         } else if (e.typeName == "USE" && e.name == "geometry") {
             String source;
-            if (e.getString(source))
+            if (e.getString(source)) {
                 node->setSourceName(source);
+                useLines[node] = e.line;
+            }
         }
     }
 }

@@ -262,10 +262,11 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
     }
     if (small > 0)
         warnAboutScene("VrmlImport::buildIndexedFaceSet",
-                       String("faces with fewer than three corners left out:(") + small + ") " + entry.name);
+                       String("faces with fewer than three corners left out:(") + small + ") " + entry.name, entry.line);
     if (outside > 0)
         warnAboutScene("VrmlImport::buildIndexedFaceSet",
-                       String("faces with indices outside their lists left out:(") + outside + ") " + entry.name);
+                       String("faces with indices outside their lists left out:(") + outside + ") " + entry.name,
+                       entry.line);
 
     mesh->addTriangles(usable, true);
     textureTriangles->addTriangles(usable, true);

@@ -23,46 +23,46 @@ void VrmlImport::loadVrml(const String& name)
     fileName = name;
     bool exists = false;
     const String path = makePath(name, "wrl", "vrml", &exists);
-    filePath = path;
+    // Reports name the file as it is on disk (the scenes are asked for in lower case).
+    filePath = resolveFilePath(path);
     if (!exists)
-        fatalError(String("VrmlImport::loadVrml - file not found:") + name);
+        fatalError(String("VrmlImport::loadVrml - ") + fileNotFoundText(name, path, "vrml"));
     // A missing file is read all the same: the file layer reports its own failure.
-    releaseText();
     {
         wFile file(path, false);
         const unsigned size = file.size();
-        text = new char[std::size_t(size) + 1];
-        textSize = std::int32_t(size);
-        file.read(text, size);
+        std::vector<char> bytes(std::size_t(size) + 1);
+        file.read(bytes.data(), size);
         file.close();
+        setText(bytes.data(), int(size));
     }
     parse();
     releaseText();
-    // A file still being written or copied reads as part of its scene, or none of it.
-    if (exists && readEnd == READ_EMPTY)
-        userFileWarning("VrmlImport::loadVrml", String("file is empty:") + path);
-    else if (readEnd == READ_CUT_INSIDE_NODE && failures == 0) // a fatal error said why already
-        userFileWarning("VrmlImport::loadVrml", String("file ends inside a node, scene cut short:") + path);
+    // A file still being written or copied reads as part of its scene, or none of it; one
+    // that failed said why already.
+    if (exists && readEnd == READ_EMPTY && failures == 0)
+        userFileWarning("VrmlImport::loadVrml", placed("no node to read (only blanks and comments)", 0));
+    else if (readEnd == READ_CUT_INSIDE_NODE && failures == 0)
+        userFileWarning("VrmlImport::loadVrml", placed("scene cut short: the text ends inside a node", 0));
 }
 
-void VrmlImport::warnAboutScene(const char* where, const String& message)
+String VrmlImport::placed(const String& message, int line) const
+{
+    if (filePath.isEmpty())
+        return message;
+    return line > 0 ? message + ", line " + line + " of " + filePath : message + " in " + filePath;
+}
+
+void VrmlImport::warnAboutScene(const char* where, const String& message, int line)
 {
     ++warnings;
-    userFileWarning(where, fileName.isEmpty() ? message : message + " in " + fileName + ".wrl");
+    userFileWarning(where, placed(message, line));
 }
 
 void VrmlImport::failOnScene(const String& message)
 {
     ++failures;
-    if (filePath.isEmpty() || !text) {
-        fatalError(message);
-        return;
-    }
-    int line = 1;
-    for (std::int32_t i = 0; i < position && i < textSize; ++i)
-        if (text[i] == '\n')
-            ++line;
-    fatalError(message + ", line " + line + " of " + filePath);
+    fatalError(placed(message, text ? currentLine() : 0));
 }
 
 void VrmlImport::notePassedOver()
@@ -83,8 +83,6 @@ void VrmlImport::parse()
     openNodes = 0;
     readEnd = READ_WHOLE;
     passedOver.clear();
-    failures = 0;
-    warnings = 0;
     if (readToken().isEmpty())
         readEnd = READ_EMPTY;
     while (!atEnd()) {
@@ -106,8 +104,7 @@ bool VrmlImport::enterSection(VrmlSection* section, bool isNode)
     if (isNode && openNodes >= MAX_NESTING) {
         if (readEnd != READ_STOPPED_TOO_DEEP) {
             readEnd = READ_STOPPED_TOO_DEEP;
-            fatalError(String("VrmlImport::parse - nodes nested too deep, reading stopped:") +
-                       (filePath.isEmpty() ? fileName : filePath));
+            fatalError(placed("VrmlImport::parse - nodes nested too deep, reading stopped", currentLine()));
         }
         stopReading();
         return false;
@@ -214,6 +211,7 @@ void VrmlImport::readNodeBody(const char* typeWord, const String& entryName, Off
     VrmlVar& entry = current->append();
     entry.name = entryName;
     entry.typeName = typeWord;
+    entry.line = currentLine();
     entry.setSection(section.get());
     if (!enterSection(section.get(), std::strcmp(closing, "}") == 0))
         return;
@@ -603,6 +601,7 @@ void VrmlImport::readGeometryUse()
     entry.name = "geometry";
     entry.typeName = "USE";
     entry.setString(name);
+    entry.line = currentLine();
 }
 
 void VrmlImport::readSectionUse(const char* fieldWord, const char* typeWord)
@@ -613,12 +612,12 @@ void VrmlImport::readSectionUse(const char* fieldWord, const char* typeWord)
     VrmlSection* section = getSectionByName(name);
     if (!section) {
         // The look-up's own line names nothing; the scene's author needs the name.
-        warnAboutScene("VrmlImport::readSectionUse", String("USE of a name no node bears:") + name);
+        warnAboutScene("VrmlImport::readSectionUse", String("USE of a name no node bears:") + name, currentLine());
         return;
     }
     // A node being read cannot be shared into itself: the tree would hold itself.
     if (section == current || std::find(openSections.begin(), openSections.end(), section) != openSections.end()) {
-        warnAboutScene("VrmlImport::readSectionUse", String("reference to an enclosing node:") + name);
+        warnAboutScene("VrmlImport::readSectionUse", String("reference to an enclosing node:") + name, currentLine());
         return;
     }
     VrmlVar& entry = current->append();

@@ -55,6 +55,10 @@ public:
     VrmlArray* getArray() const;
     VrmlSection* getSection() const;
 
+    // The line of the file a node or a reference stands on (from 1), for a report about it;
+    // 0 for other entries.
+    std::int32_t line = 0;
+
 private:
     void clearValue();
 

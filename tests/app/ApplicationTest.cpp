@@ -388,7 +388,7 @@ TEST_F(AppFixture, FatalStartUpErrorSkipsWhatNeedsTheFailedObjectAndEndsAtTheFir
         EXPECT_EQ(app->getMainPart(), nullptr);
         EXPECT_EQ(TestMainPart::last, nullptr);
         if (row.fatal) {
-            EXPECT_TRUE(debug.contains(row.fatal));
+            EXPECT_EQ(debug.countStarting(row.fatal), 1);
         }
         EXPECT_FALSE(debug.boxes().empty());
         // The quit the fatal error posted ends the loop in its first pass, without a frame.

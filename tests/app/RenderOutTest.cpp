@@ -205,7 +205,7 @@ TEST_F(RenderOutTest, ASettingThatMakesNoRenderOutIsRefusedInOneLine)
         {"frameRate -1", "frameRate -1: render-out needs a frame rate of 1 or more"},
         {"frameRate 0.5", "frameRate 0.5 (taken as 0): render-out needs a frame rate of 1 or more"},
         {"frameRate \"25\"", "frameRate \"25\" is text, not a number: render-out needs a frame rate of 1 or more"},
-        {"frameRate true", "frameRate true is no number: render-out needs a frame rate of 1 or more"},
+        {"frameRate true", "frameRate true is not a number: render-out needs a frame rate of 1 or more"},
         {"renderOutX 0", "renderOutX 0: render-out needs a frame width of 1 or more"},
         {"renderOutX -640", "renderOutX -640: render-out needs a frame width of 1 or more"},
         {"renderOutY 0", "renderOutY 0: render-out needs a frame height of 1 or more"},

@@ -220,10 +220,12 @@ TEST_F(Startup, ShutdownDeletesMainPartThenRendererThenMidiThenWritesTheContaine
 TEST_F(Startup, CommandLinePathReachesTheConfigurationBeforeTheModeStarts)
 {
     writeConfig("fastStart true\ngenerateContainer false\nloadedObject \"\"\nobjectPath \"objects/\"");
-    EXPECT_EQ(WinMain(nullptr, nullptr, "  \"/data/my scenes/city.qvn\" ", 1), 0);
+    temp.write("my scenes/city.qvn", "");
+    const std::string folder = temp.path() + "my scenes/";
+    EXPECT_EQ(WinMain(nullptr, nullptr, ("  \"" + folder + "city.qvn\" ").c_str(), 1), 0);
     EXPECT_EQ(modesCreated, 1);
     EXPECT_STREQ(demoConfig.getString("loadedObject").getCString(), "city");
-    EXPECT_STREQ(demoConfig.getString("objectPath").getCString(), "/data/my scenes/");
+    EXPECT_STREQ(demoConfig.getString("objectPath").getCString(), folder.c_str());
 }
 
 namespace {
@@ -341,9 +343,11 @@ TEST_F(Startup, SampleConfigWithNoModeBuiltEndsCleanlyWithTheFatalReport)
     Application::registerMode(1, nullptr);
     // In order, but with the status of a fatal error.
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
-    EXPECT_TRUE(debug.contains("Application::init - mode not built:1"));
+    // The line names where the number stands (and the modes there are).
+    const std::string fatal = "Application::init - mode not built:1 (demo.cfg line ";
+    EXPECT_EQ(debug.countStarting(fatal), 1);
     ASSERT_EQ(debug.boxes().size(), 1u);
-    EXPECT_EQ(debug.boxes()[0].caption, "Application::init - mode not built:1");
+    EXPECT_EQ(debug.boxes()[0].caption.rfind(fatal, 0), 0u);
     EXPECT_EQ(Renderer::getGlobalDirect3D(), nullptr);
     EXPECT_FALSE(temp.exists("demo.pkd"));
 }

@@ -4,6 +4,7 @@
 #include "tests/core/FileLayerFixture.h"
 
 #include <cmath>
+#include <sys/stat.h>
 
 using IniFileTest = FileLayerFixture;
 
@@ -66,15 +67,15 @@ TEST_F(IniFileTest, AKeyWithoutItsValueLosesThatKeyOnly)
     };
     const Case cases[] = {
         {"mode 1\njpegPrefix\nfastStart true\nframeRate 25\n", {"mode", "fastStart", "frameRate"},
-         "demo.cfg line 2: key without a value"},
+         "demo.cfg line 2: jpegPrefix has no value; ignored"},
         // The same file with the value present reads as it always did.
         {"mode 1\njpegPrefix \"shot\"\nfastStart true\nframeRate 25\n", {"mode", "jpegPrefix", "fastStart", "frameRate"},
          nullptr},
         {"mode 1\r\n\r\n  jpegPrefix   # its value was deleted\r\nfastStart true\r\n", {"mode", "fastStart"},
-         "demo.cfg line 3: key without a value"},
-        {"mode 1\rjpegPrefix\rfastStart true", {"mode", "fastStart"}, "demo.cfg line 2: key without a value"},
+         "demo.cfg line 3: jpegPrefix has no value; ignored"},
+        {"mode 1\rjpegPrefix\rfastStart true", {"mode", "fastStart"}, "demo.cfg line 2: jpegPrefix has no value; ignored"},
         // The last key with nothing after it.
-        {"mode 1\nfastStart", {"mode"}, "demo.cfg line 2: key without a value"},
+        {"mode 1\nfastStart", {"mode"}, "demo.cfg line 2: fastStart has no value; ignored"},
         {"# only a comment\nmode 1 fastStart true", {"mode", "fastStart"}, nullptr},
     };
     for (const Case& c : cases) {
@@ -153,15 +154,42 @@ TEST_F(IniFileTest, CommonSlipsAreNamedWithWhatWasTaken)
          {"demo.cfg line 3: mode given again, this one ignored; the first, on line 1, is taken: 4"}},
         {"jpegPrefix \"a\"\n\njpegPrefix \"b\"\n",
          {"demo.cfg line 3: jpegPrefix given again, this one ignored; the first, on line 1, is taken: \"a\""}},
-        // Each slip its own line, in the file's order.
+        // Each slip its own line, in the file's order; a slip in the first of two equal keys
+        // is said where the second is ignored, in one line.
         {"mode five\nrenderout true\nmode 2\n",
-         {"demo.cfg line 1: mode five is not a number; taken as 0",
-          "demo.cfg line 2: renderout ignored (keys match case exactly); renderOut taken as false",
-          "demo.cfg line 3: mode given again, this one ignored; the first, on line 1, is taken: five"}},
-        // What is no slip: numbers as they are written, an earlier key as a value, keys the
-        // program does not read.
+         {"demo.cfg line 2: renderout ignored (keys match case exactly); renderOut taken as false",
+          "demo.cfg line 3: mode given again, this one ignored; the first, on line 1, is taken: mode five is not a "
+          "number; taken as 0"}},
+        {"isGlow yes\nisGlow true\n",
+         {"demo.cfg line 2: isGlow given again, this one ignored; the first, on line 1, is taken: isGlow yes is not "
+          "true or false; taken as false"}},
+        // A key the program does not read: the nearest it reads when a slip of the pen is likely.
+        {"rendrOut true\n", {"demo.cfg line 1: rendrOut is no key; did you mean renderOut?"}},
+        {"scrennWidth 800\n", {"demo.cfg line 1: scrennWidth is no key; did you mean screenWidth?"}},
+        {"myOwnKey yes\n", {"demo.cfg line 1: myOwnKey is no key of the program; ignored"}},
+        // A number is a number to its end.
+        {"mouseScaleX 1,5\n",
+         {"demo.cfg line 1: mouseScaleX 1,5 is not a number (a decimal point is written \".\"); taken as 1"}},
+        {"renderOutX 1280x720\n", {"demo.cfg line 1: renderOutX 1280x720 is not a number; taken as 1280"}},
+        {"screenWidth 640px\n", {"demo.cfg line 1: screenWidth 640px is not a number; taken as 640"}},
+        // What the engine cannot use is named with what it takes.
+        {"screenWidth 0\nscreenHeight -480\njpegQuality 150\n",
+         {"demo.cfg line 1: screenWidth 0 is below 1; taken as 640", "demo.cfg line 2: screenHeight -480 is below 1; "
+          "taken as 480", "demo.cfg line 3: jpegQuality 150 is above 100; taken as 100"}},
+        // A folder ends in its separator; a file is named without the extension the program adds.
+        {"vrmlPath \"data/vrml\"\n", {"demo.cfg line 1: vrmlPath \"data/vrml\" does not end in \"/\"; taken as "
+                                      "\"data/vrml/\""}},
+        {"musicFileName \"music.ogg\"\nloadedObject \"My Scene.WRL\"\n",
+         {"demo.cfg line 1: musicFileName \"music.ogg\" names the file with its extension, which the program adds; "
+          "taken as \"music\"",
+          "demo.cfg line 2: loadedObject \"My Scene.WRL\" names the file with its extension, which the program adds; "
+          "taken as \"My Scene\""}},
+        // A byte-order mark is read past: the first key is a key.
+        {"\xEF\xBB\xBF" "mode 1\nmode 2\n",
+         {"demo.cfg line 2: mode given again, this one ignored; the first, on line 1, is taken: 1"}},
+        // What is no slip: numbers as they are written, an earlier key as a value.
         {"mode 1\nframeRate 25\nscreenWidth 800.9\nObjectBright 1.0\nmouseScaleX -0.5\nmouseScaleY 2e1\n"
-         "screenHeight screenWidth\nfastStart FALSE\njpegPrefix \"\"\nmyOwnKey yes\n",
+         "screenHeight screenWidth\nfastStart FALSE\njpegPrefix \"\"\nvrmlPath \"\"\ntexturePath \"C:\\tex\\\"\n",
          {}},
     };
     for (const Case& c : cases) {
@@ -177,13 +205,23 @@ TEST_F(IniFileTest, CommonSlipsAreNamedWithWhatWasTaken)
     loadDemoConfig();
     EXPECT_EQ(demoConfig.getInt("mode"), 4);
     EXPECT_FALSE(demoConfig.getBool("renderOut"));
+    // What the warnings say was taken is what the getters give.
+    dir.write("demo.cfg", "mouseScaleX 1,5\nscreenWidth 0\njpegQuality 150\nvrmlPath \"data/vrml\"\n"
+                          "musicFileName \"music.OGG\"\n");
+    demoConfig.clear();
+    loadDemoConfig();
+    EXPECT_EQ(demoConfig.getFloat("mouseScaleX"), 1.0f);
+    EXPECT_EQ(demoConfig.getInt("screenWidth"), 640);
+    EXPECT_EQ(demoConfig.getInt("jpegQuality"), 100);
+    EXPECT_STREQ(demoConfig.getString("vrmlPath").getCString(), "data/vrml/");
+    EXPECT_STREQ(demoConfig.getString("musicFileName").getCString(), "music");
 }
 
 TEST_F(IniFileTest, TheReportNamesTheFileOnDisk)
 {
     dir.write("demo.cfg", "fullScreen false\n\n\nscreenWidth\nscreenHeight 480\n");
     loadDemoConfig();
-    EXPECT_EQ(capture.count("demo.cfg line 4: key without a value"), 1);
+    EXPECT_EQ(capture.count("demo.cfg line 4: screenWidth has no value; ignored"), 1);
     EXPECT_EQ(entryNames(), (std::vector<std::string>{"fullScreen", "screenHeight"}));
 }
 
@@ -204,14 +242,21 @@ TEST_F(IniFileTest, AMissingKeyReadEveryFrameIsReportedOnce)
     EXPECT_EQ(capture.count("IniFile::searchEntry - IniFile variable not found:noRender"), 1);
 }
 
-TEST_F(IniFileTest, AnEqualsSignIsAValue)
+// "key = value", as other formats write it: the value after the sign is taken, with a line.
+TEST_F(IniFileTest, AnEqualsSignBeforeTheValueIsNamedAndPassedOver)
 {
-    config("x = 3 y");
-    ASSERT_EQ(demoConfig.getEntryCount(), 2);
+    config("x = 3 y 4\nmode=2\njpegPrefix=\"shot\"\n");
+    ASSERT_EQ(demoConfig.getEntryCount(), 4);
     EXPECT_EQ(std::string(demoConfig.getEntry(0).name.getCString()), "x");
-    EXPECT_EQ(demoConfig.getEntry(0).type, IniFileEntry::TypeFloat);
-    EXPECT_EQ(demoConfig.getEntry(0).floatValue, 0.0f);
-    EXPECT_EQ(std::string(demoConfig.getEntry(1).name.getCString()), "3");
+    EXPECT_EQ(demoConfig.getEntry(0).floatValue, 3.0f);
+    EXPECT_EQ(std::string(demoConfig.getEntry(1).name.getCString()), "y");
+    EXPECT_EQ(demoConfig.getInt("mode"), 2);
+    EXPECT_STREQ(demoConfig.getString("jpegPrefix").getCString(), "shot");
+    const char* const apart = ": a key and its value stand apart by a blank, not \"=\"; taken as ";
+    EXPECT_EQ(capture.userLines(), (std::vector<std::string>{std::string("demo.cfg line 1: x = 3") + apart + "x 3",
+                                                             std::string("demo.cfg line 2: mode=2") + apart + "mode 2",
+                                                             std::string("demo.cfg line 3: jpegPrefix=\"shot\"") + apart +
+                                                                 "jpegPrefix \"shot\""}));
 }
 
 TEST_F(IniFileTest, SetStringReplacesAddsOrRefuses)
@@ -272,6 +317,40 @@ TEST_F(IniFileTest, AMissingDemoConfigIsFatal)
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"IniFile::loadIniFile - file not found:" + dir.path() + "demo.cfg"});
     EXPECT_TRUE(platform::isQuitPending());
     EXPECT_EQ(demoConfig.getEntryCount(), 0);
+}
+
+// A demo.cfg the program cannot take its keys from is fatal, with its cause: a start on the
+// getters' zeros would be no run the user asked for.
+TEST_F(IniFileTest, ADemoConfigWithoutKeysIsFatalWithItsCause)
+{
+    const std::string path = dir.path() + "demo.cfg";
+    const std::string utf16("\xFF\xFEm\0o\0d\0e\0 \0001\0", 14);
+    const struct {
+        std::string bytes;
+        std::string report;
+    } cases[] = {
+        {"", path + " is empty: the program needs its configuration"},
+        {"# every line a comment\n\n", path + " holds no key: the program needs its configuration"},
+        {utf16, path + " is in UTF-16; the program reads its configuration as ASCII or UTF-8"},
+        {std::string("m\0o\0d\0e\0 \0001\0", 12), path + " is in UTF-16; the program reads its configuration as ASCII or UTF-8"},
+    };
+    for (const auto& c : cases) {
+        capture.clear();
+        platform::resetMessageQueue();
+        dir.write("demo.cfg", c.bytes);
+        demoConfig.clear();
+        loadDemoConfig();
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{"IniFile::loadIniFile - " + c.report});
+        EXPECT_EQ(capture.userLines(), std::vector<std::string>{"IniFile::loadIniFile - " + c.report});
+        EXPECT_EQ(demoConfig.getEntryCount(), 0);
+    }
+    // A folder where the file should be.
+    ::unlink(path.c_str());
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    capture.clear();
+    demoConfig.clear();
+    loadDemoConfig();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"IniFile::loadIniFile - " + path + " is a folder, not a file"});
 }
 
 TEST_F(IniFileTest, ParserSplitsTokensAndCutsLongRuns)

@@ -131,7 +131,9 @@ TEST_F(JpegTest, ATruncatedFileDecodesAsFarAsItGoes)
     EXPECT_EQ(image.getWidth(), 64);
     EXPECT_EQ(image.getHeight(), 64);
     expectNear(image.getPixels()[2 * 64 + 2], quadrant(2, 2, 64, 64), 8, "top row");
-    EXPECT_TRUE(capture.contains("Premature end of JPEG file"));
+    // One line for the user, naming the file and the scene that uses it.
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"Image::loadJPG - damaged picture, shown as far as it "
+                                                            "reads: " + path + " (Premature end of JPEG file)"});
     EXPECT_TRUE(capture.boxes().empty());
 }
 
@@ -142,21 +144,29 @@ TEST_F(JpegTest, BrokenFilesReportThroughTheJumpPointAndKeepTheImage)
     Image image;
     image.allocate(2, 2);
     image.fill(0xFF00FF00u);
-    for (const char* name : {"noise", "empty"}) {
+    const char* const causes[][2] = {{"noise", "Not a JPEG file: starts with 0x74 0x68"}, {"empty", "Empty input file"}};
+    for (const auto& cause : causes) {
+        const char* name = cause[0];
         capture.clear();
-        image.loadJPG(name);
+        {
+            FileRequester requester("the scene /scenes/savanna.wrl");
+            image.loadJPG(name);
+        }
         ASSERT_EQ(capture.boxes().size(), 2u) << name;
         EXPECT_EQ(capture.boxes()[0].caption, "JPEG Fatal Error") << name;
-        EXPECT_EQ(capture.boxes()[1].text, "Image::loadJPG - first error") << name;
+        EXPECT_EQ(capture.boxes()[1].text, "Image::loadJPG - not a JPEG picture it can read: " + dir.path() + "textures/" +
+                                               name + ".jpg (" + cause[1] + ") by the scene /scenes/savanna.wrl")
+            << name;
         EXPECT_EQ(image.getWidth(), 2);
         EXPECT_EQ(image.getPixels()[3], 0xFF00FF00u);
     }
     capture.clear();
     image.loadJPG("missing");
     EXPECT_EQ(image.getPixels()[0], 0xFF00FF00u);
-    // The report names the file looked for, and who wanted it while something names itself.
+    // The report names the file looked for, the key its folder comes from, and who wanted it
+    // while something names itself.
     const std::string missing = "Image::loadJPG - file not found:missing, looked for as " + dir.path() +
-                                "textures/missing.jpg";
+                                "textures/missing.jpg (texturePath \"textures/\")";
     EXPECT_EQ(boxTexts(), std::vector<std::string>{missing});
     capture.clear();
     {

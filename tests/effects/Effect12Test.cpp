@@ -166,7 +166,7 @@ TEST_F(Effect12Test, AMissingSceneIsReportedAndNothingIsDrawn)
 {
     const int from = spy->mark();
     SmartPtr<Effect12> e = make("Nowhere");
-    EXPECT_TRUE(capture.contains("RM_Object::loadObjectIntern - Object not found:nowhere"));
+    EXPECT_EQ(capture.countStarting("RM_Object::loadObjectIntern - Object not found:nowhere, looked for as "), 1);
     EXPECT_FALSE(e->scene);
     e->update(0.5);
     EXPECT_EQ(e->time, 0.5);

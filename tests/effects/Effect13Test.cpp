@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kMissingMap = "Effect13::addTextureAndRelocAndCharSize - file not found";
+const char* const kMissingMap = "Effect13::addTextureAndRelocAndCharSize - file not found:FONT2, looked for as ";
 
 // A 128 x 64 picture of 32-pixel cells (4 x 2), black, with white ink in the given pixel
 // columns of one cell.
@@ -255,8 +255,8 @@ TEST_F(Effect13Test, AMissingMapIsFatalAndTheFontDefinesNothing)
     SmartPtr<Effect13> text = makeText(0);
     ASSERT_EQ(text->fonts.getSize(), 2);
     ASSERT_EQ(capture.boxes().size(), 1u);
-    EXPECT_EQ(capture.boxes()[0].text, kMissingMap);
-    EXPECT_EQ(capture.boxes()[0].caption, kMissingMap);
+    EXPECT_EQ(capture.boxes()[0].text.rfind(kMissingMap, 0), 0u) << capture.boxes()[0].text;
+    EXPECT_EQ(capture.boxes()[0].caption, capture.boxes()[0].text);
     EXPECT_EQ(text->getChar('A').font, text->fonts[0].get());
 }
 

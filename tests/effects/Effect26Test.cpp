@@ -296,7 +296,7 @@ TEST_F(Effect26Test, WithoutTheSceneNothingIsDrawn)
     SmartPtr<Effect26Object> flags = new Effect26Object(renderer);
     flags->init();
     ASSERT_EQ(capture.boxes().size(), 1u);
-    EXPECT_EQ(capture.boxes()[0].text, "RM_Object::loadObjectIntern - Object not found:flag");
+    EXPECT_EQ(capture.boxes()[0].text.rfind("RM_Object::loadObjectIntern - Object not found:flag, looked for as ", 0), 0u);
     EXPECT_FALSE(flags->scene);
     EXPECT_EQ(flags->markers.getSize(), 0);
     EXPECT_EQ(flags->flags.getSize(), 0);

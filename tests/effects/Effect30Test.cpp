@@ -125,7 +125,7 @@ TEST_F(Effect30Test, AMissingSceneGivesNoShellsAndNothingDrawn)
     SmartPtr<Effect30> fur = new Effect30(renderer);
     fur->init("nosuchscene");
     ASSERT_EQ(capture.boxes().size(), 1u);
-    EXPECT_EQ(capture.boxes()[0].text, "RM_Object::loadObjectIntern - Object not found:nosuchscene");
+    EXPECT_EQ(capture.boxes()[0].text.rfind("RM_Object::loadObjectIntern - Object not found:nosuchscene, looked for as ", 0), 0u);
     EXPECT_FALSE(fur->scene);
     EXPECT_EQ(fur->shells.getSize(), 0);
     fur->update(1.0);

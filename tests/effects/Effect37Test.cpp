@@ -165,7 +165,7 @@ TEST_F(Effect37Test, AMissingMarkerSceneIsReportedAndTheShadowsGoOnWithoutIt)
 {
     SmartPtr<Effect37> shadow = makeShadow();
     EXPECT_FALSE(shadow->scene);
-    EXPECT_EQ(capture.count("RM_Object::loadObjectIntern - Object not found:light_marker"), 1);
+    EXPECT_EQ(capture.countStarting("RM_Object::loadObjectIntern - Object not found:light_marker, looked for as "), 1);
     platform::resetMessageQueue();
     SmartPtr<ShadowOwner> owner = new ShadowOwner(shadow.get());
     mainPart->add(owner.get());

@@ -529,7 +529,7 @@ TEST_F(LineTrailsTest, AMissingSceneIsReportedAndNothingIsDrawn)
     const int from = spy->mark();
     SmartPtr<Effect35> e = new Effect35(renderer);
     e->init("nowhere");
-    EXPECT_TRUE(capture.contains("RM_Object::loadObjectIntern - Object not found:nowhere"));
+    EXPECT_EQ(capture.countStarting("RM_Object::loadObjectIntern - Object not found:nowhere, looked for as "), 1);
     EXPECT_FALSE(e->scene);
     EXPECT_EQ(e->objects.getSize(), 0);
     EXPECT_TRUE(effectChecks::passGating(renderer, *spy, *e, {0, false}));

@@ -1,9 +1,9 @@
 // Fuzzes the remix's action-script reader: any bytes as a script, parsed and bound to the
 // command table, then every accessor on every command for each index up to and including its
-// parameter count (the one past the end must report, not read outside the array), then
-// cleared. The commands must come out numbered in file order, each with its own parameter
-// array and its line, a parameter's type must match what the accessors return, and every
-// number read must be finite.
+// parameter count (the one past the end must report, not read outside the array, and read as
+// 0), then cleared. The commands must come out numbered in file order, each with its own
+// parameter array and its line, a parameter's type must match what the accessors return (a
+// number of another type reads as 0), and every number read must be finite.
 #include "core/SmartPtr.h"
 #include "remix/AktionsSkript.h"
 #include "tests/fuzz/FuzzSetup.h"
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const float value = AktionsSkript::getParameterFloat(command, i);
             const String text = AktionsSkript::getParameterString(command, i);
             if (i == command.getParameterCount()) {
-                check(p.type == ASParameter::TYPE_NONE && value == -1.0f);
+                check(p.type == ASParameter::TYPE_NONE && value == 0.0f && text.isEmpty());
                 continue;
             }
             check(p.type >= ASParameter::TYPE_STRING && p.type <= ASParameter::TYPE_BOOL);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             else if (p.type == ASParameter::TYPE_FLOAT)
                 check(value == p.value && std::isfinite(value));
             else
-                check(value == -1.0f);
+                check(value == 0.0f);
         }
     }
     check(script->idMap.getSize() == script->getCommandCount());

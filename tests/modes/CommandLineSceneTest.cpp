@@ -170,7 +170,7 @@ TEST_F(CommandLineScene, AMissingTextureNamesTheFileLookedForAndTheScene)
     const std::string path = elsewhere.path() + "scenes/savanna.wrl";
     EXPECT_EQ(WinMain(nullptr, nullptr, path.c_str(), 1), 1);
     const std::string expected = "Image::loadJPG - file not found:lion, looked for as " + std::string(DATAGEN_TREE) +
-                                 "data/textures/lion.jpg by the scene " + path;
+                                 "data/textures/lion.jpg (texturePath \"" + DATAGEN_TREE + "data/textures/\") by the scene " + path;
     std::vector<std::string> texts;
     for (const DebugCapture::Box& box : debug.boxes())
         texts.push_back(box.text);

@@ -222,8 +222,10 @@ TEST_F(PresentationFiles, MissingFilesAreReportedAndLeaveNoRecords)
     EXPECT_EQ(texts->getBlockCount(), 0);
     EXPECT_EQ(script->getEventCount(), 0);
     ASSERT_EQ(capture.boxes().size(), 2u);
-    EXPECT_EQ(capture.boxes()[0].text, "TextObjects::read - file not found:texte");
-    EXPECT_EQ(capture.boxes()[1].text, "TimingScriptFile::read - file not found:script");
+    EXPECT_EQ(capture.boxes()[0].text, "TextObjects::read - file not found:texte, looked for as " + dir.path() +
+                                           "misc/texte.txt (miscPath \"misc/\")");
+    EXPECT_EQ(capture.boxes()[1].text, "TimingScriptFile::read - file not found:script, looked for as " + dir.path() +
+                                           "misc/script.txt (miscPath \"misc/\")");
 
     dir.write("misc/texte.txt", "Sign01 { \"HELLO\" 0 2 0 }\n");
     dir.write("misc/script.txt", "0 end\n");

@@ -15,7 +15,6 @@
 namespace {
 
 const char* const kParseError = "AktionsSkript::readNextCommand - error";
-const char* const kUndefined = "AktionsSkript::getParameter - parameter not defined";
 const char* const kCutOff = "AktionsSkript::readNextCommand - command cut off at the end of the file: ";
 
 class ActionScript : public ::testing::Test {
@@ -106,20 +105,85 @@ TEST_F(ActionScript, CommandsStayInFileOrderWithTheirPositions)
     EXPECT_EQ(script->idMap.getSize(), 3);
 }
 
-TEST_F(ActionScript, MissingOpeningBracketIsReportedAndTheCommandKept)
+// Without its "(" a command's parameters cannot be told apart from what follows: it is left
+// out whole, with one line, and no later report about its parameters follows.
+TEST_F(ActionScript, MissingOpeningBracketIsReportedAndTheCommandLeftOut)
 {
     read("1 2 setKey 3 )\n4 5 setKey ( 6 )");
-    ASSERT_EQ(script->getCommandCount(), 2);
+    ASSERT_EQ(script->getCommandCount(), 1);
     EXPECT_EQ(capture.count(kParseError), 1);
     EXPECT_TRUE(capture.contains("AktionsSkript::debugOutSkript - processing"));
     // Those two name no place; the author reads where, on stderr too, and nothing else.
-    EXPECT_EQ(capture.userLines(),
-              std::vector<std::string>{"AktionsSkript::readNextCommand - line 1: setKey: \"(\" expected, \"3\" dropped"});
-    // The token read in place of "(" is dropped.
-    EXPECT_EQ(command(0).getParameterCount(), 0);
-    EXPECT_STREQ(command(1).name.getCString(), "setKey");
-    EXPECT_EQ(AktionsSkript::getParameterFloat(command(1), 0), 6.0f);
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"AktionsSkript::readNextCommand - line 1: setKey: \"(\" "
+                                                            "expected, \"3\" found; the command is left out"});
+    EXPECT_STREQ(command(0).name.getCString(), "setKey");
+    EXPECT_EQ(command(0).line, 2);
+    EXPECT_EQ(AktionsSkript::getParameterFloat(command(0), 0), 6.0f);
     EXPECT_TRUE(capture.boxes().empty());
+}
+
+// A number is a number to its end: the first of a command that is not is named once, with
+// its line, its command and what was taken; the script is read on.
+TEST_F(ActionScript, ANumberThatIsNotWhollyOneIsNamedWithWhatWasTaken)
+{
+    const struct {
+        const char* text;
+        const char* report;
+    } cases[] = {
+        {"0 1 animateFov ( 45 sixty )", "line 1: animateFov: sixty is not a number; taken as 0"},
+        {"0 O.1 animateFov ( 45 60 )", "line 1: animateFov: O.1 is not a number; taken as 0"},
+        {"# a comment\n0 1 animateFov ( 4x5 1e )", "line 2: animateFov: 4x5 is not a number; taken as 4"},
+        {"0 1 animateFov ( 45 60 )", nullptr},
+    };
+    for (const auto& c : cases) {
+        capture.clear();
+        read(c.text);
+        ASSERT_EQ(script->getCommandCount(), 1) << c.text;
+        EXPECT_EQ(command(0).getParameterCount(), 2) << c.text;
+        if (c.report)
+            EXPECT_EQ(capture.userLines(),
+                      std::vector<std::string>{std::string("AktionsSkript::readNextCommand - ") + c.report});
+        else
+            EXPECT_TRUE(capture.userLines().empty()) << c.text;
+    }
+}
+
+// A byte-order mark, which editors write unasked, is no part of the first command.
+// One command a line: a ")" forgotten at a line's end ends the command there, with one line,
+// and the next line's command is read as written.
+TEST_F(ActionScript, AForgottenClosingBracketEndsTheCommandAtItsLine)
+{
+    read("0 1 animateFov ( 45 60\n0 0.2 end ( )\n");
+    ASSERT_EQ(script->getCommandCount(), 2);
+    EXPECT_EQ(command(0).getParameterCount(), 2);
+    EXPECT_STREQ(command(1).name.getCString(), "end");
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"AktionsSkript::readNextCommand - line 1: animateFov: no "
+                                                            "\")\" at the line's end; the command ends there"});
+}
+
+// Nothing sorts the commands: one that starts before a command written above it waits for
+// that one. The first such is named, once for the script.
+TEST_F(ActionScript, ACommandStartingBeforeOneAboveItIsNamedOnce)
+{
+    read("0 1 setKey ( 1 )\n5 1 setKey ( 2 )\n= seed ( 3 )\n2 1 setKey ( 4 )\n3 1 setKey ( 5 )\n6 1 setKey ( 6 )\n");
+    EXPECT_EQ(script->getCommandCount(), 6);
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"AktionsSkript::readNextCommand - line 4: setKey: starts at "
+                                                            "2 s, before the 5 s of line 2 above it, and waits for that "
+                                                            "one: commands run in the order they are written (1 more "
+                                                            "start before one above them)"});
+    // Equal starts and immediate commands anywhere are in order.
+    capture.clear();
+    read("0 1 setKey ( 1 )\n0 1 setKey ( 2 )\n= seed ( 3 )\n2 1 setKey ( 4 )\n");
+    EXPECT_TRUE(capture.userLines().empty());
+}
+
+TEST_F(ActionScript, AByteOrderMarkIsReadPast)
+{
+    read("\xEF\xBB\xBF# the script\n= seed ( 4 )\n");
+    ASSERT_EQ(script->getCommandCount(), 1);
+    EXPECT_STREQ(command(0).name.getCString(), "seed");
+    EXPECT_EQ(command(0).line, 2);
+    EXPECT_TRUE(capture.userLines().empty());
 }
 
 // Nearly every script ends in a line break: blanks and comments after the last command add
@@ -217,7 +281,8 @@ TEST_F(ActionScript, NamesBindToTheirRowsAndUnknownNamesAreReported)
     EXPECT_FALSE(capture.contains("faderTp"));
     // Only the name nothing knows is the author's slip, and is said where it stands.
     EXPECT_EQ(capture.userLines(),
-              std::vector<std::string>{"AktionsSkript::bindCommands - line 6: SetKey: no such command, it does nothing"});
+              std::vector<std::string>{"AktionsSkript::bindCommands - line 6: SetKey: no such command, it does nothing; did "
+                                       "you mean setKey?"});
 }
 
 TEST_F(ActionScript, AccessorsReturnValuesAndReportWrongTypes)
@@ -229,51 +294,62 @@ TEST_F(ActionScript, AccessorsReturnValuesAndReportWrongTypes)
     EXPECT_STREQ(AktionsSkript::getParameterString(cmd, 3).getCString(), "");
     EXPECT_TRUE(capture.boxes().empty());
 
+    // A parameter of another type is taken as 0 or no text, with one line naming the
+    // script's line, the command and the parameter; the run goes on.
     struct Wrong {
         bool asFloat;
         int index;
         const char* report;
-        float value;
-        const char* text;
     } wrong[] = {
-        {true, 1, "AktionsSkript::getParameterFloat - float expected", -1.0f, nullptr},
-        {true, 2, "AktionsSkript::getParameterFloat - float expected", -1.0f, nullptr},
-        {false, 0, "AktionsSkript::getParameterString - String expected", 0.0f, "one"},
-        {false, 2, "AktionsSkript::getParameterString - String expected", 0.0f, "one"},
+        {true, 1, "parameter 2: &name is not a number; taken as 0"},
+        {true, 2, "parameter 3: true is not a number; taken as 0"},
+        {false, 0, "parameter 1: 2.5 is not a text (a text is written &text); taken as no text"},
+        {false, 2, "parameter 3: true is not a text (a text is written &text); taken as no text"},
     };
     for (const Wrong& w : wrong) {
         capture.clear();
-        platform::resetMessageQueue();
+        AktionsSkript::forgetReports();
         if (w.asFloat)
-            EXPECT_EQ(AktionsSkript::getParameterFloat(cmd, w.index), w.value);
+            EXPECT_EQ(AktionsSkript::getParameterFloat(cmd, w.index), 0.0f);
         else
-            EXPECT_STREQ(AktionsSkript::getParameterString(cmd, w.index).getCString(), w.text);
-        ASSERT_EQ(capture.boxes().size(), 1u) << w.index;
-        EXPECT_EQ(capture.boxes()[0].text, w.report);
-        EXPECT_EQ(capture.boxes()[0].caption, w.report);
+            EXPECT_STREQ(AktionsSkript::getParameterString(cmd, w.index).getCString(), "");
+        EXPECT_EQ(capture.userLines(), std::vector<std::string>{std::string("Remix - line 1: a: ") + w.report});
+        EXPECT_TRUE(capture.boxes().empty());
     }
+    // The handlers read their parameters every frame: the command's report stands once.
+    capture.clear();
+    for (int frame = 0; frame < 3; ++frame)
+        AktionsSkript::getParameterFloat(cmd, 1);
+    EXPECT_TRUE(capture.userLines().empty());
 }
 
-// Past the count: the report, then the default parameter; nothing is read outside the array.
+// Past the count: one line naming the command and how many it was given, then the default
+// parameter; nothing is read outside the array.
 TEST_F(ActionScript, IndexPastTheCountReportsAndGivesTheDefault)
 {
     read("0 1 a ( 1 2 )\n0 1 b ( )");
     for (const ASCommand* cmd : {&command(0), &command(1)}) {
         for (int index : {2, 3, 100, -1}) {
             capture.clear();
+            AktionsSkript::forgetReports();
             const ASParameter p = AktionsSkript::getParameter(*cmd, index);
             EXPECT_EQ(p.type, ASParameter::TYPE_NONE);
             EXPECT_STREQ(p.text.getCString(), "none");
             EXPECT_EQ(p.value, -1.0f);
             EXPECT_FALSE(p.flag);
-            ASSERT_EQ(capture.boxes().size(), 1u);
-            EXPECT_EQ(capture.boxes()[0].text, kUndefined);
+            EXPECT_EQ(capture.userLines(), std::vector<std::string>{"Remix - line " + std::to_string(cmd->line) + ": " +
+                                                                    cmd->name.getCString() + ": parameter " +
+                                                                    std::to_string(index + 1) + " missing (" +
+                                                                    std::to_string(cmd->getParameterCount()) + " given)"});
+            EXPECT_TRUE(capture.boxes().empty());
         }
     }
+    // "animateFov ( 45 )": the number it lacks is taken as 0.
     capture.clear();
-    EXPECT_EQ(AktionsSkript::getParameterFloat(command(1), 0), -1.0f);
-    EXPECT_TRUE(capture.contains(kUndefined));
-    EXPECT_TRUE(capture.contains("AktionsSkript::getParameterFloat - float expected"));
+    AktionsSkript::forgetReports();
+    EXPECT_EQ(AktionsSkript::getParameterFloat(command(1), 0), 0.0f);
+    EXPECT_EQ(capture.userLines(),
+              std::vector<std::string>{"Remix - line 2: b: parameter 1 missing (0 given); taken as 0"});
 }
 
 TEST_F(ActionScript, CopiesShareTheParametersAndTheScriptFreesThem)
@@ -307,7 +383,8 @@ TEST_F(ActionScript, ReadsRemixTxtFromTheMiscFolderAndReportsAMissingOne)
     read("0 1 a ( )");
     script->read();
     EXPECT_EQ(script->getCommandCount(), 0);
-    const std::string missing = "TimingScriptFile::read - file not found:" + dir.path() + "misc/remix.txt";
+    const std::string missing = "TimingScriptFile::read - file not found:remix, looked for as " + dir.path() +
+                                "misc/remix.txt (miscPath \"misc/\")";
     ASSERT_EQ(capture.boxes().size(), 1u);
     EXPECT_EQ(capture.boxes()[0].text, missing);
     EXPECT_EQ(capture.boxes()[0].caption, missing);

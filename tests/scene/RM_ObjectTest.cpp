@@ -223,7 +223,10 @@ TEST_F(RM_ObjectTest, MissingFilesGiveNoScene)
 
     EXPECT_FALSE(RM_Object::global().getObject("Nothing"));
     ASSERT_EQ(capture.boxes().size(), 1u);
-    EXPECT_EQ(capture.boxes()[0].text, "RM_Object::loadObjectIntern - Object not found:nothing");
+    // Where it was looked for, and the keys those folders come from.
+    EXPECT_EQ(capture.boxes()[0].text, "RM_Object::loadObjectIntern - Object not found:nothing, looked for as " +
+                                           dir.path() + "nothing.wrl (vrmlPath \"\") and " + dir.path() +
+                                           "nothing.qvn (objectPath \"\")");
     EXPECT_EQ(capture.boxes()[0].caption, capture.boxes()[0].text);
 }
 
@@ -243,7 +246,8 @@ TEST_F(RM_ObjectTest, AMissingVrmlFileIsFatalAndReadsAsNothing)
     VrmlImport reader(renderer);
     reader.loadVrml("Absent");
     ASSERT_FALSE(capture.boxes().empty());
-    EXPECT_EQ(capture.boxes()[0].text, "VrmlImport::loadVrml - file not found:Absent");
+    EXPECT_EQ(capture.boxes()[0].text, "VrmlImport::loadVrml - file not found:Absent, looked for as " + dir.path() +
+                                           "Absent.wrl (vrmlPath \"\")");
     ASSERT_TRUE(reader.getRoot());
     EXPECT_EQ(reader.getRoot()->getCount(), 0);
     EXPECT_EQ(reader.getFileName(), "Absent");
@@ -261,9 +265,9 @@ TEST_F(RM_ObjectTest, AFileCutShortIsReportedAndNeverCached)
         std::string text;
         const char* line;
     } cases[] = {
-        {whole.substr(0, whole.find("texCoordIndex")), "file ends inside a node, scene cut short:"},
-        {"", "file is empty:"},
-        {"#VRML V2.0 utf8\n", "file is empty:"},
+        {whole.substr(0, whole.find("texCoordIndex")), "scene cut short: the text ends inside a node in "},
+        {"", "no node to read (only blanks and comments) in "},
+        {"#VRML V2.0 utf8\n", "no node to read (only blanks and comments) in "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -296,11 +300,13 @@ TEST_F(RM_ObjectTest, AFaultInsideASceneNamesTheScene)
     // A face of two corners in front, in both index lists.
     for (const std::string list : {"texCoordIndex [ ", "  coordIndex [ "})
         text.insert(text.find(list) + list.size(), "0, 1, -1, ");
-    writeText("movingbox.wrl", text);
+    writeText("MovingBox.wrl", text);
     capture.clear();
     ASSERT_TRUE(RM_Object::global().getObject("movingbox"));
+    // The file as it is on disk (the scene was asked for as "movingbox") and the node's line.
     EXPECT_EQ(capture.userLines(), std::vector<std::string>{"VrmlImport::buildIndexedFaceSet - faces with fewer than "
-                                                            "three corners left out:(1) Box01-FACES in movingbox.wrl"});
+                                                            "three corners left out:(1) Box01-FACES, line 12 of " +
+                                                            dir.path() + "MovingBox.wrl"});
     EXPECT_TRUE(capture.boxes().empty());
 }
 
@@ -353,7 +359,7 @@ TEST_F(RM_ObjectTest, NoSceneWithAReportIsCached)
         {"a ROUTE without TO", std::string(kMovingBox) + "ROUTE A.b C.d\n", "VrmlImport::readRoute - buggin"},
         {"faces left out", twoCorners, "VrmlImport::buildIndexedFaceSet - faces with fewer than three corners"},
         {"nothing to draw", "#VRML V2.0 utf8\nShape { geometry Box { } }\n",
-         "VrmlImport::createMeshContainer - nothing to draw in movingbox.wrl"},
+         "VrmlImport::createMeshContainer - nothing to draw in /"},
     };
     writeJpeg("boxred", 8, 8, kRed);
     for (const auto& c : cases) {
@@ -400,11 +406,13 @@ DEF Point0 Transform { translation 1 2 3 children [ Shape { geometry Sphere { ra
         std::vector<std::string> warnings;
     } cases[] = {
         {"shapes", groupOfShapes,
-         {"VrmlImport::createMeshContainer - nothing to draw in shapes.wrl; passed over: 2 Shape, 1 Appearance, 1 Box, "
+         {"VrmlImport::createMeshContainer - nothing to draw in " + dir.path() +
+          "shapes.wrl; passed over: 2 Shape, 1 Appearance, 1 Box, "
           "1 Cone, 1 Cylinder, 1 Group, 1 Material, 1 WorldInfo (shapes are read inside a Transform's children, with "
           "IndexedFaceSet or Sphere geometry)"}},
         {"useofnothing", useOfNothing,
-         {"VrmlImport::buildShape - geometry USE of a name no face set bears:Nowhere in useofnothing.wrl"}},
+         {"VrmlImport::buildShape - geometry USE of a name no face set bears:Nowhere, line 4 of " + dir.path() +
+          "useofnothing.wrl"}},
         {"markers", markers, {}},
     };
     for (const auto& c : cases) {

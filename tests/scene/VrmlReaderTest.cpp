@@ -403,7 +403,7 @@ TEST_F(VrmlTreeTest, NestingBeyondTheLimitStopsTheReading)
     };
     SmartPtr<VrmlSection> root = parse(nested(5000));
     ASSERT_EQ(capture.boxes().size(), 1u);
-    EXPECT_EQ(capture.boxes()[0].text, "VrmlImport::parse - nodes nested too deep, reading stopped:");
+    EXPECT_EQ(capture.boxes()[0].text, "VrmlImport::parse - nodes nested too deep, reading stopped");
     ASSERT_EQ(root->getCount(), 1);
     int depth = 0;
     for (const VrmlSection* s = root.get(); s && s->getCount() > 0; s = s->getEntry(0).getSection())

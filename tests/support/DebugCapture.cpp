@@ -41,6 +41,13 @@ int DebugCapture::count(const std::string& line) const
     return static_cast<int>(std::count(m_lines.begin(), m_lines.end(), line));
 }
 
+int DebugCapture::countStarting(const std::string& prefix) const
+{
+    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(), [&prefix](const std::string& line) {
+        return line.compare(0, prefix.size(), prefix) == 0;
+    }));
+}
+
 int DebugCapture::userCount(const std::string& line) const
 {
     return static_cast<int>(std::count(m_userLines.begin(), m_userLines.end(), line));

@@ -28,6 +28,8 @@ public:
     const std::vector<Box>& boxes() const { return m_boxes; }
     bool contains(const std::string& line) const;
     int count(const std::string& line) const;
+    // Lines that start with prefix (a report whose end names paths of the machine).
+    int countStarting(const std::string& prefix) const;
     void clear();
 
 private:

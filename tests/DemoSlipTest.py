@@ -1,0 +1,302 @@
+"""The slips a user makes, made as a user makes them: in demo.cfg, on the command line, in a
+scene or a picture it names, in the remix's action script. Each gets one line on stderr and
+in demo.log naming the file and line (or the key, or the script's line and command), what
+was found and what was taken or done; where the run cannot go on it ends with status 1.
+
+Run as: python3 DemoSlipTest.py <demo executable> <folder holding the data set's data/> <demo.cfg>
+[PART], PART one of the table's parts (config, files, command_line, script) or "modes": every
+mode's ordinary run, which prints nothing on stderr. Without it, all.
+Sections: the table of slips by part, the runner that makes each case a test, every mode's
+ordinary run.
+"""
+
+import gzip
+import os
+import re
+import sys
+import unittest
+
+from DemoRunTest import TEXTURED_SCENE, TREE, DemoRunFixture, end_script
+
+# The remix ends itself after 0.2 s: the run every case starts from unless it names another.
+REMIX = ("mode 8\nrevision 2\nmusicFileName \"music\"\nrenderOut true\nframeRate 25\nrenderOutX 32\nrenderOutY 24\n"
+         "jpegPrefix \"frame\"")
+# The viewer, for a scene on the command line (it runs until it is ended).
+VIEWER = "mode 2\nuseFirstFileCam true\nrenderOut false"
+
+# Two transforms, the second of which shows a geometry no face set bears, on line 4. %s: the
+# line end.
+USE_OF_NOTHING = ("#VRML V2.0 utf8%s"
+                  "DEF Real Transform { children [ Shape { geometry DEF Tri IndexedFaceSet {%s"
+                  "  coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } } ] }%s"
+                  "DEF Copy Transform { children [ Shape { geometry USE Nowhere } ] }%s")
+
+
+def loop(path):
+    """A link to itself: a path that exists and cannot be read, whoever runs the test."""
+    os.symlink(os.path.basename(path), path)
+
+
+def folder(path):
+    os.mkdir(path)
+
+
+def config_of(data):
+    """demo.cfg made of data: bytes, or a function of the case's own configuration's bytes."""
+    def write(own, path):
+        with open(path, "wb") as f:
+            f.write(data(own) if callable(data) else data)
+    return write
+
+
+def config_replaced_by(make):
+    """demo.cfg replaced by what make(path) makes there."""
+    def replace(own, path):
+        os.remove(path)
+        make(path)
+    return replace
+
+
+class Slip:
+    """One slip: what the case writes and how it runs, and what the program must answer.
+
+    keys: demo.cfg lines standing first in the file (line 1 on), over the run's own keys
+    (base) and the bundled file. config: a function (the file's bytes, its path) that makes
+    demo.cfg anew. files: path below the case's folder -> text, bytes or a function of the
+    path. own: folders of the case's own ("textures", "scenes") that hold the data set's
+    pictures or scenes beside the case's files there, with texturePath or vrmlPath so. args:
+    the command line ({work}: the case's folder). err: the lines stderr holds, exactly
+    ({work} and {out} filled in), or patterns.
+    """
+
+    def __init__(self, name, keys="", base=REMIX, script=end_script(0.2), config=None, files=None, own=(),
+                 args=(), status=0, err=(), out_starts=None):
+        self.name, self.keys, self.base, self.script, self.config = name, keys, base, script, config
+        self.files, self.own, self.args, self.status = files or {}, own, args, status
+        self.err, self.out_starts = err, out_starts
+
+
+SLIPS = {
+    # -- demo.cfg ---------------------------------------------------------------------------
+    "config": [
+        Slip("unknown_key_names_the_nearest", "rendrOut true",
+             err=["demo.cfg line 1: rendrOut is no key; did you mean renderOut?"]),
+        Slip("decimal_comma", "mouseScaleX 1,5",
+             err=['demo.cfg line 1: mouseScaleX 1,5 is not a number (a decimal point is written "."); taken as 1']),
+        Slip("size_written_as_one_word", "renderOutX 1280x720",
+             err=["demo.cfg line 1: renderOutX 1280x720 is not a number; taken as 1280"]),
+        Slip("window_of_no_width", "screenWidth 0", err=["demo.cfg line 1: screenWidth 0 is below 1; taken as 640"]),
+        Slip("jpeg_quality_past_100", "jpegQuality 150",
+             err=["demo.cfg line 1: jpegQuality 150 is above 100; taken as 100"]),
+        Slip("window_the_system_refuses", "screenWidth 100000", status=1,
+             err=[re.compile(r"Couldn't create main window of 100000 x 480 \(screenWidth, screenHeight\): \S.*")]),
+        Slip("key_and_value_parted_by_a_sign", "jpegQuality = 80",
+             err=['demo.cfg line 1: jpegQuality = 80: a key and its value stand apart by a blank, not "="; taken as '
+                  'jpegQuality 80']),
+        Slip("key_given_twice_one_consistent_line", "isGlow yes\nisGlow true",
+             err=["demo.cfg line 2: isGlow given again, this one ignored; the first, on line 1, is taken: isGlow "
+                  "yes is not true or false; taken as false"]),
+        Slip("antialiasing_not_offered", "antialias 3",
+             err=[re.compile(r"demo\.cfg line 1: antialias 3 is not offered here \([0-9, ]+\); taken as 0, no "
+                             r"antialiasing")]),
+        # A dialog or a screen no display can show: nothing waits for it.
+        Slip("setup_dialog_without_a_display", "fastStart false",
+             err=["demo.cfg line 1: fastStart false asks for the setup dialog, which no display can show here; started "
+                  "with demo.cfg's choices, as fastStart true does"]),
+        Slip("full_screen_without_a_display", "fullScreen true",
+             err=["demo.cfg line 1: fullScreen true, but there is no screen to fill here; started in a window of 640 x "
+                  "480"]),
+        # The configuration's own file: its first key read, or why the run cannot start.
+        Slip("byte_order_mark_read_past", config=config_of(lambda own: b"\xef\xbb\xbf" + own)),
+        Slip("empty_file", config=config_of(b""), status=1,
+             err=["IniFile::loadIniFile - {work}/demo.cfg is empty: the program needs its configuration"]),
+        Slip("utf16_file", config=config_of(lambda own: own.decode().encode("utf-16")), status=1,
+             err=["IniFile::loadIniFile - {work}/demo.cfg is in UTF-16; the program reads its configuration as "
+                  "ASCII or UTF-8"]),
+        Slip("a_folder_for_the_file", config=config_replaced_by(folder), status=1,
+             err=["IniFile::loadIniFile - {work}/demo.cfg is a folder, not a file"]),
+        Slip("an_unreadable_file", config=config_replaced_by(loop), status=1,
+             err=["IniFile::loadIniFile - {work}/demo.cfg cannot be read (Too many levels of symbolic links)"]),
+    ],
+    # -- the files its keys name ------------------------------------------------------------
+    "files": [
+        Slip("file_name_with_its_extension", 'musicFileName "music.ogg"',
+             err=['demo.cfg line 1: musicFileName "music.ogg" names the file with its extension, which the program '
+                  'adds; taken as "music"']),
+        Slip("missing_music_names_the_path", 'musicFileName "nosuch"', status=1,
+             err=['SoundSystem::setMP3Source - file not found:nosuch, looked for as {work}/data/music/nosuch.ogg '
+                  '(musicPath "data/music/")']),
+        Slip("missing_scene_names_the_paths", VIEWER + '\nloadedObject "nosuch"', base="", status=1,
+             err=['RM_Object::loadObjectIntern - Object not found:nosuch, looked for as {work}/data/vrml/nosuch.wrl '
+                  '(vrmlPath "data/vrml/") and {work}/data/objects/nosuch.qvn (objectPath "data/objects/")']),
+        Slip("folder_without_its_separator", 'vrmlPath "data/vrml"',
+             err=['demo.cfg line 1: vrmlPath "data/vrml" does not end in "/"; taken as "data/vrml/"']),
+        Slip("folder_of_other_files", 'texturePath "data/vrml/"', status=1,
+             err=['Image::loadJPG - file not found:font1, looked for as {work}/data/vrml/font1.jpg (texturePath '
+                  '"data/vrml/")']),
+        Slip("texture_that_is_no_jpeg", VIEWER, base="", own=["textures"], status=1, args=["{work}/scenes/savanna.wrl"],
+             files={"scenes/savanna.wrl": TEXTURED_SCENE % "lion.jpg",
+                    "textures/lion.jpg": b"\x89PNG\r\n\x1a\n" + bytes(64)},
+             err=["Image::loadJPG - not a JPEG picture it can read: {work}/textures/lion.jpg (Not a JPEG file: starts "
+                  "with 0x89 0x50) by the scene {work}/scenes/savanna.wrl"]),
+        Slip("texture_cut_short", own=["textures", "scenes"],
+             script="= loadScene ( 0 , &savanna )\n" + end_script(0.2),
+             files={"scenes/savanna.wrl": TEXTURED_SCENE % "lion.jpg",
+                    "textures/lion.jpg": lambda path: write_cut_jpeg(path)},
+             err=["Image::loadJPG - damaged picture, shown as far as it reads: {work}/textures/lion.jpg (Premature end "
+                  "of JPEG file) by the scene {work}/scenes/savanna.wrl"]),
+    ],
+    # -- the command line and scenes --------------------------------------------------------
+    "command_line": [
+        Slip("help", args=["--help"], out_starts="usage: demo [SCENE]\n"),
+        Slip("an_option_it_does_not_have", args=["-v"], status=1,
+             err=["command line: -v is no option (demo --help says what is)"]),
+        Slip("scene_path_of_a_folder", VIEWER, base="", args=["{work}/scenes"], files={"scenes": folder}, status=1,
+             err=["command line: {work}/scenes is a folder, not a scene file (.wrl or .qvn)"]),
+        Slip("scene_path_of_another_file", VIEWER, base="", args=["{work}/notes.txt"], files={"notes.txt": "a note\n"},
+             status=1, err=["command line: {work}/notes.txt is not a scene file: the program shows a VRML 97 "
+                            "scene (.wrl) or a scene cache (.qvn)"]),
+        Slip("scene_path_unreadable", VIEWER, base="", args=["{work}/scenes/box.wrl"], files={"scenes/box.wrl": loop},
+             status=1, err=["command line: {work}/scenes/box.wrl cannot be read (Too many levels of symbolic links)"]),
+        Slip("two_scene_paths", VIEWER, base="", args=["{work}/my", "scene.wrl"], status=1,
+             err=["command line: 2 paths given ({work}/my scene.wrl); the program shows one scene (a path with blanks "
+                  "goes in quotation marks)"]),
+        Slip("scene_in_a_mode_that_shows_none", args=["{work}/scenes/box.wrl"],
+             files={"scenes/box.wrl": USE_OF_NOTHING.replace("%s", "\n")},
+             err=["command line: {work}/scenes/box.wrl is not shown: mode 8 (remix) shows no scene named on the "
+                  "command line"]),
+        # Read as its text: its warning names the line.
+        Slip("gzip_compressed_scene_is_read", own=["scenes"], script="= loadScene ( 0 , &packed )\n" +
+             end_script(0.2), files={"scenes/Packed.wrl": gzip.compress(USE_OF_NOTHING.replace("%s", "\n").encode())},
+             err=["VrmlImport::buildShape - geometry USE of a name no face set bears:Nowhere, line 4 of "
+                  "{work}/scenes/Packed.wrl"]),
+        Slip("compressed_scene_under_another_name", VIEWER, base="", args=["{work}/scenes/box.wrz"],
+             files={"scenes/box.wrz": gzip.compress(USE_OF_NOTHING.replace("%s", "\n").encode())}, status=1,
+             err=["command line: {work}/scenes/box.wrz is compressed under a name the program does not read; name it "
+                  ".wrl, which is read compressed too"]),
+        # Asked for in lower case, named as it is on disk, with the line whatever ends the lines.
+        Slip("scene_warning_with_crlf_lines", own=["scenes"], script="= loadScene ( 0 , &myscene )\n" +
+             end_script(0.2), files={"scenes/MyScene.wrl": USE_OF_NOTHING.replace("%s", "\r\n")},
+             err=["VrmlImport::buildShape - geometry USE of a name no face set bears:Nowhere, line 4 of "
+                  "{work}/scenes/MyScene.wrl"]),
+        Slip("scene_warning_with_cr_lines", own=["scenes"], script="= loadScene ( 0 , &myscene )\n" +
+             end_script(0.2), files={"scenes/MyScene.wrl": USE_OF_NOTHING.replace("%s", "\r")},
+             err=["VrmlImport::buildShape - geometry USE of a name no face set bears:Nowhere, line 4 of "
+                  "{work}/scenes/MyScene.wrl"]),
+    ],
+    # -- the remix's action script ----------------------------------------------------------
+    "script": [
+        Slip("missing_scene_names_the_scripts_line", script="= loadScene ( 0 , &nosuch )\n" + end_script(0.2),
+             status=1,
+             err=['RM_Object::loadObjectIntern - Object not found:nosuch, looked for as {work}/data/vrml/nosuch.wrl '
+                  '(vrmlPath "data/vrml/") and {work}/data/objects/nosuch.qvn (objectPath "data/objects/") by the '
+                  "remix script's line 1: loadScene"]),
+        Slip("parameter_too_few", script="0.0 0.1 animateFov ( 45 )\n" + end_script(0.2),
+             err=["Remix - line 1: animateFov: parameter 2 missing (1 given); taken as 0"]),
+        Slip("text_where_a_number_belongs", script="0.0 0.1 setCamera ( &zero , 1 )\n" + end_script(0.2),
+             err=["Remix - line 1: setCamera: parameter 1: &zero is not a number; taken as 0"]),
+        Slip("word_where_a_number_belongs", script="0.0 0.1 animateFov ( 45 sixty )\n" + end_script(0.2),
+             err=["AktionsSkript::readNextCommand - line 1: animateFov: sixty is not a number; taken as 0"]),
+        Slip("forgotten_opening_bracket", script="0.0 0.1 animateFov 45 60 )\n" + end_script(0.2),
+             err=['AktionsSkript::readNextCommand - line 1: animateFov: "(" expected, "45" found; the command is left '
+                  'out']),
+        Slip("forgotten_closing_bracket", script="0.0 0.1 animateFov ( 45 60\n" + end_script(0.2).split("\n", 1)[1],
+             err=['AktionsSkript::readNextCommand - line 1: animateFov: no ")" at the line\'s end; the command ends '
+                  'there']),
+        Slip("command_name_in_another_case", script="0.0 0.1 animatefov ( 45 60 )\n" + end_script(0.2),
+             err=["AktionsSkript::bindCommands - line 1: animatefov: no such command, it does nothing; did you mean "
+                  "animateFov?"]),
+        Slip("commands_out_of_order", script="0.1 0.1 animateFov ( 45 60 )\n0.0 0.2 end ( )\n",
+             err=["AktionsSkript::readNextCommand - line 2: end: starts at 0 s, before the 0.1 s of line 1 above "
+                  "it, and waits for that one: commands run in the order they are written"]),
+        # Its first line a comment, as the script's author wrote it.
+        Slip("script_byte_order_mark_read_past", script="\ufeff" + end_script(0.2)),
+    ],
+}
+
+
+def write_cut_jpeg(path):
+    with open(os.path.join(TREE, "data", "textures", "checker.jpg"), "rb") as f:
+        whole = f.read()
+    with open(path, "wb") as f:
+        f.write(whole[:len(whole) // 2])
+
+
+class DemoSlips(DemoRunFixture):
+    # A folder of the case's own: its key and the data set's folder it links to.
+    OWN = {"textures": ("texturePath", "textures"), "scenes": ("vrmlPath", "vrml")}
+
+    def make(self, path, content):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        # Never written through a link into the data set.
+        if os.path.lexists(path):
+            os.remove(path)
+        if callable(content):
+            content(path)
+        else:
+            with open(path, "wb") as f:
+                f.write(content if isinstance(content, bytes) else content.encode())
+
+    def run_slip(self, slip):
+        given = {self.key_of(line) for line in slip.keys.splitlines()}
+        base = [line for line in slip.base.splitlines() if self.key_of(line) not in given]
+        keys = "\n".join(([slip.keys] if slip.keys else []) + base)
+        for own in slip.own:
+            key, data = self.OWN[own]
+            keys += '\n%s "%s/"' % (key, own)
+            os.mkdir(os.path.join(self.work, own))
+            whole = os.path.join(os.path.abspath(TREE), "data", data)
+            for name in os.listdir(whole):
+                os.symlink(os.path.join(whole, name), os.path.join(self.work, own, name))
+        self.configure(keys, slip.script)
+        for path, content in slip.files.items():
+            self.make(os.path.join(self.work, path), content)
+        if slip.config is not None:
+            path = os.path.join(self.work, "demo.cfg")
+            with open(path, "rb") as f:
+                own = f.read()
+            slip.config(own, path)
+        fill = {"work": self.work, "out": self.out}
+        args = [arg.format(**fill) for arg in slip.args]
+        status, out, err = self.run_demo(args=args)
+        lines = err.splitlines()
+        self.assertEqual(status, slip.status, err)
+        self.assertEqual(len(lines), len(slip.err), err)
+        log = self.log() if os.path.exists(os.path.join(self.work, "demo.log")) else ""
+        for line, expected in zip(lines, slip.err):
+            if isinstance(expected, str):
+                self.assertEqual(line, expected.format(**fill))
+            else:
+                self.assertRegex(line, expected)
+            # The log beside the program holds it too.
+            self.assertIn(line + "\n", log)
+        if slip.out_starts is not None:
+            self.assertTrue(out.startswith(slip.out_starts), out)
+
+    # -- every mode's ordinary run ----------------------------------------------------------
+
+    def test_modes_an_ordinary_run_of_every_mode_prints_nothing_on_stderr(self):
+        modes = ["mode 1", "mode 2", 'mode 4\nloadedObject "gameScene"', "mode 5",
+                 'mode 6\nloadedObject "presentScene"', "mode 7", "mode 8\nrevision 2"]
+        for keys in modes:
+            with self.subTest(keys=keys):
+                self.configure(keys + "\nrenderOut false")
+                status, out, err = self.run_until_signalled(self.environment())
+                self.assertIn(" started, ", out)
+                self.assertEqual(status, 0, err)
+                self.assertEqual(err, "")
+
+
+def slip_test(slip):
+    return lambda self: self.run_slip(slip)
+
+
+for _part, _slips in SLIPS.items():
+    for _slip in _slips:
+        setattr(DemoSlips, "test_%s_%s" % (_part, _slip.name), slip_test(_slip))
+
+
+if __name__ == "__main__":
+    # A part alone: its tests' names begin with it.
+    part = sys.argv[4:5]
+    unittest.main(argv=sys.argv[:1] + (["-k", "test_%s_" % part[0]] if part else []), verbosity=2)
