@@ -9,6 +9,9 @@ void FenceKeeper::hold()
     // A fence sync flushes: the driver queues the scene and the sync refers to its fence.
     if (GLsync s = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0))
         fences.push_back(s);
+    // Drawing that never presents (a long load, a test) lets go as a frame would.
+    if (fences.size() >= kMaxHeld)
+        endFrame();
 }
 
 void FenceKeeper::letGoBefore(size_t index)

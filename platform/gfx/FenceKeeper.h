@@ -23,7 +23,8 @@ namespace platform {
 // same fence still stands.
 class FenceKeeper {
 public:
-    // Beyond this many held fences the frame's check waits for its marker.
+    // Beyond this many held fences the check waits for its marker; drawing that never presents
+    // is checked once this many are held.
     static constexpr size_t kMaxHeld = 4096;
 
     // GL current. Hands what was drawn since the last call to the rasteriser and holds the

@@ -1,5 +1,7 @@
 #include "tests/support/GfxFixture.h"
 
+#include "platform/gfx/FenceKeeper.h"
+
 #include <dlfcn.h>
 #include <chrono>
 #include <unistd.h>
@@ -149,6 +151,19 @@ TEST_F(FenceKeeperTest, FencesAreLetGoOnceALaterFrameHasFinished)
     EXPECT_GT(held(), 40u * 6);
     EXPECT_LE(most, 3 * perFrame) << "held fences pile up";
     EXPECT_GT(device->stats().fencesHeldNow, 0u) << "the newest frame's stay held";
+}
+
+// Drawing that never presents does not pile fences up without end either.
+TEST_F(FenceKeeperTest, DrawingWithoutPresentsHoldsABoundedNumber)
+{
+    device->setFlushInterval(1e-9);
+    const uint32_t start = held();
+    uint32_t most = 0;
+    while (held() - start < 2 * platform::FenceKeeper::kMaxHeld + 10) {
+        drawRect(0, 0, 4, 4, 0.5f, 0xFFFFFFFFu);
+        most = std::max(most, device->stats().fencesHeldNow);
+    }
+    EXPECT_LE(most, platform::FenceKeeper::kMaxHeld);
 }
 
 // The race itself, made likely: in a child process the probe (tests/probe/FenceRaceProbe.c)
