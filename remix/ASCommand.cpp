@@ -2,7 +2,9 @@
 
 String ASCommand::linePrefix() const
 {
-    return line > 0 ? String("line ") + line + ": " : String();
+    if (line <= 0)
+        return String();
+    return (script.isEmpty() ? String() : script + " ") + "line " + line + ": ";
 }
 
 ASCommand::~ASCommand()

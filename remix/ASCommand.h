@@ -28,8 +28,9 @@ public:
     ~ASCommand() override;
 
     int getParameterCount() const { return params ? params->getSize() : 0; }
-    // "line 12: " for a command read from text, so that reports about it name its line;
-    // empty for one that was not.
+    // "remix.txt line 12: " for a command read from a script, so that reports about it name
+    // the file and line as demo.cfg's do ("line 12: " for text without a name); empty for one
+    // that was not read.
     String linePrefix() const;
     // The command ends at start + duration.
     float getEnd() const { return start + duration; }
@@ -45,6 +46,8 @@ public:
     int position = -1;
     // The line of the script its first word stands on (from 1); 0 when not read from text.
     int line = 0;
+    // The script's file name, as reports show it; empty for text without a name.
+    String script;
     ASStartHandler onStart = nullptr;
     ASUpdateHandler onUpdate = nullptr;
     ASEndHandler onEnd = nullptr;

@@ -102,19 +102,23 @@ void AktionsSkript::read()
                    "; the program reads its scripts as ASCII or UTF-8");
         return;
     }
-    parseAll(parser, path);
+    // Named as demo.cfg is, by the file's name: the path is in the messages that need it.
+    const std::string whole = path.getCString();
+    const size_t slash = whole.find_last_of('/');
+    parseAll(parser, path, String(slash == std::string::npos ? whole.c_str() : whole.c_str() + slash + 1));
 }
 
-void AktionsSkript::readText(const char* bytes, int size)
+void AktionsSkript::readText(const char* bytes, int size, const String& name)
 {
     clear();
     Parser parser;
     parser.setText(bytes, size);
-    parseAll(parser, "text");
+    parseAll(parser, name.isEmpty() ? String("text") : name, name);
 }
 
-void AktionsSkript::parseAll(Parser& parser, const String& source)
+void AktionsSkript::parseAll(Parser& parser, const String& source, const String& name)
 {
+    scriptName = name;
     int position = 0;
     while (position < parser.getFileSize())
         readNextCommand(parser, position);
@@ -148,8 +152,7 @@ void AktionsSkript::warnAboutOrder()
     }
     if (!first)
         return;
-    userFileWarning("AktionsSkript::readNextCommand",
-                    first->linePrefix() + first->name + ": starts at " + NumberText::shown(first->start) +
+    userFileWarning(first->linePrefix() + first->name + ": starts at " + NumberText::shown(first->start) +
                         " s, before the " + NumberText::shown(firstAfter->start) + " s of line " + firstAfter->line +
                         " above it, and waits for that one: commands run in the order they are written" +
                         (count > 1 ? String(" (") + (count - 1) + " more start before one above them)" : String()));
@@ -164,6 +167,7 @@ void AktionsSkript::readNextCommand(Parser& parser, int& position)
         return;
     ASCommand command;
     command.line = parser.lineAt(position);
+    command.script = scriptName;
     // The command's first slip, said once with its line and name.
     String slip;
     if (first == "=") {
@@ -210,17 +214,15 @@ void AktionsSkript::readNextCommand(Parser& parser, int& position)
             command.params->add(parameterOf(token, slip));
     }
     if (!slip.isEmpty())
-        userFileWarning("AktionsSkript::readNextCommand", command.linePrefix() + command.name + ": " + slip);
+        userFileWarning(command.linePrefix() + command.name + ": " + slip);
     if (!opened) {
         delete command.params;
         return;
     }
     // Kept as far as it was read: a last command that lost only its ")" still runs.
     if (!closed) {
-        String where = String("line ") + command.line;
-        if (!command.name.isEmpty())
-            where += String(", ") + command.name;
-        userFileWarning("AktionsSkript::readNextCommand", String("command cut off at the end of the file: ") + where);
+        userFileWarning(command.linePrefix() + (command.name.isEmpty() ? String() : command.name + ": ") +
+                        "command cut off at the end of the file");
         cutOffPosition = command.position;
     }
     commands.add(command);
@@ -255,8 +257,7 @@ void AktionsSkript::bindCommands()
             if (command.position != cutOffPosition && !findAliasRow(table, command.name.getCString()) &&
                 !findRemixLoaderWord(command.name.getCString())) {
                 const char* meant = nearestCommand(command.name.getCString());
-                userFileWarning("AktionsSkript::bindCommands",
-                                command.linePrefix() + command.name + ": no such command, it does nothing" +
+                userFileWarning(command.linePrefix() + command.name + ": no such command, it does nothing" +
                                     (meant ? String("; did you mean ") + meant + "?" : String()));
             }
         }
@@ -337,7 +338,7 @@ void AktionsSkript::reportOnce(const ASCommand& command, const String& text)
 {
     if (!reported().insert({command.position, command.name.getCString()}).second)
         return;
-    userFileWarning("Remix", command.linePrefix() + command.name + ": " + text);
+    userFileWarning(command.linePrefix() + command.name + ": " + text);
 }
 
 void AktionsSkript::forgetReports()

@@ -32,8 +32,8 @@ public:
     // Clears the script, then reads "remix.txt" and binds it. A missing file, or one without
     // a command, is reported as fatal (and leaves the script empty).
     void read();
-    // The same over text in memory.
-    void readText(const char* bytes, int size);
+    // The same over text in memory; reports name its lines after name, when one is given.
+    void readText(const char* bytes, int size, const String& name = String());
     // Parses one command at position and appends it; a command the end of the text cuts
     // off is reported and kept (with its line), and so is one whose ")" is missing at its
     // line's end (it ends there); one without its "(" is reported and left out, and the first
@@ -58,7 +58,7 @@ public:
     // another type it is taken as no text, with the command's report.
     static String getParameterString(const ASCommand& command, int i);
 
-    // Writes "Remix - line <n>: <command>: <text>", once per command of the script: the
+    // Writes "remix.txt line <n>: <command>: <text>", once per command of the script: the
     // handlers run every frame, and one report names the command's slip.
     static void reportOnce(const ASCommand& command, const String& text);
     // Forgets which commands were reported (a script read again numbers them anew).
@@ -79,10 +79,13 @@ private:
     // One line when a timed command starts before one written above it (it waits for that).
     void warnAboutOrder();
     // Every command of the loaded parser, then the binding. source names the text in the
-    // report of a script without a command.
-    void parseAll(Parser& parser, const String& source);
+    // report of a script without a command; name is what reports about its lines call it
+    // (empty: text without a name).
+    void parseAll(Parser& parser, const String& source, const String& name);
 
     const RemixCommandEntry* table;
     // The command the end of the text cut off (reported so), -1 when none was.
     int cutOffPosition = -1;
+    // What the commands being read are reported as coming from.
+    String scriptName;
 };

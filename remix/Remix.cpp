@@ -32,7 +32,16 @@ namespace {
 // Refused loader words name their line, the word and its number.
 void refuse(const char* what, const ASCommand& command, int number)
 {
-    userFileWarning("Remix::loadScript", command.linePrefix() + what + command.name + " " + number);
+    userFileWarning(command.linePrefix() + what + command.name + " " + number);
+}
+
+// Who asks for a scene or picture, as a message about it names them: the script's file and
+// line, or the script itself for a command read from text without a name.
+String requesterOf(const ASCommand& command)
+{
+    if (command.script.isEmpty())
+        return String("the remix script's ") + command.linePrefix() + command.name;
+    return command.linePrefix() + command.name;
 }
 
 } // namespace
@@ -281,7 +290,7 @@ void Remix::loadSceneWord(const ASCommand& command)
     }
     SmartPtr<RemixScene> scene = new RemixScene();
     // A scene or picture it lacks is reported with the script's line.
-    const FileRequester requester(String("the remix script's ") + command.linePrefix() + command.name);
+    const FileRequester requester(requesterOf(command));
     scene->scene = RM_Object::global().getObject(name);
     if (scene->scene) {
         scene->scene->startTimers(0.0);
@@ -305,7 +314,7 @@ void Remix::loadImagesWord(const ASCommand& command)
         return;
     }
     SmartPtr<RemixImageContainer> layer = new RemixImageContainer();
-    const FileRequester requester(String("the remix script's ") + command.linePrefix() + command.name);
+    const FileRequester requester(requesterOf(command));
     for (int k = 1; k < command.getParameterCount(); ++k) {
         String name = AktionsSkript::getParameterString(command, k);
         for (const SmartPtr<RemixEnglish>& pair : imageNamePairs) {

@@ -189,25 +189,25 @@ SLIPS = {
         Slip("missing_scene_names_the_scripts_line", script="= loadScene ( 0 , &nosuch )\n" + end_script(0.2),
              status=1,
              err=['RM_Object::loadObjectIntern - Object not found:nosuch, looked for as {work}/data/vrml/nosuch.wrl '
-                  '(vrmlPath "data/vrml/") and {work}/data/objects/nosuch.qvn (objectPath "data/objects/") by the '
-                  "remix script's line 1: loadScene"]),
+                  '(vrmlPath "data/vrml/") and {work}/data/objects/nosuch.qvn (objectPath "data/objects/") by '
+                  "remix.txt line 1: loadScene"]),
         Slip("parameter_too_few", script="0.0 0.1 animateFov ( 45 )\n" + end_script(0.2),
-             err=["Remix - line 1: animateFov: parameter 2 missing (1 given); taken as 0"]),
+             err=["remix.txt line 1: animateFov: parameter 2 missing (1 given); taken as 0"]),
         Slip("text_where_a_number_belongs", script="0.0 0.1 setCamera ( &zero , 1 )\n" + end_script(0.2),
-             err=["Remix - line 1: setCamera: parameter 1: &zero is not a number; taken as 0"]),
+             err=["remix.txt line 1: setCamera: parameter 1: &zero is not a number; taken as 0"]),
         Slip("word_where_a_number_belongs", script="0.0 0.1 animateFov ( 45 sixty )\n" + end_script(0.2),
-             err=["AktionsSkript::readNextCommand - line 1: animateFov: sixty is not a number; taken as 0"]),
+             err=["remix.txt line 1: animateFov: sixty is not a number; taken as 0"]),
         Slip("forgotten_opening_bracket", script="0.0 0.1 animateFov 45 60 )\n" + end_script(0.2),
-             err=['AktionsSkript::readNextCommand - line 1: animateFov: "(" expected, "45" found; the command is left '
+             err=['remix.txt line 1: animateFov: "(" expected, "45" found; the command is left '
                   'out']),
         Slip("forgotten_closing_bracket", script="0.0 0.1 animateFov ( 45 60\n" + end_script(0.2).split("\n", 1)[1],
-             err=['AktionsSkript::readNextCommand - line 1: animateFov: no ")" at the line\'s end; the command ends '
+             err=['remix.txt line 1: animateFov: no ")" at the line\'s end; the command ends '
                   'there']),
         Slip("command_name_in_another_case", script="0.0 0.1 animatefov ( 45 60 )\n" + end_script(0.2),
-             err=["AktionsSkript::bindCommands - line 1: animatefov: no such command, it does nothing; did you mean "
+             err=["remix.txt line 1: animatefov: no such command, it does nothing; did you mean "
                   "animateFov?"]),
         Slip("commands_out_of_order", script="0.1 0.1 animateFov ( 45 60 )\n0.0 0.2 end ( )\n",
-             err=["AktionsSkript::readNextCommand - line 2: end: starts at 0 s, before the 0.1 s of line 1 above "
+             err=["remix.txt line 2: end: starts at 0 s, before the 0.1 s of line 1 above "
                   "it, and waits for that one: commands run in the order they are written"]),
         # Its first line a comment, as the script's author wrote it.
         Slip("script_byte_order_mark_read_past", script="\ufeff" + end_script(0.2)),

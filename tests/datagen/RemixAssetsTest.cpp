@@ -31,8 +31,8 @@ TEST_F(RemixAssets, TheScriptLoadsWhatTheDataSetHoldsAndEndsInOrder)
     // Read clean: no "(" missing, nothing cut off; the line break that ends the file adds nothing.
     ASSERT_GT(script->getCommandCount(), 2);
     EXPECT_EQ(capture.count("AktionsSkript::readNextCommand - error"), 0);
-    for (const std::string& line : capture.lines())
-        EXPECT_EQ(line.find("AktionsSkript::readNextCommand"), std::string::npos) << line;
+    for (const std::string& line : capture.userLines())
+        ADD_FAILURE() << line;
     const int count = script->getCommandCount();
     EXPECT_STREQ(script->getCommand(count - 1).name.getCString(), "end");
 

@@ -15,13 +15,14 @@
 namespace {
 
 const char* const kParseError = "AktionsSkript::readNextCommand - error";
-const char* const kCutOff = "AktionsSkript::readNextCommand - command cut off at the end of the file: ";
+const char* const kCutOff = "command cut off at the end of the file";
 
 class ActionScript : public ::testing::Test {
 protected:
     void TearDown() override { platform::resetMessageQueue(); }
 
-    void read(const std::string& text) { script->readText(text.data(), int(text.size())); }
+    // Read as the remix reads its file: reports name it as demo.cfg's name demo.cfg.
+    void read(const std::string& text) { script->readText(text.data(), int(text.size()), "remix.txt"); }
     const ASCommand& command(int i) const { return script->getCommand(i); }
 
     DebugCapture capture;
@@ -114,7 +115,7 @@ TEST_F(ActionScript, MissingOpeningBracketIsReportedAndTheCommandLeftOut)
     EXPECT_EQ(capture.count(kParseError), 1);
     EXPECT_TRUE(capture.contains("AktionsSkript::debugOutSkript - processing"));
     // Those two name no place; the author reads where, on stderr too, and nothing else.
-    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"AktionsSkript::readNextCommand - line 1: setKey: \"(\" "
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"remix.txt line 1: setKey: \"(\" "
                                                             "expected, \"3\" found; the command is left out"});
     EXPECT_STREQ(command(0).name.getCString(), "setKey");
     EXPECT_EQ(command(0).line, 2);
@@ -142,13 +143,21 @@ TEST_F(ActionScript, ANumberThatIsNotWhollyOneIsNamedWithWhatWasTaken)
         EXPECT_EQ(command(0).getParameterCount(), 2) << c.text;
         if (c.report)
             EXPECT_EQ(capture.userLines(),
-                      std::vector<std::string>{std::string("AktionsSkript::readNextCommand - ") + c.report});
+                      std::vector<std::string>{std::string("remix.txt ") + c.report});
         else
             EXPECT_TRUE(capture.userLines().empty()) << c.text;
     }
 }
 
-// A byte-order mark, which editors write unasked, is no part of the first command.
+// Text read without a file name (a script built in memory) still names the line.
+TEST_F(ActionScript, TextWithoutANameIsReportedByItsLine)
+{
+    const std::string text = "0 1 animateFov ( 45 sixty )";
+    script->readText(text.data(), int(text.size()));
+    EXPECT_EQ(capture.userLines(),
+              std::vector<std::string>{"line 1: animateFov: sixty is not a number; taken as 0"});
+}
+
 // One command a line: a ")" forgotten at a line's end ends the command there, with one line,
 // and the next line's command is read as written.
 TEST_F(ActionScript, AForgottenClosingBracketEndsTheCommandAtItsLine)
@@ -157,7 +166,7 @@ TEST_F(ActionScript, AForgottenClosingBracketEndsTheCommandAtItsLine)
     ASSERT_EQ(script->getCommandCount(), 2);
     EXPECT_EQ(command(0).getParameterCount(), 2);
     EXPECT_STREQ(command(1).name.getCString(), "end");
-    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"AktionsSkript::readNextCommand - line 1: animateFov: no "
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"remix.txt line 1: animateFov: no "
                                                             "\")\" at the line's end; the command ends there"});
 }
 
@@ -167,7 +176,7 @@ TEST_F(ActionScript, ACommandStartingBeforeOneAboveItIsNamedOnce)
 {
     read("0 1 setKey ( 1 )\n5 1 setKey ( 2 )\n= seed ( 3 )\n2 1 setKey ( 4 )\n3 1 setKey ( 5 )\n6 1 setKey ( 6 )\n");
     EXPECT_EQ(script->getCommandCount(), 6);
-    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"AktionsSkript::readNextCommand - line 4: setKey: starts at "
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"remix.txt line 4: setKey: starts at "
                                                             "2 s, before the 5 s of line 2 above it, and waits for that "
                                                             "one: commands run in the order they are written (1 more "
                                                             "start before one above them)"});
@@ -210,20 +219,21 @@ TEST_F(ActionScript, ACommandCutOffAtTheEndIsReportedWithItsLine)
         const char* report;
         int parameters;
     } cases[] = {
-        {"1 2 setKey ( 0 )\n\n9.5 0.5 end (", 2, "line 3, end", 0},
-        {"1 2 setKey ( 0 )\n9.5 0.5 en", 2, "line 2, en", 0},
-        {"1 2 setKey ( 0 )\n# last\n9.5", 2, "line 3", 0},
-        {"1 2 setKey ( 0 )\n3 4 faderTp ( 1 , 0 , 1", 2, "line 2, faderTp", 3},
-        {"1 2 setKey ( 0 )\n3 4 faderTp ( 1 , 0 , 1 # no bracket\n", 2, "line 2, faderTp", 3},
-        {"= seed\r\n", 1, "line 1, seed", 0},
+        {"1 2 setKey ( 0 )\n\n9.5 0.5 end (", 2, "line 3: end: ", 0},
+        {"1 2 setKey ( 0 )\n9.5 0.5 en", 2, "line 2: en: ", 0},
+        {"1 2 setKey ( 0 )\n# last\n9.5", 2, "line 3: ", 0},
+        {"1 2 setKey ( 0 )\n3 4 faderTp ( 1 , 0 , 1", 2, "line 2: faderTp: ", 3},
+        {"1 2 setKey ( 0 )\n3 4 faderTp ( 1 , 0 , 1 # no bracket\n", 2, "line 2: faderTp: ", 3},
+        {"= seed\r\n", 1, "line 1: seed: ", 0},
     };
     for (const Case& c : cases) {
         capture.clear();
         read(c.text);
         ASSERT_EQ(script->getCommandCount(), c.commands) << c.text;
         EXPECT_EQ(command(c.commands - 1).getParameterCount(), c.parameters) << c.text;
-        EXPECT_EQ(capture.count(std::string(kCutOff) + c.report), 1) << c.text;
-        EXPECT_EQ(capture.userLines(), std::vector<std::string>{std::string(kCutOff) + c.report}) << c.text;
+        const std::string report = std::string("remix.txt ") + c.report + kCutOff;
+        EXPECT_EQ(capture.count(report), 1) << c.text;
+        EXPECT_EQ(capture.userLines(), std::vector<std::string>{report}) << c.text;
         // Nothing else about the command: the text ended, no other word stood for "(".
         EXPECT_FALSE(capture.contains(kParseError)) << c.text;
         EXPECT_TRUE(capture.boxes().empty()) << c.text;
@@ -237,7 +247,7 @@ TEST_F(ActionScript, ACommandCutOffAtTheEndIsReportedWithItsLine)
     capture.clear();
     read("1 2 setKey 0 )\n");
     EXPECT_TRUE(capture.contains(kParseError));
-    EXPECT_EQ(capture.count(std::string(kCutOff) + "line 1, setKey"), 0);
+    EXPECT_EQ(capture.count(kCutOff), 0);
 }
 
 // A script without a command would leave the remix black for ever: as fatal as a missing file.
@@ -248,7 +258,7 @@ TEST_F(ActionScript, AScriptWithoutACommandIsFatal)
         read(text);
         EXPECT_EQ(script->getCommandCount(), 0) << text;
         ASSERT_EQ(capture.boxes().size(), 1u) << text;
-        EXPECT_EQ(capture.boxes()[0].text, "TimingScriptFile::read - no command in:text");
+        EXPECT_EQ(capture.boxes()[0].text, "TimingScriptFile::read - no command in:remix.txt");
     }
 }
 
@@ -281,7 +291,7 @@ TEST_F(ActionScript, NamesBindToTheirRowsAndUnknownNamesAreReported)
     EXPECT_FALSE(capture.contains("faderTp"));
     // Only the name nothing knows is the author's slip, and is said where it stands.
     EXPECT_EQ(capture.userLines(),
-              std::vector<std::string>{"AktionsSkript::bindCommands - line 6: SetKey: no such command, it does nothing; did "
+              std::vector<std::string>{"remix.txt line 6: SetKey: no such command, it does nothing; did "
                                        "you mean setKey?"});
 }
 
@@ -313,7 +323,7 @@ TEST_F(ActionScript, AccessorsReturnValuesAndReportWrongTypes)
             EXPECT_EQ(AktionsSkript::getParameterFloat(cmd, w.index), 0.0f);
         else
             EXPECT_STREQ(AktionsSkript::getParameterString(cmd, w.index).getCString(), "");
-        EXPECT_EQ(capture.userLines(), std::vector<std::string>{std::string("Remix - line 1: a: ") + w.report});
+        EXPECT_EQ(capture.userLines(), std::vector<std::string>{std::string("remix.txt line 1: a: ") + w.report});
         EXPECT_TRUE(capture.boxes().empty());
     }
     // The handlers read their parameters every frame: the command's report stands once.
@@ -337,7 +347,7 @@ TEST_F(ActionScript, IndexPastTheCountReportsAndGivesTheDefault)
             EXPECT_STREQ(p.text.getCString(), "none");
             EXPECT_EQ(p.value, -1.0f);
             EXPECT_FALSE(p.flag);
-            EXPECT_EQ(capture.userLines(), std::vector<std::string>{"Remix - line " + std::to_string(cmd->line) + ": " +
+            EXPECT_EQ(capture.userLines(), std::vector<std::string>{"remix.txt line " + std::to_string(cmd->line) + ": " +
                                                                     cmd->name.getCString() + ": parameter " +
                                                                     std::to_string(index + 1) + " missing (" +
                                                                     std::to_string(cmd->getParameterCount()) + " given)"});
@@ -349,7 +359,7 @@ TEST_F(ActionScript, IndexPastTheCountReportsAndGivesTheDefault)
     AktionsSkript::forgetReports();
     EXPECT_EQ(AktionsSkript::getParameterFloat(command(1), 0), 0.0f);
     EXPECT_EQ(capture.userLines(),
-              std::vector<std::string>{"Remix - line 2: b: parameter 1 missing (0 given); taken as 0"});
+              std::vector<std::string>{"remix.txt line 2: b: parameter 1 missing (0 given); taken as 0"});
 }
 
 TEST_F(ActionScript, CopiesShareTheParametersAndTheScriptFreesThem)

@@ -57,7 +57,7 @@ TEST_F(CountLimits, OversizedCountsAreSkippedNamingTheirLine)
         if (c.report) {
             EXPECT_EQ(c.probe(r), before) << c.command;
             // Once, and on stderr as well: the script's author reads it there.
-            EXPECT_EQ(capture.userCount("Remix - line " + std::to_string(line) + ": " + c.report + ", skipped"), 1)
+            EXPECT_EQ(capture.userCount("remix.txt line " + std::to_string(line) + ": " + c.report + ", skipped"), 1)
                 << c.command;
         } else {
             EXPECT_EQ(c.probe(r), c.expected) << c.command;
@@ -100,7 +100,7 @@ TEST_F(CountLimits, CyclotronParticlesAFrameAreHeldAtTheParticleLimit)
     // Named once per command, however many frames lie past the limit.
     updateAt(2, 0.875f);
     EXPECT_EQ(r.effect46->emitMax, 2000);
-    const std::string prefix = "Remix - line ";
+    const std::string prefix = "remix.txt line ";
     const std::string name = ": animateCyclotronParticlesEmitted: particle count ";
     EXPECT_EQ(capture.count(prefix + "4" + name + "2250 beyond 2000, held at 2000"), 1);
     EXPECT_EQ(capture.count(prefix + "8" + name + "-2250 beyond 2000, held at -2000"), 1);
@@ -115,5 +115,5 @@ TEST_F(CountLimits, ASkippedCommandNamesItsLine)
 {
     start("= loadScene ( 0 , &fxStage )\n# a comment\n\n0 1 displayScene ( 3 )\n");
     updateAt(0, 0.5f);
-    EXPECT_TRUE(capture.contains("Remix - line 4: displayScene: no scene 3, skipped"));
+    EXPECT_TRUE(capture.contains("remix.txt line 4: displayScene: no scene 3, skipped"));
 }

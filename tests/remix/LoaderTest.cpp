@@ -141,12 +141,12 @@ TEST_F(Loader, NumbersOutOfRangeAreRefusedAndTheRestGoesOn)
          "= loadScene ( 1e9 , &sceneA )\n= loadScene ( 99999999999999999999 , &sceneA )\n"
          "= loadImages ( -1 , &a )\n= setNextMarker ( 1 )\n"
          "= loadScene ( -0.4 , &sceneA )");
-    const char* refused[] = {"Remix::loadScript - line 1: marker index out of range: setMarker 1000",
-                             "Remix::loadScript - line 2: marker index out of range: setMarker -1",
-                             "Remix::loadScript - line 3: scene number out of range: loadScene -1",
-                             "Remix::loadScript - line 4: scene number out of range: loadScene 1000000000",
-                             "Remix::loadScript - line 5: scene number out of range: loadScene 2147483647",
-                             "Remix::loadScript - line 6: layer number out of range: loadImages -1"};
+    const char* refused[] = {"remix.txt line 1: marker index out of range: setMarker 1000",
+                             "remix.txt line 2: marker index out of range: setMarker -1",
+                             "remix.txt line 3: scene number out of range: loadScene -1",
+                             "remix.txt line 4: scene number out of range: loadScene 1000000000",
+                             "remix.txt line 5: scene number out of range: loadScene 2147483647",
+                             "remix.txt line 6: layer number out of range: loadImages -1"};
     for (const char* line : refused)
         EXPECT_EQ(capture.userCount(line), 1) << line;
     EXPECT_EQ(remix->imageContainers.getSize(), 0);
@@ -163,7 +163,7 @@ TEST_F(Loader, TheThousandthNextMarkerIsRefused)
     load("= setMarker ( 999 , 1 )\n= setNextMarker ( 2 )\n= setNextMarker ( 3 )");
     EXPECT_EQ(remix->markers[999], 88200);
     EXPECT_EQ(remix->markerCount, 1000);
-    EXPECT_TRUE(capture.contains("Remix::loadScript - line 3: marker index out of range: setNextMarker 1000"));
+    EXPECT_TRUE(capture.contains("remix.txt line 3: marker index out of range: setNextMarker 1000"));
 }
 
 TEST_F(Loader, ScriptWithoutLoaderWordsLeavesTheListsEmptyAndResetsTheLook)

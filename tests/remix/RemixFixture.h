@@ -45,7 +45,7 @@ protected:
     {
         remix = new Remix(renderer);
         remix->script = new AktionsSkript(table);
-        remix->script->readText(text.data(), int(text.size()));
+        remix->script->readText(text.data(), int(text.size()), "remix.txt");
         return *remix;
     }
 
