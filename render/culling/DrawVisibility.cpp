@@ -52,7 +52,9 @@ DrawVisibility::DrawVisibility(platform::Device* device)
         return;
     toCamera = DeviceMatrix::from(world) * DeviceMatrix::from(view);
     toClip = toCamera * DeviceMatrix::from(projection);
-    // The device moves pixel centres by half a pixel: a margin of two pixels, and 5 % at least.
+    // The device's float sums and these round apart (by hundredths of a pixel far from the
+    // origin), and the first column's and row's pixel centres lie on the left and top edges: a
+    // margin of two pixels, and 5 % at least.
     const uint32_t side = std::min(port.width, port.height);
     margin = side > 0 ? std::max(0.05f, 4.0f / float(side)) : 1.0f;
     known = true;

@@ -1,3 +1,7 @@
+// The culler: the clip volume alone; lists outside the view, deferred lists, rewritten
+// vertices; the skip past a black fog; long lists in runs (rewritten indices, blended vertices);
+// the cache; then its edges: two ranges of one buffer pair, boxes that are not known, and
+// geometry at the view's edge and at the fog's end against the device's own picture.
 #include "tests/support/DeviceCallCounter.h"
 #include "tests/support/RenderFixture.h"
 
@@ -9,7 +13,12 @@
 #include "render/culling/CullingCache.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 using platform::DeviceCall;
@@ -53,31 +62,32 @@ protected:
         renderer->setDeferMode(0);
     }
 
-    // 1024 thin quads side by side from x = -2.1 to 1.9, blue and green by turns; the camera sees
-    // x from about -0.5 to 0.5 (its projection doubles x): eight runs of 256 triangles, half a
-    // unit wide each, of which runs 3 to 5 show.
+    // 1024 thin quads side by side from x = -2.1 to 1.9 at depth z, blue and green by turns (or
+    // the colours given); the camera sees x from about -0.5 to 0.5 (its projection doubles x):
+    // eight runs of 256 triangles, half a unit wide each, of which runs 3 to 5 show.
     static constexpr int kStripQuads = 1024;
-    static std::vector<Vertex> stripOfQuads()
+    static std::vector<Vertex> stripOfQuads(float z = 50.0f, uint32_t even = 0xFF2060C0u, uint32_t odd = 0xFF40A020u)
     {
         std::vector<Vertex> vertices;
         for (int q = 0; q < kStripQuads; ++q) {
             const float x0 = -2.1f + 4.0f * float(q) / float(kStripQuads);
             const float x1 = -2.1f + 4.0f * float(q + 1) / float(kStripQuads);
-            const uint32_t c = (q % 2) ? 0xFF40A020u : 0xFF2060C0u;
-            vertices.push_back({x0, 0.2f, 50.0f, 0, 0, -1, c});
-            vertices.push_back({x1, 0.2f, 50.0f, 0, 0, -1, c});
-            vertices.push_back({x1, -0.2f, 50.0f, 0, 0, -1, c});
-            vertices.push_back({x0, -0.2f, 50.0f, 0, 0, -1, c});
+            const uint32_t c = (q % 2) ? odd : even;
+            vertices.push_back({x0, 0.2f, z, 0, 0, -1, c});
+            vertices.push_back({x1, 0.2f, z, 0, 0, -1, c});
+            vertices.push_back({x1, -0.2f, z, 0, 0, -1, c});
+            vertices.push_back({x0, -0.2f, z, 0, 0, -1, c});
         }
         return vertices;
     }
-    // The strip's triangles, quad (q + shift) % kStripQuads at the place of quad q.
-    static std::vector<int> stripIndices(int shift)
+    // The strip's triangles, quad (q + shift) % kStripQuads at the place of quad q; the strip's
+    // vertices start at `base`.
+    static std::vector<int> stripIndices(int shift, int base = 0)
     {
         std::vector<int> indices;
         for (int q = 0; q < kStripQuads; ++q)
             for (int k : {0, 1, 2, 0, 2, 3})
-                indices.push_back(4 * ((q + shift) % kStripQuads) + k);
+                indices.push_back(base + 4 * ((q + shift) % kStripQuads) + k);
         return indices;
     }
     // Whether every pixel of the middle row was drawn over the black.
@@ -88,6 +98,49 @@ protected:
             if (pixel(pixels, x, height / 2) == 0xFF000000u)
                 return ::testing::AssertionFailure() << "black at " << x;
         return ::testing::AssertionSuccess();
+    }
+    // Whether every pixel of the middle row is near `argb`.
+    ::testing::AssertionResult middleRowIs(uint32_t argb)
+    {
+        const std::vector<uint32_t> pixels = readBack();
+        for (int x = 0; x < width; ++x)
+            if (!near(pixel(pixels, x, height / 2), argb))
+                return ::testing::AssertionFailure()
+                       << ::testing::PrintToString(pixel(pixels, x, height / 2)) << " at " << x;
+        return ::testing::AssertionSuccess();
+    }
+
+    // The back buffer after one unlit scene on black in which `draw` ran.
+    std::vector<uint32_t> picture(const std::function<void()>& draw)
+    {
+        beginUnlitScene();
+        draw();
+        renderer->endScene();
+        renderer->present();
+        return readBack();
+    }
+    // The list drawn by the device itself, as the Renderer would hand it on whole, under the
+    // states the Renderer sets for it (a draw of no triangles sets them).
+    void drawnByTheDevice(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib)
+    {
+        renderer->drawIndexedTriangles(vb, ib, 0, 0);
+        vb->setActive(0);
+        ib->setActive();
+        ASSERT_FALSE(platform::failed(RendererTestAccess::device(renderer)->drawIndexedPrimitive(
+            platform::PrimitiveType::TriangleList, 0, uint32_t(vb->getVertexCount()), 0,
+            uint32_t(ib->getIndexCount() / 3))));
+    }
+    // A number from low to high, the same sequence in every run.
+    float between(double low, double high) { return float(low + (high - low) * (double(numbers()) / 4294967296.0)); }
+    std::mt19937 numbers{73};
+
+    // How many pixels of two pictures differ.
+    static int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += a[i] != b[i];
+        return n;
     }
 };
 
@@ -367,4 +420,197 @@ TEST_F(ViewCullTest, TheCacheLetsGoOfContentsNoLongerDrawn)
         cache.bufferBox(*vb);
     }
     EXPECT_EQ(cache.size(), 1u);
+}
+
+// Two ranges of one buffer pair are measured apart. The index buffer holds the strip at depth
+// 50 (its first 2048 triangles, showing in runs 3 to 5) and then a red copy in front of it
+// turned half way round (showing in its runs 7, 0 and 1); each range, drawn after the others,
+// shows its own geometry where the range drawn before showed none.
+TEST_F(ViewCullTest, TwoRangesOfOneBufferPairAreMeasuredApart)
+{
+    const uint32_t red = 0xFFC04020u;
+    std::vector<Vertex> vertices = stripOfQuads(50.0f);
+    const std::vector<Vertex> front = stripOfQuads(40.0f, red, red);
+    vertices.insert(vertices.end(), front.begin(), front.end());
+    std::vector<int> indices = stripIndices(0);
+    const std::vector<int> turned = stripIndices(kStripQuads / 2, 4 * kStripQuads);
+    indices.insert(indices.end(), turned.begin(), turned.end());
+    const SmartPtr<VertexBuffer> vb = makeVertices(vertices);
+    const SmartPtr<IndexBuffer> ib = makeIndices(indices);
+    const int strip = 2 * kStripQuads;
+    struct Range {
+        const char* name;
+        int first;
+        int count;
+        bool red; // the middle row red (else blue and green)
+    };
+    const Range ranges[] = {
+        {"the strip: its triangles from the first", 0, strip, false},
+        {"the red copy: as many from the strip's end", strip, strip, true},
+        {"both: from the first, twice as many", 0, 2 * strip, true},
+        {"the strip again", 0, strip, false},
+    };
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.name);
+        beginUnlitScene();
+        renderer->drawIndexedTriangles(vb, ib, r.first, r.count);
+        renderer->endScene();
+        renderer->present();
+        if (r.red) {
+            EXPECT_TRUE(middleRowIs(red));
+        } else {
+            EXPECT_TRUE(middleRowDrawn());
+            EXPECT_FALSE(middleRowIs(red));
+        }
+    }
+}
+
+// A box with no place to test is drawn, never culled: the buffer's box when a vertex of no
+// number lies in it (in no triangle), and a run's when one of its triangles reaches a vertex of
+// no number or an index past the vertices. The odd triangle (two corners the same, so it covers
+// nothing whatever its third is) lies in run 4, among quads that show.
+TEST_F(ViewCullTest, BoxesThatAreNotKnownAreDrawn)
+{
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        bool noNumberVertex; // a vertex of no number after the strip's
+        int oddCorner;       // the odd triangle's third corner (-1: no odd triangle)
+    };
+    const int past = 4 * kStripQuads;
+    const Case cases[] = {
+        {"a vertex of no number in no triangle", true, -1},
+        {"a vertex of no number in a run that shows", true, past},
+        {"an index past the vertices in a run that shows", false, past + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vertex> vertices = stripOfQuads();
+        if (c.noNumberVertex)
+            vertices.push_back({none, none, 50.0f, 0, 0, -1, 0xFFFFFFFFu});
+        std::vector<int> indices = stripIndices(0);
+        if (c.oddCorner >= 0) {
+            const int at = 3 * (4 * 256 + 100), corner = 4 * 600;
+            indices.insert(indices.begin() + at, {corner, corner, c.oddCorner});
+        }
+        beginUnlitScene();
+        DeviceCallCounter calls(RendererTestAccess::device(renderer));
+        renderer->drawIndexedTriangles(makeVertices(vertices), makeIndices(indices), 0, -1);
+        EXPECT_EQ(calls.count(DeviceCall::DrawIndexedPrimitive), 1);
+        renderer->endScene();
+        renderer->present();
+        EXPECT_TRUE(middleRowDrawn());
+    }
+}
+
+// Far from the origin the culler's sums and the device's round apart by hundredths of a pixel,
+// and the pixel centres of the first column and the first row lie on the view's left and top
+// edges. A quad far out (coordinates in the thousands, scaled and sheared into the view) whose
+// side lies within a few roundings of one of those edges, on either side of it, is drawn
+// wherever the device draws it: the picture is the device's own, pixel for pixel.
+TEST_F(ViewCullTest, GeometryAtTheViewsEdgeIsDrawnAsTheDeviceDrawsIt)
+{
+    // The camera's projection scales x and y by 2.003.
+    const double edge = 1.0 / 2.003;
+    for (int k = 0; k < 24; ++k) {
+        const float scale = between(0.5, 2.0), shear = between(-1.0, 1.0);
+        const float x = between(200, 3000), y = between(200, 3000), z = between(200, 3000);
+        const SmartPtr<VertexBuffer> vb = makeQuad(x - 0.2f, y - 0.2f, x + 0.2f, y + 0.2f, z, 0xFFFFFFFFu);
+        const SmartPtr<IndexBuffer> ib = quadIndices();
+        for (int axis = 0; axis < 2; ++axis) {
+            // Along x its right side at the left edge; along y its lower side at the top edge.
+            const double side = axis == 0 ? double(x) + 0.2 : double(y) - 0.2;
+            const double at = axis == 0 ? -edge : edge;
+            Matrix world;
+            world.m[axis][axis] = scale;
+            world.m[2][axis] = shear;
+            world.m[3][1 - axis] = axis == 0 ? -y : -x;
+            world.m[3][2] = 50.0f - z;
+            // From three roundings inside the edge to three beyond it.
+            const float outwards = std::copysign(std::numeric_limits<float>::infinity(), float(at));
+            float shift = float(at - (side * double(scale) + double(z) * double(shear)));
+            for (int step = 0; step < 3; ++step)
+                shift = std::nextafter(shift, -outwards);
+            for (int step = -3; step <= 3; ++step, shift = std::nextafter(shift, outwards)) {
+                world.m[3][axis] = shift;
+                const std::vector<uint32_t> drawn = picture([&] {
+                    renderer->setObjectTransform(world, 0);
+                    renderer->drawIndexedTriangles(vb, ib, 0, -1);
+                });
+                const std::vector<uint32_t> device = picture([&] {
+                    renderer->setObjectTransform(world, 0);
+                    drawnByTheDevice(vb, ib);
+                });
+                EXPECT_EQ(differing(drawn, device), 0)
+                    << "quad " << k << (axis == 0 ? " at the left edge" : " at the top edge") << ", step " << step;
+            }
+        }
+    }
+}
+
+// An additive quad far from the origin (coordinates in the thousands), turned every way, whose
+// nearest corner lies within a few roundings of the end of a black fog that falls off within a
+// thousandth: the device's float sums put that corner a little short of the end now and then,
+// where its fog lets some light through. The skip past the fog leaves all of that to the
+// device: the picture is the device's own, pixel for pixel.
+TEST_F(ViewCullTest, GeometryAtTheFogsEndIsDrawnAsTheDeviceDrawsIt)
+{
+    const float fogEnd = 60.0f;
+    for (int k = 0; k < 24; ++k) {
+        const float x = between(200, 3000), y = between(200, 3000), z = between(200, 3000);
+        const SmartPtr<VertexBuffer> vb = makeQuad(x - 0.2f, y - 0.2f, x + 0.2f, y + 0.2f, z, 0xFFFFFFFFu);
+        const SmartPtr<IndexBuffer> ib = quadIndices();
+        // A turn from a unit quaternion; the quad's middle brought before the camera.
+        float q[4];
+        float length = 0.0f;
+        for (float& c : q) {
+            c = between(-1.0, 1.0);
+            length += c * c;
+        }
+        for (float& c : q)
+            c /= std::sqrt(length);
+        const float a = q[0], b = q[1], c = q[2], d = q[3];
+        Matrix world;
+        world.m[0][0] = a * a + b * b - c * c - d * d;
+        world.m[0][1] = 2 * (b * c + a * d);
+        world.m[0][2] = 2 * (b * d - a * c);
+        world.m[1][0] = 2 * (b * c - a * d);
+        world.m[1][1] = a * a - b * b + c * c - d * d;
+        world.m[1][2] = 2 * (c * d + a * b);
+        world.m[2][0] = 2 * (b * d + a * c);
+        world.m[2][1] = 2 * (c * d - a * b);
+        world.m[2][2] = a * a - b * b - c * c + d * d;
+        for (int j = 0; j < 2; ++j)
+            world.m[3][j] = -(x * world.m[0][j] + y * world.m[1][j] + z * world.m[2][j]);
+        // The nearest corner's depth before the shift along z, in exact sums.
+        double nearest = std::numeric_limits<double>::infinity();
+        for (float cx : {x - 0.2f, x + 0.2f})
+            for (float cy : {y - 0.2f, y + 0.2f})
+                nearest = std::min(nearest, double(cx) * world.m[0][2] + double(cy) * world.m[1][2] +
+                                                double(z) * world.m[2][2]);
+        // From three roundings short of the end to three past it.
+        const float far = std::numeric_limits<float>::infinity();
+        float shift = float(double(fogEnd) - nearest);
+        for (int step = 0; step < 3; ++step)
+            shift = std::nextafter(shift, -far);
+        for (int step = -3; step <= 3; ++step, shift = std::nextafter(shift, far)) {
+            world.m[3][2] = shift;
+            const auto underFog = [&] {
+                additiveUnderFog(fogEnd, false);
+                renderer->setRenderState(RS_FOGSTART, floatToDWord(fogEnd - 1e-3f));
+                renderer->setObjectTransform(world, 0);
+            };
+            const std::vector<uint32_t> drawn = picture([&] {
+                underFog();
+                renderer->drawIndexedTriangles(vb, ib, 0, -1);
+                renderer->setDeferMode(1);
+            });
+            const std::vector<uint32_t> device = picture([&] {
+                underFog();
+                drawnByTheDevice(vb, ib);
+                renderer->setDeferMode(1);
+            });
+            EXPECT_EQ(differing(drawn, device), 0) << "quad " << k << ", step " << step;
+        }
+    }
 }
