@@ -9,13 +9,20 @@
 #include <cstdint>
 #include <ctime>
 #include <execinfo.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
-// The handler calls only what a signal handler may: write, sigaction, raise, nanosleep, and
-// reads of values prepared at the installation. backtrace is safe once its unwinder is
-// loaded, which the installation does; backtrace_symbols_fd writes to the descriptor without
-// allocating.
+// The handler calls only what a signal handler may: write, sigaction, pthread_sigmask, raise,
+// alarm, nanosleep, and reads of values prepared at the installation. backtrace is safe once
+// its unwinder is loaded, which the installation does; backtrace_symbols_fd writes to the
+// descriptor without allocating.
+//
+// Two locks remain that the report may wait on for good: the loader's, under which
+// backtrace_symbols_fd looks each frame up (dladdr) and which a thread inside dlopen or dlclose
+// holds, and the unwinder's, which backtrace takes once code generated at run time (the
+// rasteriser's) has registered its frames. So the report has a deadline (alarm): past it the
+// report is cut short and the process ends by its signal all the same.
 
 namespace platform {
 
@@ -38,12 +45,22 @@ std::atomic<FatalSignalDescriber> describer{nullptr};
 // The thread whose report is under way (0: none): a second thread's fatal signal waits for
 // the first to end the process, and a fault inside the report ends it at once.
 std::atomic<pid_t> reportingThread{0};
+// The signal being reported, which the deadline ends the process by.
+std::atomic<int> reportedSignal{0};
+std::atomic<unsigned> deadlineSeconds{kReportDeadlineSeconds};
 char programPath[1024] = "";
 alignas(64) char signalStack[kSignalStackBytes];
 
 void writeText(int fd, const SignalSafeText& text)
 {
     writeAll(fd, text.text(), text.size());
+}
+
+// The report's destination for the backtrace: the log, or stderr without one.
+int backtraceDescriptor()
+{
+    const int log = debugLogDescriptor();
+    return log >= 0 ? log : STDERR_FILENO;
 }
 
 // What the log gets beyond the line: how the signal came, on which thread, and the frames.
@@ -83,7 +100,49 @@ void report(int signal, const siginfo_t* info)
     writeText(STDERR_FILENO, line);
     if (log >= 0)
         writeText(log, line);
-    writeDetail(log >= 0 ? log : STDERR_FILENO, info);
+    writeDetail(backtraceDescriptor(), info);
+}
+
+void restoreDefaultAction(int signal)
+{
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(signal, &standard, nullptr);
+}
+
+void unblockOnThisThread(int signal)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// The report is past its deadline, on whichever thread the alarm came to: the process ends by
+// the reported signal now, from inside this handler, so the signal is let through here.
+void onReportDeadline(int)
+{
+    SignalSafeText note;
+    note.add("(the report did not end within ").addNumber(deadlineSeconds.load()).add(" s: cut short here)\n");
+    writeText(backtraceDescriptor(), note);
+    const int signal = reportedSignal.load();
+    restoreDefaultAction(signal);
+    unblockOnThisThread(signal);
+    ::raise(signal);
+}
+
+// The alarm comes to the reporting thread at least (the program's other threads may block it).
+void startDeadline(int signal)
+{
+    reportedSignal.store(signal);
+    struct sigaction onDeadline {};
+    onDeadline.sa_handler = &onReportDeadline;
+    onDeadline.sa_flags = SA_ONSTACK;
+    sigemptyset(&onDeadline.sa_mask);
+    ::sigaction(SIGALRM, &onDeadline, nullptr);
+    unblockOnThisThread(SIGALRM);
+    ::alarm(deadlineSeconds.load());
 }
 
 void onFatalSignal(int signal, siginfo_t* info, void*)
@@ -91,21 +150,20 @@ void onFatalSignal(int signal, siginfo_t* info, void*)
     const pid_t self = ::gettid();
     pid_t idle = 0;
     if (reportingThread.compare_exchange_strong(idle, self)) {
+        startDeadline(signal);
         report(signal, info);
+        ::alarm(0);
     } else if (idle != self) {
-        // Another thread reports: its re-raised signal ends the process. Should it hang, this
-        // one ends it after ten seconds.
-        for (int i = 0; i < 100; ++i) {
+        // Another thread reports: its re-raised signal, or its deadline, ends the process.
+        // Should neither, this one ends it after twice the deadline.
+        for (unsigned i = 0; i < 20 * deadlineSeconds.load(); ++i) {
             timespec pause{0, 100 * 1000 * 1000};
             ::nanosleep(&pause, nullptr);
         }
     }
     // The default action, once this handler returns and the signal is unblocked (a fault
     // comes again at the same instruction).
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    ::sigaction(signal, &standard, nullptr);
+    restoreDefaultAction(signal);
     ::raise(signal);
 }
 
@@ -119,9 +177,10 @@ const char* fatalSignalWords(int signal)
     return nullptr;
 }
 
-void installFatalSignalReport(FatalSignalDescriber describe)
+void installFatalSignalReport(FatalSignalDescriber describe, unsigned reportDeadlineSeconds)
 {
     describer.store(describe);
+    deadlineSeconds.store(reportDeadlineSeconds > 0 ? reportDeadlineSeconds : 1);
     // The first backtrace loads the unwinder, which allocates: here, not in the handler.
     void* warm[4];
     ::backtrace(warm, 4);

@@ -18,8 +18,12 @@ using FatalSignalDescriber = void (*)(SignalSafeText& line, const char* signalWo
 // the signal's default action ends the process, so its exit status is still the signal and a
 // core dump is still made where one is enabled. The handler runs on a stack of its own on the
 // calling thread, so a stack overflow there is reported too (another thread's overflow ends
-// the process without a report). Install once, early, from the main thread.
-void installFatalSignalReport(FatalSignalDescriber describe);
+// the process without a report). A report still under way after reportDeadlineSeconds (held
+// up by a lock it needs, which another thread holds) is cut short with a note where the
+// backtrace goes, and the process ends by its signal all the same. Install once, early, from
+// the main thread.
+constexpr unsigned kReportDeadlineSeconds = 10;
+void installFatalSignalReport(FatalSignalDescriber describe, unsigned reportDeadlineSeconds = kReportDeadlineSeconds);
 
 // "SIGSEGV (segmentation fault)"; null for a signal not reported.
 const char* fatalSignalWords(int signal);

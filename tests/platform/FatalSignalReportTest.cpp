@@ -1,6 +1,7 @@
 // A fatal signal's report: one line on stderr, the backtrace in the log, and the end by the
-// same signal. Each case runs in a forked child that installs the report as the program does
-// and then dies its own way, from inside, as a crash does.
+// same signal; one report at a time, and one that cannot end cut short at its deadline. Each
+// case runs in a forked child that installs the report as the program does and then dies its
+// own way, from inside, as a crash does.
 #include "platform/os/DebugOutput.h"
 #include "platform/os/FatalSignalReport.h"
 #include "platform/os/SignalSafeText.h"
@@ -9,15 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <regex>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -102,14 +108,92 @@ const FatalDeath fatalDeaths[] = {
      nullptr},
 };
 
-// What a child that died left: its end, its stderr and its log.
+// Two threads die at once. The second spins (it never sleeps) until the first one's report
+// lets it die of SIGFPE; the first reports on only once the second sleeps, in its own handler.
+std::atomic<pid_t> secondThread{0};
+std::atomic<bool> secondMayDie{false};
+
+// Whether a thread of this process sleeps, read from /proc as a handler may (open, read, close).
+bool threadSleeps(pid_t thread)
+{
+    SignalSafeText path;
+    path.add("/proc/self/task/").addNumber(thread).add("/stat");
+    const int fd = ::open(path.text(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    char stat[512] = {};
+    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+    ::close(fd);
+    // "tid (name) S ...": the state follows the name's closing parenthesis.
+    const char* state = nullptr;
+    for (ssize_t i = 0; i < n; ++i)
+        if (stat[i] == ')')
+            state = stat + i + 2;
+    return state && state < stat + n && *state == 'S';
+}
+
+void describeOnceTheSecondThreadWaits(SignalSafeText& line, const char* signalWords)
+{
+    secondMayDie.store(true);
+    while (!threadSleeps(secondThread.load())) {
+        timespec pause{0, 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    describeForTest(line, signalWords);
+}
+
+void abortWhileAnotherThreadDies()
+{
+    std::thread([] {
+        secondThread.store(::gettid());
+        while (!secondMayDie.load()) {
+        }
+        std::raise(SIGFPE);
+    }).detach();
+    while (!secondThread.load()) {
+    }
+    abortNow();
+}
+
+// A fault inside the report, as a damaged value read while the line is made would be.
+std::atomic<int> describeCalls{0};
+
+void describeFaultingTheFirstTime(SignalSafeText& line, const char* signalWords)
+{
+    if (describeCalls.fetch_add(1) == 0)
+        writeToAPageNoneMayTouch();
+    describeForTest(line, signalWords);
+}
+
+// A thread loads a library whose constructor never returns, so the loader's lock stays held,
+// and then the program aborts: the report's backtrace needs that lock.
+void abortWhileALoadHoldsTheLoadersLock()
+{
+    int notice[2];
+    if (::pipe(notice) != 0)
+        ::_exit(2);
+    ::setenv("ENGINE_LOADER_LOCK_NOTICE_FD", std::to_string(notice[1]).c_str(), 1);
+    std::thread([] { ::dlopen(LOADER_LOCK_HOLDER, RTLD_NOW); }).detach();
+    char byte = 0;
+    if (::read(notice[0], &byte, 1) != 1)
+        ::_exit(2);
+    abortNow();
+}
+
+// What a child that died left: its end, its stderr and its log; hung when it had not ended
+// after the hang guard.
 struct DeathRemains {
     int status = 0;
+    bool hung = false;
     std::string err;
     std::string log;
 };
 
-DeathRemains dieInChild(void (*die)(), bool withLog)
+// Only guards against a hang: many times what a child takes, and 30 times the shortest deadline.
+constexpr auto kHangGuard = std::chrono::seconds(30);
+
+DeathRemains dieInChild(void (*die)(), bool withLog, FatalSignalDescriber describe = &describeForTest,
+                        unsigned deadlineSeconds = kReportDeadlineSeconds)
 {
     TempDirectory dir;
     const std::string errPath = dir.file("stderr.txt");
@@ -126,12 +210,21 @@ DeathRemains dieInChild(void (*die)(), bool withLog)
             openDebugLog(logPath.c_str(), false);
         else
             closeDebugLog();
-        installFatalSignalReport(&describeForTest);
+        installFatalSignalReport(describe, deadlineSeconds);
         die();
         ::_exit(0);
     }
     DeathRemains remains;
-    ::waitpid(child, &remains.status, 0);
+    const auto started = std::chrono::steady_clock::now();
+    while (::waitpid(child, &remains.status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() - started > kHangGuard) {
+            remains.hung = true;
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &remains.status, 0);
+            break;
+        }
+        ::usleep(10 * 1000);
+    }
     remains.err = readWholeFile(errPath);
     if (withLog)
         remains.log = readWholeFile(logPath);
@@ -184,4 +277,47 @@ TEST(FatalSignalReport, OnlyTheFatalSignalsHaveWords)
     EXPECT_STREQ(fatalSignalWords(SIGSEGV), "SIGSEGV (segmentation fault)");
     EXPECT_EQ(fatalSignalWords(SIGTERM), nullptr);
     EXPECT_EQ(fatalSignalWords(SIGINT), nullptr);
+}
+
+// A second thread's fatal signal waits while the first thread reports: the process ends by the
+// first signal, its report whole.
+TEST(FatalSignalReport, AnotherThreadsSignalWaitsForTheReportUnderWay)
+{
+    const DeathRemains r = dieInChild(&abortWhileAnotherThreadDies, true, &describeOnceTheSecondThreadWaits);
+    ASSERT_FALSE(r.hung);
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status << "\n" << r.err;
+    EXPECT_EQ(WTERMSIG(r.status), SIGABRT) << r.err;
+    const std::string line = "test: died of SIGABRT (abort) in frame 7; backtrace in crash.log\n";
+    EXPECT_EQ(r.err, line);
+    const std::size_t at = r.log.find(line);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    EXPECT_GE(backtraceLines(r.log.substr(at)), 3) << r.log;
+}
+
+// A fault inside the report ends the process at once by that fault's signal: the report is not
+// begun again on the same thread, so nothing is printed.
+TEST(FatalSignalReport, AFaultInsideTheReportEndsTheProcessWithoutASecondReport)
+{
+    const DeathRemains r = dieInChild(&abortNow, true, &describeFaultingTheFirstTime);
+    ASSERT_FALSE(r.hung);
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status << "\n" << r.err;
+    EXPECT_EQ(WTERMSIG(r.status), SIGSEGV);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(backtraceLines(r.log), 0) << r.log;
+}
+
+// A report held up for good (here its backtrace, on the loader's lock, which a library's
+// constructor on another thread never gives back) is cut short at its deadline: the process
+// still ends by its signal, the line printed and the log saying where the report stopped.
+TEST(FatalSignalReport, AReportHeldUpOnALockEndsAtItsDeadline)
+{
+    const DeathRemains r = dieInChild(&abortWhileALoadHoldsTheLoadersLock, true, &describeForTest, 1);
+    ASSERT_FALSE(r.hung) << "the report never ended\n" << r.err;
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status << "\n" << r.err;
+    EXPECT_EQ(WTERMSIG(r.status), SIGABRT);
+    const std::string line = "test: died of SIGABRT (abort) in frame 7; backtrace in crash.log\n";
+    EXPECT_EQ(r.err, line);
+    const std::size_t at = r.log.find(line);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("(the report did not end within 1 s: cut short here)\n", at), std::string::npos) << r.log;
 }
