@@ -78,7 +78,8 @@ void PresentationFile::numbers(int& position, const String& about, const char* c
             }
             int end = position;
             const bool fileEnds = parser.nextToken(end).isEmpty();
-            warn(lineAt(end), about + missing + (count - i > 1 ? " are" : " is") + " missing" +
+            // On the line of what was read last, where the number was left out.
+            warn(lineAt(position), about + missing + (count - i > 1 ? " are" : " is") + " missing" +
                                   (fileEnds ? " at the end of the file" : "") + "; taken as 0");
             return;
         }
