@@ -140,6 +140,13 @@ String resolveFilePath(const String& path)
     return String(matchCaseInsensitive(normalizeSeparators(path).getCString()).c_str());
 }
 
+String fileNameOf(const String& path)
+{
+    const std::string whole = normalizeSeparators(path).getCString();
+    const std::size_t slash = whole.find_last_of('/');
+    return String(slash == std::string::npos ? whole.c_str() : whole.c_str() + slash + 1);
+}
+
 std::FILE* openFileStream(const String& path, const char* mode)
 {
     std::string native = normalizeSeparators(path).getCString();

@@ -59,6 +59,9 @@ String normalizeSeparators(const String& path);
 std::FILE* openFileStream(const String& path, const char* mode);
 // The path openFileStream would use for an existing file (or the normalised path).
 String resolveFilePath(const String& path);
+// The last component of a path ("texte.txt" of ".../misc/texte.txt"): how the reports of a
+// file the user writes name it, as demo.cfg's do.
+String fileNameOf(const String& path);
 
 // Makes the missing folders of folder, which must lie below base (after separators are
 // normalised; no ".." step): a folder elsewhere is never made. True when folder exists

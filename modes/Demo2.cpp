@@ -1,5 +1,6 @@
 // The presentation mode.
-//   construction and init: the effects, the scene and its callbacks, the lights, the letterbox
+//   construction and init: the effects, the scene and its callbacks, the lights, the letterbox,
+//   what the texts ask of the scene and the font
 //   clock: reset, update (the fades), keys
 //   render: fog, camera, the two scene layers around the letterbox, glow, overlay
 //   the scene's callbacks: layer filter, flash, blink, text object
@@ -8,7 +9,9 @@
 #include "modes/Demo2Factory.h"
 
 #include "core/Color.h"
+#include "core/Debug.h"
 #include "core/Frustum.h"
+#include "core/IniFile.h"
 #include "core/MathHelpers.h"
 #include "core/Matrix.h"
 #include "effects/Effect13.h"
@@ -111,6 +114,7 @@ Demo2::~Demo2()
 
 void Demo2::init()
 {
+    const int fatalBefore = fatalErrorCount();
     startViewer({true, &skyBox, &radialBlur, &glow, &scene});
     textObjects = new TextObjects();
     textObjects->read("texte");
@@ -134,6 +138,24 @@ void Demo2::init()
     font = new Font3D(renderer);
     font->load("presentFont");
     makeLetterbox();
+    // A run that already failed ends: what its texts ask would only add to its one line.
+    if (fatalErrorCount() == fatalBefore)
+        checkTexts();
+}
+
+// What the texts ask of the scene and the font, said once both are loaded.
+void Demo2::checkTexts()
+{
+    if (scene) {
+        Array<String> names;
+        for (int i = 0; i < scene->getOneMeshCount(); ++i)
+            if (SmartPtr<OneMesh> node = scene->getOneMesh(i))
+                names.add(node->getName());
+        // Named as the user wrote it: the scene manager keeps names in lower case.
+        textObjects->checkObjects(names, demoConfig.getString("loadedObject"));
+    }
+    const Font3D* glyphs = font.get();
+    textObjects->checkLetters([glyphs](char c) { return glyphs->canDraw(c); });
 }
 
 void Demo2::precache()

@@ -42,7 +42,8 @@ struct CurrentBlinking {
 // other objects flash in wireframe now and then. Three fades (the text light's colour, the fog
 // colour and the fog's end) run on the presentation clock, which the keys restart (A), mark
 // (B) and return to (C); T shows the overlay. The timing script "script.txt" is read and
-// rewound with the clock; nothing applies its events yet.
+// rewound with the clock; nothing applies its events yet. The slips of both files, and texts
+// on objects the scene lacks or in letters the font lacks, are named with the file and line.
 //
 // A scene that failed to load leaves the mode drawing an empty fogged frame.
 class Demo2 : public ViewerMainPart {
@@ -93,6 +94,7 @@ private:
     static bool blink(Mesh* mesh, InternMaterial* material, std::intptr_t index, std::intptr_t self);
 
     void installCallbacks();
+    void checkTexts();
     void makeLights();
     void makeLetterbox();
     void drawLetterbox();

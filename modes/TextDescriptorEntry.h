@@ -3,19 +3,23 @@
 #include "core/Object.h"
 #include "core/String.h"
 
-class Parser;
+class PresentationFile;
 
 // One timed text of a text block: shown from its start time on, rolling in from the text
 // before it over the roll duration.
 class TextDescriptorEntry : public Object {
 public:
-    // A quoted text, then the start time, the roll duration and a third value. A text
-    // without quotes is "-empty-", and the words that follow are read as the numbers.
-    void read(Parser& parser, int& position);
+    // A text in quotation marks on one line, then the start time, the roll duration and a
+    // third value. A text without its quotation marks, or without the closing one on its
+    // line, is fatal; slips in the numbers are named (see PresentationFile::numbers).
+    // about: the block's name and ": ", which the reports start with.
+    void read(PresentationFile& file, int& position, const String& about);
 
     String text;
     float rollDuration = 0.0f;
     float startTime = 0.0f;
     // Kept as written; nothing reads it.
     float thirdValue = 0.0f;
+    // Where the text stands in the file, for the reports about it.
+    int line = 0;
 };

@@ -1,28 +1,92 @@
 #include "modes/TextObjects.h"
 
+#include "core/Debug.h"
+#include "core/NearestWord.h"
 #include "modes/PresentationFile.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The letters of text that drawable refuses, each once, as a user reads them: a UTF-8
+// sequence is one letter, a control character is written \t, \xNN.
+std::vector<std::string> refusedLetters(const String& text, const std::function<bool(char)>& drawable)
+{
+    std::vector<std::string> letters;
+    const char* c = text.getCString();
+    for (int i = 0; i < text.getLength();) {
+        int length = 1;
+        if (static_cast<unsigned char>(c[i]) >= 0xC0)
+            while (i + length < text.getLength() && (static_cast<unsigned char>(c[i + length]) & 0xC0) == 0x80)
+                ++length;
+        bool refused = false;
+        for (int k = 0; k < length; ++k)
+            refused = refused || !drawable(c[i + k]);
+        if (refused) {
+            const std::string shown = visibleText(std::string(c + i, std::size_t(length)).c_str()).getCString();
+            bool known = false;
+            for (const std::string& l : letters)
+                known = known || l == shown;
+            if (!known)
+                letters.push_back(shown);
+        }
+        i += length;
+    }
+    return letters;
+}
+
+} // namespace
 
 void TextObjects::read(const String& name)
 {
     blocks.clear();
-    Parser parser;
-    if (PresentationFile::load(parser, name, "TextObjects"))
-        readAll(parser);
+    PresentationFile file(name + ".txt");
+    if (file.load(name, "TextObjects")) {
+        fileName = file.getName();
+        file.readInto(blocks);
+    }
 }
 
-void TextObjects::readText(const char* bytes, int size)
+void TextObjects::readText(const char* bytes, int size, const String& name)
 {
     blocks.clear();
-    Parser parser;
-    parser.setText(bytes, size);
-    readAll(parser);
+    fileName = name;
+    PresentationFile file(name);
+    file.setText(bytes, size);
+    file.readInto(blocks);
 }
 
-void TextObjects::readAll(Parser& parser)
+void TextObjects::checkObjects(const Array<String>& objectNames, const String& sceneName) const
 {
-    PresentationFile::forEachRecord(parser, [this](Parser& p, int& position) {
-        SmartPtr<TextDescriptor> block = new TextDescriptor();
-        block->read(p, position);
-        blocks.add(block);
-    });
+    for (const SmartPtr<TextDescriptor>& block : blocks) {
+        bool found = false;
+        NearestWord nearest(block->name.getCString());
+        for (const String& object : objectNames) {
+            found = found || object == block->name;
+            nearest.offer(object.getCString());
+        }
+        if (found)
+            continue;
+        userFileWarning(fileName + " line " + block->line + ": " + visibleText(block->name) + " is no object of the scene " +
+                        sceneName + ", its texts are shown nowhere" +
+                        (nearest.found() ? String("; did you mean ") + nearest.found() + "?" : String()));
+    }
+}
+
+void TextObjects::checkLetters(const std::function<bool(char)>& drawable) const
+{
+    for (const SmartPtr<TextDescriptor>& block : blocks) {
+        for (const SmartPtr<TextDescriptorEntry>& entry : block->entries) {
+            const std::vector<std::string> letters = refusedLetters(entry->text, drawable);
+            if (letters.empty())
+                continue;
+            String list;
+            for (std::size_t i = 0; i < letters.size(); ++i)
+                list += String(i == 0 ? "" : ", ") + letters[i].c_str();
+            userFileWarning(fileName + " line " + entry->line + ": " + visibleText(block->name) + ": \"" +
+                            visibleText(entry->text) + "\": the font has no " + list +
+                            (letters.size() == 1 ? "; it is left blank" : "; they are left blank"));
+        }
+    }
 }

@@ -4,14 +4,14 @@
 #include "core/String.h"
 #include "core/Vector.h"
 
-class Parser;
+class PresentationFile;
 
 // One event of the timing script: its time, its kind and the values of that kind. Values a
 // kind does not use stay empty or zero.
 class TimeStamp : public Object {
 public:
     enum Kind {
-        UNKNOWN = -1, // an event whose keyword was not understood; nothing acts on it
+        UNKNOWN = -1, // before reading; an event whose word was not understood is never kept
         CAMERA = 0,   // cam = name
         CAMERA_TIME = 1,
         CAMERA_SCALING = 2,
@@ -28,10 +28,12 @@ public:
     //   text color <r g b> [time <d>]        fog color <r g b> [time <d>]
     //   ambientLight <r g b> [time <d>] <object name>
     //   fog plane <v> [time <d>]  (stored as v / 10)          end
-    // A keyword, or a word after cam, text or fog, that fits none is fatal ("TimeStamp::read
-    // - unknow scriptFileCommand" and the time as written); the event keeps kind UNKNOWN and
-    // reading goes on after the words taken.
-    void read(Parser& parser, int& position);
+    // Slips, each named with its line: a keyword that holds one of the words without being
+    // it ("camm", "camera") is taken as that word; a keyword that holds none, or a word after
+    // cam, text or fog that fits none, is fatal (with the word nearest to it), and the event
+    // keeps kind UNKNOWN; an event word where the time belongs is an event at 0; slips in the
+    // numbers are named as PresentationFile::numbers says.
+    void read(PresentationFile& file, int& position);
 
     int kind = UNKNOWN;
     float time = 0.0f;

@@ -5,24 +5,15 @@
 void TimingScriptFile::read(const String& name)
 {
     events.clear();
-    Parser parser;
-    if (PresentationFile::load(parser, name, "TimingScriptFile"))
-        readAll(parser);
+    PresentationFile file(name + ".txt");
+    if (file.load(name, "TimingScriptFile"))
+        file.readInto(events);
 }
 
-void TimingScriptFile::readText(const char* bytes, int size)
+void TimingScriptFile::readText(const char* bytes, int size, const String& fileName)
 {
     events.clear();
-    Parser parser;
-    parser.setText(bytes, size);
-    readAll(parser);
-}
-
-void TimingScriptFile::readAll(Parser& parser)
-{
-    PresentationFile::forEachRecord(parser, [this](Parser& p, int& position) {
-        SmartPtr<TimeStamp> event = new TimeStamp();
-        event->read(p, position);
-        events.add(event);
-    });
+    PresentationFile file(fileName);
+    file.setText(bytes, size);
+    file.readInto(events);
 }

@@ -8,14 +8,15 @@
 
 // The presentation's timing script: timed events in file order (see TimeStamp for the
 // forms), '#' comments to the line's end. "end" is an ordinary event, not the end of the
-// file.
+// file. Every slip is named with the file's name and its line (see PresentationFile); after
+// a fatal one the events before it are kept.
 class TimingScriptFile : public Object {
 public:
     // Reads "<name>.txt" from the misc folder. A missing file is reported as fatal and leaves
     // no events.
     void read(const String& name);
-    // The same over text in memory.
-    void readText(const char* bytes, int size);
+    // The same over text in memory, named so in the reports.
+    void readText(const char* bytes, int size, const String& fileName = "script.txt");
 
     int getEventCount() const { return events.getSize(); }
     TimeStamp& getEvent(int i) const { return *events[i]; }
@@ -24,6 +25,4 @@ public:
     // The next event to act on; rewound with the presentation's clock.
     int currentEvent = 0;
 
-private:
-    void readAll(Parser& parser);
 };

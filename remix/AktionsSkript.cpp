@@ -103,9 +103,7 @@ void AktionsSkript::read()
         return;
     }
     // Named as demo.cfg is, by the file's name: the path is in the messages that need it.
-    const std::string whole = path.getCString();
-    const size_t slash = whole.find_last_of('/');
-    parseAll(parser, path, String(slash == std::string::npos ? whole.c_str() : whole.c_str() + slash + 1));
+    parseAll(parser, path, fileNameOf(path));
 }
 
 void AktionsSkript::readText(const char* bytes, int size, const String& name)

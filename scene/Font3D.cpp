@@ -45,19 +45,39 @@ void Font3D::load(const String& name)
         font->link();
 }
 
+SmartPtr<OneMesh> Font3D::glyph(char c) const
+{
+    const String name = glyphName(c);
+    if (!font || name.isEmpty())
+        return SmartPtr<OneMesh>();
+    for (int i = 0; i < font->getOneMeshCount(); ++i) {
+        SmartPtr<OneMesh> node = font->getOneMesh(i);
+        if (node && node->getName() == name)
+            return node;
+    }
+    return SmartPtr<OneMesh>();
+}
+
+bool Font3D::canDraw(char c) const
+{
+    if (c == ' ' || !font)
+        return true;
+    const SmartPtr<OneMesh> node = glyph(c);
+    return node && node->getMesh();
+}
+
 void Font3D::render(char c)
 {
     if (c == ' ' || !font || !renderer)
         return;
-    const String name = glyphName(c);
-    const SmartPtr<Mesh> mesh = font->getMeshByName(name);
+    const SmartPtr<OneMesh> node = glyph(c);
+    const SmartPtr<Mesh> mesh = node ? node->getMesh() : SmartPtr<Mesh>();
     if (!mesh)
         return;
-    const SmartPtr<OneMesh> node = font->getOneMeshByName(name);
-    Matrix glyph = node ? node->getWorldMatrix() : Matrix();
-    glyph.setTranslation(0.0f, 0.0f, 0.0f);
+    Matrix place = node->getWorldMatrix();
+    place.setTranslation(0.0f, 0.0f, 0.0f);
     const Matrix saved = renderer->getObjectTransform(0);
-    WorldMatrix::setExact(*renderer, saved * glyph);
+    WorldMatrix::setExact(*renderer, saved * place);
     mesh->renderMeshDisplay();
     WorldMatrix::setExact(*renderer, saved);
 }

@@ -5,6 +5,7 @@
 #include "core/String.h"
 
 class MeshContainer;
+class OneMesh;
 class Renderer;
 
 // A three-dimensional font: a scene whose nodes are the glyphs, each named after its
@@ -21,9 +22,12 @@ public:
     void load(const String& name);
 
     // One character at the current world matrix 0, which is the same afterwards. A blank
-    // draws nothing and asks nothing of the renderer. A character without a glyph in the
-    // font is reported by the scene's lookup (a fatal error) and draws nothing.
+    // draws nothing and asks nothing of the renderer; nor does a character the font has no
+    // glyph for (its user is told by canDraw beforehand).
     void render(char c);
+    // Whether render draws c: a blank, or a character whose glyph the font holds. True while
+    // no font is loaded (its loading reported that).
+    bool canDraw(char c) const;
 
     // The node name of a character's glyph; empty for characters the font has none for
     // (lower case included).
@@ -32,6 +36,9 @@ public:
     MeshContainer* getFont() const { return font.get(); }
 
 private:
+    // The glyph's node, quietly empty when the font has none.
+    SmartPtr<OneMesh> glyph(char c) const;
+
     Renderer* renderer;
     SmartPtr<MeshContainer> font;
 };

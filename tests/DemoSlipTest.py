@@ -4,7 +4,7 @@ in demo.log naming the file and line (or the key, or the script's line and comma
 was found and what was taken or done; where the run cannot go on it ends with status 1.
 
 Run as: python3 DemoSlipTest.py <demo executable> <folder holding the data set's data/> <demo.cfg>
-[PART], PART one of the table's parts (config, files, command_line, script) or "modes": every
+[PART], PART one of the table's parts (config, files, command_line, script, presentation) or "modes": every
 mode's ordinary run, which prints nothing on stderr. Without it, all.
 Sections: the table of slips by part, the runner that makes each case a test, every mode's
 ordinary run.
@@ -23,6 +23,9 @@ REMIX = ("mode 8\nrevision 2\nmusicFileName \"music\"\nrenderOut true\nframeRate
          "jpegPrefix \"frame\"")
 # The viewer, for a scene on the command line (it runs until it is ended).
 VIEWER = "mode 2\nuseFirstFileCam true\nrenderOut false"
+# The presentation, ended after a few frames (DEMO_FRAMES, PRESENTATION_END).
+PRESENTATION = "mode 6\nloadedObject \"presentScene\"\nuseFirstFileCam true\nrenderOut false"
+PRESENTATION_END = {"DEMO_FRAMES": "3"}
 
 # Two transforms, the second of which shows a geometry no face set bears, on line 4. %s: the
 # line end.
@@ -66,14 +69,14 @@ class Slip:
     path. own: folders of the case's own ("textures", "scenes") that hold the data set's
     pictures or scenes beside the case's files there, with texturePath or vrmlPath so. args:
     the command line ({work}: the case's folder). err: the lines stderr holds, exactly
-    ({work} and {out} filled in), or patterns.
+    ({work} and {out} filled in), or patterns. env: variables the run gets besides.
     """
 
     def __init__(self, name, keys="", base=REMIX, script=end_script(0.2), config=None, files=None, own=(),
-                 args=(), status=0, err=(), out_starts=None):
+                 args=(), status=0, err=(), out_starts=None, env=None):
         self.name, self.keys, self.base, self.script, self.config = name, keys, base, script, config
         self.files, self.own, self.args, self.status = files or {}, own, args, status
-        self.err, self.out_starts = err, out_starts
+        self.err, self.out_starts, self.env = err, out_starts, env
 
 
 SLIPS = {
@@ -212,6 +215,43 @@ SLIPS = {
         # Its first line a comment, as the script's author wrote it.
         Slip("script_byte_order_mark_read_past", script="\ufeff" + end_script(0.2)),
     ],
+    # -- the presentation's texts and timing script -----------------------------------------
+    "presentation": [
+        Slip("text_without_its_closing_quote", base=PRESENTATION, env=PRESENTATION_END, status=1,
+             files={"misc/texte.txt": 'Sign01 {\n  "HELLO 0 2 0\n  "WORLD 2" 5 1.5 0\n}\n'},
+             err=['texte.txt line 2: Sign01: "HELLO 0 2 0 has no closing quotation mark on its line']),
+        Slip("text_in_letters_the_font_lacks", base=PRESENTATION, env=PRESENTATION_END,
+             files={"misc/texte.txt": 'Sign01 {\n  "hello, w\u00f6rld" 0 2 0\n}\n'},
+             err=['texte.txt line 2: Sign01: "hello, w\u00f6rld": the font has no h, e, l, o, w, \u00f6, r, d; they '
+                  'are left blank']),
+        Slip("text_time_with_a_decimal_comma", base=PRESENTATION, env=PRESENTATION_END,
+             files={"misc/texte.txt": 'Sign01 {\n  "HELLO" 0 2,5 0\n}\n'},
+             err=['texte.txt line 2: Sign01: roll duration 2,5 is not a number (a decimal point is written "."); '
+                  'taken as 2']),
+        Slip("text_time_written_as_a_word", base=PRESENTATION, env=PRESENTATION_END,
+             files={"misc/texte.txt": 'Sign01 {\n  "HELLO" zero 2 0\n}\n'},
+             err=["texte.txt line 2: Sign01: start time zero is not a number; taken as 0"]),
+        Slip("text_block_on_no_object", base=PRESENTATION, env=PRESENTATION_END,
+             files={"misc/texte.txt": 'Sign03 {\n  "HELLO" 0 2 0\n}\n'},
+             err=["texte.txt line 1: Sign03 is no object of the scene presentScene, its texts are shown nowhere; did "
+                  "you mean Sign01?"]),
+        Slip("text_block_without_its_closing_brace", base=PRESENTATION, env=PRESENTATION_END,
+             files={"misc/texte.txt": 'Sign01 {\n  "HELLO" 0 2 0\nSign02 {\n  "ROLL IN" 0 1 0\n}\n'},
+             err=['texte.txt line 1: Sign01: no "}}" before the block Sign02 on line 3; the block ends there']),
+        Slip("texts_in_utf16", base=PRESENTATION, env=PRESENTATION_END, status=1,
+             files={"misc/texte.txt": 'Sign01 { "HELLO" 0 2 0 }\n'.encode("utf-16")},
+             err=["TextObjects::read - {work}/misc/texte.txt is in UTF-16; the program reads its texts as ASCII or "
+                  "UTF-8"]),
+        Slip("event_word_with_a_letter_too_many", base=PRESENTATION, env=PRESENTATION_END,
+             files={"misc/script.txt": "0 camm = Camera01\n30 end\n"},
+             err=["script.txt line 1: camm is no event word; taken as cam, the word it holds"]),
+        Slip("event_word_misspelt", base=PRESENTATION, env=PRESENTATION_END, status=1,
+             files={"misc/script.txt": "0 cam = Camera01\n3 txet color 1 0.8 0.2\n30 end\n"},
+             err=["script.txt line 2: txet is no event word; did you mean text?"]),
+        Slip("event_time_written_as_a_word", base=PRESENTATION, env=PRESENTATION_END,
+             files={"misc/script.txt": "two cam = Camera01\n30 end\n"},
+             err=["script.txt line 1: time two is not a number; taken as 0"]),
+    ],
 }
 
 
@@ -258,7 +298,7 @@ class DemoSlips(DemoRunFixture):
             slip.config(own, path)
         fill = {"work": self.work, "out": self.out}
         args = [arg.format(**fill) for arg in slip.args]
-        status, out, err = self.run_demo(args=args)
+        status, out, err = self.run_demo(args=args, extra_env=slip.env)
         lines = err.splitlines()
         self.assertEqual(status, slip.status, err)
         self.assertEqual(len(lines), len(slip.err), err)

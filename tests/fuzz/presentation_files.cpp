@@ -1,11 +1,14 @@
 // Fuzzes the presentation's two text readers: the same bytes as a text-object file and as a
-// timing script. Every block must hold at least one entry with its current entry at 0; every
-// event a known kind or the unknown one; and what is shown of each block's texts, at its
-// entries' times and while they roll, must never be longer than the entry's own text.
+// timing script, with the checks of the texts against a scene's names and a font's letters.
+// Every block must hold at least one entry with its current entry at 0; every event a known
+// kind (an event whose word was not understood is fatal and never kept); and what is shown
+// of each block's texts, at its entries' times and while they roll, must never be longer
+// than the entry's own text.
 #include "core/SmartPtr.h"
 #include "modes/TextObjects.h"
 #include "modes/TextRoll.h"
 #include "modes/TimingScriptFile.h"
+#include "scene/Font3D.h"
 #include "tests/fuzz/FuzzSetup.h"
 
 #include <cstdlib>
@@ -42,12 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             block.advance(start);
         }
     }
+    Array<String> objects;
+    objects.add("Sign01");
+    objects.add("Box01");
+    texts->checkObjects(objects, "presentScene");
+    texts->checkLetters([](char c) { return c == ' ' || !Font3D::glyphName(c).isEmpty(); });
 
     SmartPtr<TimingScriptFile> script = new TimingScriptFile();
     script->readText(bytes, int(size));
     for (int i = 0; i < script->getEventCount(); ++i) {
         const int kind = script->getEvent(i).kind;
-        check(kind >= TimeStamp::UNKNOWN && kind <= TimeStamp::END);
+        check(kind >= TimeStamp::CAMERA && kind <= TimeStamp::END);
     }
     return 0;
 }

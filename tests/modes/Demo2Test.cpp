@@ -123,6 +123,40 @@ TEST_F(Demo2Test, LetterboxBackgroundAndFirstText)
     EXPECT_TRUE(capture.boxes().empty());
 }
 
+// Letters the font lacks are left blank, said once when the mode loads, as is a block on an
+// object the scene lacks: "HeLLO" draws as "H LLO" does.
+TEST_F(Demo2Test, LettersTheFontLacksAreLeftBlankAndNamedOnce)
+{
+    std::vector<std::uint32_t> frames[2];
+    const char* texts[2] = {"Sign01 {\n \"HeLLO\" 0 0 0\n}\nSign03 { \"X\" 0 0 0 }\n", "Sign01 { \"H LLO\" 0 0 0 }\n"};
+    for (int run = 0; run < 2; ++run) {
+        TempDirectory dir;
+        // The overlay's fonts from the data set's misc folder.
+        for (const char* font : {"FONT1.rlc", "FONT2.rlc"})
+            dir.write(std::string("misc/") + font, readWholeFile(std::string(DATAGEN_TREE) + "data/misc/" + font));
+        dir.write("misc/texte.txt", texts[run]);
+        dir.write("misc/script.txt", "0 end\n");
+        capture.clear();
+        Demo2* d = presentation("miscPath \"" + dir.path() + "misc/\"\n");
+        d->update(0.04);
+        frames[run] = frame();
+        d->update(0.04);
+        frame();
+        EXPECT_TRUE(capture.boxes().empty());
+        const int said = run == 0 ? 1 : 0;
+        EXPECT_EQ(capture.userCount("texte.txt line 2: Sign01: \"HeLLO\": the font has no e; it is left blank"), said);
+        EXPECT_EQ(capture.userCount("texte.txt line 4: Sign03 is no object of the scene presentScene, its texts are "
+                                    "shown nowhere; did you mean Sign01?"),
+                  said);
+    }
+    EXPECT_EQ(differing(frames[0], frames[1], pixels::Rect{0, 0, kWidth, kHeight}, 0), 0);
+    int lettered = 0;
+    for (int y = kSign01.y0; y < kSign01.y1; ++y)
+        for (int x = kSign01.x0; x < kSign01.x1; ++x)
+            lettered += std::abs(blue(frames[0][size_t(y * kWidth + x)]) - int(kFogB)) > 40;
+    EXPECT_GT(lettered, 40);
+}
+
 // From 5 s "WORLD 2" rolls in over Sign01's "HELLO" for 1.5 s; afterwards the sign stands.
 TEST_F(Demo2Test, TheSecondTextRollsInThenStands)
 {

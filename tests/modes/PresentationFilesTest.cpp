@@ -4,17 +4,17 @@
 #include "modes/TextObjects.h"
 #include "modes/TimingScriptFile.h"
 #include "platform/win/MessageQueue.h"
+#include "scene/Font3D.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-const char* const kUnknown = "TimeStamp::read - unknow scriptFileCommand";
 
 class PresentationFiles : public ::testing::Test {
 protected:
@@ -22,6 +22,14 @@ protected:
 
     void readTexts(const std::string& text) { texts->readText(text.data(), int(text.size())); }
     void readScript(const std::string& text) { script->readText(text.data(), int(text.size())); }
+    // What the reading said on stderr, and whether it was fatal; then a clean slate.
+    void expectSaid(const std::vector<std::string>& lines, bool fatal)
+    {
+        EXPECT_EQ(capture.userLines(), lines);
+        EXPECT_EQ(capture.boxes().size(), fatal ? 1u : 0u);
+        capture.clear();
+        platform::resetMessageQueue();
+    }
 
     DebugCapture capture;
     SmartPtr<TextObjects> texts = new TextObjects();
@@ -51,13 +59,7 @@ TEST_F(PresentationFiles, TextBlocksHoldTheirEntriesInFileOrder)
          {{{"X", 1, 2, 3}}, {{"Y", 4, 5, 6}, {"Z", 7, 8, 9}}}},
         // Trailing blanks and comments end the file after the last block.
         {"# head\nA { \"X\" 1 2 3 } \n\n# tail comment\n   \t\n", {"A"}, {{{"X", 1, 2, 3}}}},
-        // Text without quotes: "-empty-", and its words are taken as the numbers.
-        {"A { HI 1 2 }", {"A"}, {{{"-empty-", 0, 1, 2}}}},
-        {"A { HI 1 2 3 }", {"A"}, {{{"-empty-", 0, 1, 2}, {"-empty-", 3, 0, 0}}}},
-        // A block without entries is not a form: its first entry is read from what follows.
-        {"A { } B { \"X\" 1 2 3 }", {"A"}, {{{"-empty-", 0, 0, 0}, {"X", 1, 2, 3}}}},
-        // A block left open ends with the text.
-        {"A { \"X\" 1 2 3 \"Y\" 4", {"A"}, {{{"X", 1, 2, 3}, {"Y", 4, 0, 0}}}},
+        {"A {\"\"1e1 +2 -.5}", {"A"}, {{{"", 10, 2, -0.5f}}}},
         {"", {}, {}},
         {"  # only a comment\n", {}, {}},
     };
@@ -79,7 +81,157 @@ TEST_F(PresentationFiles, TextBlocksHoldTheirEntriesInFileOrder)
             }
         }
     }
-    EXPECT_TRUE(capture.boxes().empty());
+    EXPECT_TRUE(capture.userLines().empty());
+}
+
+namespace {
+
+// What a text-object file was read as: "name:"text" start roll third,...|...".
+std::string readAs(const TextObjects& texts)
+{
+    std::string out;
+    for (int b = 0; b < texts.getBlockCount(); ++b) {
+        const TextDescriptor& block = texts.getBlock(b);
+        out += std::string(b ? "|" : "") + block.name.getCString() + ":";
+        for (int e = 0; e < block.getEntryCount(); ++e) {
+            const TextDescriptorEntry& entry = block.getEntry(e);
+            char numbers[64];
+            std::snprintf(numbers, sizeof numbers, " %g %g %g", double(entry.startTime), double(entry.rollDuration),
+                          double(entry.thirdValue));
+            out += std::string(e ? "," : "") + "\"" + entry.text.getCString() + "\"" + numbers;
+        }
+    }
+    return out;
+}
+
+struct SlipCase {
+    const char* source;
+    std::vector<std::string> lines; // what reaches stderr, in order
+    bool fatal;
+    std::string read;               // what the reader holds afterwards
+};
+
+} // namespace
+
+// Each slip is one line with the file, the line and the cause (two where the second plainly
+// follows); a warning says what was taken, a fatal one stops the reading and keeps what
+// came before.
+TEST_F(PresentationFiles, SlipsInTheTextsAreNamedWithTheirLine)
+{
+    const SlipCase cases[] = {
+        {"Sign01 {\n  \"HELLO 0 2 0\n  \"WORLD\" 5 1 0\n}\n",
+         {"texte.txt line 2: Sign01: \"HELLO 0 2 0 has no closing quotation mark on its line"}, true, ""},
+        {"A { \"X\" 1 2 3 }\nB {\n  HI 1 2 3 }",
+         {"texte.txt line 3: B: HI stands where a text in quotation marks belongs"}, true, "A:\"X\" 1 2 3"},
+        {"A { }", {"texte.txt line 1: A: the block holds no text; a text is written in quotation marks"}, true, ""},
+        {"A {", {"texte.txt line 1: A: the file ends where a text in quotation marks belongs"}, true, ""},
+        {"A { \"X\" 1 2 3 4 }", {"texte.txt line 1: A: 4 stands where a text in quotation marks or \"}\" belongs"},
+         true, ""},
+        {"} A { \"X\" 1 2 3 }",
+         {"texte.txt line 1: } stands where the name of a scene object belongs (a block is written: name { \"TEXT\" "
+          "start roll third })"},
+         true, ""},
+        // The decimal comma is taken whole, so the entry's numbers stay in their places.
+        {"A {\n \"X\" 0 2,5 0\n \"Y\" 5 1 0 }",
+         {"texte.txt line 2: A: roll duration 2,5 is not a number (a decimal point is written \".\"); taken as 2"},
+         false, "A:\"X\" 0 2 0,\"Y\" 5 1 0"},
+        {"A { \"X\" zero 1 0 }", {"texte.txt line 1: A: start time zero is not a number; taken as 0"}, false,
+         "A:\"X\" 0 1 0"},
+        {"A {\n \"X\" 1\n}",
+         {"texte.txt line 2: A: roll duration and third value are missing; taken as 0"}, false, "A:\"X\" 1 0 0"},
+        {"A { \"X\" 1 2 3 \"Y\" 4",
+         {"texte.txt line 1: A: roll duration and third value are missing at the end of the file; taken as 0",
+          "texte.txt line 1: A: no \"}\" at the end of the file; the block ends there"},
+         false, "A:\"X\" 1 2 3,\"Y\" 4 0 0"},
+        {"A {\n \"X\" 1 2 3\nB {\n \"Y\" 4 5 6\n}",
+         {"texte.txt line 1: A: no \"}\" before the block B on line 3; the block ends there"}, false,
+         "A:\"X\" 1 2 3|B:\"Y\" 4 5 6"},
+        {"A \"X\" 1 2 3 }", {"texte.txt line 1: A: no \"{\" after the name; read as if it stood there"}, false,
+         "A:\"X\" 1 2 3"},
+        // Lines as an editor ends them.
+        {"A {\r\n \"X\" 1 2 3\r\n \"Y\" 4 five 6 }",
+         {"texte.txt line 3: A: roll duration five is not a number; taken as 0"}, false,
+         "A:\"X\" 1 2 3,\"Y\" 4 0 6"},
+    };
+    for (const SlipCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        readTexts(c.source);
+        expectSaid(c.lines, c.fatal);
+        EXPECT_EQ(readAs(*texts), c.read);
+    }
+}
+
+TEST_F(PresentationFiles, SlipsInTheTimingScriptAreNamedWithTheirLine)
+{
+    const struct {
+        const char* source;
+        std::vector<std::string> lines;
+        bool fatal;
+        int events; // kept
+        int lastKind;
+    } cases[] = {
+        {"0 cam = Camera01\n1 cma = Camera01\n2 end",
+         {"script.txt line 2: cma is no event word; did you mean cam?"}, true, 1, TimeStamp::CAMERA},
+        {"12.5 zoom 3\n14 end", {"script.txt line 1: zoom is no event word (cam, text, fog, ambientLight or end)"},
+         true, 0, 0},
+        {"1 cam tim 3", {"script.txt line 1: cam: tim is not =, time or scaling; did you mean time?"}, true, 0, 0},
+        {"1 text colour 1 0 0", {"script.txt line 1: text: colour is not color; did you mean color?"}, true, 0, 0},
+        {"2 fog dense 1", {"script.txt line 1: fog: dense is not color or plane"}, true, 0, 0},
+        {"2 fog", {"script.txt line 1: fog: the file ends where color or plane belongs"}, true, 0, 0},
+        {"1 end\n2", {"script.txt line 2: the file ends where the event's word belongs (cam, text, fog, ambientLight "
+                      "or end)"}, true, 1, TimeStamp::END},
+        // Read by the word they hold, as always, and named.
+        {"0 camm = Camera01", {"script.txt line 1: camm is no event word; taken as cam, the word it holds"}, false, 1,
+         TimeStamp::CAMERA},
+        {"two cam = Camera01", {"script.txt line 1: time two is not a number; taken as 0"}, false, 1,
+         TimeStamp::CAMERA},
+        {"cam = Camera01\n1 end", {"script.txt line 1: cam: the event has no time before it; taken at 0"}, false, 2,
+         TimeStamp::END},
+        {"3 text color 1 0,8 0.2 time 2\n4 end",
+         {"script.txt line 1: text color: green 0,8 is not a number (a decimal point is written \".\"); taken as 0"},
+         false, 2, TimeStamp::END},
+        {"6 fog plane", {"script.txt line 1: fog plane: value is missing at the end of the file; taken as 0"}, false,
+         1, TimeStamp::FOG_PLANE},
+        {"5 ambientLight 1 1 1 time 0.5", {"script.txt line 1: ambientLight: the object's name is missing at the end of "
+                                           "the file; taken as none"}, false, 1, TimeStamp::AMBIENT_LIGHT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        readScript(c.source);
+        expectSaid(c.lines, c.fatal);
+        ASSERT_EQ(script->getEventCount(), c.events);
+        if (c.events > 0) {
+            EXPECT_EQ(script->getEvent(c.events - 1).kind, c.lastKind);
+        }
+    }
+    // What was taken where a slip was named.
+    readScript("3 text color 1 0,8 0.2 time 2");
+    EXPECT_EQ(script->getEvent(0).textColor.y, 0.0f);
+    EXPECT_EQ(script->getEvent(0).textColor.z, 0.2f);
+    EXPECT_EQ(script->getEvent(0).textColorDuration, 2.0f);
+    platform::resetMessageQueue();
+}
+
+// Checked once the scene and the font are loaded: a block on no object of the scene (the
+// nearest name offered), and letters the font lacks, named by the letter as the user wrote it.
+TEST_F(PresentationFiles, TextsOnMissingObjectsAndInMissingLettersAreNamed)
+{
+    readTexts("Sign03 {\n \"HI\" 0 1 0\n}\nBox01 { \"hello, w\xc3\xb6rld\" 0 1 0\n \"TAB\tHERE\" 1 1 0 \"OK (1+2)?\" 2 1 0 }\n"
+              "Zebra { \"Z\" 0 1 0 }");
+    Array<String> objects;
+    for (const char* name : {"Sign01", "Sign02", "Box01"})
+        objects.add(name);
+    texts->checkObjects(objects, "presentScene");
+    texts->checkLetters([](char c) { return c == ' ' || !Font3D::glyphName(c).isEmpty(); });
+    const std::vector<std::string> expected = {
+        "texte.txt line 1: Sign03 is no object of the scene presentScene, its texts are shown nowhere; did you mean "
+        "Sign01?",
+        "texte.txt line 6: Zebra is no object of the scene presentScene, its texts are shown nowhere",
+        "texte.txt line 4: Box01: \"hello, w\xc3\xb6rld\": the font has no h, e, l, o, w, \xc3\xb6, r, d; they are left "
+        "blank",
+        "texte.txt line 5: Box01: \"TAB\\tHERE\": the font has no \\t; it is left blank",
+    };
+    EXPECT_EQ(capture.userLines(), expected);
 }
 
 TEST_F(PresentationFiles, ABlockStepsToTheNextEntryWhenItsTimeHasCome)
@@ -178,34 +330,6 @@ TEST_F(PresentationFiles, WithoutItsTimeTheNextEventStartsAfterTheFogPlane)
     EXPECT_EQ(script->currentEvent, 0);
 }
 
-TEST_F(PresentationFiles, AnUnknownKeywordIsFatalAndKeepsAnEventNothingActsOn)
-{
-    const struct {
-        const char* source;
-        int events;
-        const char* time;
-        int secondKind;
-    } cases[] = {
-        {"12.5 zoom 3\n14 end", 2, "12.5", TimeStamp::UNKNOWN},
-        {"12.5 cam tilt\n14 end", 2, "12.5", TimeStamp::END},
-        {"1 text colour 1 0 0", 2, "1", TimeStamp::UNKNOWN},
-        {"2 fog dense 1\n3 end", 2, "2", TimeStamp::UNKNOWN},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.source);
-        capture.clear();
-        readScript(c.source);
-        ASSERT_EQ(script->getEventCount(), c.events);
-        EXPECT_EQ(script->getEvent(0).kind, TimeStamp::UNKNOWN);
-        EXPECT_EQ(script->getEvent(1).kind, c.secondKind);
-        const std::string text = std::string(kUnknown) + c.time;
-        ASSERT_FALSE(capture.boxes().empty());
-        EXPECT_EQ(capture.boxes()[0].text, text);
-        EXPECT_EQ(capture.boxes()[0].caption, text);
-        platform::resetMessageQueue();
-    }
-}
-
 TEST_F(PresentationFiles, MissingFilesAreReportedAndLeaveNoRecords)
 {
     TempDirectory dir;
@@ -235,6 +359,14 @@ TEST_F(PresentationFiles, MissingFilesAreReportedAndLeaveNoRecords)
     EXPECT_EQ(texts->getBlockCount(), 1);
     EXPECT_EQ(script->getEventCount(), 1);
     EXPECT_TRUE(capture.boxes().empty());
+
+    // Saved as UTF-16: said as such, not as slips in every line.
+    dir.write("misc/texte.txt", std::string("\xff\xfeS\0i\0g\0n\0{\0", 12));
+    texts->read("texte");
+    EXPECT_EQ(texts->getBlockCount(), 0);
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"TextObjects::read - " + dir.path() +
+                                                            "misc/texte.txt is in UTF-16; the program reads its "
+                                                            "texts as ASCII or UTF-8"});
 
     demoConfig.clear();
     baseDirectory = savedBase;

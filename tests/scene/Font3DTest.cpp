@@ -155,23 +155,24 @@ TEST_F(Font3DTest, AGlyphKeepsItsNodesRotation)
     EXPECT_TRUE(near(pixel(frame, screenX(0.0f), screenY(-0.4f)), kDark, 0));
 }
 
-// A character the font has no glyph for is reported by the scene's lookup (a fatal error,
-// whose quit message ends the run) and draws nothing; the caller goes on and the next
+// A character the font has no glyph for draws nothing, quietly: canDraw tells its user
+// beforehand (the presentation names such letters once, with their file and line). The next
 // character draws.
-TEST_F(Font3DTest, AMissingGlyphIsReportedAndDrawsNothing)
+TEST_F(Font3DTest, AMissingGlyphDrawsNothingAndCanDrawSaysSo)
 {
     for (char c : {'B', 'a'}) {
         SCOPED_TRACE(c);
-        capture.clear();
+        EXPECT_FALSE(font->canDraw(c));
         renderer->beginScene();
         const int from = spy->mark();
         font->render(c);
         EXPECT_EQ(spy->count(RendererRequest::DRAW_TRIANGLES, from), 0);
         renderer->endScene();
-        EXPECT_TRUE(capture.contains(std::string("MeshContainer::getMeshByName - mesh:") + Font3D::glyphName(c).getCString() +
-                                     " not found"));
-        platform::resetMessageQueue();
     }
+    EXPECT_TRUE(capture.userLines().empty());
+    EXPECT_TRUE(capture.boxes().empty());
+    EXPECT_TRUE(font->canDraw('A'));
+    EXPECT_TRUE(font->canDraw(' '));
     const std::vector<std::uint32_t> frame = draw('A');
     EXPECT_TRUE(near(pixel(frame, screenX(0.0f), screenY(0.0f)), 0xFFFFFFFFu, 3));
 }
