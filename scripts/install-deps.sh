@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build pkg-config python3
   clang libclang-rt-14-dev
+  gdb
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg62-turbo-dev libjpeg-turbo-progs
   libvorbis-dev libogg-dev

@@ -3,23 +3,32 @@
 and say of each run whether it ended whole. A rare fault becomes a rate.
 
     python3 scripts/soak.py [--build build] [--what show|game|remix] [--runs 8] [--jobs 4]
-                            [--busy 0] [--env NAME=VALUE ...] [--key "renderOutX 320" ...]
+                            [--busy 0] [--stall 120] [--env NAME=VALUE ...] [--key "renderOutX 320" ...]
 
 Each of the J slots works in a fresh copy of the program and its data set (the scene caches
 left out, so the slot's first run reads the scenes from VRML, as a fresh build's first run
 does) and renders out its share of the N runs one after another, headless. --busy K keeps K
 busy loops running beside them, as a loaded machine would.
 
-A run is whole when it exits with status 0, prints its end line, and wrote every frame: the
+A run is whole when it exits with status 0, prints its end line and wrote every frame: the
 show all 4,501 (three minutes at 25 frames a second, and the first), the remix all it drew
-(its script ends it), the game --game-frames and more (it is ended by a terminate signal).
-For a run that died the script prints the signal, the last frame written, a temporary left
-behind, the program's own last line on stderr, and the backtrace of every thread, read from
-its core file by gdb (core files are allowed for the runs; this needs the kernel's
-core_pattern to write plain files, as "core" does). Copies of runs that died are kept under
---work; the others' frames are deleted as each run ends.
+(its script ends it), the game --game-frames and more (it is ended by a terminate signal);
+and when, as a user would look at them, every frame decodes to its end (djpeg, with no
+warning: a frame cut short can look whole by its name and size; each is decoded as it comes),
+no `.saving-` file is left anywhere in the copy, and a preloaded fence probe (--env
+LD_PRELOAD=$PWD/build/tests/libfence_race_probe.so, which prints its count at exit) counted no
+mutex destroyed while held. Each run's stdout and stderr are kept, a file each, under --work's
+logs/; the lines on stderr are counted.
 
-Sections: arguments; one run; the slots; the summary.
+A run that writes no new frame for --stall seconds is hung: it is named, the backtrace of
+every thread is read from it by gdb, and it is killed. For a run that died the script prints
+the signal, the last frame written, a temporary left behind, the program's own last line on
+stderr, and the backtrace of every thread, read from its core file by gdb (core files are
+allowed for the runs; this needs the kernel's core_pattern to write plain files, as "core"
+does). Copies of runs that did not end whole are kept under --work; the others' frames are
+deleted as each run ends.
+
+Sections: arguments; the checks; one run; the slots; the summary.
 """
 
 import argparse
@@ -36,6 +45,7 @@ import threading
 import time
 
 SHOW_FRAMES = 4501
+POLL_SECONDS = 0.5
 
 # ---- arguments ---------------------------------------------------------------------------------
 
@@ -53,8 +63,12 @@ def arguments():
     p.add_argument("--key", action="append", default=[], metavar='"KEY VALUE"',
                    help="a demo.cfg line that takes the place of the bundled key")
     p.add_argument("--wrap", default="", help="a command the program runs under (valgrind ...)")
-    p.add_argument("--limit", type=float, default=3600, help="seconds a run may take before it is killed")
-    p.add_argument("--work", default="", help="where the copies go (default: a new temporary folder)")
+    # The longest wait for a frame, reading the scenes from VRML before the first included, was
+    # 4 to 6 s in whole shows rendered out 4 at once on a loaded machine: 120 s is far from it.
+    p.add_argument("--stall", type=float, default=120,
+                   help="seconds without a new frame after which a run is hung and killed (raise it for --wrap)")
+    p.add_argument("--limit", type=float, default=3600, help="seconds a run may take in all before it is killed")
+    p.add_argument("--work", default="", help="where the copies and logs go (default: a new temporary folder)")
     return p.parse_args()
 
 
@@ -86,24 +100,90 @@ def write_config(bundled, path, keys):
         f.write("\n".join(lines) + "\n")
 
 
-# ---- one run -----------------------------------------------------------------------------------
+# ---- the checks --------------------------------------------------------------------------------
+# Plain functions of a run's files and output (scripts/test_soak.py tries each on a fixture).
 
 
 def frame_numbers(out):
     return sorted(int(m.group(1)) for m in (re.match(r"frame(\d{5})\.jpg$", n) for n in os.listdir(out)) if m)
 
 
-def backtraces(program, core):
+def undecodable(out, frames):
+    """(name, djpeg's first line) of each frame that does not decode to its end. A cut frame
+    decodes with a warning ("Premature end of JPEG file", exit status 2), so any status but 0
+    counts."""
+    bad = []
+    for n in frames:
+        name = "frame%05d.jpg" % n
+        done = subprocess.run(["djpeg", "-outfile", os.devnull, os.path.join(out, name)],
+                              capture_output=True, text=True, errors="replace")
+        if done.returncode != 0:
+            bad.append((name, (done.stderr.strip().splitlines() or ["exit status %d" % done.returncode])[0]))
+    return bad
+
+
+def left_behind(folder):
+    """Every `.saving-` file under folder (a save that never finished), as paths within it."""
+    return sorted(os.path.relpath(os.path.join(top, n), folder)
+                  for top, _, names in os.walk(folder) for n in names if ".saving-" in n)
+
+
+PROBE_COUNT = re.compile(r"^\[raceshim\] locked mutexes destroyed: (\d+)$", re.M)
+
+
+def probe_count(stderr):
+    """The fence probe's count at exit (mutexes destroyed while a thread held them), or None
+    when no probe printed one."""
+    found = PROBE_COUNT.findall(stderr)
+    return int(found[-1]) if found else None
+
+
+class Stall:
+    """Whether a run has stopped drawing: no change in its frames for `limit` seconds. Only the
+    time since the last new frame counts, so a slow run that keeps drawing is never hung."""
+
+    def __init__(self, limit, now, progress=None):
+        self.limit, self.since, self.seen = limit, now, progress
+        self.longest = 0.0  # the longest wait for a new frame so far: the margin --stall leaves
+
+    def hung(self, progress, now):
+        if progress != self.seen:
+            self.longest = max(self.longest, now - self.since)
+            self.seen, self.since = progress, now
+        return now - self.since >= self.limit
+
+    def quiet(self, now):
+        return now - self.since
+
+
+# ---- one run -----------------------------------------------------------------------------------
+
+
+def backtraces(command):
     try:
-        done = subprocess.run(["gdb", "-batch", "-nx", "-ex", "set pagination off", "-ex", "thread apply all bt",
-                               program, core], capture_output=True, text=True, errors="replace", timeout=600)
-        return done.stdout.strip() or done.stderr.strip()
+        done = subprocess.run(["gdb", "-batch", "-nx", "-iex", "set auto-load python-scripts off",
+                               "-ex", "set pagination off", "-ex", "thread apply all bt"] + command,
+                              capture_output=True, text=True, errors="replace", timeout=600)
+        text = done.stdout.strip() or done.stderr.strip()
     except (OSError, subprocess.TimeoutExpired) as e:
-        return "gdb: %s" % e
+        text = "gdb: %s" % e
+    return ["    " + l for l in text.splitlines()
+            if not l.startswith(("[New LWP", "warning: Section", "[Thread debugging", "Using host libthread"))]
 
 
-def run_once(args, copy, index, first):
-    """Renders out once in copy; returns (whole, report lines)."""
+def reap(process, block=False):
+    """Waits for process (or only looks, unless block): its processor seconds (user and system,
+    its threads' included), or None while it runs. The status goes where Popen keeps it."""
+    pid, status, usage = os.wait4(process.pid, 0 if block else os.WNOHANG)
+    if pid == 0:
+        return None
+    process.returncode = os.waitstatus_to_exitcode(status)
+    return usage.ru_utime + usage.ru_stime
+
+
+def run_once(args, copy, logs, index, first):
+    """Renders out once in copy; returns (verdict, stderr lines, probe count, processor seconds,
+    report lines), the verdict one of "whole", "not whole", "died", "hung"."""
     out = os.path.join(copy, "out")
     shutil.rmtree(out, ignore_errors=True)
     os.mkdir(out)
@@ -112,30 +192,57 @@ def run_once(args, copy, index, first):
         name, _, value = pair.partition("=")
         env[name] = value
     command = args.wrap.split() + [os.path.join(copy, "demo")]
+    before = set(left_behind(copy))
+    stdout_path = os.path.join(logs, "run%03d.stdout" % index)
+    stderr_path = os.path.join(logs, "run%03d.stderr" % index)
 
     def allow_core():
         resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
 
+    # Frames are saved whole or not at all (renamed into place), so each is decoded as it comes,
+    # while the run draws; a few at a time, so that the watch below keeps its pace.
+    decoded, cut = set(), []
+
+    def decode(frames, most=None):
+        new = [n for n in frames if n not in decoded][:most]
+        cut.extend(undecodable(out, new))
+        decoded.update(new)
+
     started = time.monotonic()
-    process = subprocess.Popen(command, cwd=out, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               preexec_fn=allow_core)
-    ended_by_us = False
-    if args.what == "game":
-        # The game runs until it is ended: a terminate signal once enough frames are written.
-        while process.poll() is None and time.monotonic() - started < args.limit:
-            if len(frame_numbers(out)) >= args.game_frames:
-                process.send_signal(signal.SIGTERM)
-                ended_by_us = True
+    stall = Stall(args.stall, started, (0, 0))
+    hung = None
+    with open(stdout_path, "wb") as stdout_file, open(stderr_path, "wb") as stderr_file:
+        process = subprocess.Popen(command, cwd=out, env=env, stdout=stdout_file, stderr=stderr_file,
+                                   preexec_fn=allow_core)
+        terminated = False
+        while True:
+            time.sleep(POLL_SECONDS)
+            now = time.monotonic()
+            frames = frame_numbers(out)
+            cpu = reap(process)
+            if cpu is not None:
                 break
-            time.sleep(0.5)
-    try:
-        stdout, stderr = process.communicate(timeout=max(1.0, args.limit - (time.monotonic() - started)))
-    except subprocess.TimeoutExpired:
-        process.kill()
-        stdout, stderr = process.communicate()
+            decode(frames, most=50)
+            if args.what == "game" and not terminated and len(frames) >= args.game_frames:
+                # The game runs until it is ended: a terminate signal once enough frames are written.
+                process.send_signal(signal.SIGTERM)
+                terminated = True
+            if stall.hung((len(frames), frames[-1] if frames else 0), now):
+                hung = "no new frame for %.0f s" % stall.quiet(now)
+            elif now - started >= args.limit:
+                hung = "still running at the --limit of %.0f s" % args.limit
+            if hung:
+                traces = backtraces(["-p", str(process.pid)])
+                process.kill()
+                cpu = reap(process, block=True)
+                break
     seconds = time.monotonic() - started
-    stdout = stdout.decode(errors="replace")
-    stderr = stderr.decode(errors="replace")
+    with open(stdout_path, errors="replace") as f:
+        stdout = f.read()
+    with open(stderr_path, errors="replace") as f:
+        stderr = f.read()
+    err_lines = stderr.splitlines()
+    probe = probe_count(stderr)
     status = process.returncode
     frames = frame_numbers(out)
     last = frames[-1] if frames else 0
@@ -146,38 +253,67 @@ def run_once(args, copy, index, first):
         drawn = re.search(r" ended after (\d+) frames", stdout)
         complete = bool(drawn) and int(drawn.group(1)) == len(frames) == last and \
             (args.what != "game" or len(frames) >= args.game_frames)
-    whole = status == 0 and ended is not None and complete
-    label = "run %d (%s, %s)" % (index, args.what, "scenes from VRML" if first else "scene caches")
-    report = []
-    if whole:
-        report.append("%s: whole, %d frames in %.0f s" % (label, len(frames), seconds))
+    decode(frames)
+    left = [n for n in left_behind(copy) if n not in before]
+
+    if hung:
+        verdict = "hung"
+    elif status != 0:
+        verdict = "died"
+    elif ended and complete and not cut and not left and not probe:
+        verdict = "whole"
     else:
-        how = "killed by %s" % signal.Signals(-status).name if status < 0 else "exit status %d" % status
-        report.append("%s: DIED, %s after %.0f s; %d frames written, the last frame%05d.jpg" %
-                      (label, how, seconds, len(frames), last))
-        left = [n for n in os.listdir(out) if ".saving-" in n]
+        verdict = "not whole"
+    label = "run %d (%s, %s)" % (index, args.what, "scenes from VRML" if first else "scene caches")
+    tally = "stderr %d line%s" % (len(err_lines), "" if len(err_lines) == 1 else "s")
+    if probe is not None:
+        tally += ", probe %d" % probe
+    elif "LD_PRELOAD" in env:
+        tally += ", no probe count"
+    report = []
+    if verdict == "whole":
+        report.append("%s: whole, %d frames in %.0f s (processor %.0f s; the longest wait for a frame %.0f s), "
+                      "each decodes; %s" % (label, len(frames), seconds, cpu, stall.longest, tally))
+    else:
+        if verdict == "hung":
+            how = "HUNG, %s, killed after %.0f s" % (hung, seconds)
+        elif verdict == "died":
+            how = "DIED, %s after %.0f s" % ("killed by %s" % signal.Signals(-status).name if status < 0
+                                              else "exit status %d" % status, seconds)
+        else:
+            how = "NOT WHOLE, exit status 0 after %.0f s" % seconds
+        report.append("%s: %s; %d frames written, the last frame%05d.jpg; %s" %
+                      (label, how, len(frames), last, tally))
+        if cut:
+            report.append("  %d frame%s do%s not decode: %s" % (
+                len(cut), "" if len(cut) == 1 else "s", "es" if len(cut) == 1 else "",
+                "; ".join("%s (%s)" % c for c in cut[:5]) + ("; ..." if len(cut) > 5 else "")))
         if left:
-            report.append("  left behind: %s" % ", ".join(sorted(left)))
-        if ended:
-            report.append("  end line: %s" % ended.group(0))
-        tail = [l for l in stderr.splitlines() if l.strip()][-3:]
-        for l in tail:
+            report.append("  left behind: %s" % ", ".join(left))
+        if probe:
+            report.append("  the probe counted %d mutex%s destroyed while held" % (probe, "" if probe == 1 else "es"))
+        report.append("  end line: %s" % ended.group(0) if ended else "  no end line on stdout")
+        for l in [l for l in err_lines if l.strip()][-3:]:
             report.append("  stderr: %s" % l)
+        if verdict == "hung":
+            report.append("  backtraces (the hung process):")
+            report += traces
         cores = glob.glob(os.path.join(out, "core*"))
         if cores:
             report.append("  backtraces (%s):" % cores[0])
-            report += ["    " + l for l in backtraces(os.path.join(copy, "demo"), cores[0]).splitlines()
-                       if not l.startswith(("[New LWP", "warning: Section"))]
-        elif status < 0:
+            report += backtraces([os.path.join(copy, "demo"), cores[0]])
+        elif verdict == "died" and status < 0:
             report.append("  no core file (ulimit -c, or the kernel's core_pattern: %s)" %
                           open("/proc/sys/kernel/core_pattern").read().strip())
-    if whole:
+    if verdict == "whole":
         shutil.rmtree(out, ignore_errors=True)
     else:
-        # Kept for a look; the frames are the bulk of it.
+        # Kept for a look; the frames are the bulk of it, but those that do not decode stay.
+        kept = {name for name, _ in cut}
         for n in frames:
-            os.remove(os.path.join(out, "frame%05d.jpg" % n))
-    return whole, report
+            if "frame%05d.jpg" % n not in kept:
+                os.remove(os.path.join(out, "frame%05d.jpg" % n))
+    return verdict, len(err_lines), probe, cpu, report
 
 
 # ---- the slots ---------------------------------------------------------------------------------
@@ -204,10 +340,17 @@ def make_copy(args, work, slot):
 def main():
     args = arguments()
     args.build = os.path.abspath(args.build)
+    if not shutil.which("djpeg"):
+        sys.exit("soak: djpeg not found, and every frame is decoded with it: install libjpeg-turbo-progs "
+                 "(scripts/install-deps.sh does)")
+    if not shutil.which("gdb"):
+        print("soak: gdb not found: runs that die or hang are reported without backtraces "
+              "(scripts/install-deps.sh installs it)", flush=True)
     work = os.path.abspath(args.work) if args.work else tempfile.mkdtemp(prefix="soak_")
-    os.makedirs(work, exist_ok=True)
-    print("soak: %d %s render-outs, %d at once, %d busy loops beside; copies in %s" %
-          (args.runs, args.what, args.jobs, args.busy, work), flush=True)
+    logs = os.path.join(work, "logs")
+    os.makedirs(logs, exist_ok=True)
+    print("soak: %d %s render-outs, %d at once, %d busy loops beside, hung after %.0f s without a new frame; "
+          "copies in %s" % (args.runs, args.what, args.jobs, args.busy, args.stall, work), flush=True)
     busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(args.busy)]
     results, lock = [], threading.Lock()
     counter = iter(range(1, args.runs + 1))
@@ -220,10 +363,10 @@ def main():
                 index = next(counter, None)
             if index is None:
                 return
-            whole, report = run_once(args, copy, index, first)
+            verdict, err_lines, probe, cpu, report = run_once(args, copy, logs, index, first)
             first = False
             with lock:
-                results.append((index, whole))
+                results.append((index, verdict, err_lines, probe, cpu))
                 print("\n".join(report), flush=True)
 
     threads = [threading.Thread(target=slot, args=(n,)) for n in range(1, min(args.jobs, args.runs) + 1)]
@@ -239,12 +382,22 @@ def main():
             b.wait()
 
     # ---- the summary ---------------------------------------------------------------------------
-    whole = sum(1 for _, w in results if w)
-    print("soak: %d of %d runs whole, %d died (%.0f min)" %
-          (whole, len(results), len(results) - whole, (time.monotonic() - started) / 60), flush=True)
-    if whole == len(results):
-        shutil.rmtree(work, ignore_errors=True)
-    return 0 if whole == len(results) else 1
+    results.sort()
+    count = {v: sum(1 for r in results if r[1] == v) for v in ("whole", "not whole", "died", "hung")}
+    print("soak: %d of %d runs whole, %d not whole, %d died, %d hung (%.0f min; the runs' processor time "
+          "%.0f min)" % (count["whole"], len(results), count["not whole"], count["died"], count["hung"],
+                         (time.monotonic() - started) / 60, sum(r[4] for r in results) / 60), flush=True)
+    print("soak: stderr lines by run: %s (each run's stderr and stdout in %s)" %
+          (", ".join("%d: %d" % (r[0], r[2]) for r in results), logs))
+    if any(r[3] is not None for r in results):
+        print("soak: probe counts by run: %s" %
+              ", ".join("%d: %s" % (r[0], "none" if r[3] is None else r[3]) for r in results))
+    if count["whole"] == len(results):
+        # The logs stay; the copies go.
+        for n in os.listdir(work):
+            if n.startswith("slot"):
+                shutil.rmtree(os.path.join(work, n), ignore_errors=True)
+    return 0 if count["whole"] == len(results) else 1
 
 
 if __name__ == "__main__":

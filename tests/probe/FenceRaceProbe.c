@@ -5,11 +5,13 @@
  *   unlocking the fence's mutex, so this widens the window in which another thread can see the
  *   fence finished while its mutex is still held;
  * - every destroy of a mutex that a thread holds locked at that moment is counted.
- * fenceRaceProbeLockedDestroys() returns the count (the test finds it with dlsym). */
+ * fenceRaceProbeLockedDestroys() returns the count (the test finds it with dlsym); a whole
+ * program run under the probe prints it on stderr at exit (scripts/soak.py reads that line). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <pthread.h>
 #include <stdatomic.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -47,4 +49,9 @@ int pthread_mutex_destroy(pthread_mutex_t* mutex)
     if (mutex->__data.__lock != 0)
         atomic_fetch_add(&lockedDestroys, 1);
     return next(mutex);
+}
+
+__attribute__((destructor)) static void reportAtExit(void)
+{
+    fprintf(stderr, "[raceshim] locked mutexes destroyed: %d\n", atomic_load(&lockedDestroys));
 }

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Shows soak.py's checks of a run catching what a user would see: a frame cut short (also one
+that looks whole: only its end marker missing), a `.saving-` file left in the output or the
+data, lines on stderr (kept in a file and counted) with the fence probe's count, and a run that
+stops drawing, named as hung and killed; and that a slow run that keeps drawing is not hung.
+With FENCE_RACE_PROBE naming the fence probe (ctest sets it), the probe's own line at exit is
+read as the soak reads it.
+
+Usage: test_soak.py. Each run case renders out with a stand-in program (a small script that
+writes frames as told by a key in its demo.cfg) in a scratch folder; prints one line per case
+and exits 1 on a miss.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOAK = os.path.join(HERE, "soak.py")
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # the source tree stays as checked out
+from case_report import report  # noqa: E402
+from soak import Stall, probe_count  # noqa: E402
+
+# The stand-in program. Like demo it runs in the output folder, reads demo.cfg beside itself,
+# saves frameNNNNN.jpg whole or not at all (renamed into place) and prints its end line; "fake"
+# says what goes wrong.
+FAKE_DEMO = r'''
+import os, sys, time
+def save(n, data):
+    open("part", "wb").write(data)
+    os.rename("part", "frame%05d.jpg" % n)
+here = os.path.dirname(os.path.abspath(sys.argv[0]))
+keys = dict((l.split() + [""])[:2] for l in open(os.path.join(here, "demo.cfg")) if l.strip())
+fake = keys.get("fake", "whole")
+good = open(os.path.join(here, "data", "good.jpg"), "rb").read()
+frames = {n: good for n in range(1, 6)}
+if fake == "cut":
+    frames[2] = good[:len(good) // 2]
+    frames[4] = good[:-2]  # only the end marker missing: it looks whole
+if fake == "leftover":
+    open("frame.saving-4242-a1B2c3", "wb").write(good[:100])
+    open(os.path.join(here, "data", "scene.qvn.saving-4242-Q1w2E3"), "wb").write(b"half")
+if fake == "stderr":
+    sys.stderr.write("demo.cfg line 3: a line of its own\n"
+                     "[raceshim] destroy of a locked mutex 0x5: held by tid 7 'llvmpipe-0', destroyed by 'demo'\n"
+                     "[raceshim] locked mutexes destroyed: 1\n")
+if fake == "probe0":
+    sys.stderr.write("[raceshim] locked mutexes destroyed: 0\n")
+if fake == "hang":
+    open(os.path.join(here, "hung.pid"), "w").write(str(os.getpid()))
+    save(1, good)
+    save(2, good[:-2])  # decoded while the run goes on
+    time.sleep(3600)
+for n, data in frames.items():
+    save(n, data)
+print("demo: mode 8 (remix) ended after 5 frames in 0.1 s")
+'''
+
+# (name, fake, soak's options, whether the soak must fail, texts its output must hold, texts it
+#  must not, {file under the work folder: text it must hold})
+CASES = [
+    ("a whole run passes", "whole", [], False,
+     ["run 1 (remix, scenes from VRML): whole, 5 frames in", "each decodes; stderr 0 lines\n",
+      "soak: 1 of 1 runs whole, 0 not whole, 0 died, 0 hung", "stderr lines by run: 1: 0 "],
+     ["probe", "HUNG"], {"logs/run001.stdout": "ended after 5 frames"}),
+    ("a frame cut short fails the run, also one that looks whole", "cut", [], True,
+     ["NOT WHOLE, exit status 0", "2 frames do not decode: frame00002.jpg (Premature end of JPEG file); "
+      "frame00004.jpg (Premature end of JPEG file)"], ["whole, 5 frames"],
+     {"slot1/out/frame00004.jpg": None}),
+    ("a .saving- file left in the output or the data fails the run", "leftover", [], True,
+     ["NOT WHOLE", "left behind: data/scene.qvn.saving-4242-Q1w2E3, out/frame.saving-4242-a1B2c3"], [], {}),
+    ("stderr is kept and counted; the probe's count fails the run", "stderr", [], True,
+     ["NOT WHOLE", "; stderr 3 lines, probe 1\n", "the probe counted 1 mutex destroyed while held",
+      "stderr lines by run: 1: 3 ", "probe counts by run: 1: 1\n"], [],
+     {"logs/run001.stderr": "demo.cfg line 3: a line of its own\n[raceshim] destroy of a locked mutex"}),
+    ("a probe that counted none passes", "probe0", [], False,
+     ["whole, 5 frames", "; stderr 1 line, probe 0\n", "probe counts by run: 1: 0\n"], [], {}),
+    # The stand-in never writes a third frame, however busy the machine: it is hung by any limit.
+    ("a run that stops drawing is named hung and killed", "hang", ["--stall", "1", "--limit", "30"], True,
+     ["HUNG, no new frame for ", "1 frame does not decode: frame00002.jpg", "backtraces (the hung process):",
+      "0 died, 1 hung"], ["): whole"], {}),
+]
+
+
+def make_build(folder):
+    """A build tree with the stand-in program, a demo.cfg and a data set holding one good frame."""
+    os.makedirs(os.path.join(folder, "data"))
+    with open(os.path.join(folder, "demo"), "w") as f:
+        f.write("#!%s\n%s" % (sys.executable, FAKE_DEMO))
+    os.chmod(os.path.join(folder, "demo"), 0o755)
+    with open(os.path.join(folder, "demo.cfg"), "w") as f:
+        f.write("mode 1\nfake whole\n")
+    # A small picture with some detail, so the JPEG has a body to cut.
+    w, h = 32, 24
+    ppm = b"P6 %d %d 255\n" % (w, h) + bytes((x * 7 + y * 13 + c * 50) % 256
+                                             for y in range(h) for x in range(w) for c in range(3))
+    with open(os.path.join(folder, "data", "good.jpg"), "wb") as f:
+        f.write(subprocess.run(["cjpeg", "-quality", "90"], input=ppm, capture_output=True, check=True).stdout)
+
+
+def gone(pid_file):
+    """The hung stand-in's process is no more (killed and waited for)."""
+    if not os.path.exists(pid_file):
+        return False
+    return not os.path.exists("/proc/%s" % open(pid_file).read().strip())
+
+
+def result(case):
+    name, fake, options, must_fail, present, absent, files = case
+    with tempfile.TemporaryDirectory() as scratch:
+        build, work = os.path.join(scratch, "build"), os.path.join(scratch, "work")
+        make_build(build)
+        try:
+            # A guard against a soak that never ends (one that does not kill a hung run): each
+            # case takes a few seconds.
+            run = subprocess.run([sys.executable, SOAK, "--build", build, "--work", work, "--what", "remix",
+                                  "--runs", "1", "--jobs", "1", "--key", "fake " + fake] + options,
+                                 capture_output=True, text=True, timeout=120)
+        except subprocess.TimeoutExpired as e:
+            pid_file = os.path.join(work, "slot1", "hung.pid")
+            if os.path.exists(pid_file):
+                os.kill(int(open(pid_file).read()), 9)  # left behind by the soak: not the test's to keep
+            return name, False, "the soak did not end in 120 s", (e.stdout or b"").decode(errors="replace")
+        output = run.stdout + run.stderr
+        ok = (run.returncode != 0) == must_fail and all(t in output for t in present) and \
+            not any(t in output for t in absent)
+        for path, text in files.items():
+            full = os.path.join(work, path)
+            ok = ok and os.path.exists(full) and (text is None or text in open(full, errors="replace").read())
+        if fake == "hang":
+            ok = ok and gone(os.path.join(work, "slot1", "hung.pid"))
+    return name, ok, "soak %s" % ("failed" if run.returncode else "passed"), output
+
+
+# The stall watch over (seconds, frames written so far) with a 10 s limit: when it first calls
+# the run hung, or None.
+STALLS = [
+    ("a slow run that keeps drawing (a frame every 9 s for 90 s) is never hung",
+     [(t, t // 9) for t in range(0, 91)], None),
+    ("a run that stops after its third frame (at 3 s) is hung 10 s after it",
+     [(t / 10, min(3, t // 10)) for t in range(0, 200)], 13.0),
+    ("a run that draws nothing is hung 10 s after its start", [(t / 10, 0) for t in range(0, 200)], 10.0),
+]
+
+
+def stall_result(case):
+    name, seen, expected = case
+    watch = Stall(10, 0.0, 0)
+    first = next((t for t, frames in seen if watch.hung(frames, t)), None)
+    return name, first == expected, "hung at %s" % first, ""
+
+
+def probe_result():
+    """The line the project's own probe prints at exit is the one the soak reads (ctest gives
+    the probe's path)."""
+    name = "the fence probe's line at exit gives the soak its count"
+    probe = os.environ.get("FENCE_RACE_PROBE")
+    if not probe:
+        return name, True, "not tried: FENCE_RACE_PROBE names no probe", ""
+    run = subprocess.run(["true"], env=dict(os.environ, LD_PRELOAD=probe),
+                         capture_output=True, text=True)
+    return name, probe_count(run.stderr) == 0, "count %s" % probe_count(run.stderr), run.stderr
+
+
+def results():
+    yield from map(stall_result, STALLS)
+    yield probe_result()
+    # The runs are apart and mostly wait on their processes: all at once.
+    with ThreadPoolExecutor(max_workers=len(CASES)) as pool:
+        yield from pool.map(result, CASES)
+
+
+if __name__ == "__main__":
+    sys.exit(report(results()))
