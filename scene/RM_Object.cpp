@@ -53,6 +53,12 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
     const String vrmlPath = makePath(name, "wrl", "vrml", &vrmlExists);
     const String cachePath = makePath(name, "qvn", "qvn", &cacheExists);
     if (!vrmlExists && !cacheExists) {
+        // An empty name is the key that gave none (loadedObject not set), not a file ".wrl".
+        const String unset = name.isEmpty() ? demoConfigUnsetFile("wrl") : String();
+        if (!unset.isEmpty()) {
+            fatalError(String("RM_Object::loadObjectIntern - no file name: ") + unset);
+            return SmartPtr<MeshContainer>();
+        }
         const String requester = FileRequester::current();
         fatalError(String("RM_Object::loadObjectIntern - Object not found:") + name + ", looked for as " + vrmlPath +
                    " (vrmlPath \"" + demoConfig.getString("vrmlPath") + "\") and " + cachePath + " (objectPath \"" +
@@ -91,6 +97,8 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
             scene->prepareShadowInformation();
         scene->serialize(&file);
         file.close();
+        if (!file.wasSaved())
+            reportUnsavedCache(cachePath, file.getSaveFailure());
     }
     // The scene becomes what was just written, so a fault of the cache shows at once.
     if (whole && demoConfig.getBool("checkQVN")) {
@@ -101,6 +109,15 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
     scene->link();
     reader.release();
     return scene;
+}
+
+void RM_Object::reportUnsavedCache(const String& cachePath, const String& cause)
+{
+    const String folder = resolveFilePath(cachePath).getPath();
+    if (!unsavedCacheCauses.insert(std::string(folder.getCString()) + "\n" + cause.getCString()).second)
+        return;
+    userWarning(String("RM_Object::loadObjectIntern - scene caches cannot be saved in ") + folder + " (objectPath \"" +
+                demoConfig.getString("objectPath") + "\"): " + cause + "; the scenes are read from their VRML files");
 }
 
 void setResourceContext(Renderer* renderer)
