@@ -91,17 +91,20 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
     // or one that failed or drew a warning anywhere on the way (a texture it lacks included),
     // would outlive the file's repair and silence the report.
     const bool whole = reader->isFaultless() && fatalErrorCount() == fatalErrorsBefore;
+    bool unsaved = false;
     if (whole && demoConfig.getBool("generateQVN")) {
         wFile file(cachePath, true);
         if (demoConfig.getBool("ConvQVNWithShadowInformation"))
             scene->prepareShadowInformation();
         scene->serialize(&file);
         file.close();
-        if (!file.wasSaved())
+        unsaved = !file.wasSaved();
+        if (unsaved)
             reportUnsavedCache(cachePath, file.getSaveFailure());
     }
-    // The scene becomes what was just written, so a fault of the cache shows at once.
-    if (whole && demoConfig.getBool("checkQVN")) {
+    // The scene becomes what was just written, so a fault of the cache shows at once (a cache
+    // that could not be saved is not there to read).
+    if (whole && demoConfig.getBool("checkQVN") && !unsaved) {
         wFile file(cachePath, false);
         scene->import(&file);
         file.close();

@@ -178,10 +178,11 @@ TEST_F(RM_ObjectTest, CheckingTheCacheHandsOutWhatWasWritten)
 }
 
 // A folder the caches cannot be saved in (read-only) is one line for the folder and its
-// cause, however many scenes and writes: not one line a write.
+// cause, however many scenes and writes: not one line a write. The scenes are the VRML
+// files' (with checkQVN too: no cache is there to read back).
 TEST_F(RM_ObjectTest, CachesThatCannotBeSavedAreOneLineForTheFolderAndTheCause)
 {
-    settings("generateQVN true\n");
+    settings("generateQVN true\ncheckQVN true\n");
     writeJpeg("boxred", 8, 8, kRed);
     writeText("movingbox.wrl", kMovingBox);
     writeText("secondbox.wrl", kMovingBox);
@@ -190,8 +191,10 @@ TEST_F(RM_ObjectTest, CachesThatCannotBeSavedAreOneLineForTheFolderAndTheCause)
     SmartPtr<MeshContainer> first = RM_Object::global().getObject("movingbox");
     SmartPtr<MeshContainer> second = RM_Object::global().getObject("secondbox");
     SafeFile::setStepHook(previous);
-    EXPECT_TRUE(first && second);
+    ASSERT_TRUE(first && second);
     EXPECT_TRUE(capture.boxes().empty());
+    EXPECT_EQ(first->getOneMeshCount(), 1);
+    EXPECT_TRUE(boxAt(picture(*second, 1.0), 0.0f));
     EXPECT_EQ(capture.userLines(), std::vector<std::string>{"RM_Object::loadObjectIntern - scene caches cannot be saved "
                                                             "in " + dir.path() + " (objectPath \"\"): creating the "
                                                             "temporary file failed: Read-only file system; the scenes "
