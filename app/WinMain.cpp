@@ -126,6 +126,10 @@ int WinMain(void* instance, void*, const char* commandLine, int)
         baseDirectory = programState.baseDirectoryOverride;
     // A run starts from the file alone, even when one process runs the program twice.
     demoConfig.clear();
+    // The command line's scene takes loadedObject's place: a slip in the file's value is said so.
+    const String commandLineScene = commandLinePath(commandLine);
+    if (!commandLineScene.isEmpty())
+        demoConfig.takeElsewhere("loadedObject", String("the command line's scene ") + commandLineScene);
     loadDemoConfig();
     // Without its configuration, or with a scene it cannot show, the run ends here: nothing
     // waits in a setup dialog for choices that were never read.

@@ -195,8 +195,11 @@ void openProgramLog(const String& path, bool echo)
     if (platform::openDebugLog(path.getCString(), echo))
         return;
     const int error = errno;
+    // One line for the cause: the engine's own lines are not kept (DEMO_VERBOSE shows them),
+    // warnings and errors still come here.
     const std::string text = "Debug::openProgramLog - cannot write " + std::string(path.getCString()) + " (" +
-                             std::strerror(error) + "); the debug output goes to stderr";
+                             std::strerror(error) + "); the debug output is not kept" +
+                             (echo ? "" : " (DEMO_VERBOSE=1 shows it on stderr)");
     errorOutput(text.c_str());
 }
 

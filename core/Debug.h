@@ -53,6 +53,6 @@ void warningBox(const char* text);
 String visibleText(const String& text);
 
 // The program's log file, path, from now on (see platform::openDebugLog); echo copies the
-// debugger output to stderr. When the file cannot be made a warning says so and the output
-// stays on stderr.
+// debugger output to stderr. When the file cannot be made one warning says so and the
+// debugger output is not kept (echo still copies it to stderr).
 void openProgramLog(const String& path, bool echo);

@@ -219,6 +219,13 @@ String makePath(const String& name, const String& extension, const String& categ
 
 String fileNotFoundText(const String& name, const String& path, const String& category)
 {
+    // An empty name came from a key that gives none (a demo.cfg cut short): that key is the
+    // cause, not a file called ".jpg".
+    if (name.isEmpty()) {
+        const String unset = demoConfigUnsetFile(path.getExtension());
+        if (!unset.isEmpty())
+            return String("no file name: ") + unset;
+    }
     String text = String("file not found:") + name + ", looked for as " + path;
     if (const char* key = categoryKey(category.toLower()))
         text += String(" (") + key + " \"" + demoConfig.getString(key) + "\")";

@@ -32,7 +32,9 @@ String makePath(const String& name, const String& extension, const String& categ
 
 // For a report of a file makePath did not find: "file not found:NAME, looked for as PATH
 // (texturePath \"data/textures/\")": the key the category's folder comes from, with its
-// value, since a slip in that value is the commonest cause. No key for "main".
+// value, since a slip in that value is the commonest cause. No key for "main". An empty NAME
+// that a key of demo.cfg gave ("no file name: skyBoxFileName is not set in demo.cfg") names
+// that key instead.
 String fileNotFoundText(const String& name, const String& path, const String& category);
 
 // Why path does not open as a data file, to follow its name in a report: "does not exist",

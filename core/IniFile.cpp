@@ -6,6 +6,7 @@
 #include "core/NumberText.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -142,6 +143,7 @@ void IniFile::parseText(const char* bytes, int size, const String& shownName)
 
 void IniFile::clear()
 {
+    takenElsewhere.clear();
     entries.clear();
     origins.clear();
     reportedMissing.clear();
@@ -158,6 +160,15 @@ void IniFile::parseEntries(const String& shownName)
             break; // only blanks or a comment were left
         const int line = parser.lineAt(position);
         const String at = shownName + " line " + line + ": ";
+        // "mode 2 4", "screenWidth 640 480": a number or a switch after a key's value on its
+        // line is a word too many, never a key of its own.
+        const int last = entries.getSize() - 1;
+        if (last >= 0 && last < int(origins.size()) && origins[std::size_t(last)].line == line &&
+            (NumberText(key).isWhole() || key == "true" || key == "false" || key == "TRUE" || key == "FALSE")) {
+            const String taken = entries[last].name + " " + asWritten(last);
+            userFileWarning(at + taken + " " + key + ": the extra word " + key + " is ignored; taken as " + taken);
+            continue;
+        }
         // "mode=2", "mode = 2": the sign other formats put between a key and its value.
         String glued;
         String sign;
@@ -301,25 +312,47 @@ String IniFile::slipIn(int i, const DemoConfigKey& key)
         return String();
     case DemoConfigKey::Int:
     case DemoConfigKey::Float: {
-        if (entry.type == IniFileEntry::TypeString || entry.type == IniFileEntry::TypeBool ||
-            (!origin.reference && !NumberText(origin.text.c_str()).isWhole())) {
+        const bool count = key.getter == DemoConfigKey::Int;
+        // What the key can hold: a count its range, a float the float range.
+        const double least = count ? double(key.least) : -double(FLT_MAX);
+        const double most = count ? double(key.most) : double(FLT_MAX);
+        NumberText::Fit fit = NumberText::Fit::NotANumber;
+        if (entry.type == IniFileEntry::TypeFloat)
+            fit = origin.reference ? NumberText::fitOf(entry.floatValue, least, most, count)
+                                   : NumberText(origin.text.c_str()).fit(least, most, count);
+        switch (fit) {
+        case NumberText::Fit::Number:
+            return String();
+        case NumberText::Fit::NotANumber:
+        case NumberText::Fit::Fraction:
             // A value render-out cannot use it refuses itself, naming it.
             if (key.valueCheckedByReader && truncatedToInt(entry.floatValue) < 1)
                 return String();
+            if (fit == NumberText::Fit::Fraction)
+                return NumberText::slip(fit, written, least, most) + "; taken as " + takenAs(key);
             return String(key.name) + " " + NumberText::notANumber(origin.text.c_str(), origin.quoted) + "; taken as " +
                    takenAs(key);
+        case NumberText::Fit::Below:
+        case NumberText::Fit::Above: {
+            // Mended, so that the getter gives what the line says.
+            const bool below = fit == NumberText::Fit::Below;
+            entry.floatValue = below ? (count ? float(key.takenBelow) : -FLT_MAX) : (count ? float(key.most) : FLT_MAX);
+            return NumberText::slip(fit, written, least, most) + "; taken as " + takenAs(key);
         }
-        const int value = truncatedToInt(entry.floatValue);
-        if (value >= key.least && value <= key.most)
-            return String();
-        const int taken = value < key.least ? key.takenBelow : key.most;
-        entry.floatValue = float(taken);
-        const String bound = value < key.least ? String(" is below ") + key.least : String(" is above ") + key.most;
-        return written + bound + "; taken as " + taken;
+        }
+        return String();
     }
     case DemoConfigKey::Text:
-        if (entry.type != IniFileEntry::TypeString)
+        if (entry.type != IniFileEntry::TypeString) {
+            // Mended to the text the getter gives, so that a value put in its place (setString)
+            // takes it.
+            entry.type = IniFileEntry::TypeString;
+            entry.stringValue = String();
+            const auto elsewhere = takenElsewhere.find(key.name);
+            if (elsewhere != takenElsewhere.end())
+                return written + " is not in quotation marks; " + elsewhere->second.c_str() + " takes its place";
             return written + " is not in quotation marks; taken as " + takenAs(key);
+        }
         if (key.folder && !entry.stringValue.isEmpty() && !endsInSeparator(entry.stringValue)) {
             // Each file name is put right behind it: "data/vrml" + "scene.wrl".
             entry.stringValue += "/";
@@ -395,6 +428,28 @@ void IniFile::warnAboutSlips(const DemoConfigKey* keys, int count)
         userFileWarning(warning.second);
 }
 
+void IniFile::takeElsewhere(const String& key, const String& source)
+{
+    takenElsewhere[key.getCString()] = source.getCString();
+}
+
+String IniFile::emptyText(const String& key) const
+{
+    const int at = findEntry(key);
+    if (at < 0)
+        return key + " is not set in " + shownFileName;
+    const IniFileEntry& entry = entries[at];
+    if (entry.type == IniFileEntry::TypeString && !entry.stringValue.isEmpty())
+        return String();
+    const bool written = at < int(origins.size()) && origins[std::size_t(at)].line > 0;
+    if (!written)
+        return String();
+    // A value of another type was mended to the empty text by the report about it.
+    const Origin& origin = origins[std::size_t(at)];
+    return key + " " + asWritten(at) + " on " + place(key) +
+           (origin.quoted ? String(" names no file") : String(" is not in quotation marks"));
+}
+
 String IniFile::place(const String& key) const
 {
     const int at = findEntry(key);
@@ -462,14 +517,7 @@ int IniFile::getInt(const String& key)
 
 int IniFile::truncatedToInt(float value)
 {
-    // Truncation toward zero; values beyond the integer range saturate.
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return 2147483647;
-    if (value <= -2147483648.0f)
-        return -2147483647 - 1;
-    return static_cast<int>(value);
+    return NumberText::truncated(value);
 }
 
 bool IniFile::getBool(const String& key)
@@ -506,6 +554,19 @@ void IniFile::setString(const String& key, const String& value)
         return;
     }
     entries[index].stringValue = value;
+}
+
+String demoConfigUnsetFile(const String& extension)
+{
+    const std::string wanted = extension.toLower().getCString();
+    for (const DemoConfigKey& key : demoConfigKeys) {
+        if (!key.extensions || !demoConfig.wasRead(key.name))
+            continue;
+        const std::string list = std::string(" ") + key.extensions + " ";
+        if (list.find(" " + wanted + " ") != std::string::npos)
+            return demoConfig.emptyText(key.name);
+    }
+    return String();
 }
 
 void loadDemoConfig()

@@ -6,6 +6,7 @@
 #include "core/Parser.h"
 #include "core/String.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,8 +20,9 @@ struct DemoConfigKey;
 // keys wins. A key and its value stand on one line: a key whose value is on a later line (or
 // missing at the end) is reported with its line and dropped, and that later line starts with
 // the next key, so one lost value costs one key; a quoted value whose closing quotation mark
-// is missing ends at its line's end, reported with the line it opened on. A byte-order mark
-// at the start is passed over.
+// is missing ends at its line's end, reported with the line it opened on. A number or a
+// switch after a value on its line ("mode 2 4") is a word too many, reported and passed over.
+// A byte-order mark at the start is passed over.
 class IniFile : public Object {
 public:
     // name + ".cfg" in the executable's directory, always from disk. A file that is missing,
@@ -45,11 +47,23 @@ public:
     // keys is the table of: a key given again (the first is taken; a slip in the first is
     // said on the same line), a key the table lacks (with the nearest key of the table), a
     // key whose case differs from one of the table, a value of a type its getter does not
-    // read ("renderOut yes", "mode five") or not wholly a number ("1,5"), a number outside
-    // what the engine can use, a folder without its closing separator and a file name with
-    // the extension the program adds. The warning says what was taken: a value of the wrong
-    // type reads as its getter reads it, the last three are mended.
+    // read ("renderOut yes", "mode five") or not wholly a number ("1,5"), a fraction for a
+    // whole number ("640.5"), a number outside what the engine can use or beyond what the key
+    // holds ("99999999999", "1e999"), a folder without its closing separator and a file name
+    // with the extension the program adds. The warning says what was taken: a value of the
+    // wrong type reads as its getter reads it (a text key's is mended to the empty text), a
+    // fraction is cut toward zero, the last three are mended.
     void warnAboutSlips(const DemoConfigKey* keys, int count);
+
+    // A value the program takes from elsewhere in place of key's (the command line's scene
+    // for loadedObject): a slip in what the file gives for key is said with source ("the
+    // command line's scene x.wrl") taking its place. Set before warnAboutSlips; clear forgets it.
+    void takeElsewhere(const String& key, const String& source);
+    // Why key gives no text, for a report that was handed the empty text as a file name:
+    // "skyBoxFileName is not set in demo.cfg", "skyBoxFileName sky on demo.cfg line 9 is not
+    // in quotation marks", "skyBoxFileName \"\" on demo.cfg line 9 names no file"; empty when
+    // key gives text.
+    String emptyText(const String& key) const;
 
     // Where key was given, for a report about its value: "demo.cfg line 8", or "demo.cfg"
     // when it was not given.
@@ -96,6 +110,8 @@ private:
     // Missing keys already reported.
     std::set<std::string> reportedMissing;
     std::set<std::string> readKeys;
+    // takeElsewhere's keys and sources.
+    std::map<std::string, std::string> takenElsewhere;
 };
 
 // The keys the program reads from demo.cfg, the getter each is read with and what its value
@@ -127,3 +143,8 @@ extern IniFile demoConfig;
 
 // Loads demo.cfg into demoConfig, with the warnings about the slips in it.
 void loadDemoConfig();
+
+// For a file the program was asked to find under an empty name: why the key of demoConfigKeys
+// that names files with this extension ("jpg") gave none, when the program read it
+// (IniFile::emptyText: "skyBoxFileName is not set in demo.cfg"); empty otherwise.
+String demoConfigUnsetFile(const String& extension);

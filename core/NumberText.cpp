@@ -1,6 +1,10 @@
 #include "core/NumberText.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -10,34 +14,55 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool isPlainNumber(const char* text)
+// Exponents are counted up to here; beyond it every value is zero or infinite anyway.
+constexpr std::int64_t kExponentLimit = 100000000;
+
+// Whether text is wholly a number (see isWhole); its value unrounded goes to exact.
+bool readPlainNumber(const char* text, double& exact)
 {
     std::size_t i = 0;
+    const bool negative = text[i] == '-';
     if (text[i] == '+' || text[i] == '-')
         ++i;
-    bool digits = false;
+    // The digits without the point, and how many stood after it: "12.5" is 125e-1.
+    std::string digits;
+    std::int64_t fractionDigits = 0;
     bool point = false;
     for (;; ++i) {
-        if (isDigit(text[i]))
-            digits = true;
-        else if (text[i] == '.' && !point)
+        if (isDigit(text[i])) {
+            digits += text[i];
+            fractionDigits += point ? 1 : 0;
+        } else if (text[i] == '.' && !point) {
             point = true;
-        else
+        } else {
             break;
+        }
     }
-    if (!digits)
+    if (digits.empty())
         return false;
+    std::int64_t exponent = 0;
     if (text[i] == 'e') {
         ++i;
-        if (text[i] == '+' || text[i] == '-')
+        bool negativeExponent = false;
+        if (text[i] == '+' || text[i] == '-') {
+            negativeExponent = text[i] == '-';
             ++i;
+        }
         const std::size_t from = i;
-        while (isDigit(text[i]))
-            ++i;
+        for (; isDigit(text[i]); ++i)
+            exponent = std::min<std::int64_t>(exponent * 10 + (text[i] - '0'), kExponentLimit);
         if (i == from)
             return false;
+        if (negativeExponent)
+            exponent = -exponent;
     }
-    return text[i] == 0;
+    if (text[i] != 0)
+        return false;
+    // Digits and an exponent only: no decimal point, so the locale plays no part.
+    const std::string plain = digits + "e" + std::to_string(exponent - fractionDigits);
+    const double magnitude = std::strtod(plain.c_str(), nullptr);
+    exact = negative ? -magnitude : magnitude;
+    return true;
 }
 
 // "1,5": a decimal comma, which reads as the digits before it.
@@ -49,9 +74,58 @@ bool hasDecimalComma(const char* text)
     return false;
 }
 
+// A bound as a message shows it: a whole one in full (2147483647), a larger one as "%g".
+String boundText(double bound)
+{
+    char text[48];
+    if (std::fabs(bound) < 1e15 && bound == std::trunc(bound))
+        std::snprintf(text, sizeof text, "%.0f", bound);
+    else
+        std::snprintf(text, sizeof text, "%g", bound);
+    return String(text);
+}
+
 } // namespace
 
-NumberText::NumberText(const String& text) : taken(text.getFloat()), whole(isPlainNumber(text.getCString())) {}
+NumberText::NumberText(const String& text) : taken(text.getFloat()), whole(false), precise(0.0)
+{
+    whole = readPlainNumber(text.getCString(), precise);
+    if (!whole)
+        precise = double(taken);
+}
+
+NumberText::Fit NumberText::fit(double least, double most, bool wholeOnly) const
+{
+    return whole ? fitOf(precise, least, most, wholeOnly) : Fit::NotANumber;
+}
+
+NumberText::Fit NumberText::fitOf(double number, double least, double most, bool wholeOnly)
+{
+    if (number < least)
+        return Fit::Below;
+    if (number > most)
+        return Fit::Above;
+    if (wholeOnly && number != std::trunc(number))
+        return Fit::Fraction;
+    return Fit::Number;
+}
+
+String NumberText::slip(Fit fit, const String& written, double least, double most)
+{
+    switch (fit) {
+    case Fit::Number:
+        return String();
+    case Fit::NotANumber:
+        return notANumber(written, false);
+    case Fit::Below:
+        return written + " is below " + boundText(least);
+    case Fit::Above:
+        return written + " is above " + boundText(most);
+    case Fit::Fraction:
+        return written + " is not a whole number";
+    }
+    return String();
+}
 
 String NumberText::notANumber(const String& written, bool quoted)
 {
@@ -61,6 +135,17 @@ String NumberText::notANumber(const String& written, bool quoted)
     if (hasDecimalComma(written.getCString()))
         text += " (a decimal point is written \".\")";
     return text;
+}
+
+int NumberText::truncated(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return 2147483647;
+    if (value <= -2147483648.0f)
+        return -2147483647 - 1;
+    return static_cast<int>(value);
 }
 
 String NumberText::shown(float value)

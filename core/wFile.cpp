@@ -71,6 +71,7 @@ void wFile::open(const String& name, bool write, bool tooLargeIsDamage)
     tooLarge = false;
     failed = false;
     saved = false;
+    writeRefused = false;
     position = 0;
     buffer.clear();
     memoryMode = isPackedName(name);
@@ -203,7 +204,9 @@ void wFile::read(void* destination, unsigned count)
 void wFile::write(const void* source, unsigned count)
 {
     if (!opened || !writing) {
-        debugOutput("wFile::write - error");
+        if (!writeRefused)
+            debugOutput(String("wFile::write - error: [") + fileName + "] is not open for writing");
+        writeRefused = true;
         return;
     }
     if (memoryMode) {

@@ -43,6 +43,9 @@ public:
 
     // Whether the last file opened here for writing is on disk whole (set by close).
     bool wasSaved() const { return saved; }
+    // Why it is not, as the save's log line says ("creating the temporary file failed:
+    // Permission denied"); empty while nothing failed.
+    const String& getSaveFailure() const { return saving.getFailure(); }
 
     bool isOpen() const { return opened; }
     bool isWriting() const { return writing; }
@@ -85,6 +88,9 @@ private:
     // A packed file that grew past the limit is not written at close.
     bool failed = false;
     bool saved = false;
+    // A write to a file that did not open for writing was logged: once per open, since a
+    // writer goes on writing (a scene cache is thousands of writes).
+    bool writeRefused = false;
     String fileName;
     // Every file opened for writing is saved through here: the target changes only when
     // the whole new content is on disk.

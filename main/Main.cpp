@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/FatalSignalLine.h"
+#include "app/FrameLimit.h"
 #include "app/ProgramState.h"
 #include "app/WinMain.h"
 #include "core/Debug.h"
@@ -14,8 +15,6 @@
 #include "production/CubeFactory.h"
 #include "remix/RemixFactory.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,24 +44,6 @@ bool verboseRequested()
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
-// DEMO_FRAMES=N ends the run once N frames are drawn: a run of a known length, however fast
-// the machine draws (a script, a test). Anything but a whole number above 0 is no limit, and
-// a warning says so.
-int frameLimitRequested()
-{
-    const char* value = std::getenv("DEMO_FRAMES");
-    if (!value || !*value)
-        return 0;
-    char* end = nullptr;
-    errno = 0;
-    const long frames = std::strtol(value, &end, 10);
-    if (*end != '\0' || errno != 0 || frames < 1 || frames > INT_MAX) {
-        userWarning(String("DEMO_FRAMES=") + value + " is no number of frames above 0: the run has no frame limit");
-        return 0;
-    }
-    return int(frames);
-}
-
 } // namespace
 
 // The command line reaches the program as one text, as its Windows model gets it, once
@@ -84,7 +65,7 @@ int main(int argc, char** argv)
     openProgramLog(executableDirectory() + "demo.log", verboseRequested());
     // A crash says on stderr which frame it ended and leaves its backtrace in the log.
     FatalSignalLine::install();
-    programState.frameLimit = frameLimitRequested();
+    programState.frameLimit = FrameLimit::fromEnvironment();
     const CommandLineRequest request = readArguments(argc - 1, argv + 1);
     if (request.action == CommandLineRequest::Usage) {
         std::fputs(commandLineUsage(), stdout);

@@ -14,7 +14,8 @@ class Parser;
 // commands, each bound by its name to a row of the command table.
 //
 // One command is `start duration name ( parameters )`, or `= name ( parameters )` for an
-// immediate one (start and duration -2). Parameters are separated by blanks or commas: true,
+// immediate one (start and duration -2). A start or duration written with a decimal comma
+// ("9,5") is one number, reported as not one. Parameters are separated by blanks or commas: true,
 // TRUE, True, false, FALSE and False are switches, a token starting with '&' is a string
 // (stored with its '&'), anything else a number. '#' starts a comment to the line's end.
 // Commands stay in file order; nothing sorts them.
@@ -44,6 +45,12 @@ public:
     // row gets none and is written to the debug output (and reported, with the name it was
     // most likely meant to be, unless the dispatch or the loader knows it).
     void bindCommands();
+    // Whether a command "end" ends the run.
+    bool hasEnd() const;
+    // For a script without one, the line that says so at its load ("remix.txt: no end
+    // command, so the run has no end; ..."): a render-out still ends with the music, a live
+    // run only when it is closed. Empty for a script with an end.
+    String endlessText(bool renderOut) const;
     // Frees every command's parameters, then the commands.
     void clear();
     void debugOutSkript();

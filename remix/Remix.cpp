@@ -100,6 +100,9 @@ void Remix::init()
     currentRemix = this;
     script = new AktionsSkript(commandTable);
     script->read();
+    const String endless = script->endlessText(demoConfig.getBool("renderOut"));
+    if (!endless.isEmpty() && script->getCommandCount() > 0)
+        userFileWarning(endless);
 
     startLoadingScreen(renderer);
     loadScript();

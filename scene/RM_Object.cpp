@@ -53,6 +53,12 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
     const String vrmlPath = makePath(name, "wrl", "vrml", &vrmlExists);
     const String cachePath = makePath(name, "qvn", "qvn", &cacheExists);
     if (!vrmlExists && !cacheExists) {
+        // An empty name is the key that gave none (loadedObject not set), not a file ".wrl".
+        const String unset = name.isEmpty() ? demoConfigUnsetFile("wrl") : String();
+        if (!unset.isEmpty()) {
+            fatalError(String("RM_Object::loadObjectIntern - no file name: ") + unset);
+            return SmartPtr<MeshContainer>();
+        }
         const String requester = FileRequester::current();
         fatalError(String("RM_Object::loadObjectIntern - Object not found:") + name + ", looked for as " + vrmlPath +
                    " (vrmlPath \"" + demoConfig.getString("vrmlPath") + "\") and " + cachePath + " (objectPath \"" +
@@ -85,15 +91,20 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
     // or one that failed or drew a warning anywhere on the way (a texture it lacks included),
     // would outlive the file's repair and silence the report.
     const bool whole = reader->isFaultless() && fatalErrorCount() == fatalErrorsBefore;
+    bool unsaved = false;
     if (whole && demoConfig.getBool("generateQVN")) {
         wFile file(cachePath, true);
         if (demoConfig.getBool("ConvQVNWithShadowInformation"))
             scene->prepareShadowInformation();
         scene->serialize(&file);
         file.close();
+        unsaved = !file.wasSaved();
+        if (unsaved)
+            reportUnsavedCache(cachePath, file.getSaveFailure());
     }
-    // The scene becomes what was just written, so a fault of the cache shows at once.
-    if (whole && demoConfig.getBool("checkQVN")) {
+    // The scene becomes what was just written, so a fault of the cache shows at once (a cache
+    // that could not be saved is not there to read).
+    if (whole && demoConfig.getBool("checkQVN") && !unsaved) {
         wFile file(cachePath, false);
         scene->import(&file);
         file.close();
@@ -101,6 +112,15 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
     scene->link();
     reader.release();
     return scene;
+}
+
+void RM_Object::reportUnsavedCache(const String& cachePath, const String& cause)
+{
+    const String folder = resolveFilePath(cachePath).getPath();
+    if (!unsavedCacheCauses.insert(std::string(folder.getCString()) + "\n" + cause.getCString()).second)
+        return;
+    userWarning(String("RM_Object::loadObjectIntern - scene caches cannot be saved in ") + folder + " (objectPath \"" +
+                demoConfig.getString("objectPath") + "\"): " + cause + "; the scenes are read from their VRML files");
 }
 
 void setResourceContext(Renderer* renderer)

@@ -5,6 +5,9 @@
 #include "core/String.h"
 #include "scene/ObjectContainer.h"
 
+#include <set>
+#include <string>
+
 class MeshContainer;
 class Renderer;
 
@@ -13,7 +16,8 @@ class Renderer;
 // category "vrml"), then linked. The configuration decides:
 //   vrmlEveryTime                 import the VRML file even when a cache exists (no VRML
 //                                 file then: no scene, no message)
-//   generateQVN                   after an import, write the cache
+//   generateQVN                   after an import, write the cache (one that cannot be
+//                                 saved is said once for its folder and cause)
 //   ConvQVNWithShadowInformation  with the shadow information of every mesh
 //   checkQVN                      read the cache just written back into the scene
 // A VRML file read only in part (cut short, empty, nested too deep), or whose reading failed
@@ -48,8 +52,13 @@ protected:
     SmartPtr<MeshContainer> loadObjectIntern(const String& name);
 
 private:
+    // One line for each folder and cause a scene cache could not be saved for (a read-only
+    // folder is one line, not one a scene).
+    void reportUnsavedCache(const String& cachePath, const String& cause);
+
     Array<ObjectContainer> objects;
     Renderer* renderer = nullptr;
+    std::set<std::string> unsavedCacheCauses;
 };
 
 // Hands one renderer to both resource managers (textures and scenes); every main part calls

@@ -371,11 +371,11 @@ class DemoRun(DemoRunFixture):
         self.assertRegex(done.stdout.splitlines()[-1], r"^demo: mode 2 \(viewer\) ended after 3 frames in [0-9.]+ s, "
                                                        r"by DEMO_FRAMES$")
         # No limit: the run goes on until the signal ends it.
-        for value in ("0", "12x"):
+        for value, cause in (("0", "is below 1"), ("abc", "is not a number")):
             status, out, err = self.run_until_signalled(dict(self.environment(), DEMO_FRAMES=value))
             self.assertEqual(status, 0, value)
             self.assertRegex(out, r", asked to end\n$", value)
-            self.assertEqual(err, "DEMO_FRAMES=%s is no number of frames above 0: the run has no frame limit\n" % value)
+            self.assertEqual(err, "DEMO_FRAMES=%s %s; the run has no frame limit\n" % (value, cause))
 
     # -- memory a frame ---------------------------------------------------------------------
     # (AddressSanitizer's allocator faults its own way: under it these cases are not defined.)

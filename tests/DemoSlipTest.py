@@ -69,14 +69,16 @@ class Slip:
     path. own: folders of the case's own ("textures", "scenes") that hold the data set's
     pictures or scenes beside the case's files there, with texturePath or vrmlPath so. args:
     the command line ({work}: the case's folder). err: the lines stderr holds, exactly
-    ({work} and {out} filled in), or patterns. env: variables the run gets besides.
+    ({work} and {out} filled in), or patterns. env: variables of the run's environment.
+    logged: whether demo.log holds the lines too (False: the case leaves the program none).
     """
 
     def __init__(self, name, keys="", base=REMIX, script=end_script(0.2), config=None, files=None, own=(),
-                 args=(), status=0, err=(), out_starts=None, env=None):
+                 args=(), status=0, err=(), out_starts=None, env=None, logged=True):
         self.name, self.keys, self.base, self.script, self.config = name, keys, base, script, config
         self.files, self.own, self.args, self.status = files or {}, own, args, status
-        self.err, self.out_starts, self.env = err, out_starts, env
+        self.err, self.out_starts = err, out_starts
+        self.env, self.logged = env, logged
 
 
 SLIPS = {
@@ -255,6 +257,69 @@ SLIPS = {
 }
 
 
+# -- numbers a key cannot hold, a word too many, a file cut short, DEMO_FRAMES, a scene given
+#    beside an unquoted loadedObject, a script's decimal comma and lost end, and a program
+#    folder the program cannot write ---------------------------------------------------------
+
+def cut_after(word):
+    """demo.cfg cut short right after word, as a copy broken off mid-file is."""
+    return config_of(lambda own: own[:own.index(word) + len(word)])
+
+
+SLIPS["config"] += [
+    Slip("number_beyond_what_the_key_holds", "screenWidth 1e999", status=1,
+         err=["demo.cfg line 1: screenWidth 1e999 is above 2147483647; taken as 2147483647",
+              re.compile(r"Couldn't create main window of 2147483647 x 480 \(screenWidth, screenHeight\): \S.*")]),
+    Slip("float_beyond_what_the_key_holds", "ObjectBright 1e999",
+         err=["demo.cfg line 1: ObjectBright 1e999 is above 3.40282e+38; taken as 3.40282e+38"]),
+    Slip("fraction_for_a_whole_number", "screenWidth 640.5\nframeRate 25.5",
+         err=["demo.cfg line 1: screenWidth 640.5 is not a whole number; taken as 640",
+              "demo.cfg line 2: frameRate 25.5 is not a whole number; taken as 25"]),
+    Slip("a_word_too_many", "mode 8 4", err=["demo.cfg line 1: mode 8 4: the extra word 4 is ignored; taken as mode 8"]),
+    # The viewer's file broken off after the sky box's key: its value and every key below it lost.
+    Slip("file_cut_short", VIEWER, base="", config=cut_after(b"\nskyBoxFileName"), status=1,
+         err=[re.compile(r"demo\.cfg line \d+: skyBoxFileName has no value; ignored$"),
+              "Image::loadJPG - no file name: skyBoxFileName is not set in demo.cfg"]),
+]
+
+SLIPS["command_line"] += [
+    # The viewer runs until it is ended: DEMO_FRAMES ends it.
+    Slip("unquoted_loaded_object_beside_a_scene", VIEWER + "\nloadedObject viewerScene", base="",
+         args=["{work}/scenes/box.wrl"], files={"scenes/box.wrl": TEXTURED_SCENE % "checker.jpg"},
+         env={"DEMO_FRAMES": "3"},
+         err=["demo.cfg line 4: loadedObject viewerScene is not in quotation marks; the command line's scene "
+              "{work}/scenes/box.wrl takes its place"]),
+    Slip("demo_frames_not_a_whole_number", env={"DEMO_FRAMES": "2.5"},
+         err=["DEMO_FRAMES=2.5 is not a whole number; taken as 2"]),
+    Slip("demo_frames_beyond_what_it_holds", env={"DEMO_FRAMES": "99999999999"},
+         err=["DEMO_FRAMES=99999999999 is above 2147483647; taken as 2147483647"]),
+]
+
+SLIPS["script"] += [
+    # The sample script's last line written with decimal commas: the end is kept, at 9 s.
+    Slip("decimal_comma_in_a_start", script="9,5 0,5 end ( )\n",
+         err=['remix.txt line 1: end: 9,5 is not a number (a decimal point is written "."); taken as 9']),
+    # Without its end the render-out ends with the music: DEMO_FRAMES keeps the case short.
+    Slip("script_without_its_end", script="0.0 0.1 animateFov ( 45 60 )\n", env={"DEMO_FRAMES": "3"},
+         err=["remix.txt: no end command, so the run has no end of its own; the render-out ends at the music's "
+              "end"]),
+]
+
+SLIPS["files"] += [
+    # A program folder the program cannot write, as it stands whoever runs the test (root
+    # writes a read-only folder): demo.log a link (never followed), the caches' folder missing.
+    # One line for each cause, not one for each write.
+    Slip("program_folder_that_cannot_be_written", 'objectPath "nosuch/"',
+         config=config_of(lambda own: own.replace(b"generateQVN false", b"generateQVN true")),
+         files={"demo.log": loop}, logged=False,
+         script="= loadScene ( 0 , &fxStage )\n= loadScene ( 1 , &fxProp )\n" + end_script(0.2),
+         err=["Debug::openProgramLog - cannot write {work}/demo.log (Too many levels of symbolic links); the debug "
+              "output is not kept (DEMO_VERBOSE=1 shows it on stderr)",
+              'RM_Object::loadObjectIntern - scene caches cannot be saved in {work}/nosuch/ (objectPath "nosuch/"): '
+              "opening its folder failed: No such file or directory; the scenes are read from their VRML files"]),
+]
+
+
 def write_cut_jpeg(path):
     with open(os.path.join(TREE, "data", "textures", "checker.jpg"), "rb") as f:
         whole = f.read()
@@ -302,14 +367,15 @@ class DemoSlips(DemoRunFixture):
         lines = err.splitlines()
         self.assertEqual(status, slip.status, err)
         self.assertEqual(len(lines), len(slip.err), err)
-        log = self.log() if os.path.exists(os.path.join(self.work, "demo.log")) else ""
+        log = self.log() if slip.logged and os.path.exists(os.path.join(self.work, "demo.log")) else ""
         for line, expected in zip(lines, slip.err):
             if isinstance(expected, str):
                 self.assertEqual(line, expected.format(**fill))
             else:
                 self.assertRegex(line, expected)
             # The log beside the program holds it too.
-            self.assertIn(line + "\n", log)
+            if slip.logged:
+                self.assertIn(line + "\n", log)
         if slip.out_starts is not None:
             self.assertTrue(out.startswith(slip.out_starts), out)
 

@@ -3,6 +3,7 @@
 #include "platform/os/WriteAll.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -38,6 +39,9 @@ struct LogState {
     DebugSink sink;
     int logFile = -1;
     bool echo = false;
+    // A log was asked for and could not be made: the chatter is dropped (echo still copies it
+    // to stderr), so that a folder the program cannot write is one line, not one a write.
+    bool unkept = false;
     std::size_t written = 0;
     std::size_t limit = kDebugLogLimit;
     bool full = false;
@@ -84,7 +88,7 @@ void output(const char* text, bool forTheUser)
         return;
     }
     toLog(s, text);
-    if (s.logFile < 0 || s.echo || forTheUser)
+    if ((s.logFile < 0 && !s.unkept) || s.echo || forTheUser)
         toStream(stderr, text);
 }
 
@@ -131,12 +135,18 @@ bool openDebugLog(const char* path, bool echo)
     s.written = 0;
     s.full = false;
     s.echo = false;
+    s.unkept = false;
     if (!path || !*path)
         return false;
     // Appending writes keep whole texts together when two runs share the folder.
     s.logFile = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (s.logFile < 0)
+    if (s.logFile < 0) {
+        const int error = errno;
+        s.unkept = true;
+        s.echo = echo;
+        errno = error;
         return false;
+    }
     publishLog(s.logFile, path);
     s.echo = echo;
     char when[64] = "";
@@ -158,6 +168,7 @@ void closeDebugLog()
         ::close(s.logFile);
     s.logFile = -1;
     s.echo = false;
+    s.unkept = false;
     s.written = 0;
     s.full = false;
 }

@@ -12,7 +12,8 @@ enum class TextKind { Debug, User };
 
 // The debugger output: every text goes to one sink, with its kind. Tests swap the sink to
 // capture exact lines (and tell a user's warnings from chatter by the kind); otherwise the text
-// goes to the program's log file when one is open, else to stderr.
+// goes to the program's log file when one is open, else to stderr (unless a log was asked for
+// and could not be made, see openDebugLog).
 using DebugSink = std::function<void(const char* text, TextKind kind)>;
 
 void outputDebugString(const char* text);
@@ -29,8 +30,10 @@ void outputUserLine(const char* text);
 
 // The program's log: from now on the debugger output goes to this file, created anew (a link
 // in its place is not followed), each text written through at once so that a crash keeps
-// everything logged before it; with echo the debugger output is copied to stderr. False when
-// the file cannot be made: the output stays on stderr.
+// everything logged before it; with echo the debugger output is copied to stderr. False (errno
+// says why) when the file cannot be made: the debugger output is then dropped, with echo
+// copied to stderr, while error texts still reach stderr; closeDebugLog puts it back on
+// stderr.
 bool openDebugLog(const char* path, bool echo);
 void closeDebugLog();
 bool isDebugLogOpen();

@@ -228,6 +228,26 @@ TEST_F(Startup, CommandLinePathReachesTheConfigurationBeforeTheModeStarts)
     EXPECT_STREQ(demoConfig.getString("objectPath").getCString(), folder.c_str());
 }
 
+// A loadedObject not in quotation marks beside a scene on the command line: the line names
+// demo.cfg's line and the scene given, which takes its place; nothing is fatal.
+TEST_F(Startup, AnUnquotedLoadedObjectBesideACommandLineSceneNamesBoth)
+{
+    writeConfig("fastStart true\ngenerateContainer false\nloadedObject viewerScene\nobjectPath \"objects/\"");
+    temp.write("scenes/city.qvn", "");
+    const std::string scene = temp.path() + "scenes/city.qvn";
+    EXPECT_EQ(WinMain(nullptr, nullptr, scene.c_str(), 1), 0);
+    EXPECT_TRUE(debug.boxes().empty());
+    EXPECT_EQ(modesCreated, 1);
+    EXPECT_STREQ(demoConfig.getString("loadedObject").getCString(), "city");
+    const std::vector<std::string> expected{"demo.cfg line 3: loadedObject viewerScene is not in quotation marks; the "
+                                            "command line's scene " + scene + " takes its place"};
+    std::vector<std::string> slips;
+    for (const std::string& line : debug.userLines())
+        if (line.rfind("demo.cfg", 0) == 0)
+            slips.push_back(line);
+    EXPECT_EQ(slips, expected);
+}
+
 namespace {
 
 // A mode that ends on its first frame through the quit flag, as the remix's "end" does.

@@ -3,6 +3,7 @@
 
 #include "tests/core/FileLayerFixture.h"
 
+#include <cfloat>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -188,7 +189,7 @@ TEST_F(IniFileTest, CommonSlipsAreNamedWithWhatWasTaken)
         {"\xEF\xBB\xBF" "mode 1\nmode 2\n",
          {"demo.cfg line 2: mode given again, this one ignored; the first, on line 1, is taken: 1"}},
         // What is no slip: numbers as they are written, an earlier key as a value.
-        {"mode 1\nframeRate 25\nscreenWidth 800.9\nObjectBright 1.0\nmouseScaleX -0.5\nmouseScaleY 2e1\n"
+        {"mode 1\nframeRate 25\nscreenWidth 800.0\nObjectBright 1.0\nmouseScaleX -0.5\nmouseScaleY 2e1\n"
          "screenHeight screenWidth\nfastStart FALSE\njpegPrefix \"\"\nvrmlPath \"\"\ntexturePath \"C:\\tex\\\"\n",
          {}},
     };
@@ -215,6 +216,119 @@ TEST_F(IniFileTest, CommonSlipsAreNamedWithWhatWasTaken)
     EXPECT_EQ(demoConfig.getInt("jpegQuality"), 100);
     EXPECT_STREQ(demoConfig.getString("vrmlPath").getCString(), "data/vrml/");
     EXPECT_STREQ(demoConfig.getString("musicFileName").getCString(), "music");
+}
+
+// A number the key cannot hold, a fraction for a whole number and a word too many after a
+// value: each named with what was taken, which is what the getter gives.
+TEST_F(IniFileTest, NumbersBeyondTheKeyFractionsAndExtraWordsAreNamed)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"screenWidth 99999999999\n",
+         {"demo.cfg line 1: screenWidth 99999999999 is above 2147483647; taken as 2147483647"}},
+        {"screenWidth 1e999\n", {"demo.cfg line 1: screenWidth 1e999 is above 2147483647; taken as 2147483647"}},
+        {"mode -99999999999\n", {"demo.cfg line 1: mode -99999999999 is below -2147483648; taken as -2147483648"}},
+        {"ObjectBright 1e999\n", {"demo.cfg line 1: ObjectBright 1e999 is above 3.40282e+38; taken as 3.40282e+38"}},
+        {"mouseScaleX -1e39\n", {"demo.cfg line 1: mouseScaleX -1e39 is below -3.40282e+38; taken as -3.40282e+38"}},
+        {"screenWidth 640.5\nframeRate 25.5\n",
+         {"demo.cfg line 1: screenWidth 640.5 is not a whole number; taken as 640",
+          "demo.cfg line 2: frameRate 25.5 is not a whole number; taken as 25"}},
+        // A rate render-out refuses it names itself.
+        {"frameRate 0.5\n", {}},
+        // A key naming an earlier one holds its number.
+        {"mouseScaleX 2.5\nscreenWidth mouseScaleX\n",
+         {"demo.cfg line 2: screenWidth mouseScaleX is not a whole number; taken as 2"}},
+        {"mode 2 4\n", {"demo.cfg line 1: mode 2 4: the extra word 4 is ignored; taken as mode 2"}},
+        {"screenWidth 640 480\nscreenHeight 480\n",
+         {"demo.cfg line 1: screenWidth 640 480: the extra word 480 is ignored; taken as screenWidth 640"}},
+        {"fullScreen false true\n",
+         {"demo.cfg line 1: fullScreen false true: the extra word true is ignored; taken as fullScreen false"}},
+        {"jpegPrefix \"shot\" 2 mode 3\n",
+         {"demo.cfg line 1: jpegPrefix \"shot\" 2: the extra word 2 is ignored; taken as jpegPrefix \"shot\""}},
+        // Keys on one line stay keys; a number alone on a line is no extra word.
+        {"mode 2 fastStart true\n", {}},
+        {"mode 2\n4\n", {"demo.cfg line 2: 4 has no value; ignored"}},
+    };
+    for (const Case& c : cases) {
+        capture.clear();
+        dir.write("demo.cfg", c.text);
+        demoConfig.clear();
+        loadDemoConfig();
+        EXPECT_EQ(capture.userLines(), c.warnings) << c.text;
+    }
+    dir.write("demo.cfg", "screenWidth 99999999999\nscreenHeight 480.9\nObjectBright 1e999\nmode 2 4\n"
+                          "mouseScaleX -1e999\n");
+    demoConfig.clear();
+    loadDemoConfig();
+    EXPECT_EQ(demoConfig.getInt("screenWidth"), 2147483647);
+    EXPECT_EQ(demoConfig.getInt("screenHeight"), 480);
+    EXPECT_EQ(demoConfig.getFloat("ObjectBright"), FLT_MAX);
+    EXPECT_EQ(demoConfig.getFloat("mouseScaleX"), -FLT_MAX);
+    EXPECT_EQ(demoConfig.getInt("mode"), 2);
+    EXPECT_EQ(entryNames(), (std::vector<std::string>{"screenWidth", "screenHeight", "ObjectBright", "mode", "mouseScaleX"}));
+}
+
+// A file name that a key of demo.cfg did not give (a file cut short, a value not in quotation
+// marks, "") is reported as that key, not as a file called ".jpg".
+TEST_F(IniFileTest, AnEmptyFileNameNamesTheKeyThatGaveIt)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"mode 2\nskyBoxFileName\n", "no file name: skyBoxFileName is not set in demo.cfg"},
+        {"skyBoxFileName sky\n", "no file name: skyBoxFileName sky on demo.cfg line 1 is not in quotation marks"},
+        {"mode 2\nskyBoxFileName \"\"\n", "no file name: skyBoxFileName \"\" on demo.cfg line 2 names no file"},
+    };
+    for (const Case& c : cases) {
+        dir.write("demo.cfg", c.text);
+        demoConfig.clear();
+        loadDemoConfig();
+        const String name = demoConfig.getString("skyBoxFileName");
+        EXPECT_STREQ(fileNotFoundText(name, makePath(name, "jpg", "textures"), "textures").getCString(), c.expected)
+            << c.text;
+    }
+    // Unread, or a name given: the file itself is named.
+    dir.write("demo.cfg", "mode 2\n");
+    demoConfig.clear();
+    loadDemoConfig();
+    EXPECT_EQ(std::string(fileNotFoundText("", String((dir.path() + ".jpg").c_str()), "textures").getCString()).rfind("file not found:, "), 0u);
+    demoConfig.getString("skyBoxFileName");
+    EXPECT_EQ(std::string(fileNotFoundText("sky", String((dir.path() + "sky.jpg").c_str()), "textures").getCString()).rfind("file not found:sky, "),
+              0u);
+    // Each extension its key.
+    EXPECT_STREQ(demoConfigUnsetFile("JPG").getCString(), "skyBoxFileName is not set in demo.cfg");
+    EXPECT_STREQ(demoConfigUnsetFile("ogg").getCString(), "");
+    demoConfig.getString("musicFileName");
+    demoConfig.getString("loadedObject");
+    EXPECT_STREQ(demoConfigUnsetFile("ogg").getCString(), "musicFileName is not set in demo.cfg");
+    EXPECT_STREQ(demoConfigUnsetFile("qvn").getCString(), "loadedObject is not set in demo.cfg");
+}
+
+// A value the program takes from elsewhere (the command line's scene for loadedObject): a slip
+// in the file's own value says so, and the value put in its place is taken.
+TEST_F(IniFileTest, AKeyTakenFromElsewhereSaysSoAndIsReplaced)
+{
+    dir.write("demo.cfg", "mode 2\nloadedObject viewerScene\n");
+    demoConfig.clear();
+    demoConfig.takeElsewhere("loadedObject", "the command line's scene /s/city.wrl");
+    loadDemoConfig();
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"demo.cfg line 2: loadedObject viewerScene is not in "
+                                                            "quotation marks; the command line's scene /s/city.wrl "
+                                                            "takes its place"});
+    demoConfig.setString("loadedObject", "city");
+    EXPECT_TRUE(capture.boxes().empty());
+    EXPECT_STREQ(demoConfig.getString("loadedObject").getCString(), "city");
+    // Without it, the slip is taken as the getter reads it; the next load forgets it.
+    capture.clear();
+    demoConfig.clear();
+    loadDemoConfig();
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"demo.cfg line 2: loadedObject viewerScene is not in "
+                                                            "quotation marks; taken as \"\""});
 }
 
 TEST_F(IniFileTest, TheReportNamesTheFileOnDisk)

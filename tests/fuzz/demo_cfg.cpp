@@ -1,5 +1,5 @@
 // Fuzzes the configuration reader: any bytes as demo.cfg, loaded from disk, then every key
-// the program reads, through its getter.
+// the program reads, through its getter, and the report of a file name a key did not give.
 #include "core/FileIO.h"
 #include "core/IniFile.h"
 #include "tests/fuzz/FuzzSetup.h"
@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     baseDirectory = fuzzScratchDirectory().c_str();
     fuzzWriteInput("demo.cfg", data, size);
     demoConfig.clear();
+    demoConfig.takeElsewhere("loadedObject", "the command line's scene x.wrl");
     loadDemoConfig();
     for (const DemoConfigKey& key : demoConfigKeys) {
         demoConfig.getInt(key.name);
@@ -27,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         demoConfig.getFloat(key.name);
         demoConfig.getString(key.name);
     }
+    // A file name the keys did not give, as a loader reports it.
+    for (const char* extension : {"jpg", "wrl", "ogg", "dmo", "pkd"})
+        (void)fileNotFoundText("", makePath("", extension, "textures"), "textures");
     demoConfig.setString("loadedObject", "scene");
     return 0;
 }

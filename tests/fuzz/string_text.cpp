@@ -1,3 +1,4 @@
+#include "core/NumberText.h"
 #include "core/String.h"
 
 #include <cmath>
@@ -7,7 +8,8 @@
 #include <string>
 
 // Parsers and path helpers over arbitrary bytes: they must stop at the terminator and
-// never read or write outside the block, whatever the input; a number read is always finite.
+// never read or write outside the block, whatever the input; a number read is always finite
+// (NumberText's unrounded one never a NaN).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
@@ -29,5 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)copy.find(ext);
     }
     String number(static_cast<float>(s.getLength()) * 0.37f - 100.0f);
+    // The one reading of a user's number: never a NaN, and its words are built whatever the
+    // text is.
+    const NumberText read(s);
+    if (std::isnan(read.exact()))
+        std::abort();
+    const NumberText::Fit fit = read.fit(1.0, 2147483647.0, true);
+    (void)NumberText::slip(fit, s, 1.0, 2147483647.0);
+    (void)NumberText::truncated(read.value());
     return 0;
 }

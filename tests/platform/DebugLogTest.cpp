@@ -153,9 +153,31 @@ TEST_F(DebugLogTest, TheLogIsMadeAnewAndNeverThroughALink)
     StreamCapture err(stderr, dir.path() + "stderr.txt");
     EXPECT_FALSE(openDebugLog(link.c_str(), false));
     EXPECT_FALSE(isDebugLogOpen());
-    line("stays on stderr");
+    errorLine("a warning");
     EXPECT_EQ(readWholeFile(target), "kept\n");
-    EXPECT_EQ(err.text(), "stays on stderr\n");
+    EXPECT_EQ(err.text(), "a warning\n");
+}
+
+// A log that cannot be made (a folder the program may not write): the chatter is not kept,
+// rather than a line on stderr for every write; warnings still reach stderr, and echo still
+// shows the chatter. Closing puts it back on stderr.
+TEST_F(DebugLogTest, ALogThatCannotBeMadeKeepsStderrForWhatAUserReads)
+{
+    const std::string cannot = dir.path() + "no such folder/demo.log";
+    StreamCapture err(stderr, dir.path() + "stderr.txt");
+    EXPECT_FALSE(openDebugLog(cannot.c_str(), false));
+    for (int i = 0; i < 100; ++i)
+        line("wFile::write - error");
+    errorLine("a warning");
+    EXPECT_EQ(err.text(), "a warning\n");
+
+    EXPECT_FALSE(openDebugLog(cannot.c_str(), true));
+    line("shown");
+    EXPECT_EQ(err.text(), "a warning\nshown\n");
+
+    closeDebugLog();
+    line("back on stderr");
+    EXPECT_EQ(err.text(), "a warning\nshown\nback on stderr\n");
 }
 
 // A line repeated every frame stops at the limit with a note; errors still reach stderr.

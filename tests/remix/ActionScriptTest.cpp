@@ -149,6 +149,59 @@ TEST_F(ActionScript, ANumberThatIsNotWhollyOneIsNamedWithWhatWasTaken)
     }
 }
 
+// A start or a duration written with a decimal comma is one number, named as not one with
+// what was taken; the command (an "end" above all) is kept. In a parameter list a comma
+// still parts two numbers.
+TEST_F(ActionScript, ADecimalCommaInAStartOrDurationIsNamedAndTheCommandKept)
+{
+    const struct {
+        const char* text;
+        float start;
+        float duration;
+        const char* report;
+    } cases[] = {
+        {"9,5 0,5 end ( )", 9.0f, 0.0f, "line 1: end: 9,5 is not a number (a decimal point is written \".\"); taken as 9"},
+        {"9.5 0,5 end ( )", 9.5f, 0.0f, "line 1: end: 0,5 is not a number (a decimal point is written \".\"); taken as 0"},
+        {"0 1 animateFov ( 45 60\n9,5 0,5 end ( )", 9.0f, 0.0f,
+         "line 2: end: 9,5 is not a number (a decimal point is written \".\"); taken as 9"},
+    };
+    for (const auto& c : cases) {
+        capture.clear();
+        read(c.text);
+        ASSERT_GE(script->getCommandCount(), 1) << c.text;
+        const ASCommand& end = command(script->getCommandCount() - 1);
+        EXPECT_STREQ(end.name.getCString(), "end") << c.text;
+        EXPECT_EQ(end.start, c.start) << c.text;
+        EXPECT_EQ(end.duration, c.duration) << c.text;
+        EXPECT_EQ(end.getParameterCount(), 0) << c.text;
+        EXPECT_TRUE(script->hasEnd()) << c.text;
+        ASSERT_FALSE(capture.userLines().empty()) << c.text;
+        EXPECT_EQ(capture.userLines().back(), std::string("remix.txt ") + c.report) << c.text;
+    }
+    capture.clear();
+    read("0 1 animateFov ( 1,5 2 )");
+    EXPECT_EQ(command(0).getParameterCount(), 3);
+    EXPECT_EQ(AktionsSkript::getParameterFloat(command(0), 1), 5.0f);
+    EXPECT_TRUE(capture.userLines().empty());
+}
+
+// A script without "end" has no end of its own: said at its load, with what ends the run.
+TEST_F(ActionScript, AScriptWithoutAnEndSaysSo)
+{
+    read("0 1 animateFov ( 45 60 )\n");
+    EXPECT_FALSE(script->hasEnd());
+    EXPECT_STREQ(script->endlessText(false).getCString(),
+                 "remix.txt: no end command, so the run has no end; it goes on until it is closed");
+    EXPECT_STREQ(script->endlessText(true).getCString(),
+                 "remix.txt: no end command, so the run has no end of its own; the render-out ends at the music's end");
+    read("0 1 animateFov ( 45 60 )\n= end ( )\n");
+    EXPECT_TRUE(script->hasEnd());
+    EXPECT_STREQ(script->endlessText(true).getCString(), "");
+    // Lost to a slip: the command left out is no end.
+    read("0 1 animateFov ( 45 60 )\n9.5 0.5 end )\n");
+    EXPECT_FALSE(script->hasEnd());
+}
+
 // Text read without a file name (a script built in memory) still names the line.
 TEST_F(ActionScript, TextWithoutANameIsReportedByItsLine)
 {

@@ -42,6 +42,26 @@ bool sameVectors(const std::vector<Vector>& a, const std::vector<Vector>& b)
 
 } // namespace
 
+// A script without "end" is said at the remix's start, once, with what ends the run.
+TEST_F(RemixInit, AScriptWithoutAnEndIsSaidAtTheStart)
+{
+    const std::string live = "remix.txt: no end command, so the run has no end; it goes on until it is closed";
+    start(kOneCommand);
+    EXPECT_EQ(capture.userCount(live), 1);
+    LoadingScreen::discard();
+    remix = nullptr;
+    capture.clear();
+    start(kOneCommand, "revision 2\nrenderOut true\n");
+    EXPECT_EQ(capture.userCount("remix.txt: no end command, so the run has no end of its own; the render-out ends at "
+                                "the music's end"),
+              1);
+    LoadingScreen::discard();
+    remix = nullptr;
+    capture.clear();
+    start(std::string(kOneCommand) + "9.5 0.5 end ( )\n");
+    EXPECT_EQ(capture.userCount(live), 0);
+}
+
 TEST_F(RemixInit, BuildsTheSevenEffectsStoppedAndLeavesTheOtherSlotsEmpty)
 {
     Remix& r = start("= seed ( 1 )\n");

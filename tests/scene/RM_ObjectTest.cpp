@@ -1,4 +1,5 @@
 #include "core/FileIO.h"
+#include "core/SafeFile.h"
 #include "platform/win/MessageQueue.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
@@ -6,6 +7,7 @@
 #include "scene/vrml/VrmlImport.h"
 #include "tests/support/SceneFixture.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -173,6 +175,33 @@ TEST_F(RM_ObjectTest, CheckingTheCacheHandsOutWhatWasWritten)
     EXPECT_EQ(scene->getOneMeshCount(), 1);
     EXPECT_EQ(scene->getOneRouteCount(), 2);
     EXPECT_TRUE(boxAt(picture(*scene, 1.0), 0.0f));
+}
+
+// A folder the caches cannot be saved in (read-only) is one line for the folder and its
+// cause, however many scenes and writes: not one line a write. The scenes are the VRML
+// files' (with checkQVN too: no cache is there to read back).
+TEST_F(RM_ObjectTest, CachesThatCannotBeSavedAreOneLineForTheFolderAndTheCause)
+{
+    settings("generateQVN true\ncheckQVN true\n");
+    writeJpeg("boxred", 8, 8, kRed);
+    writeText("movingbox.wrl", kMovingBox);
+    writeText("secondbox.wrl", kMovingBox);
+    const SafeFile::StepHook previous = SafeFile::setStepHook(
+        [](SafeFile::Step step, const char*) { return step == SafeFile::Step::Create ? EROFS : 0; });
+    SmartPtr<MeshContainer> first = RM_Object::global().getObject("movingbox");
+    SmartPtr<MeshContainer> second = RM_Object::global().getObject("secondbox");
+    SafeFile::setStepHook(previous);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(capture.boxes().empty());
+    EXPECT_EQ(first->getOneMeshCount(), 1);
+    EXPECT_TRUE(boxAt(picture(*second, 1.0), 0.0f));
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"RM_Object::loadObjectIntern - scene caches cannot be saved "
+                                                            "in " + dir.path() + " (objectPath \"\"): creating the "
+                                                            "temporary file failed: Read-only file system; the scenes "
+                                                            "are read from their VRML files"});
+    EXPECT_FALSE(exists("movingbox.qvn"));
+    // In the log: one line for each scene's writes, not one for each write.
+    EXPECT_EQ(capture.countStarting("wFile::write - error"), 2);
 }
 
 // The decision between the two files, by what exists and the vrmlEveryTime switch.
