@@ -34,35 +34,38 @@ std::vector<std::int16_t> side(const std::vector<std::int16_t>& stereo, int whic
 } // namespace
 
 // Music at another rate or with one channel plays at its own speed: a second of the file is
-// a second of the output's frames, and it sounds as the same tone made at the output's rate.
+// a second of the output's frames, and it sounds as the same tone made at the output's rate,
+// at its start and seconds later (SDL's resampler drifts when handed small pieces).
 TEST(MusicStreamTest, AnyRateMonoOrStereoPlaysAtItsOwnSpeed)
 {
     struct Case {
         long rate;
         int channels;
     } cases[] = {{22050, 1}, {48000, 2}, {44100, 1}, {32000, 2}};
-    const std::vector<std::int16_t> heard = oggtest::makeToneAt(2 * 44100, 44100, 2);
+    const std::vector<std::int16_t> heard = oggtest::makeToneAt(6 * 44100, 44100, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channel(s)");
-        const std::vector<unsigned char> ogg = oggtest::encodeAt(oggtest::makeToneAt(int(2 * c.rate), c.rate, c.channels), c.rate, c.channels);
+        const std::vector<unsigned char> ogg = oggtest::encodeAt(oggtest::makeToneAt(int(6 * c.rate), c.rate, c.channels), c.rate, c.channels);
         platform::MusicStream stream;
         ASSERT_TRUE(stream.open(ogg.data(), ogg.size()));
         EXPECT_TRUE(stream.converts());
         EXPECT_EQ(stream.getRate(), c.rate);
         EXPECT_EQ(stream.getChannels(), c.channels);
         const std::vector<std::int16_t> out = streamToEnd(stream);
-        // Two seconds of output, give or take the resampler's few frames.
-        EXPECT_NEAR(double(out.size() / 2), 2.0 * 44100, 64.0);
+        // Six seconds of output, to the frame.
+        EXPECT_NEAR(double(out.size() / 2), 6.0 * 44100, 1.0);
         EXPECT_NEAR(double(stream.tell()), double(out.size() / 2), 0.5);
-        ASSERT_GE(out.size(), std::size_t(2 * 44000 * 2));
+        ASSERT_GE(out.size(), std::size_t(6 * 44000 * 2));
         // Left as the tone at the output's rate; mono on both sides.
-        const std::size_t from = 4410;
-        const std::size_t count = 44100;
-        EXPECT_GT(oggtest::correlation(side(out, 0, from, count).data(), side(heard, 0, from, count).data(), count), 0.95);
-        if (c.channels == 1)
-            EXPECT_EQ(side(out, 0, from, count), side(out, 1, from, count));
-        else
-            EXPECT_GT(oggtest::correlation(side(out, 1, from, count).data(), side(heard, 1, from, count).data(), count), 0.95);
+        const std::size_t count = 22050;
+        for (std::size_t from : {std::size_t(4410), std::size_t(5 * 44100)}) {
+            SCOPED_TRACE(from);
+            EXPECT_GT(oggtest::correlation(side(out, 0, from, count).data(), side(heard, 0, from, count).data(), count), 0.98);
+            if (c.channels == 1)
+                EXPECT_EQ(side(out, 0, from, count), side(out, 1, from, count));
+            else
+                EXPECT_GT(oggtest::correlation(side(out, 1, from, count).data(), side(heard, 1, from, count).data(), count), 0.98);
+        }
 
         // A seek stands at that output frame: what follows is the music from that second on.
         const std::int64_t target = 44100 + 11025;
