@@ -90,5 +90,8 @@ MusicCheck MusicCheck::of(const unsigned char* bytes, std::size_t size)
                               : String("holds no audio: it ends after its headers");
     else if (got < 0)
         check.damage = String("cannot be decoded past ") + secondsText(check.seconds) + " (" + why + ")";
+    else if (!decoder.endsWithItsMark())
+        check.damage = String("is cut short at ") + secondsText(check.seconds) +
+                       " (its last page lacks the end-of-stream mark)";
     return check;
 }

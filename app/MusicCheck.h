@@ -17,7 +17,7 @@ struct MusicCheck {
     // Seconds it plays: to its end, or to where decoding stops.
     double seconds = 0.0;
     // Why decoding stops before the end ("cannot be decoded past 1.52 s (a gap in the data
-    // (OV_HOLE))"); empty when it reads to its end.
+    // (OV_HOLE))", "is cut short at 5.41 s (...)"); empty when it reads to its end.
     String damage;
     // The length its last page states; negative when it states none.
     double statedSeconds = -1.0;

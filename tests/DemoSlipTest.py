@@ -104,6 +104,13 @@ def write_music_with_a_gap(path):
         f.write(data[:pages[audio + 1][0]] + data[pages[audio + 2][0]:])
 
 
+def write_music_cut_short(path):
+    """The music cut inside its third audio page, as an interrupted copy leaves it."""
+    data, pages, audio = music_pages(path)
+    with open(path, "wb") as f:
+        f.write(data[:pages[audio + 2][0] + 100])
+
+
 def write_wav(path):
     with wave.open(path, "wb") as w:
         w.setnchannels(2)
@@ -220,6 +227,10 @@ SLIPS = {
              files={"music/music.ogg": write_music_with_a_gap}, status=1,
              err=[re.compile(r"RenderOut - \S+/music/music\.ogg cannot be decoded past ([0-9.]+) s \(a gap in the "
                              r"data \(OV_HOLE\)\): the render-out ends there, short of the music's 3\.00 s$")]),
+        Slip("music_cut_short_ends_the_render_out_there", MUSIC, script=end_script(60),
+             files={"music/music.ogg": write_music_cut_short}, status=1,
+             err=[re.compile(r"RenderOut - \S+/music/music\.ogg is cut short at ([0-9.]+) s \(its last page lacks the "
+                             r"end-of-stream mark\): the render-out ends there$")]),
         Slip("music_at_22050_hz_mono_lasts_its_own_length", MUSIC, script=end_script(60),
              files={"music/music.ogg": music_of(3, 22050, 1)}, out_has=" ended after 76 frames in "),
         Slip("music_at_48000_hz_stereo_lasts_its_own_length", MUSIC, script=end_script(60),

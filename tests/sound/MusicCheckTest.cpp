@@ -62,6 +62,11 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
     std::vector<unsigned char> holed(song.begin(), song.begin() + songPages[songAudio + 2].at);
     holed.insert(holed.end(), song.begin() + songPages[songAudio + 3].at, song.end());
     const double holeAt = double(songPages[songAudio + 1].granule) / 44100.0;
+    // Cut inside its third audio page (an interrupted copy): it plays to the end of the second.
+    const std::vector<unsigned char> cutShort(song.begin(), song.begin() + songPages[songAudio + 2].at + 100);
+    const double cutAt = double(songPages[songAudio + 1].granule) / 44100.0;
+    char cutText[96];
+    std::snprintf(cutText, sizeof cutText, "is cut short at %.2f s (its last page lacks the end-of-stream mark)", cutAt);
     char holeText[96];
     std::snprintf(holeText, sizeof holeText, "cannot be decoded past %.2f s (a gap in the data (OV_HOLE))", holeAt);
 
@@ -94,6 +99,8 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
         {"22,050 Hz mono", three, "", 3.0, ""},
         {"48,000 Hz stereo", oggtest::encodeAt(oggtest::makeToneAt(3 * 48000, 48000, 2), 48000, 2), "", 3.0, ""},
         {"a gap after its second audio page", holed, "", holeAt, holeText},
+        {"cut inside its third audio page", cutShort, "", cutAt, cutText},
+        {"whole", song, "", 5.0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
