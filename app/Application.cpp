@@ -1,5 +1,5 @@
 // Sections (each behind a ruled heading): life, modes and start-up state; Start-up (window,
-// renderer, main part, render-out, shadows, the wait for the first note); Loop and frame
+// renderer, main part, render-out, the music, shadows, the wait for the first note); Loop and frame
 // (messages, idle, frame, update, render); Input (activity, size, keys, mouse, the window
 // procedure).
 
@@ -27,6 +27,8 @@
 #include "render/Renderer.h"
 #include "render/WindowDesc.h"
 #include "scene/passes/Shadow.h"
+
+#include <cstdio>
 
 using namespace platform;
 
@@ -204,17 +206,49 @@ void Application::init(const WindowSettings& settings)
         return;
 
     soundSystem.setMP3Source(demoConfig.getString("musicFileName"));
-    if (startUpFailed())
+    if (startUpFailed() || !takeMusic())
         return;
-    // Rendering out, the run ends with the frame at the music's end.
-    if (renderOut)
-        renderOut->setEnd(SoundSystem::measureMusic(demoConfig.getString("musicFileName")));
 
     waitForSyncSignal();
     if (startUpFailed())
         return;
     startTime = getTime();
     soundSystem.play();
+}
+
+bool Application::takeMusic()
+{
+    const char* const where = "SoundSystem::setMP3Source - ";
+    if (!renderOut) {
+        const MusicCheck& check = soundSystem.getMusicCheck();
+        if (!soundSystem.isLoaded())
+            return true;
+        if (!check.cause.isEmpty())
+            userFileWarning(String(where) + check.file + " " + check.cause + "; the music plays as silence");
+        else if (!check.damage.isEmpty())
+            userFileWarning(String(where) + check.file + " " + check.damage + "; silence from there");
+        return true;
+    }
+    // Read whatever the sound driver: without a music file the run lasts until it is ended.
+    const MusicCheck check = soundSystem.isLoaded() ? soundSystem.getMusicCheck()
+                                                    : SoundSystem::checkMusicFile(demoConfig.getString("musicFileName"));
+    if (!check.found)
+        return true;
+    if (!check.cause.isEmpty()) {
+        fatalError(String(where) + check.file + " " + check.cause +
+                   ": a render-out lasts as long as its music; no frames written");
+        return false;
+    }
+    // The run ends with the frame at the music's end, or where it can no longer be decoded.
+    String shortfall;
+    if (!check.damage.isEmpty()) {
+        char stated[64] = "";
+        if (check.statedSeconds > check.seconds)
+            std::snprintf(stated, sizeof stated, ", short of the music's %.2f s", check.statedSeconds);
+        shortfall = check.file + " " + check.damage + ": the render-out ends there" + stated;
+    }
+    renderOut->setEnd(check.seconds, shortfall);
+    return true;
 }
 
 void Application::createShadows()

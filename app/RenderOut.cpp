@@ -163,6 +163,8 @@ bool RenderOut::frameDrawn(Renderer& renderer)
     if (end >= 0.0 && double(time) >= end) {
         finish(&renderer);
         ended = true;
+        if (!endShortfall.isEmpty())
+            fatalError(String("RenderOut - ") + endShortfall);
         return true;
     }
     return false;

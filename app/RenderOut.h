@@ -56,7 +56,14 @@ public:
     // The clock's time (seconds) at the last step.
     double getTime() const { return double(time); }
     // The run ends with the first frame at or past seconds (the music's end); negative: never.
-    void setEnd(double seconds) { end = seconds; }
+    // A shortfall (the music cannot be decoded past there) makes that end a fatal error with
+    // that text once the frame is written: the frames are whole, and the exit status says
+    // that the run is short of what was asked.
+    void setEnd(double seconds, const String& shortfall = String())
+    {
+        end = seconds;
+        endShortfall = shortfall;
+    }
     double getEnd() const { return end; }
     // A frame is drawn: its read-back is asked for and the frames read before it go to the
     // writer, as far as the budget lets them wait. True when it was the frame at the end: the
@@ -106,5 +113,6 @@ private:
     int count = 0;
     float time = 0.0f;
     double end = -1.0;
+    String endShortfall;
     bool ended = false;
 };

@@ -41,7 +41,7 @@ std::string RunReport::startLine(const RunDescription& run)
 {
     std::string line = "demo: " + modeText(run.mode) + " started, " + std::to_string(run.width) + " x " +
                        std::to_string(run.height) + (run.fullScreen ? " full screen" : " window");
-    line += run.music.empty() ? ", no music" : ", music " + run.music;
+    line += run.music.empty() ? ", no music" : ", music " + run.music + (run.musicSilent ? " (played as silence)" : "");
     if (run.renderOut)
         line += ", render-out " + std::to_string(run.renderOutWidth) + " x " + std::to_string(run.renderOutHeight) +
                 " at " + std::to_string(run.frameRate) + " frames a second into " + run.renderOutFolder + " (" +

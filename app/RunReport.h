@@ -10,6 +10,8 @@ struct RunDescription {
     bool fullScreen = false;
     // The music file played; empty when the run has no music.
     std::string music;
+    // The music cannot be played: silence takes its place.
+    bool musicSilent = false;
     bool renderOut = false;
     // The folder the frames go to (with its separator) and the first frame's file name.
     std::string renderOutFolder;

@@ -6,6 +6,7 @@
 #include "platform/os/Clock.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 SoundSystem soundSystem;
@@ -56,6 +57,8 @@ void SoundSystem::init(platform::HWND windowHandle)
         decoder.close();
         music.reset();
         musicSize = 0;
+        loaded = false;
+        musicCheck = MusicCheck();
         paused = true;
         playing = false;
         started = false;
@@ -77,6 +80,7 @@ void SoundSystem::init(platform::HWND windowHandle)
                     buffer->deviceFailure().c_str() + ")");
     bufferLength = kBufferFrames;
     sampleRate = platform::SoundBuffer::kSampleRate;
+    decoded.assign(bytes, 0);
     wakeEvent.reset();
     quitThread = false;
     if (!testOutput)
@@ -94,6 +98,7 @@ void SoundSystem::shutdown()
     decoder.close();
     music.reset();
     musicSize = 0;
+    loaded = false;
     playing = false;
     started = false;
     decoderEnded = false;
@@ -120,50 +125,47 @@ void SoundSystem::setMP3Source(const String& name)
     setMusicData(bytes.get(), size, path);
 }
 
-double SoundSystem::measureMusic(const String& name)
+MusicCheck SoundSystem::checkMusicFile(const String& name)
 {
     bool exists = false;
     const String path = makePath(name, "ogg", "music", &exists);
+    MusicCheck check;
     if (!exists)
-        return -1.0;
+        return check;
     wFile file;
     file.open(path, false);
     if (!file.isOpen())
-        return -1.0;
+        return check;
     const unsigned size = file.size();
     std::unique_ptr<unsigned char[]> bytes(new unsigned char[size ? size : 1]);
     file.read(bytes.get(), size);
     file.close();
-    platform::OggDecoder decoder;
-    if (!decoder.open(bytes.get(), size))
-        return -1.0;
-    const std::int64_t frames = decoder.getFrameCount();
-    // Played at the output's rate, whatever the file says (as the clock counts it).
-    return frames < 0 ? -1.0 : double(frames) / double(platform::SoundBuffer::kSampleRate);
+    check = MusicCheck::of(bytes.get(), size);
+    check.file = path;
+    return check;
 }
 
 void SoundSystem::setMusicData(const void* bytes, std::size_t size, const String& name)
 {
     if (isDisabled())
         return;
+    // Read through before it plays: what cannot be played, and where it stops, is known from
+    // the start (a few tenths of a second for minutes of music).
+    MusicCheck check = MusicCheck::of(static_cast<const unsigned char*>(bytes), size);
+    check.file = name;
     std::lock_guard<platform::CriticalSection> guard(soundLock);
     decoder.close();
     music.reset(new unsigned char[size ? size : 1]);
     if (size)
         std::memcpy(music.get(), bytes, size);
     musicSize = size;
+    loaded = true;
     musicName = name;
+    musicCheck = check;
     damageReported = false;
-    // A stream that does not open plays as silence: the first fill finds no data.
-    if (decoder.open(music.get(), size)) {
-        if (decoder.getChannels() != 2 || decoder.getRate() != sampleRate)
-            debugLine("SoundSystem::setMusicData", "music is not 44,100 Hz stereo; it will play at the wrong speed");
-    } else {
-        damageReported = true;
-        debugLine("SoundSystem::setMusicData", name + ": cannot decode: " +
-                                                   platform::OggDecoder::describe(decoder.lastError()) +
-                                                   "; the music plays as silence");
-    }
+    // What cannot be played stays closed and plays as silence; the caller tells the user.
+    if (check.playable())
+        decoder.open(music.get(), size);
     playing = false;
 }
 
@@ -292,34 +294,21 @@ long SoundSystem::getVolume() const
 void SoundSystem::fill(int firstFrame, int frameCount)
 {
     std::lock_guard<platform::CriticalSection> guard(soundLock);
-    void* region1 = nullptr;
-    void* region2 = nullptr;
-    unsigned size1 = 0;
-    unsigned size2 = 0;
     const unsigned offset = static_cast<unsigned>(firstFrame) * kBytesPerFrame;
     const unsigned bytes = static_cast<unsigned>(frameCount) * kBytesPerFrame;
-    bool locked = buffer->lock(offset, bytes, &region1, &size1, &region2, &size2);
-    for (int attempt = 0; attempt < 100 && !locked; ++attempt) {
-        platform::sleepMs(1);
-        locked = buffer->lock(offset, bytes, &region1, &size1, &region2, &size2);
-    }
-    if (!check(locked))
+    if (!check(bytes <= decoded.size()))
         return;
-    decodeInto(static_cast<unsigned char*>(region1), size1);
-    if (region2)
-        decodeInto(static_cast<unsigned char*>(region2), size2);
-    check(buffer->unlock(region1, size1, region2, size2));
+    // Decoded apart, then copied in at once: the device's reads wait only for the copy.
+    decodeInto(decoded.data(), bytes);
+    check(buffer->write(offset, decoded.data(), bytes));
 }
 
 void SoundSystem::decodeInto(unsigned char* destination, unsigned bytes)
 {
     unsigned written = 0;
-    if (!paused && playing && !decoderEnded) {
+    // Music that cannot be played is silence without an end: the clock runs on as it plays.
+    if (!paused && playing && !decoderEnded && decoder.isOpen()) {
         while (written < bytes) {
-            if (!decoder.isOpen()) {
-                decoderEnded = true;
-                break;
-            }
             const int room = static_cast<int>(std::min<unsigned>(bytes - written, 1u << 20));
             const long got = decoder.read(destination + written, room);
             // 0 is the end of the stream; a negative result is a damaged stream, which ends
@@ -327,8 +316,11 @@ void SoundSystem::decodeInto(unsigned char* destination, unsigned bytes)
             if (got <= 0 || got > room) {
                 if (got < 0 && !damageReported) {
                     damageReported = true;
-                    debugLine("SoundSystem::fill", musicName + ": cannot decode at frame " + String(int(decodedFrame)) +
-                                                       ": " + platform::OggDecoder::describe(decoder.lastError()) +
+                    char at[32];
+                    std::snprintf(at, sizeof at, "%.2f s",
+                                  double(decodedFrame + written / kBytesPerFrame) / double(sampleRate));
+                    debugLine("SoundSystem::fill", musicName + ": cannot decode at " + at + ": " +
+                                                       platform::MusicStream::describe(decoder.lastError()) +
                                                        "; silence from there");
                 }
                 decoderEnded = true;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/MusicCheck.h"
 #include "core/String.h"
-#include "platform/audio/OggDecoder.h"
+#include "platform/audio/MusicStream.h"
 #include "platform/audio/SoundBuffer.h"
 #include "platform/os/CriticalSection.h"
 #include "platform/os/Event.h"
@@ -13,9 +14,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
-// Plays the one music file: the whole Ogg Vorbis file sits in memory, the platform's decoder
-// reads it from there, and a thread of our own streams it into a
+// Plays the one music file: the whole Ogg Vorbis file sits in memory, the platform's music
+// stream decodes it from there (converted to the output's 44,100 Hz stereo when it has another
+// rate or one channel), and a thread of our own streams it into a
 // one-second looping sound buffer, refilling the half the play cursor has just left. The
 // play position in sample frames since the start of the music is the demo clock's source:
 // it is the frame being heard (the output's delay taken off), published by the thread with
@@ -51,14 +54,17 @@ public:
 
     // Loads name.ogg from the "music" category and opens the decoder; nothing when disabled.
     void setMP3Source(const String& name);
-    // The same from bytes already in memory (copied); name names them in the log. Bytes the
-    // decoder cannot open or read on log one line with its reason and play as silence.
+    // The same from bytes already in memory (copied); name names them. The bytes are read
+    // through once first (getMusicCheck says what they hold). Music that cannot be played
+    // plays as silence that has no end, so the clock runs as if it were heard; music damaged
+    // partway ends where decoding stops.
     void setMusicData(const void* bytes, std::size_t size, const String& name = "music");
+    // What the loaded music holds (found false before any).
+    const MusicCheck& getMusicCheck() const { return musicCheck; }
 
-    // Seconds the music file name (the "music" category) lasts when played, read from the
-    // file whatever the driver: render-out ends there. Negative when there is no such file or
-    // it cannot be decoded.
-    static double measureMusic(const String& name);
+    // The music file name (the "music" category) read through, whatever the driver: a
+    // render-out lasts as long as it plays. found false when there is no such file.
+    static MusicCheck checkMusicFile(const String& name);
 
     void play();
     // Frames since the start of the music, as heard: 0 when disabled, with no music or once
@@ -69,7 +75,7 @@ public:
     void setPaused(bool pause);
     bool isPaused() const { return paused.load(); }
     bool isPlaying() const { return playing.load(); }
-    bool isLoaded() const { return musicSize != 0; }
+    bool isLoaded() const { return loaded; }
     // The loaded music's name: its file's path when it came from setMP3Source.
     const String& getMusicName() const { return musicName; }
     void skip(std::int64_t frames);
@@ -110,7 +116,9 @@ private:
     std::atomic<bool> disabled{false};
     std::unique_ptr<unsigned char[]> music;
     std::size_t musicSize = 0;
+    bool loaded = false;
     String musicName;
+    MusicCheck musicCheck;
     // The music's decoding failure is logged once.
     bool damageReported = false;
     // Until init nothing is paused (the program-wide object starts all zero).
@@ -125,7 +133,9 @@ private:
     platform::HWND window = nullptr;
     int bufferLength = kBufferFrames;
     int sampleRate = 44100;
-    platform::OggDecoder decoder;
+    platform::MusicStream decoder;
+    // What a refill decodes before it is copied into the ring in one go.
+    std::vector<unsigned char> decoded;
     bool useDevice = true;
     bool testOutput = false;
     unsigned testQueueFrames = 0;

@@ -62,8 +62,10 @@ RunDescription describeRun(const Application& application, const WindowSettings&
     run.width = settings.width;
     run.height = settings.height;
     run.fullScreen = settings.fullScreen;
-    if (soundSystem.isLoaded())
+    if (soundSystem.isLoaded()) {
         run.music = soundSystem.getMusicName().getCString();
+        run.musicSilent = !soundSystem.getMusicCheck().playable();
+    }
     const RenderOut* renderOut = application.getRenderOut();
     run.renderOut = renderOut != nullptr;
     if (renderOut) {

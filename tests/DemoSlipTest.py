@@ -13,8 +13,11 @@ ordinary run.
 import gzip
 import os
 import re
+import struct
+import subprocess
 import sys
 import unittest
+import wave
 
 from DemoRunTest import TEXTURED_SCENE, TREE, DemoRunFixture, end_script
 
@@ -26,6 +29,11 @@ VIEWER = "mode 2\nuseFirstFileCam true\nrenderOut false"
 # The presentation, ended after a few frames (DEMO_FRAMES, PRESENTATION_END).
 PRESENTATION = "mode 6\nloadedObject \"presentScene\"\nuseFirstFileCam true\nrenderOut false"
 PRESENTATION_END = {"DEMO_FRAMES": "3"}
+
+# The remix's music from a folder of the case's own.
+MUSIC = 'musicPath "music/"'
+# The data set's generator, which writes music files as the tests want them.
+DATAGEN = os.path.join(TREE, "tools", "datagen", "datagen")
 
 # Two transforms, the second of which shows a geometry no face set bears, on line 4. %s: the
 # line end.
@@ -60,6 +68,60 @@ def config_replaced_by(make):
     return replace
 
 
+def music_of(seconds, rate, channels):
+    """A function writing the data set's music, its first seconds at rate with channels, through
+    the data set's own encoder."""
+    def write(path):
+        subprocess.run([DATAGEN, "--music", path, str(seconds), str(rate), str(channels)], check=True)
+    return write
+
+
+def ogg_pages(data):
+    """[(offset, granule position)] of each page of an Ogg stream."""
+    pages, at = [], data.find(b"OggS")
+    while at >= 0:
+        pages.append((at, struct.unpack_from("<q", data, at + 6)[0]))
+        at = data.find(b"OggS", at + 4)
+    return pages
+
+
+def music_pages(path):
+    music_of(3, 44100, 2)(path)
+    with open(path, "rb") as f:
+        data = f.read()
+    pages = ogg_pages(data)
+    audio = next(k for k, (at, granule) in enumerate(pages) if granule > 0)
+    return data, pages, audio
+
+
+def write_music_cut_in_first_audio(path):
+    data, pages, audio = music_pages(path)
+    with open(path, "wb") as f:
+        f.write(data[:(pages[audio][0] + pages[audio + 1][0]) // 2])
+
+
+def write_music_with_a_gap(path):
+    """The music with its second audio page left out."""
+    data, pages, audio = music_pages(path)
+    with open(path, "wb") as f:
+        f.write(data[:pages[audio + 1][0]] + data[pages[audio + 2][0]:])
+
+
+def write_music_cut_short(path):
+    """The music cut inside its third audio page, as an interrupted copy leaves it."""
+    data, pages, audio = music_pages(path)
+    with open(path, "wb") as f:
+        f.write(data[:pages[audio + 2][0] + 100])
+
+
+def write_wav(path):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(44100)
+        w.writeframes(bytes(4 * 44100))
+
+
 class Slip:
     """One slip: what the case writes and how it runs, and what the program must answer.
 
@@ -69,15 +131,16 @@ class Slip:
     path. own: folders of the case's own ("textures", "scenes") that hold the data set's
     pictures or scenes beside the case's files there, with texturePath or vrmlPath so. args:
     the command line ({work}: the case's folder). err: the lines stderr holds, exactly
-    ({work} and {out} filled in), or patterns. env: variables of the run's environment.
+    ({work} and {out} filled in), or patterns. out_starts, out_has: how stdout starts, what it
+    holds. env: variables of the run's environment.
     logged: whether demo.log holds the lines too (False: the case leaves the program none).
     """
 
     def __init__(self, name, keys="", base=REMIX, script=end_script(0.2), config=None, files=None, own=(),
-                 args=(), status=0, err=(), out_starts=None, env=None, logged=True):
+                 args=(), status=0, err=(), out_starts=None, out_has=None, env=None, logged=True):
         self.name, self.keys, self.base, self.script, self.config = name, keys, base, script, config
         self.files, self.own, self.args, self.status = files or {}, own, args, status
-        self.err, self.out_starts = err, out_starts
+        self.err, self.out_starts, self.out_has = err, out_starts, out_has
         self.env, self.logged = env, logged
 
 
@@ -150,6 +213,41 @@ SLIPS = {
                     "textures/lion.jpg": lambda path: write_cut_jpeg(path)},
              err=["Image::loadJPG - damaged picture, shown as far as it reads: {work}/textures/lion.jpg (Premature end "
                   "of JPEG file) by the scene {work}/scenes/savanna.wrl"]),
+        # The music file, as users bring one (made by the data set's own encoder).
+        Slip("music_that_is_a_wav_file", MUSIC, files={"music/music.ogg": write_wav}, status=1,
+             err=["SoundSystem::setMP3Source - {work}/music/music.ogg is a WAV file, not Ogg Vorbis: a render-out lasts "
+                  "as long as its music; no frames written"]),
+        Slip("music_that_is_an_mp3_file", MUSIC, files={"music/music.ogg": b"ID3\x04\0\0\0\0\0\x10" + bytes(600)},
+             status=1, err=["SoundSystem::setMP3Source - {work}/music/music.ogg is an MP3 file, not Ogg Vorbis: a "
+                            "render-out lasts as long as its music; no frames written"]),
+        Slip("music_that_is_text", MUSIC, files={"music/music.ogg": "la la la\n"}, status=1,
+             err=["SoundSystem::setMP3Source - {work}/music/music.ogg is text, not Ogg Vorbis: a render-out lasts as "
+                  "long as its music; no frames written"]),
+        Slip("music_file_empty", MUSIC, files={"music/music.ogg": b""}, status=1,
+             err=["SoundSystem::setMP3Source - {work}/music/music.ogg is empty: a render-out lasts as long as its "
+                  "music; no frames written"]),
+        Slip("music_cut_inside_its_first_audio_page", MUSIC, files={"music/music.ogg": write_music_cut_in_first_audio},
+             status=1, err=["SoundSystem::setMP3Source - {work}/music/music.ogg holds no audio: it ends after its "
+                            "headers: a render-out lasts as long as its music; no frames written"]),
+        Slip("music_with_a_gap_ends_the_render_out_there", MUSIC, script=end_script(60),
+             files={"music/music.ogg": write_music_with_a_gap}, status=1,
+             err=[re.compile(r"RenderOut - \S+/music/music\.ogg cannot be decoded past ([0-9.]+) s \(a gap in the "
+                             r"data \(OV_HOLE\)\): the render-out ends there, short of the music's 3\.00 s$")]),
+        Slip("music_cut_short_ends_the_render_out_there", MUSIC, script=end_script(60),
+             files={"music/music.ogg": write_music_cut_short}, status=1,
+             err=[re.compile(r"RenderOut - \S+/music/music\.ogg is cut short at ([0-9.]+) s \(its last page lacks the "
+                             r"end-of-stream mark\): the render-out ends there$")]),
+        Slip("music_at_22050_hz_mono_lasts_its_own_length", MUSIC, script=end_script(60),
+             files={"music/music.ogg": music_of(3, 22050, 1)}, out_has=" ended after 76 frames in "),
+        Slip("music_at_48000_hz_stereo_lasts_its_own_length", MUSIC, script=end_script(60),
+             files={"music/music.ogg": music_of(3, 48000, 2)}, out_has=" ended after 76 frames in "),
+        # Played live, what cannot be played is silence and the clock runs: the script's end comes.
+        Slip("music_that_is_a_wav_file_played_live", MUSIC + "\nrenderOut false", files={"music/music.ogg": write_wav},
+             err=["SoundSystem::setMP3Source - {work}/music/music.ogg is a WAV file, not Ogg Vorbis; the music plays "
+                  "as silence"], out_has="music {work}/music/music.ogg (played as silence), no render-out"),
+        Slip("music_with_a_gap_played_live", MUSIC + "\nrenderOut false", files={"music/music.ogg": write_music_with_a_gap},
+             err=[re.compile(r"SoundSystem::setMP3Source - \S+/music/music\.ogg cannot be decoded past [0-9.]+ s \(a gap "
+                             r"in the data \(OV_HOLE\)\); silence from there$")]),
     ],
     # -- the command line and scenes --------------------------------------------------------
     "command_line": [
@@ -378,6 +476,8 @@ class DemoSlips(DemoRunFixture):
                 self.assertIn(line + "\n", log)
         if slip.out_starts is not None:
             self.assertTrue(out.startswith(slip.out_starts), out)
+        if slip.out_has is not None:
+            self.assertIn(slip.out_has.format(**fill), out)
 
     # -- every mode's ordinary run ----------------------------------------------------------
 

@@ -159,6 +159,30 @@ long OggDecoder::read(unsigned char* destination, int bytes)
     return result;
 }
 
+bool OggDecoder::endsWithItsMark() const
+{
+    if (!opened)
+        return false;
+    // A page is at most 65,307 bytes: the last two pages' worth holds the last whole page.
+    const std::int64_t size = state->source.size;
+    const std::int64_t from = std::max<std::int64_t>(0, size - 2 * 65536);
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(size - from));
+    bool marked = false;
+    if (buffer) {
+        std::memcpy(buffer, state->source.data + from, static_cast<std::size_t>(size - from));
+        ogg_sync_wrote(&sync, static_cast<long>(size - from));
+        ogg_page page;
+        for (long n; (n = ogg_sync_pageseek(&sync, &page)) != 0;) {
+            if (n > 0)
+                marked = ogg_page_eos(&page) != 0;
+        }
+    }
+    ogg_sync_clear(&sync);
+    return marked;
+}
+
 const char* OggDecoder::describe(int error)
 {
     switch (error) {

@@ -34,6 +34,10 @@ public:
     // negative for a damaged stream or a closed decoder.
     long read(unsigned char* destination, int bytes);
 
+    // True when the open stream's last whole page carries the end-of-stream mark: a file cut
+    // short (an interrupted copy) ends without it, on the last page it still holds whole.
+    bool endsWithItsMark() const;
+
     // Why the last open or read failed (0 when it did not), and that reason in words.
     int lastError() const { return error; }
     static const char* describe(int error);

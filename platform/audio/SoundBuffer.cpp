@@ -92,30 +92,28 @@ SoundBuffer::~SoundBuffer()
     }
 }
 
-bool SoundBuffer::lock(unsigned offset, unsigned bytes, void** region1, unsigned* size1, void** region2, unsigned* size2)
+bool SoundBuffer::write(unsigned offset, const void* bytes, unsigned size)
 {
-    const unsigned total = size();
-    if (!region1 || !size1 || bytes == 0 || bytes > total || offset >= total)
+    const unsigned total = this->size();
+    if (!bytes || size == 0 || size > total || offset >= total)
         return false;
-    const unsigned first = std::min(bytes, total - offset);
-    *region1 = m_ring.data() + offset;
-    *size1 = first;
-    if (region2)
-        *region2 = first < bytes ? m_ring.data() : nullptr;
-    if (size2)
-        *size2 = bytes - first;
-    return region2 || first == bytes;
+    const unsigned first = std::min(size, total - offset);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::memcpy(m_ring.data() + offset, bytes, first);
+    std::memcpy(m_ring.data(), static_cast<const std::uint8_t*>(bytes) + first, size - first);
+    return true;
 }
 
-bool SoundBuffer::unlock(void* region1, unsigned size1, void* region2, unsigned size2)
+bool SoundBuffer::read(unsigned offset, void* bytes, unsigned size) const
 {
-    auto inside = [this](void* p, unsigned n) {
-        if (!p)
-            return n == 0;
-        auto* bytes = static_cast<std::uint8_t*>(p);
-        return bytes >= m_ring.data() && bytes + n <= m_ring.data() + m_ring.size();
-    };
-    return inside(region1, size1) && inside(region2, size2);
+    const unsigned total = this->size();
+    if (!bytes || size == 0 || size > total || offset >= total)
+        return false;
+    const unsigned first = std::min(size, total - offset);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::memcpy(bytes, m_ring.data() + offset, first);
+    std::memcpy(static_cast<std::uint8_t*>(bytes) + first, m_ring.data(), size - first);
+    return true;
 }
 
 std::int64_t SoundBuffer::framesIn(std::int64_t ns)

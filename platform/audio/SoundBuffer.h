@@ -53,11 +53,13 @@ public:
     // Frames per hand-over to the device (the granted buffer size; 0 when silent).
     unsigned chunkFrames() const { return m_deviceChunk; }
 
-    // Write access to bytes [offset, offset + bytes) of the ring; a range running past the
-    // end continues at the start in the second region (second pointer null when it does not).
-    // False for an empty or oversized range or an offset outside the ring.
-    bool lock(unsigned offset, unsigned bytes, void** region1, unsigned* size1, void** region2, unsigned* size2);
-    bool unlock(void* region1, unsigned size1, void* region2, unsigned size2);
+    // Copies size bytes into the ring from offset on, continuing at its start past its end.
+    // The device's reads hold the same lock for their copy, so the device never reads bytes
+    // half written; the lock is held only for the copy, so a slow writer (a decoder) prepares
+    // its bytes first. False for an empty or oversized range or an offset outside the ring.
+    bool write(unsigned offset, const void* bytes, unsigned size);
+    // The same range copied out (what the device will play from there).
+    bool read(unsigned offset, void* bytes, unsigned size) const;
 
     // Starts looping playback at the play cursor; stop() keeps the cursor where playback was
     // heard.

@@ -172,28 +172,44 @@ TEST_F(RenderOutTest, StepsTheClockByTheFrameRateAndSavesEachFrameScaled)
     EXPECT_TRUE(debug.userLines().empty()) << debug.userLines().front();
 }
 
-// The run ends with the first frame at or past the end: that frame is saved, no later one.
+// The run ends with the first frame at or past the end: that frame is saved, no later one. An
+// end short of the music (it cannot be decoded past there) is said once that frame is saved,
+// as a fatal error: the frames are whole, and the exit status says the run is short.
 TEST_F(RenderOutTest, TheFrameAtTheEndIsTheLast)
 {
-    configure("");
-    RenderOut out;
-    ASSERT_TRUE(out.start(config, *renderer));
-    out.setEnd(0.1);
-    int frames = 0;
-    bool ended = false;
-    while (!ended && frames < 10) {
+    const char* const shortfalls[] = {"", "music.ogg cannot be decoded past 0.10 s (a gap in the data (OV_HOLE))"};
+    for (const char* shortfall : shortfalls) {
+        SCOPED_TRACE(shortfall);
+        configure("");
+        RenderOut out;
+        ASSERT_TRUE(out.start(config, *renderer));
+        // (The second round's start says that the first round's frames are there.)
+        debug.clear();
+        out.setEnd(0.1, shortfall);
+        int frames = 0;
+        bool ended = false;
+        while (!ended && frames < 10) {
+            out.step();
+            EXPECT_TRUE(debug.userLines().empty()) << "nothing said before the end";
+            ended = drawFrame(out);
+            ++frames;
+        }
+        // Frame 4 shows 0.12 s.
+        EXPECT_EQ(frames, 4);
+        EXPECT_TRUE(out.hasEnded());
+        EXPECT_EQ(out.getFramesWritten(), 4) << "saved before the end is said";
+        if (*shortfall) {
+            EXPECT_EQ(debug.userLines(), std::vector<std::string>{std::string("RenderOut - ") + shortfall});
+            EXPECT_EQ(debug.boxes().size(), 1u);
+        } else {
+            EXPECT_TRUE(debug.userLines().empty());
+        }
         out.step();
-        ended = drawFrame(out);
-        ++frames;
+        EXPECT_FALSE(drawFrame(out));
+        out.finish(renderer);
+        EXPECT_EQ(out.getFramesWritten(), 4);
+        EXPECT_FALSE(temp.exists(frameFile(5)));
     }
-    // Frame 4 shows 0.12 s.
-    EXPECT_EQ(frames, 4);
-    EXPECT_TRUE(out.hasEnded());
-    out.step();
-    EXPECT_FALSE(drawFrame(out));
-    out.finish(renderer);
-    EXPECT_EQ(out.getFramesWritten(), 4);
-    EXPECT_FALSE(temp.exists(frameFile(5)));
 }
 
 // A render-out asked for that cannot be made ends the start: one fatal line naming the key and

@@ -40,6 +40,11 @@ TEST(RunReport, TheStartLineNamesModeSizeMusicAndWhereFramesGo)
     live.height = 768;
     live.fullScreen = true;
     EXPECT_EQ(RunReport::startLine(live), "demo: mode 8 (remix) started, 1024 x 768 full screen, no music, no render-out");
+    // Music that cannot be played is not named as if it were heard.
+    live.music = "/opt/demo/data/music/music.ogg";
+    live.musicSilent = true;
+    EXPECT_EQ(RunReport::startLine(live), "demo: mode 8 (remix) started, 1024 x 768 full screen, music "
+                                          "/opt/demo/data/music/music.ogg (played as silence), no render-out");
 }
 
 TEST(RunReport, TheEndLineTellsHowTheRunEnded)

@@ -11,6 +11,7 @@
 #include "tools/datagen/AssetManifest.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -47,16 +48,11 @@ std::string checkMusic(const AssetEntry& entry, const DebugCapture& capture)
         return "music not loaded (" + fatalText(capture) + ")";
     sound.play();
     platform::SoundBuffer* buffer = sound.getBuffer();
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    unsigned n1 = 0;
-    unsigned n2 = 0;
+    std::vector<std::int16_t> samples(buffer->size() / 2);
     bool heard = false;
-    if (buffer->lock(0, buffer->size(), &p1, &n1, &p2, &n2)) {
-        const auto* samples = static_cast<const std::int16_t*>(p1);
-        for (unsigned i = 0; i < n1 / 2 && !heard; ++i)
+    if (buffer->read(0, samples.data(), buffer->size())) {
+        for (std::size_t i = 0; i < samples.size() && !heard; ++i)
             heard = samples[i] != 0;
-        buffer->unlock(p1, n1, p2, n2);
     }
     sound.shutdown();
     return heard ? "" : "music does not decode (silence)";

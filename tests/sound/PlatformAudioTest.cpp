@@ -8,10 +8,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 using platform::SoundBuffer;
 
@@ -45,48 +49,78 @@ unsigned playCursor(const SoundBuffer& buffer)
 
 } // namespace
 
-TEST(SoundBufferTest, LockGivesTwoRegionsAcrossTheEnd)
+TEST(SoundBufferTest, WriteAndReadContinueAtTheStartPastTheEnd)
 {
     SoundBuffer buffer(kOneSecond, false);
     ASSERT_EQ(buffer.size(), kOneSecond);
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    unsigned n1 = 0;
-    unsigned n2 = 0;
+    std::vector<std::uint8_t> bytes(1000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
 
-    ASSERT_TRUE(buffer.lock(kOneSecond - 400, 1000, &p1, &n1, &p2, &n2));
-    EXPECT_EQ(n1, 400u);
-    EXPECT_EQ(n2, 600u);
-    ASSERT_NE(p2, nullptr);
-    std::uint8_t* const ringStart = static_cast<std::uint8_t*>(p2);
-    EXPECT_EQ(static_cast<std::uint8_t*>(p1), ringStart + (kOneSecond - 400)) << "the first region starts at the offset";
-    // The second region is the start of the ring: what is written there is what the
-    // first region of a lock at 0 sees.
-    static_cast<std::uint8_t*>(p2)[0] = 0x5A;
-    EXPECT_TRUE(buffer.unlock(p1, n1, p2, n2));
-    void* q1 = nullptr;
-    unsigned m1 = 0;
-    ASSERT_TRUE(buffer.lock(0, 4, &q1, &m1, nullptr, nullptr));
-    EXPECT_EQ(q1, p2);
-    EXPECT_EQ(static_cast<std::uint8_t*>(q1)[0], 0x5A);
-
-    // A range inside the ring needs no second region.
-    ASSERT_TRUE(buffer.lock(22050 * 4, 22050 * 4, &p1, &n1, &p2, &n2));
-    EXPECT_EQ(n1, 22050u * 4);
-    EXPECT_EQ(static_cast<std::uint8_t*>(p1), ringStart + 22050 * 4);
-    EXPECT_EQ(p2, nullptr);
-    EXPECT_EQ(n2, 0u);
+    // 400 bytes at the end, the other 600 at the start.
+    ASSERT_TRUE(buffer.write(kOneSecond - 400, bytes.data(), 1000));
+    std::vector<std::uint8_t> tail(400);
+    std::vector<std::uint8_t> head(600);
+    ASSERT_TRUE(buffer.read(kOneSecond - 400, tail.data(), 400));
+    ASSERT_TRUE(buffer.read(0, head.data(), 600));
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), bytes.begin()));
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin() + 400));
+    std::vector<std::uint8_t> whole(1000);
+    ASSERT_TRUE(buffer.read(kOneSecond - 400, whole.data(), 1000));
+    EXPECT_EQ(whole, bytes);
+    // Nothing beyond the range moved.
+    std::uint8_t after = 0xFF;
+    ASSERT_TRUE(buffer.read(600, &after, 1));
+    EXPECT_EQ(after, 0);
 
     struct Bad {
         unsigned offset, bytes;
     } bad[] = {{0, 0}, {0, kOneSecond + 4}, {kOneSecond, 4}};
-    for (const Bad& b : bad)
-        EXPECT_FALSE(buffer.lock(b.offset, b.bytes, &p1, &n1, &p2, &n2)) << b.offset << " " << b.bytes;
-    // Wrapping without a place for the second region is refused.
-    EXPECT_FALSE(buffer.lock(kOneSecond - 4, 8, &p1, &n1, nullptr, nullptr));
-    // Pointers from elsewhere are not ours to unlock.
-    std::uint8_t other[4];
-    EXPECT_FALSE(buffer.unlock(other, 4, nullptr, 0));
+    std::vector<std::uint8_t> big(kOneSecond + 4);
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(buffer.write(b.offset, big.data(), b.bytes)) << b.offset << " " << b.bytes;
+        EXPECT_FALSE(buffer.read(b.offset, big.data(), b.bytes)) << b.offset << " " << b.bytes;
+    }
+}
+
+TEST(SoundBufferTest, AWriteWaitsWhileTheDeviceCopiesAChunk)
+{
+    // The device's chunk is copied under the buffer's lock (the tap runs inside that copy);
+    // a write started meanwhile lands only after it, so the device never reads bytes half
+    // written. The write cannot end while the tap holds the chunk, however slow the machine;
+    // the wait only gives a write that took no lock time to show itself.
+    SoundBuffer buffer(kOneSecond, SoundBuffer::TestDevice{0});
+    std::atomic<bool> writerStarted{false};
+    std::atomic<bool> written{false};
+    bool writtenInsideTheCopy = false;
+    bool chunkSeen = false;
+    std::thread writer;
+    std::vector<std::uint8_t> music(kOneSecond, 0x11);
+    buffer.setOutputTap([&](const std::uint8_t*, unsigned, std::int64_t) {
+        if (chunkSeen)
+            return;
+        chunkSeen = true;
+        writer = std::thread([&] {
+            writerStarted = true;
+            buffer.write(0, music.data(), kOneSecond);
+            written = true;
+        });
+        while (!writerStarted)
+            std::this_thread::yield();
+        for (int i = 0; i < 100 && !written; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        writtenInsideTheCopy = written;
+    });
+    buffer.play();
+    ASSERT_TRUE(buffer.consume(nullptr, 512));
+    writer.join();
+    EXPECT_TRUE(chunkSeen);
+    EXPECT_FALSE(writtenInsideTheCopy) << "the ring was rewritten while the device copied from it";
+    EXPECT_TRUE(written);
+    // The next chunk plays what was written.
+    std::vector<std::uint8_t> out(512 * 4);
+    ASSERT_TRUE(buffer.consume(out.data(), 512));
+    EXPECT_EQ(out[0], 0x11);
 }
 
 TEST(SoundBufferTest, VolumeIsHundredthsOfDecibel)

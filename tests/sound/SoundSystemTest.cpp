@@ -36,14 +36,8 @@ std::int64_t nowNs()
 std::vector<std::int16_t> ringSamples(SoundSystem& sound)
 {
     platform::SoundBuffer* buffer = sound.getBuffer();
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    unsigned n1 = 0;
-    unsigned n2 = 0;
-    EXPECT_TRUE(buffer->lock(0, buffer->size(), &p1, &n1, &p2, &n2));
-    std::vector<std::int16_t> samples(n1 / 2);
-    std::memcpy(samples.data(), p1, n1);
-    buffer->unlock(p1, n1, p2, n2);
+    std::vector<std::int16_t> samples(buffer->size() / 2);
+    EXPECT_TRUE(buffer->read(0, samples.data(), buffer->size()));
     return samples;
 }
 
@@ -310,13 +304,20 @@ TEST_F(SoundSystemTest, DamagedMusicPlaysSilenceWithoutCrashing)
         EXPECT_GE(sound->getPosition(), 0);
         EXPECT_LE(sound->getPosition(), 10 * kFramesPerSecond) << "never past the end of the file's music";
     }
-    // Not a stream at all: nothing decodes, the ring holds silence and the position stays 0.
+    // Not a stream at all: silence without an end plays in its place, and the position runs
+    // as it plays, so the clock does not stand still.
     sound->setMusicData(garbage.data(), garbage.size());
-    sound->play();
-    EXPECT_FALSE(sound->isPlaying());
-    EXPECT_EQ(sound->getPosition(), 0);
+    EXPECT_FALSE(sound->getMusicCheck().playable());
+    play();
+    EXPECT_TRUE(sound->isPlaying());
     for (std::int16_t sample : ringSamples(*sound))
         ASSERT_EQ(sample, 0);
+    for (int i = 0; i < 15; ++i) {
+        advanceMs(100);
+        waitForPass();
+    }
+    EXPECT_EQ(sound->getPosition(), playedFrames()) << "a second and a half, past a wrap of the ring";
+    EXPECT_TRUE(sound->isPlaying());
     EXPECT_TRUE(capture.boxes().empty()) << "a damaged file is not a fatal error";
 }
 
@@ -344,6 +345,7 @@ TEST_F(SoundSystemTest, HoleInTheStreamEndsTheMusic)
     holed.insert(holed.end(), good.begin() + pages[firstAudio + 2], good.end());
 
     sound->setMusicData(holed.data(), holed.size());
+    EXPECT_DOUBLE_EQ(sound->getMusicCheck().seconds, double(holeFrame) / kFramesPerSecond) << "known before it plays";
     play();
     EXPECT_TRUE(sound->isPlaying());
     // Once the cursor has crossed the middle, the first half has been refilled: the music up
@@ -375,7 +377,7 @@ TEST_F(SoundSystemTest, HoleInTheStreamEndsTheMusic)
     // One line says where and why.
     int reports = 0;
     for (const std::string& line : capture.lines()) {
-        if (line.rfind("SoundSystem::fill - music: cannot decode at frame ", 0) == 0) {
+        if (line.rfind("SoundSystem::fill - music: cannot decode at ", 0) == 0) {
             ++reports;
             EXPECT_NE(line.find("a gap in the data (OV_HOLE); silence from there"), std::string::npos) << line;
         }
@@ -383,7 +385,7 @@ TEST_F(SoundSystemTest, HoleInTheStreamEndsTheMusic)
     EXPECT_EQ(reports, 1);
 }
 
-TEST_F(SoundSystemTest, MusicFileTheDecoderRefusesIsLoggedByNameAndReasonOnce)
+TEST_F(SoundSystemTest, MusicFileThatCannotBePlayedIsNamedByPathAndCause)
 {
     SavedFileLayer savedFileLayer;
     TempDirectory dir;
@@ -393,30 +395,50 @@ TEST_F(SoundSystemTest, MusicFileTheDecoderRefusesIsLoggedByNameAndReasonOnce)
     demoConfig.setString("musicPath", musicPath.c_str());
     const auto& good = oggtest::music(44100);
     dir.write("music/good.ogg", std::string(good.begin(), good.end()));
-    dir.write("music/garbage.ogg", std::string(4096, 'x'));
-    auto soundLines = [this] {
-        std::vector<std::string> lines;
-        for (const std::string& line : capture.lines())
-            if (line.rfind("SoundSystem", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    };
+    dir.write("music/notes.ogg", std::string(4096, 'x'));
 
-    capture.clear();
     sound->setMP3Source("good");
-    sound->play();
-    platform::sleepMs(40);
-    EXPECT_TRUE(soundLines().empty());
+    EXPECT_TRUE(sound->getMusicCheck().playable());
+    EXPECT_DOUBLE_EQ(sound->getMusicCheck().seconds, 1.0);
+    EXPECT_EQ(SoundSystem::checkMusicFile("good").seconds, 1.0) << "the same read from the file";
 
-    sound->setMP3Source("garbage");
-    sound->play();
-    platform::sleepMs(40);
-    EXPECT_EQ(soundLines(), std::vector<std::string>{"SoundSystem::setMusicData - " + dir.path() +
-                                                     "music/garbage.ogg: cannot decode: not Ogg Vorbis data "
-                                                     "(OV_ENOTVORBIS); the music plays as silence"});
-    EXPECT_EQ(sound->getPosition(), 0);
+    sound->setMP3Source("notes");
+    const MusicCheck& check = sound->getMusicCheck();
+    EXPECT_EQ(std::string(check.file.getCString()), dir.path() + "music/notes.ogg");
+    EXPECT_EQ(std::string(check.cause.getCString()), "is text, not Ogg Vorbis");
+    EXPECT_FALSE(SoundSystem::checkMusicFile("notes").playable());
+    EXPECT_FALSE(SoundSystem::checkMusicFile("nosuch").found);
     EXPECT_TRUE(capture.boxes().empty());
     demoConfig.clear();
+}
+
+// Music at another rate plays at its own speed: three seconds of it end when three seconds
+// of output frames have been heard, and the clock counts them.
+TEST_F(SoundSystemTest, MusicAtAnotherRateEndsAfterItsOwnLength)
+{
+    struct Case {
+        long rate;
+        int channels;
+    } cases[] = {{22050, 1}, {48000, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channel(s)");
+        const std::vector<unsigned char> ogg =
+            oggtest::encodeAt(oggtest::makeToneAt(int(3 * c.rate), c.rate, c.channels), c.rate, c.channels);
+        sound->setMusicData(ogg.data(), ogg.size());
+        EXPECT_DOUBLE_EQ(sound->getMusicCheck().seconds, 3.0);
+        play();
+        std::int64_t last = 0;
+        while (sound->isPlaying() && playedFrames() < 5 * kFramesPerSecond) {
+            advanceMs(20);
+            waitForPass();
+            if (sound->isPlaying())
+                last = sound->getPosition();
+        }
+        EXPECT_FALSE(sound->isPlaying());
+        EXPECT_GE(last, 3 * kFramesPerSecond - kFramesPerSecond / 50) << "the clock ran on to its end";
+        EXPECT_GE(playedFrames(), 3 * kFramesPerSecond) << "not before its last frame was heard";
+        EXPECT_LT(playedFrames(), 3 * kFramesPerSecond + kFramesPerSecond / 20) << "soon after it";
+    }
 }
 
 TEST_F(SoundSystemTest, NoSoundKeepsPositionZero)

@@ -40,6 +40,33 @@ std::vector<unsigned char> encode(const std::vector<std::int16_t>& interleaved)
     return encoder.finish();
 }
 
+std::vector<std::int16_t> makeToneAt(int frames, long rate, int channels)
+{
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * channels);
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / double(rate);
+        // The integral of a pitch of 220 + 180 sin(2 pi 0.37 t) + 40 t Hz.
+        const double cycles = 220.0 * t - 180.0 / (2 * M_PI * 0.37) * std::cos(2 * M_PI * 0.37 * t) + 20.0 * t * t;
+        samples[std::size_t(i) * channels] = static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * cycles));
+        if (channels == 2)
+            samples[std::size_t(i) * 2 + 1] = static_cast<std::int16_t>(7000 * std::sin(2 * M_PI * 1.5 * cycles + 0.3));
+    }
+    return samples;
+}
+
+std::vector<unsigned char> encodeAt(const std::vector<std::int16_t>& interleaved, long rate, int channels)
+{
+    platform::OggEncoder::Settings settings;
+    settings.channels = channels;
+    settings.sampleRate = rate;
+    settings.quality = 0.5f;
+    settings.serialNumber = 4321;
+    platform::OggEncoder encoder(settings);
+    if (!encoder.isOpen() || !encoder.write(interleaved.data(), interleaved.size() / std::size_t(channels)))
+        throw std::runtime_error("test music encoding failed");
+    return encoder.finish();
+}
+
 namespace {
 struct Reader {
     const std::vector<unsigned char>* bytes;

@@ -13,6 +13,12 @@ std::vector<std::int16_t> makeSignal(int frames);
 std::vector<unsigned char> encode(const std::vector<std::int16_t>& interleaved);
 // Decodes the whole stream as 16-bit interleaved stereo.
 std::vector<std::int16_t> decode(const std::vector<unsigned char>& ogg);
+// The same kind of tone at any rate, mono or stereo, as a function of time (its phase in
+// closed form): at two rates the same second holds the same sound. Mono is the left side.
+std::vector<std::int16_t> makeToneAt(int frames, long rate, int channels);
+// Encoded at that rate and channel count.
+std::vector<unsigned char> encodeAt(const std::vector<std::int16_t>& interleaved, long rate, int channels);
+
 // The music cached per length, encoded once per process.
 const std::vector<unsigned char>& music(int frames);
 const std::vector<std::int16_t>& decodedMusic(int frames);

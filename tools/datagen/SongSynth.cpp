@@ -238,6 +238,37 @@ std::vector<unsigned char> SongSynth::encode(std::int64_t frames)
     return encoder.finish();
 }
 
+std::vector<unsigned char> SongSynth::encodeAt(double seconds, long rate, int channels)
+{
+    platform::OggEncoder::Settings settings;
+    settings.channels = channels;
+    settings.sampleRate = rate;
+    settings.quality = 0.3f;
+    settings.serialNumber = 0x5EED;
+    platform::OggEncoder encoder(settings);
+    if (!encoder.isOpen() || rate <= 0 || (channels != 1 && channels != 2))
+        return {};
+    const std::int64_t frames = static_cast<std::int64_t>(std::llround(seconds * double(rate)));
+    std::vector<float> samples(static_cast<std::size_t>(rate) * static_cast<std::size_t>(channels));
+    for (std::int64_t first = 0; first < frames; first += rate) {
+        const std::int64_t n = std::min<std::int64_t>(rate, frames - first);
+        for (std::int64_t i = 0; i < n; ++i) {
+            float left = 0.0f;
+            float right = 0.0f;
+            frame((first + i) * kSampleRate / rate, left, right);
+            if (channels == 1) {
+                samples[static_cast<std::size_t>(i)] = 0.5f * (left + right);
+            } else {
+                samples[static_cast<std::size_t>(2 * i)] = left;
+                samples[static_cast<std::size_t>(2 * i + 1)] = right;
+            }
+        }
+        if (!encoder.write(samples.data(), static_cast<std::size_t>(n)))
+            return {};
+    }
+    return encoder.finish();
+}
+
 bool writeMusic(const AssetEntry&, AssetWriter& out)
 {
     const std::vector<unsigned char> bytes = SongSynth::encode();

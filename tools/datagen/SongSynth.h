@@ -33,6 +33,9 @@ public:
     // The first frames of the piece (all of it by default) as an Ogg Vorbis stream; empty
     // when the encoder fails.
     static std::vector<unsigned char> encode(std::int64_t frames = kTotalFrames);
+    // The piece's first seconds at another rate (each frame the piece's nearest one) with one
+    // channel (the two sides' mean) or two: music files as users bring them, for the tests.
+    static std::vector<unsigned char> encodeAt(double seconds, long rate, int channels);
 };
 
 // The music file: the whole piece through the platform's Ogg Vorbis encoder.

@@ -1,15 +1,19 @@
 // datagen: writes the stand-in data set into a program directory.
 //   datagen [--config FILE] [--only TEXT] [--verbose] DIRECTORY
 //   datagen --list
+//   datagen --music FILE SECONDS RATE CHANNELS   (the music's start at another rate, for tests)
 #include "tools/datagen/AssetManifest.h"
 #include "tools/datagen/DataGenerator.h"
+#include "tools/datagen/SongSynth.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,6 +21,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: datagen [--config FILE] [--only TEXT] [--verbose] DIRECTORY\n"
                          "       datagen --list\n"
+                         "       datagen --music FILE SECONDS RATE CHANNELS\n"
                          "Writes the stand-in data set below DIRECTORY (the program's directory) at the data\n"
                          "paths FILE names (default DIRECTORY/demo.cfg).\n");
     return 2;
@@ -31,6 +36,19 @@ bool readFile(const std::string& path, std::string& text)
     all << in.rdbuf();
     text = all.str();
     return true;
+}
+
+// The music's first seconds at rate with channels, as one Ogg Vorbis file.
+int writeTestMusic(const std::string& path, double seconds, long rate, int channels)
+{
+    const std::vector<unsigned char> bytes = SongSynth::encodeAt(seconds, rate, channels);
+    std::ofstream out(path, std::ios::binary);
+    if (bytes.empty() || !out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        std::fprintf(stderr, "datagen: cannot write %s s of music at %ld Hz, %d channel(s) to %s\n",
+                     std::to_string(seconds).c_str(), rate, channels, path.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -49,6 +67,8 @@ int main(int argc, char** argv)
             }
             return 0;
         }
+        if (arg == "--music" && argc == i + 5)
+            return writeTestMusic(argv[i + 1], std::atof(argv[i + 2]), std::atol(argv[i + 3]), std::atoi(argv[i + 4]));
         if (arg == "--config" && i + 1 < argc)
             configPath = argv[++i];
         else if (arg == "--only" && i + 1 < argc)

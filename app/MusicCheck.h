@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/String.h"
+
+#include <cstddef>
+
+// What a music file holds, read through once before it plays: whether the program can play
+// it, for how long, and where it stops being readable. A render-out lasts as long as it
+// says; what cannot be played is said to the user in one line, with the cause in these words.
+struct MusicCheck {
+    // The file read (its path; empty for bytes from memory), and whether there was one.
+    String file;
+    bool found = false;
+    // Why the program cannot play it at all ("is empty", "is a WAV file, not Ogg Vorbis",
+    // "holds no audio: it ends after its headers", ...); empty when it can.
+    String cause;
+    // Seconds it plays: to its end, or to where decoding stops.
+    double seconds = 0.0;
+    // Why decoding stops before the end ("cannot be decoded past 1.52 s (a gap in the data
+    // (OV_HOLE))", "is cut short at 5.41 s (...)"); empty when it reads to its end.
+    String damage;
+    // The length its last page states; negative when it states none.
+    double statedSeconds = -1.0;
+
+    bool playable() const { return found && cause.isEmpty(); }
+
+    // Reads the bytes through as the sound system plays them (every sample decoded once).
+    static MusicCheck of(const unsigned char* bytes, std::size_t size);
+};
