@@ -10,7 +10,7 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool isPlainNumber(const char* text)
+bool isPlainNumber(const char* text, char exponentLetter)
 {
     std::size_t i = 0;
     if (text[i] == '+' || text[i] == '-')
@@ -27,7 +27,7 @@ bool isPlainNumber(const char* text)
     }
     if (!digits)
         return false;
-    if (text[i] == 'e') {
+    if (text[i] == 'e' || (exponentLetter != 'e' && text[i] == exponentLetter)) {
         ++i;
         if (text[i] == '+' || text[i] == '-')
             ++i;
@@ -49,9 +49,23 @@ bool hasDecimalComma(const char* text)
     return false;
 }
 
+// A capital exponent letter is read as the small one, by the engine's own rule.
+String withSmallExponent(const String& text)
+{
+    std::string small = text.getCString();
+    for (char& c : small)
+        if (c == 'E')
+            c = 'e';
+    return String(small.c_str());
+}
+
 } // namespace
 
-NumberText::NumberText(const String& text) : taken(text.getFloat()), whole(isPlainNumber(text.getCString())) {}
+NumberText::NumberText(const String& text, Exponent exponent)
+    : taken(exponent == EITHER_CASE_E ? withSmallExponent(text).getFloat() : text.getFloat()),
+      whole(isPlainNumber(text.getCString(), exponent == EITHER_CASE_E ? 'E' : 'e'))
+{
+}
 
 String NumberText::notANumber(const String& written, bool quoted)
 {

@@ -8,12 +8,16 @@
 // reader can say what it took. The one wording of "not a number" for every such reader.
 class NumberText {
 public:
-    explicit NumberText(const String& text);
+    // The letters that start an exponent: the engine's own files take 'e' alone; VRML 97
+    // scenes are written with 'E' as well ("1.5E-01").
+    enum Exponent { LOWER_CASE_E, EITHER_CASE_E };
+
+    explicit NumberText(const String& text, Exponent exponent = LOWER_CASE_E);
 
     // What the engine takes.
     float value() const { return taken; }
-    // An optional sign, digits with at most one '.', an optional exponent ('e', an optional
-    // sign, digits): nothing else, and at least one digit.
+    // An optional sign, digits with at most one '.', an optional exponent ('e', or 'E' where
+    // taken, an optional sign, digits): nothing else, and at least one digit.
     bool isWhole() const { return whole; }
 
     // "1,5 is not a number (a decimal point is written \".\")": written as the user wrote it
