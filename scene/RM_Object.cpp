@@ -86,9 +86,10 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
         // Of no use, and it would be read again on every run: the VRML file takes its place.
         std::remove(cachePath.getCString());
         const bool writes = demoConfig.getBool("generateQVN");
-        userFileWarning("MeshContainer::import", String("damaged scene cache ") + resolveFilePath(cachePath) +
-                                                     (writes ? " replaced: the scene is read from " : " deleted: the scene is read from ") +
-                                                     resolveFilePath(vrmlPath) + (writes ? " and cached anew" : ""));
+        userFileWarning("MeshContainer::import",
+                        String("damaged scene cache ") + resolveFilePath(cachePath) +
+                            (writes ? " replaced" : " deleted") + ": the scene is read from " +
+                            resolveFilePath(vrmlPath) + (writes ? " and cached anew" : ""));
     }
     if (!vrmlExists)
         return SmartPtr<MeshContainer>();

@@ -46,6 +46,7 @@ void VrmlImport::setText(const char* bytes, int size)
     failures = 0;
     warnings = 0;
     numberSlips = 0;
+    valueField.clear();
     if (size < 0)
         size = 0;
     unsigned unpacked = MAX_DECOMPRESSED_FILE;
@@ -218,7 +219,7 @@ void VrmlImport::noteNotANumber(const char* where, const String& written, const 
         return;
     const char first = written.getCString()[0];
     const bool closing = written.getLength() == 1 && (first == ']' || first == '}' || first == ')');
-    const String message = String(valueField ? valueField : "value") + ": " +
+    const String message = String(valueField.empty() ? "value" : valueField.c_str()) + ": " +
                            (closing ? String("a number is missing before \"") + written + "\""
                                     : what) +
                            "; taken as " + NumberText::shown(taken);

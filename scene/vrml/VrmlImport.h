@@ -291,7 +291,7 @@ private:
     int warnings = 0;
     // Values that were no number, and the field being read (for the report).
     int numberSlips = 0;
-    const char* valueField = nullptr;
+    std::string valueField;
     // Inside a bracketed list's elements.
     bool readingList = false;
     // The sections of the nodes being read, outermost first (current last): a USE reference

@@ -76,12 +76,13 @@ String VrmlImport::whyNotVrml(const char* bytes, int size)
         return String();
     if (startsWith("#VRML V1.0"))
         return "is VRML 1.0, which the program does not read: it reads VRML 97 (\"#VRML V2.0 utf8\")";
-    // The first line as written, shortened.
+    // The first line as written, its first 40 characters.
     int end = at;
     while (end < size && end - at < 40 && bytes[end] != '\n' && bytes[end] != '\r')
         ++end;
+    const bool cut = end < size && bytes[end] != '\n' && bytes[end] != '\r';
     const String first(std::string(bytes + at, std::size_t(end - at)).c_str());
-    return String("is not a VRML 97 scene: its first line is \"") + first + (end < size && end - at == 40 ? "...\"" : "\"") +
+    return String("is not a VRML 97 scene: its first line is \"") + first + (cut ? "...\"" : "\"") +
            ", not \"#VRML V2.0 utf8\"";
 }
 
