@@ -18,7 +18,7 @@ bool isDigit(char c)
 constexpr std::int64_t kExponentLimit = 100000000;
 
 // Whether text is wholly a number (see isWhole); its value unrounded goes to exact.
-bool readPlainNumber(const char* text, double& exact)
+bool readPlainNumber(const char* text, char exponentLetter, double& exact)
 {
     std::size_t i = 0;
     const bool negative = text[i] == '-';
@@ -41,7 +41,7 @@ bool readPlainNumber(const char* text, double& exact)
     if (digits.empty())
         return false;
     std::int64_t exponent = 0;
-    if (text[i] == 'e') {
+    if (text[i] == 'e' || (exponentLetter != 'e' && text[i] == exponentLetter)) {
         ++i;
         bool negativeExponent = false;
         if (text[i] == '+' || text[i] == '-') {
@@ -85,11 +85,23 @@ String boundText(double bound)
     return String(text);
 }
 
+// A capital exponent letter is read as the small one, by the engine's own rule.
+String withSmallExponent(const String& text)
+{
+    std::string small = text.getCString();
+    for (char& c : small)
+        if (c == 'E')
+            c = 'e';
+    return String(small.c_str());
+}
+
 } // namespace
 
-NumberText::NumberText(const String& text) : taken(text.getFloat()), whole(false), precise(0.0)
+NumberText::NumberText(const String& text, Exponent exponent)
+    : taken(exponent == EITHER_CASE_E ? withSmallExponent(text).getFloat() : text.getFloat()),
+      whole(false), precise(0.0)
 {
-    whole = readPlainNumber(text.getCString(), precise);
+    whole = readPlainNumber(text.getCString(), exponent == EITHER_CASE_E ? 'E' : 'e', precise);
     if (!whole)
         precise = double(taken);
 }

@@ -9,12 +9,16 @@
 // "not a number", "above", "below" and "not a whole number" for every such reader.
 class NumberText {
 public:
-    explicit NumberText(const String& text);
+    // The letters that start an exponent: the engine's own files take 'e' alone; VRML 97
+    // scenes are written with 'E' as well ("1.5E-01").
+    enum Exponent { LOWER_CASE_E, EITHER_CASE_E };
+
+    explicit NumberText(const String& text, Exponent exponent = LOWER_CASE_E);
 
     // What the engine takes.
     float value() const { return taken; }
-    // An optional sign, digits with at most one '.', an optional exponent ('e', an optional
-    // sign, digits): nothing else, and at least one digit before the exponent.
+    // An optional sign, digits with at most one '.', an optional exponent ('e', or 'E' where
+    // taken, an optional sign, digits): nothing else, and at least one digit before the exponent.
     bool isWhole() const { return whole; }
     // The number a whole text writes, before it is rounded to a float (infinite past the
     // double range): how far beyond what a setting holds it lies. value() for other text.

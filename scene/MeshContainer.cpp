@@ -94,6 +94,14 @@ int MeshContainer::getKeyValueSourceIndex(int i) const
     return i >= 0 && i < nodes.coordSourceIndex.getSize() ? nodes.coordSourceIndex[i] : -1;
 }
 
+bool MeshContainer::hasSomethingToDraw() const
+{
+    for (const SmartPtr<OneMesh>& node : nodes.meshes)
+        if (node && node->getMesh() && node->getMesh()->getTriangleCount() > 0)
+            return true;
+    return false;
+}
+
 void MeshContainer::update(double t) { sceneAnimation::update(nodes, t); }
 
 void MeshContainer::startTimers(double t) { sceneAnimation::startTimers(nodes, t); }

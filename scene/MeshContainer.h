@@ -139,6 +139,9 @@ public:
     // After an update at time 0: when any mesh is named "...bone..." (any case), such meshes
     // become bones and every other mesh is skinned by all of them, in list order.
     void setupBones();
+    // Whether any mesh has triangles: a scene without is nothing to draw (markers, cameras
+    // or lights alone, or nothing at all).
+    bool hasSomethingToDraw() const;
 
     // --- Scene cache (see MeshContainerRecord.cpp) ---
     // Shares equal key stores, binds every morph to its store, then writes the scene.
@@ -149,6 +152,8 @@ public:
     // off after it. A file that is not open, truncated, or whose counts, light types or
     // store indices cannot be right is rejected whole: fatal report, an empty scene, false.
     bool importChecked(wFile* file);
+    // The same without the report: the caller says what follows.
+    bool importUnreported(wFile* file);
     // The scene in a cache file, read but not linked; empty (after the fatal report) when
     // the file is missing or rejected.
     static SmartPtr<MeshContainer> readCache(Renderer* renderer, const String& fileName);

@@ -114,9 +114,17 @@ void MeshContainer::import(wFile* file) { importChecked(file); }
 
 bool MeshContainer::importChecked(wFile* file)
 {
+    if (!importUnreported(file)) {
+        fatalError(String("MeshContainer::import - damaged scene cache:[") + file->getName() + "]");
+        return false;
+    }
+    return true;
+}
+
+bool MeshContainer::importUnreported(wFile* file)
+{
     clear();
     if (!file->isOpen() || file->isWriting() || !readRecord(file) || file->isDamaged()) {
-        fatalError(String("MeshContainer::import - damaged scene cache:[") + file->getName() + "]");
         clear();
         return false;
     }

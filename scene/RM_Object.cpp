@@ -10,6 +10,8 @@
 #include "scene/mesh/RM_Texture.h"
 #include "scene/vrml/VrmlImport.h"
 
+#include <cstdio>
+
 namespace {
 
 RM_Object* installed = nullptr;
@@ -67,21 +69,42 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
     }
 
     const bool fromCache = cacheExists && !demoConfig.getBool("vrmlEveryTime");
-    // A texture the scene lacks is reported with the scene's file.
-    FileRequester requester(String("the scene ") + resolveFilePath(fromCache ? cachePath : vrmlPath));
     if (fromCache) {
+        // A texture the scene lacks is reported with the scene's file.
+        FileRequester requester(String("the scene ") + resolveFilePath(cachePath));
         SmartPtr<MeshContainer> scene = new MeshContainer(renderer);
+        bool read = false;
         {
             wFile file(cachePath, false);
-            scene->import(&file);
+            read = scene->importUnreported(&file);
             file.close();
         }
-        scene->link();
-        return scene;
+        if (read || !vrmlExists) {
+            // Without its VRML file the run cannot make it anew, and the report says so on every
+            // run until the user acts.
+            if (!read)
+                fatalError(String("MeshContainer::import - damaged scene cache: ") + resolveFilePath(cachePath) +
+                           ", and no " + vrmlPath + " to read the scene from instead: restore that VRML file (or the "
+                           "cache from a copy), or delete the cache");
+            scene->link();
+            return scene;
+        }
+        // Of no use, and it would be read again on every run: the VRML file takes its place.
+        std::remove(cachePath.getCString());
+        const bool writes = demoConfig.getBool("generateQVN");
+        userFileWarning("MeshContainer::import",
+                        String("damaged scene cache ") + resolveFilePath(cachePath) +
+                            (writes ? " replaced" : " deleted") + ": the scene is read from " +
+                            resolveFilePath(vrmlPath) + (writes ? " and cached anew" : ""));
     }
     if (!vrmlExists)
         return SmartPtr<MeshContainer>();
+    return importVrml(name, vrmlPath, cachePath);
+}
 
+SmartPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vrmlPath, const String& cachePath)
+{
+    FileRequester requester(String("the scene ") + resolveFilePath(vrmlPath));
     const int fatalErrorsBefore = fatalErrorCount();
     SmartPtr<VrmlImport> reader = new VrmlImport(renderer);
     reader->loadVrml(name);
@@ -89,8 +112,10 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
     scene->link();
     // A cache is read instead of its VRML file from then on: one of a file read only in part,
     // or one that failed or drew a warning anywhere on the way (a texture it lacks included),
-    // would outlive the file's repair and silence the report.
-    const bool whole = reader->isFaultless() && fatalErrorCount() == fatalErrorsBefore;
+    // would outlive the file's repair and silence the report. Nor is a scene with nothing to
+    // draw cached: a file being saved reads so for a moment, and that cache would hide it.
+    const bool whole =
+        reader->isFaultless() && fatalErrorCount() == fatalErrorsBefore && scene->hasSomethingToDraw();
     bool unsaved = false;
     if (whole && demoConfig.getBool("generateQVN")) {
         wFile file(cachePath, true);

@@ -20,11 +20,13 @@ class Renderer;
 //                                 saved is said once for its folder and cause)
 //   ConvQVNWithShadowInformation  with the shadow information of every mesh
 //   checkQVN                      read the cache just written back into the scene
-// A VRML file read only in part (cut short, empty, nested too deep), or whose reading failed
-// or was warned about in any way, is neither cached nor checked: its report comes again on
-// every run until the file is mended.
-// Neither file is fatal. Every request loads anew, so each caller owns its scene with its own
-// timers and animation state.
+// A VRML file read only in part (cut short, empty, nested too deep), one that is no VRML 97
+// text, one whose reading failed or was warned about in any way, and a scene with nothing to
+// draw are neither cached nor checked: a report comes again on every run until the file is
+// mended. A damaged cache is deleted and its VRML file read in its place, with one line;
+// without the VRML file the damage is fatal, with what to do.
+// One of the two files missing is not fatal. Every request loads anew, so each caller owns its
+// scene with its own timers and animation state.
 //
 // The program has one, reached through global(); tests install their own with setGlobal.
 class RM_Object {
@@ -55,6 +57,8 @@ private:
     // One line for each folder and cause a scene cache could not be saved for (a read-only
     // folder is one line, not one a scene).
     void reportUnsavedCache(const String& cachePath, const String& cause);
+    // The VRML file read and linked, and cached when the decision above allows.
+    SmartPtr<MeshContainer> importVrml(const String& name, const String& vrmlPath, const String& cachePath);
 
     Array<ObjectContainer> objects;
     Renderer* renderer = nullptr;

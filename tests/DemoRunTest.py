@@ -84,6 +84,9 @@ class DemoRunFixture(unittest.TestCase):
     def configure(self, keys, script=None):
         # The case's keys take the place of the bundled ones (a key given twice is a warning).
         common = 'miscPath "%s/"\ngenerateQVN false\n' % self.misc
+        # A case about the scene cache writes one where it says.
+        if any(self.key_of(line) == "generateQVN" for line in keys.splitlines()):
+            common = common.replace("generateQVN false\n", "")
         own = keys + "\n" + common
         given = {self.key_of(line) for line in own.splitlines()}
         kept = [line for line in self.bundled.splitlines() if self.key_of(line) not in given]

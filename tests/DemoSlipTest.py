@@ -18,6 +18,7 @@ import subprocess
 import sys
 import unittest
 import wave
+import zlib
 
 from DemoRunTest import TEXTURED_SCENE, TREE, DemoRunFixture, end_script
 
@@ -34,6 +35,10 @@ PRESENTATION_END = {"DEMO_FRAMES": "3"}
 MUSIC = 'musicPath "music/"'
 # The data set's generator, which writes music files as the tests want them.
 DATAGEN = os.path.join(TREE, "tools", "datagen", "datagen")
+# Scene caches written into the case's own folder.
+CACHED = 'generateQVN true\nobjectPath "cache/"'
+# The viewer ends itself.
+FRAMES = {"DEMO_FRAMES": "3"}
 
 # Two transforms, the second of which shows a geometry no face set bears, on line 4. %s: the
 # line end.
@@ -137,11 +142,15 @@ class Slip:
     """
 
     def __init__(self, name, keys="", base=REMIX, script=end_script(0.2), config=None, files=None, own=(),
-                 args=(), status=0, err=(), out_starts=None, out_has=None, env=None, logged=True):
+                 args=(), status=0, err=(), out_starts=None, out_has=None, env=None, logged=True,
+                 after=None):
         self.name, self.keys, self.base, self.script, self.config = name, keys, base, script, config
         self.files, self.own, self.args, self.status = files or {}, own, args, status
         self.err, self.out_starts, self.out_has = err, out_starts, out_has
         self.env, self.logged = env, logged
+        # after: path below the case's folder -> what it must hold after the run (bytes that
+        # start it, or None for no such file).
+        self.after = after or {}
 
 
 SLIPS = {
@@ -286,6 +295,37 @@ SLIPS = {
              end_script(0.2), files={"scenes/MyScene.wrl": USE_OF_NOTHING.replace("%s", "\r")},
              err=["VrmlImport::buildShape - geometry USE of a name no face set bears:Nowhere, line 4 of "
                   "{work}/scenes/MyScene.wrl"]),
+        # -- scenes that are no VRML text, and their caches --
+        # Never cached: once the real scene is saved under that name, it shows.
+        Slip("picture_renamed_as_a_scene", VIEWER + "\n" + CACHED, base="", args=["{work}/scenes/pic.wrl"], env=FRAMES,
+             files={"scenes/pic.wrl": lambda path: copy_data(path, "textures", "checker.jpg"), "cache": folder}, status=1,
+             err=["VrmlImport::loadVrml - {work}/scenes/pic.wrl is a JPEG picture, not a VRML 97 scene"],
+             after={"cache/pic.qvn": None}),
+        Slip("scene_cache_renamed_as_the_scene", VIEWER + "\n" + CACHED + '\nloadedObject "pic"', base="", own=["scenes"],
+             env=FRAMES, files={"scenes/pic.wrl": zlib.compress(TEXTURED_SCENE.encode()), "cache": folder},
+             status=1, err=["VrmlImport::loadVrml - {work}/scenes/pic.wrl is zlib-packed data (as a scene cache .qvn "
+                            "is), not a VRML 97 scene"], after={"cache/pic.qvn": None}),
+        Slip("scene_saved_as_utf16", CACHED, own=["scenes"], script="= loadScene ( 0 , &wide )\n" + end_script(0.2),
+             files={"scenes/wide.wrl": TEXTURED_SCENE.replace("%s", "checker.jpg").encode("utf-16"), "cache": folder},
+             status=1,
+             err=["VrmlImport::loadVrml - {work}/scenes/wide.wrl is UTF-16 text, not a VRML 97 scene, which is "
+                  "UTF-8: save it as UTF-8"], after={"cache/wide.qvn": None}),
+        Slip("word_for_a_number_in_a_scene", CACHED, own=["scenes"], script="= loadScene ( 0 , &box )\n" +
+             end_script(0.2), files={"scenes/box.wrl": TEXTURED_SCENE.replace("%s", "checker.jpg").replace(
+                 "position 0 0 60", "position 0 0 sixty"), "cache": folder},
+             err=["VrmlImport::readFloat - position: sixty is not a number; taken as 0, line 18 of "
+                  "{work}/scenes/box.wrl"], after={"cache/box.qvn": None}),
+        # The VRML file takes the damaged cache's place, and a whole cache is written.
+        Slip("damaged_cache_beside_its_scene", CACHED, own=["scenes"], script="= loadScene ( 0 , &box )\n" +
+             end_script(0.2), files={"scenes/box.wrl": TEXTURED_SCENE.replace("%s", "checker.jpg"),
+                                     "cache/box.qvn": bytes(300)},
+             err=["MeshContainer::import - damaged scene cache {work}/cache/box.qvn replaced: the scene is read from "
+                  "{work}/scenes/box.wrl and cached anew"], after={"cache/box.qvn": b"\x78"}),
+        Slip("damaged_cache_without_its_scene", CACHED, script="= loadScene ( 0 , &gone )\n" + end_script(0.2),
+             files={"cache/gone.qvn": zlib.compress(bytes(range(256)) * 16)[:200]}, status=1,
+             err=["MeshContainer::import - damaged scene cache: {work}/cache/gone.qvn, and no "
+                  "{work}/data/vrml/gone.wrl to read the scene from instead: restore that VRML file (or the cache "
+                  "from a copy), or delete the cache"]),
     ],
     # -- the remix's action script ----------------------------------------------------------
     "script": [
@@ -418,6 +458,13 @@ SLIPS["files"] += [
 ]
 
 
+def copy_data(path, folder, name):
+    with open(os.path.join(TREE, "data", folder, name), "rb") as f:
+        whole = f.read()
+    with open(path, "wb") as f:
+        f.write(whole)
+
+
 def write_cut_jpeg(path):
     with open(os.path.join(TREE, "data", "textures", "checker.jpg"), "rb") as f:
         whole = f.read()
@@ -478,6 +525,13 @@ class DemoSlips(DemoRunFixture):
             self.assertTrue(out.startswith(slip.out_starts), out)
         if slip.out_has is not None:
             self.assertIn(slip.out_has.format(**fill), out)
+        for path, starts in slip.after.items():
+            where = os.path.join(self.work, path)
+            if starts is None:
+                self.assertFalse(os.path.exists(where), path)
+            else:
+                with open(where, "rb") as f:
+                    self.assertTrue(f.read().startswith(starts), path)
 
     # -- every mode's ordinary run ----------------------------------------------------------
 

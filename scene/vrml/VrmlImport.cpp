@@ -5,6 +5,8 @@
 
 #include "core/Compression.h"
 #include "core/Debug.h"
+#include "core/FileKind.h"
+#include "core/NumberText.h"
 #include "core/Parser.h"
 
 #include <string>
@@ -43,6 +45,8 @@ void VrmlImport::setText(const char* bytes, int size)
     position = 0;
     failures = 0;
     warnings = 0;
+    numberSlips = 0;
+    valueField.clear();
     if (size < 0)
         size = 0;
     unsigned unpacked = MAX_DECOMPRESSED_FILE;
@@ -131,14 +135,100 @@ String VrmlImport::readQuotedString()
     return result;
 }
 
+String VrmlImport::readValueToken()
+{
+    // Commas are blanks between values in VRML 97 ("1, 2, 3").
+    std::int32_t before = position;
+    String written = readToken();
+    while (written == ",") {
+        before = position;
+        written = readToken();
+    }
+    // A value missing before the node's or the list's end: the bracket is left to close them
+    // (read as a value it would take the rest of the file into the node). Inside a list a
+    // "}" is read on as before: the list's loop ends only at its "]".
+    if (written == "]" || (written == "}" && !readingList))
+        position = before;
+    return written;
+}
+
 float VrmlImport::readFloat()
 {
-    return readToken().getFloat();
+    const String written = readValueToken();
+    const NumberText number(written, NumberText::EITHER_CASE_E);
+    if (!number.isWhole())
+        noteNotANumber("VrmlImport::readFloat", written, NumberText::notANumber(written, false), number.value());
+    return number.value();
 }
+
+namespace {
+
+// 0x followed by hexadecimal digits, as VRML 97 writes an integer too; value: its low 32 bits.
+bool readHexadecimal(const char* text, std::int32_t& value)
+{
+    int i = text[0] == '+' || text[0] == '-' ? 1 : 0;
+    if (text[i] != '0' || (text[i + 1] != 'x' && text[i + 1] != 'X') || text[i + 2] == 0)
+        return false;
+    std::uint32_t bits = 0;
+    for (i += 2; text[i]; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return false;
+        bits = bits << 4 | std::uint32_t(digit);
+    }
+    value = std::int32_t(text[0] == '-' ? 0u - bits : bits);
+    return true;
+}
+
+// An optional sign and digits, nothing else.
+bool isPlainInteger(const char* text)
+{
+    int i = text[0] == '+' || text[0] == '-' ? 1 : 0;
+    const int from = i;
+    while (text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i > from && text[i] == 0;
+}
+
+} // namespace
 
 std::int32_t VrmlImport::readInt()
 {
-    return readToken().getInt();
+    const String written = readValueToken();
+    std::int32_t value = 0;
+    if (readHexadecimal(written.getCString(), value))
+        return value;
+    value = written.getInt();
+    if (!isPlainInteger(written.getCString()))
+        noteNotANumber("VrmlImport::readInt", written,
+                       NumberText(written, NumberText::EITHER_CASE_E).isWhole()
+                           ? written + " is not a whole number"
+                           : NumberText::notANumber(written, false),
+                       float(value));
+    return value;
+}
+
+void VrmlImport::noteNotANumber(const char* where, const String& written, const String& what, float taken)
+{
+    // The end of the text: a node cut short, which is reported as such.
+    if (written.isEmpty())
+        return;
+    const char first = written.getCString()[0];
+    const bool closing = written.getLength() == 1 && (first == ']' || first == '}' || first == ')');
+    const String message = String(valueField.empty() ? "value" : valueField.c_str()) + ": " +
+                           (closing ? String("a number is missing before \"") + written + "\""
+                                    : what) +
+                           "; taken as " + NumberText::shown(taken);
+    // The first such slip on stderr, unless the read failed already; those after it (a list
+    // read past its end gives many) in the log. The file is not cached either way.
+    if (numberSlips++ == 0 && failures == 0)
+        warnAboutScene(where, message, text ? currentLine() : 0);
+    else
+        debugLine(where, placed(message, text ? currentLine() : 0));
 }
 
 bool VrmlImport::readBool()
@@ -187,6 +277,7 @@ void VrmlImport::readVectorField(const char* name)
 {
     if (!current || currentToken != name)
         return;
+    valueField = name;
     const Vector value = readVector();
     fieldEntry(current, name, "Vector").setVector(value);
 }
@@ -195,6 +286,7 @@ void VrmlImport::readVector2Field(const char* name)
 {
     if (!current || currentToken != name)
         return;
+    valueField = name;
     const Vector value = readVector2();
     fieldEntry(current, name, "Vector").setVector(value);
 }
@@ -203,6 +295,7 @@ void VrmlImport::readQuaternionField(const char* name)
 {
     if (!current || currentToken != name)
         return;
+    valueField = name;
     const Quaternion value = readQuaternion();
     fieldEntry(current, name, "Quaternion").setQuaternion(value);
 }
@@ -211,6 +304,7 @@ void VrmlImport::readFloatField(const char* name)
 {
     if (!current || currentToken != name)
         return;
+    valueField = name;
     const float value = readFloat();
     fieldEntry(current, name, "Float").setFloat(value);
 }
@@ -219,6 +313,7 @@ void VrmlImport::readIntField(const char* name)
 {
     if (!current || currentToken != name)
         return;
+    valueField = name;
     const std::int32_t value = readInt();
     fieldEntry(current, name, "Int").setInt(value);
 }

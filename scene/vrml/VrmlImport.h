@@ -48,8 +48,14 @@ public:
     VrmlImport& operator=(const VrmlImport&) = delete;
 
     // --- File and parse ---
-    // Reads name.wrl of the "vrml" path category and parses it; name becomes the scene's.
+    // Reads name.wrl of the "vrml" path category and parses it; name becomes the scene's. A
+    // file that is no VRML 97 text (whyNotVrml) is a fatal error and reads as nothing.
     void loadVrml(const String& name);
+    // Why a file's bytes are no VRML 97 scene, to follow its name: "is a JPEG picture, not a
+    // VRML 97 scene", "is not a VRML 97 scene: its first line is ..."; empty for a text that
+    // starts with the "#VRML V2.0" line (blanks before it allowed) and for one of blanks and
+    // comments alone, which is an empty scene.
+    static String whyNotVrml(const char* bytes, int size);
     // Parses a copy of the given bytes as a whole file.
     void parseText(const char* bytes, int size);
     // Holds a copy of the given bytes as the text, read from its start (the tokens can then
@@ -77,8 +83,13 @@ public:
 
     // --- Tokens and values ---
     String readToken();
+    // The next token that is not a comma (commas are blanks between values).
+    String readValueToken();
     // The text between the next pair of double quotes (no escapes).
     String readQuotedString();
+    // A number as VRML 97 writes it ("-1.5E-01", ".5", an integer also as "0x1F"). Anything
+    // else is named with the field and line, once a file on stderr, and read by the engine's
+    // own rule (a word as 0); the file is then not cached.
     float readFloat();
     std::int32_t readInt();
     bool readBool();
@@ -252,6 +263,9 @@ private:
     String placed(const String& message, int line) const;
     // The line the reading position is on.
     int currentLine();
+    // A value that is not a number where one belongs: what: "sixty is not a number"; taken:
+    // the value read instead.
+    void noteNotANumber(const char* where, const String& written, const String& what, float taken);
     // Notes a node the reader passes over; the current token is its "{".
     void notePassedOver();
     // After building: one warning when the scene holds nothing to draw and the reader passed
@@ -275,6 +289,11 @@ private:
     std::map<std::string, int> passedOver;
     int failures = 0;
     int warnings = 0;
+    // Values that were no number, and the field being read (for the report).
+    int numberSlips = 0;
+    std::string valueField;
+    // Inside a bracketed list's elements.
+    bool readingList = false;
     // The sections of the nodes being read, outermost first (current last): a USE reference
     // to one of them would make the tree hold itself.
     std::vector<VrmlSection*> openSections;

@@ -10,6 +10,7 @@ void VrmlImport::readArray(const char* fieldWord, ElementType type, const char* 
 {
     if (currentToken != fieldWord || !current)
         return;
+    valueField = fieldWord;
     // Without the bracket the elements are read up to the next "]" all the same.
     if (readToken() != "[")
         failOnScene(failure);
@@ -21,6 +22,7 @@ void VrmlImport::readArray(const char* fieldWord, ElementType type, const char* 
 
     std::int32_t remembered = position;
     readToken();
+    readingList = true;
     while (currentToken != "]" && !atEnd()) {
         if (currentToken != ",") {
             position = remembered;
@@ -29,6 +31,7 @@ void VrmlImport::readArray(const char* fieldWord, ElementType type, const char* 
         remembered = position;
         readToken();
     }
+    readingList = false;
 }
 
 void VrmlImport::readElement(VrmlVar& element, ElementType type)

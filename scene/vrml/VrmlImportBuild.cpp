@@ -111,16 +111,25 @@ MeshContainer* VrmlImport::createMeshContainer()
     return container;
 }
 
+namespace {
+
+bool hasAnyNode(const MeshContainer* container)
+{
+    return container->getOneMeshCount() + container->getOneLightCount() + container->getOneCameraCount() +
+               container->getOneTimerCount() + container->getPositionInterPolatorCount() +
+               container->getRotationInterPolatorCount() + container->getCoordInterPolatorCount() >
+           0;
+}
+
+} // namespace
+
 void VrmlImport::warnAboutWhatIsMissing(MeshContainer* container)
 {
     std::set<std::string> geometries;
-    bool drawable = false;
     for (int i = 0; i < container->getOneMeshCount(); ++i) {
         const SmartPtr<OneMesh> node = container->getOneMesh(i);
-        if (node && node->getMesh()) {
+        if (node && node->getMesh())
             geometries.insert(node->getMesh()->getName().getCString());
-            drawable = drawable || node->getMesh()->getTriangleCount() > 0;
-        }
     }
     // Linking would leave such a shape without geometry, without a word.
     for (int i = 0; i < container->getOneMeshCount(); ++i) {
@@ -130,8 +139,20 @@ void VrmlImport::warnAboutWhatIsMissing(MeshContainer* container)
                            String("geometry USE of a name no face set bears:") + node->getSourceName(),
                            useLines.count(node.get()) ? useLines[node.get()] : 0);
     }
-    if (drawable || passedOver.empty())
+    // A read that failed said why already.
+    if (container->hasSomethingToDraw() || failures > 0)
         return;
+    if (passedOver.empty()) {
+        // Words and nothing else: no node of any kind the reader takes. A file cut short or
+        // empty said so already.
+        if (readEnd == READ_WHOLE && !hasAnyNode(container)) {
+            ++warnings;
+            userFileWarning("VrmlImport::createMeshContainer",
+                            placed("nothing to draw", 0) + ": it holds no node the reader takes (Transform, "
+                                                           "Viewpoint, a light, a TimeSensor, an interpolator)");
+        }
+        return;
+    }
     // A black screen should say why: what the file holds that the reader does not take.
     std::vector<std::pair<int, std::string>> byCount;
     for (const auto& type : passedOver)

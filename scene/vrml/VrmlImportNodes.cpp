@@ -11,6 +11,7 @@
 
 #include "core/Debug.h"
 #include "core/FileIO.h"
+#include "core/FileKind.h"
 #include "core/Parser.h"
 #include "core/wFile.h"
 
@@ -36,6 +37,13 @@ void VrmlImport::loadVrml(const String& name)
         file.close();
         setText(bytes.data(), int(size));
     }
+    const String notVrml = exists && failures == 0 ? whyNotVrml(text, textSize) : String();
+    if (!notVrml.isEmpty()) {
+        // Read as VRML, a picture's bytes give no node and no word of why.
+        ++failures;
+        fatalError(String("VrmlImport::loadVrml - ") + filePath + " " + notVrml);
+        releaseText();
+    }
     parse();
     releaseText();
     // A file still being written or copied reads as part of its scene, or none of it; one
@@ -44,6 +52,38 @@ void VrmlImport::loadVrml(const String& name)
         userFileWarning("VrmlImport::loadVrml", placed("no node to read (only blanks and comments)", 0));
     else if (readEnd == READ_CUT_INSIDE_NODE && failures == 0)
         userFileWarning("VrmlImport::loadVrml", placed("scene cut short: the text ends inside a node", 0));
+}
+
+String VrmlImport::whyNotVrml(const char* bytes, int size)
+{
+    const String kind = FileKind::of(bytes, size);
+    if (kind == "UTF-16 text")
+        return "is UTF-16 text, not a VRML 97 scene, which is UTF-8: save it as UTF-8";
+    if (!kind.isEmpty())
+        return String("is ") + kind + ", not a VRML 97 scene";
+    int at = 0;
+    // Nothing but blanks: an empty scene, which says so when it is read.
+    if (!bytes || !Parser::skipSpaceAndComments(bytes, size, at))
+        return String();
+    at = 0;
+    while (at < size && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n'))
+        ++at;
+    const auto startsWith = [&](const char* word) {
+        const int length = int(std::strlen(word));
+        return size - at >= length && std::memcmp(bytes + at, word, std::size_t(length)) == 0;
+    };
+    if (startsWith("#VRML V2.0"))
+        return String();
+    if (startsWith("#VRML V1.0"))
+        return "is VRML 1.0, which the program does not read: it reads VRML 97 (\"#VRML V2.0 utf8\")";
+    // The first line as written, its first 40 characters.
+    int end = at;
+    while (end < size && end - at < 40 && bytes[end] != '\n' && bytes[end] != '\r')
+        ++end;
+    const bool cut = end < size && bytes[end] != '\n' && bytes[end] != '\r';
+    const String first(std::string(bytes + at, std::size_t(end - at)).c_str());
+    return String("is not a VRML 97 scene: its first line is \"") + first + (cut ? "...\"" : "\"") +
+           ", not \"#VRML V2.0 utf8\"";
 }
 
 String VrmlImport::placed(const String& message, int line) const

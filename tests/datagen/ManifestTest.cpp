@@ -85,11 +85,12 @@ TEST_F(DataSetFixture, AFileThatDoesNotDecodeIsNamedToo)
     EXPECT_TRUE(reported(problems, scene + ": scene without triangles")) << joined(problems);
 
     // A list without its bracket is the reader's fatal error.
-    writeWholeFile(scene, "Transform { children [ Shape { geometry IndexedFaceSet { coordIndex 0 1 2 -1 ] } } ] }");
+    writeWholeFile(scene, "#VRML V2.0 utf8\n"
+                          "Transform { children [ Shape { geometry IndexedFaceSet { coordIndex 0 1 2 -1 ] } } ] }");
     problems = checkDataSet();
     ASSERT_EQ(problems.size(), 3u) << joined(problems);
     EXPECT_TRUE(reported(problems, scene + ": unreadable scene (VrmlImport::readArrayCoordIndex - couldn't read array, "
-                                           "line 1 of " + scene + ")"))
+                                           "line 2 of " + scene + ")"))
         << joined(problems);
 }
 

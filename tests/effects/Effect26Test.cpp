@@ -281,7 +281,8 @@ TEST_F(Effect26Test, TheCameraFollowsThePathFromItsFirstFrame)
 // An odd count of markers makes (count - 1) / 2 flags.
 TEST_F(Effect26Test, AnOddMarkerCountLeavesTheLastOneOut)
 {
-    writeText("flag.wrl", "DEF flag1Point0 Transform { children [ Shape { geometry Sphere { } } ] }\n"
+    writeText("flag.wrl", "#VRML V2.0 utf8\n"
+                          "DEF flag1Point0 Transform { children [ Shape { geometry Sphere { } } ] }\n"
                           "DEF flag1Point1 Transform { children [ Shape { geometry Sphere { } } ] }\n"
                           "DEF Flag2Point0 Transform { children [ Shape { geometry Sphere { } } ] }\n");
     SmartPtr<Effect26Object> flags = new Effect26Object(renderer);

@@ -1,6 +1,7 @@
-// Fuzzes the VRML reader: any bytes as a scene file, parsed into its section tree, which is
-// then walked whole and searched by name the way USE references search it, built into a
-// scene and linked (without a renderer), and the scene updated. Nothing may be read outside
+// Fuzzes the VRML reader: any bytes as a scene file, first told apart from what is no VRML
+// text (what they are, in a message of bounded length), then parsed into its section tree,
+// which is then walked whole and searched by name the way USE references search it, built
+// into a scene and linked (without a renderer), and the scene updated. Nothing may be read outside
 // the text or the lists, and no nesting may run the stack out.
 #include "scene/MeshContainer.h"
 #include "scene/vrml/VrmlArray.h"
@@ -53,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > kMaxInput)
         return 0;
     fuzzBeginInput();
+    // What the bytes would be named as, were they a scene file that is no VRML text.
+    const String notVrml = VrmlImport::whyNotVrml(reinterpret_cast<const char*>(data), int(size));
+    if (notVrml.getLength() > 200)
+        std::abort();
     VrmlImport reader(nullptr);
     reader.parseText(reinterpret_cast<const char*>(data), int(size));
     const SmartPtr<VrmlSection>& root = reader.getRoot();

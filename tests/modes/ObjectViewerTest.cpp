@@ -246,3 +246,23 @@ TEST_F(ObjectViewerTest, ScreenShotWritesTheFrameAt512)
     EXPECT_EQ(shot.getWidth(), 512);
     EXPECT_EQ(shot.getHeight(), 512);
 }
+
+// A viewpoint written with a capital exponent, as exporters write numbers, draws the frame
+// the plain number draws (read as its digits alone, 60E-1 was 60: a camera far above).
+TEST_F(ObjectViewerTest, ACapitalExponentInTheViewpointDrawsTheFrameOfThePlainNumber)
+{
+    std::vector<std::vector<std::uint32_t>> frames;
+    for (const char* y : {"6", "60E-1", "60"}) {
+        SCOPED_TRACE(y);
+        std::string text = exporterSceneText(true);
+        const std::string position = "position 15 10 60";
+        text.replace(text.find(position), position.size(), std::string("position 15 ") + y + " 60");
+        ObjectViewer* v = viewer("useFirstFileCam true\n" + sceneFolderWith("exported", text));
+        ASSERT_NE(v->getScene(), nullptr);
+        frames.push_back(frame());
+        EXPECT_TRUE(capture.userLines().empty());
+    }
+    const pixels::Rect below = belowOverlay(2);
+    EXPECT_EQ(differing(frames[0], frames[1], below, 0), 0);
+    EXPECT_GT(differing(frames[0], frames[2], below, 24), 100);
+}

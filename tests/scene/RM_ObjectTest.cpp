@@ -6,6 +6,7 @@
 #include "scene/mesh/RM_Texture.h"
 #include "scene/vrml/VrmlImport.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TempDirectory.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -54,6 +55,13 @@ ROUTE Box01-POS-INTERP.value_changed TO Box01.set_translation
 )";
 
 constexpr std::uint32_t kRed = 0xFFE02010u;
+
+// A scene of one triangle in a transform of that name.
+std::string triangleScene(const std::string& name)
+{
+    return "#VRML V2.0 utf8\nDEF " + name + " Transform { children [ Shape { geometry IndexedFaceSet {\n"
+           "  coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } } ] }\n";
+}
 
 class RM_ObjectTest : public SceneFixture {
 protected:
@@ -207,13 +215,12 @@ TEST_F(RM_ObjectTest, CachesThatCannotBeSavedAreOneLineForTheFolderAndTheCause)
 // The decision between the two files, by what exists and the vrmlEveryTime switch.
 TEST_F(RM_ObjectTest, TheCacheIsPreferredUnlessVrmlIsForced)
 {
-    const char* const vrmlA = "DEF FromVrml Transform { children [ ] }";
-    writeText("pick.wrl", vrmlA);
+    writeText("pick.wrl", triangleScene("FromVrml"));
     settings("generateQVN true\n");
     ASSERT_TRUE(RM_Object::global().getObject("pick"));
     ASSERT_TRUE(exists("pick.qvn"));
     // A newer VRML file does not replace the cache...
-    writeText("pick.wrl", "DEF Changed Transform { children [ ] }");
+    writeText("pick.wrl", triangleScene("Changed"));
     settings("");
     SmartPtr<MeshContainer> cached = RM_Object::global().getObject("pick");
     ASSERT_TRUE(cached);
@@ -231,7 +238,7 @@ TEST_F(RM_ObjectTest, TheCacheIsPreferredUnlessVrmlIsForced)
 TEST_F(RM_ObjectTest, NamesAreLowerCasedAndEveryRequestLoadsItsOwnScene)
 {
     settings("");
-    writeText("ship.wrl", "DEF Hull Transform { children [ ] }");
+    writeText("ship.wrl", "#VRML V2.0 utf8\nDEF Hull Transform { children [ ] }");
     SmartPtr<MeshContainer> upper = RM_Object::global().getObject("SHIP");
     SmartPtr<MeshContainer> mixed = RM_Object::global().getObject("Ship");
     ASSERT_TRUE(upper);
@@ -454,5 +461,198 @@ DEF Point0 Transform { translation 1 2 3 children [ Shape { geometry Sphere { ra
         EXPECT_EQ(capture.userLines(), c.warnings);
         EXPECT_TRUE(capture.boxes().empty());
         EXPECT_EQ(reader.isFaultless(), c.warnings.empty());
+    }
+}
+
+namespace {
+
+std::string utf16(const std::string& text)
+{
+    std::string wide = "\xFF\xFE";
+    for (char c : text) {
+        wide += c;
+        wide += '\0';
+    }
+    return wide;
+}
+
+} // namespace
+
+// A file that is no VRML 97 text, under a scene's name, is named with what it is, reads as no
+// scene and is never cached: once the real scene is saved under that name, it loads.
+TEST_F(RM_ObjectTest, AFileThatIsNoVrmlTextIsNamedAndNeverCached)
+{
+    settings("generateQVN true\n");
+    writeJpeg("boxred", 8, 8, kRed);
+    std::string cache;
+    writeText("made.wrl", kMovingBox);
+    ASSERT_TRUE(RM_Object::global().getObject("made"));
+    cache = readWholeFile(dir.path() + "made.qvn");
+    ASSERT_FALSE(cache.empty());
+    const struct {
+        std::string bytes;
+        const char* what;
+    } cases[] = {
+        {readWholeFile(dir.path() + "boxred.jpg"), "is a JPEG picture, not a VRML 97 scene"},
+        {std::string("\x89PNG\r\n\x1A\n", 8) + std::string(40, '\0'), "is a PNG picture, not a VRML 97 scene"},
+        {utf16(kMovingBox), "is UTF-16 text, not a VRML 97 scene, which is UTF-8: save it as UTF-8"},
+        {cache, "is zlib-packed data (as a scene cache .qvn is), not a VRML 97 scene"},
+        {std::string("\x01\x02\x03\x04 scene", 10), "is binary data, not a VRML 97 scene"},
+        {"#VRML V1.0 ascii\nSeparator { Cube { } }\n",
+         "is VRML 1.0, which the program does not read: it reads VRML 97 (\"#VRML V2.0 utf8\")"},
+        {"solid cube\n  facet normal 0 0 1\n", "is not a VRML 97 scene: its first line is \"solid cube\", not "
+                                               "\"#VRML V2.0 utf8\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        capture.clear();
+        platform::resetMessageQueue();
+        writeText("pic.wrl", c.bytes);
+        SmartPtr<MeshContainer> scene = RM_Object::global().getObject("pic");
+        const std::string text = "VrmlImport::loadVrml - " + dir.path() + "pic.wrl " + c.what;
+        ASSERT_EQ(capture.boxes().size(), 1u);
+        EXPECT_EQ(capture.boxes()[0].text, text);
+        EXPECT_EQ(capture.userLines(), std::vector<std::string>{text});
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(scene->getOneMeshCount(), 0);
+        EXPECT_FALSE(exists("pic.qvn"));
+    }
+    capture.clear();
+    writeText("pic.wrl", kMovingBox);
+    SmartPtr<MeshContainer> saved = RM_Object::global().getObject("pic");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->getOneMeshCount(), 1);
+    EXPECT_TRUE(capture.userLines().empty());
+    EXPECT_TRUE(exists("pic.qvn"));
+}
+
+// A scene with nothing to draw is not cached (a file being saved can read so for a moment);
+// one that holds no node at all says so, one of markers or a camera alone is no slip.
+TEST_F(RM_ObjectTest, ASceneWithNothingToDrawIsNeverCached)
+{
+    settings("generateQVN true\n");
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"#VRML V2.0 utf8\nhello world\n",
+         {"VrmlImport::createMeshContainer - nothing to draw in " + dir.path() +
+          "empty.wrl: it holds no node the reader takes (Transform, Viewpoint, a light, a TimeSensor, an "
+          "interpolator)"}},
+        {"#VRML V2.0 utf8\nDEF Camera01 Viewpoint { position 0 0 10 }\n", {}},
+        {"#VRML V2.0 utf8\nDEF Mark1 Transform { translation 1 2 3 }\nDEF Mark2 Transform { }\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        capture.clear();
+        writeText("empty.wrl", c.text);
+        ASSERT_TRUE(RM_Object::global().getObject("empty"));
+        EXPECT_EQ(capture.userLines(), c.lines);
+        EXPECT_TRUE(capture.boxes().empty());
+        EXPECT_FALSE(exists("empty.qvn"));
+    }
+}
+
+// A word where a number belongs is named with its field and line, on stderr once a file, and
+// the scene is not cached.
+TEST_F(RM_ObjectTest, AWordWhereANumberBelongsIsNamedWithItsFieldAndLine)
+{
+    settings("generateQVN true\n");
+    const std::string box = "DEF Box Transform { children [ Shape { geometry IndexedFaceSet {\n"
+                            "  coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } } ] }\n";
+    const struct {
+        std::string text;
+        const char* line;
+    } cases[] = {
+        {"#VRML V2.0 utf8\nViewpoint {\n  position 0 six 60\n}\n" + box,
+         "VrmlImport::readFloat - position: six is not a number; taken as 0, line 3 of "},
+        {"#VRML V2.0 utf8\nDEF A Transform { translation 1 2 3 children [ ] }\nDEF B Transform { scale 1 1 }\n" + box,
+         "VrmlImport::readFloat - scale: a number is missing before \"}\"; taken as 0, line 3 of "},
+        {"#VRML V2.0 utf8\nSwitch {\n whichChoice 1.5 }\n" + box,
+         "VrmlImport::readInt - whichChoice: 1.5 is not a whole number; taken as 1, line 3 of "},
+        {"#VRML V2.0 utf8\nDEF A Transform { children [ Shape { geometry IndexedFaceSet {\n"
+         " coord Coordinate { point [ 0 0 0, 1 O 0, 0 1 0 ] }\n coordIndex [ 0 1 2 -1 ] } } ] }\n",
+         "VrmlImport::readFloat - point: O is not a number; taken as 0, line 3 of "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        capture.clear();
+        writeText("slip.wrl", c.text);
+        ASSERT_TRUE(RM_Object::global().getObject("slip"));
+        EXPECT_EQ(capture.userLines(), std::vector<std::string>{c.line + dir.path() + "slip.wrl"});
+        EXPECT_TRUE(capture.boxes().empty());
+        EXPECT_FALSE(exists("slip.qvn"));
+    }
+}
+
+namespace {
+
+// Ways a cache file gets damaged: cut, a byte flipped, zeroed.
+std::string damaged(const std::string& bytes, int how)
+{
+    std::string out = bytes;
+    if (how == 0)
+        out.resize(out.size() / 2);
+    else if (how == 1)
+        out[out.size() / 2] = char(out[out.size() / 2] ^ 0x10);
+    else
+        out.assign(out.size(), '\0');
+    return out;
+}
+
+} // namespace
+
+// A damaged cache beside its VRML file gives way to it with one line, and a new cache is
+// written, which the next run reads without a word. Without the VRML file the damage is
+// fatal and the line says which files to restore or delete.
+TEST_F(RM_ObjectTest, ADamagedCacheGivesWayToItsVrmlFile)
+{
+    settings("generateQVN true\n");
+    writeJpeg("boxred", 8, 8, kRed);
+    writeText("movingbox.wrl", kMovingBox);
+    ASSERT_TRUE(RM_Object::global().getObject("movingbox"));
+    const std::string whole = readWholeFile(dir.path() + "movingbox.qvn");
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        writeText("movingbox.qvn", damaged(whole, how));
+        capture.clear();
+        SmartPtr<MeshContainer> scene = RM_Object::global().getObject("movingbox");
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(scene->getOneMeshCount(), 1);
+        EXPECT_TRUE(capture.boxes().empty());
+        EXPECT_EQ(capture.userLines(),
+                  std::vector<std::string>{"MeshContainer::import - damaged scene cache " + dir.path() +
+                                           "movingbox.qvn replaced: the scene is read from " + dir.path() +
+                                           "movingbox.wrl and cached anew"});
+        EXPECT_EQ(readWholeFile(dir.path() + "movingbox.qvn"), whole);
+        capture.clear();
+        ASSERT_TRUE(RM_Object::global().getObject("movingbox"));
+        EXPECT_TRUE(capture.userLines().empty());
+    }
+
+    // Without writing caches it is deleted, so that it is not read again.
+    settings("generateQVN false\n");
+    writeText("movingbox.qvn", damaged(whole, 0));
+    capture.clear();
+    ASSERT_TRUE(RM_Object::global().getObject("movingbox"));
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"MeshContainer::import - damaged scene cache " +
+                                                            dir.path() + "movingbox.qvn deleted: the scene is read "
+                                                                         "from " + dir.path() + "movingbox.wrl"});
+    EXPECT_FALSE(exists("movingbox.qvn"));
+
+    ASSERT_TRUE(std::filesystem::remove(dir.path() + "movingbox.wrl"));
+    writeText("movingbox.qvn", damaged(whole, 2));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        capture.clear();
+        platform::resetMessageQueue();
+        SmartPtr<MeshContainer> scene = RM_Object::global().getObject("movingbox");
+        const std::string text = "MeshContainer::import - damaged scene cache: " + dir.path() +
+                                 "movingbox.qvn, and no " + dir.path() + "movingbox.wrl to read the scene from "
+                                 "instead: restore that VRML file (or the cache from a copy), or delete the cache";
+        ASSERT_EQ(capture.boxes().size(), 1u);
+        EXPECT_EQ(capture.boxes()[0].text, text);
+        EXPECT_EQ(capture.userLines(), std::vector<std::string>{text});
+        EXPECT_TRUE(exists("movingbox.qvn"));
     }
 }

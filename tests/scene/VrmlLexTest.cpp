@@ -2,6 +2,7 @@
 #include "core/Vector.h"
 #include "tests/scene/VrmlTree.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,26 +50,73 @@ TEST(VrmlLex, TokensSplitAtBlanksAndBracketsAndSkipComments)
         EXPECT_EQ(tokens(c.text), c.expected) << c.text;
 }
 
-TEST(VrmlLex, ValuesParseByTheirTokens)
+// Numbers as VRML 97 writes them, each read exactly as the engine's own rule reads the same
+// number with a small 'e' (so the scenes that read before draw the same pixels). A word where
+// a number belongs is named with the field and line, and read by the engine's rule.
+TEST(VrmlLex, NumbersReadAsVrmlWritesThem)
+{
+    const struct {
+        const char* written;
+        float value;
+    } floats[] = {
+        {"1.5E-01", String("1.5e-01").getFloat()},
+        {"60E-1", 6.0f},
+        {"1.5E2", 150.0f},
+        {"1e2", 100.0f},
+        {"-2.25", -2.25f},
+        {"+.5", 0.5f},
+        {"5.", 5.0f},
+        {"-7", -7.0f},
+        {"0.1", String("0.1").getFloat()},
+    };
+    for (const auto& c : floats) {
+        SCOPED_TRACE(c.written);
+        DebugCapture capture;
+        VrmlImport reader(nullptr);
+        reader.setText(c.written, int(std::strlen(c.written)));
+        EXPECT_EQ(reader.readFloat(), c.value);
+        EXPECT_TRUE(capture.lines().empty());
+    }
+    const struct {
+        const char* written;
+        std::int32_t value;
+    } ints[] = {{"-7", -7}, {"+12", 12}, {"0x1F", 31}, {"0XfF", 255}, {"-0x10", -16}, {"2147483648", 2147483647}};
+    for (const auto& c : ints) {
+        SCOPED_TRACE(c.written);
+        DebugCapture capture;
+        VrmlImport reader(nullptr);
+        reader.setText(c.written, int(std::strlen(c.written)));
+        EXPECT_EQ(reader.readInt(), c.value);
+        EXPECT_TRUE(capture.lines().empty());
+    }
+}
+
+TEST(VrmlLex, CommasBetweenValuesAreBlanks)
 {
     DebugCapture capture;
-    const std::string text = "0.5,0.5,0.5  1.5E2 -2.25 1e2  -7  TRUE FALSE on t 0  0 1 0 1.57  3 4";
+    const std::string text = "0.5,0.25, 0.125 ,1  0 1 0, 1.57  3,4";
     VrmlImport reader(nullptr);
     reader.setText(text.data(), int(text.size()));
-
-    // The comma is a token of its own and reads as the number 0.
     const Vector v = reader.readVector();
-    EXPECT_FLOAT_EQ(v.x, 0.5f);
-    EXPECT_FLOAT_EQ(v.y, 0.0f);
-    EXPECT_FLOAT_EQ(v.z, 0.5f);
-    reader.readToken(); // the second comma
-    reader.readToken(); // the last 0.5
-    // Only a lower-case 'e' starts an exponent.
-    EXPECT_FLOAT_EQ(reader.readFloat(), 1.5f);
-    EXPECT_FLOAT_EQ(reader.readFloat(), -2.25f);
-    EXPECT_FLOAT_EQ(reader.readFloat(), 100.0f);
-    EXPECT_EQ(reader.readInt(), -7);
+    EXPECT_EQ(v.x, 0.5f);
+    EXPECT_EQ(v.y, 0.25f);
+    EXPECT_EQ(v.z, 0.125f);
+    EXPECT_EQ(reader.readInt(), 1);
+    const Quaternion q = reader.readQuaternion();
+    EXPECT_EQ(q.y, 1.0f);
+    EXPECT_EQ(q.w, 1.57f);
+    const Vector uv = reader.readVector2();
+    EXPECT_EQ(uv.x, 3.0f);
+    EXPECT_EQ(uv.y, 4.0f);
+    EXPECT_TRUE(capture.lines().empty());
+}
 
+TEST(VrmlLex, BooleansReadByTheirFirstLetter)
+{
+    DebugCapture capture;
+    const std::string text = "TRUE FALSE on t 0";
+    VrmlImport reader(nullptr);
+    reader.setText(text.data(), int(text.size()));
     EXPECT_TRUE(reader.readBool());
     EXPECT_FALSE(reader.readBool());
     EXPECT_TRUE(capture.lines().empty());
@@ -76,16 +124,6 @@ TEST(VrmlLex, ValuesParseByTheirTokens)
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"String::getBool - fq"});
     EXPECT_TRUE(reader.readBool());
     EXPECT_FALSE(reader.readBool());
-
-    const Quaternion q = reader.readQuaternion();
-    EXPECT_FLOAT_EQ(q.x, 0.0f);
-    EXPECT_FLOAT_EQ(q.y, 1.0f);
-    EXPECT_FLOAT_EQ(q.z, 0.0f);
-    EXPECT_FLOAT_EQ(q.w, 1.57f);
-    const Vector uv = reader.readVector2();
-    EXPECT_FLOAT_EQ(uv.x, 3.0f);
-    EXPECT_FLOAT_EQ(uv.y, 4.0f);
-    EXPECT_FLOAT_EQ(uv.z, 0.0f);
 }
 
 TEST(VrmlLex, TheHistoryKeepsTheLastRealTokensAtTheEnd)

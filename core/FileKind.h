@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/String.h"
+
+// What a file's first bytes say it is, in words for a message about a file given where text
+// was wanted: "a JPEG picture", "UTF-16 text", "binary data". Empty for text the engine's
+// readers take (ASCII or UTF-8, a UTF-8 byte-order mark allowed).
+class FileKind {
+public:
+    static String of(const char* bytes, int size);
+};
