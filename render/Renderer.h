@@ -249,9 +249,13 @@ private:
     void resetDeferredLists();
     void deferTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first, int count);
     // The matrices the device is given for an object matrix and a camera: what setObjectTransform
-    // and setViewTransform hand it, and what the sorter measures its snapshots' triangles by.
+    // and setViewTransform hand it (the sorter measures its snapshots' triangles by their stored
+    // world matrix and deviceView of their camera).
     Matrix deviceWorld(const Matrix& object) const;
     Matrix deviceView(const Matrix& camera) const;
+    // Hands the device a world matrix as it is, the global object transform already in it (a
+    // stored world matrix put back), and stores it.
+    void setWorldMatrix(const Matrix& world, int index);
     void drawSortedPrimitives();
     // Per deferred material: the kind of draw it can share (the same vertices and state snapshot).
     void sortKinds(std::vector<int>& kinds) const;

@@ -8,8 +8,6 @@
 
 #include <cstring>
 
-using rendererInternal::mirroredCull;
-
 void Renderer::drawIndexedTriangles(const SmartPtr<VertexBuffer>& vb, const SmartPtr<IndexBuffer>& ib, int first,
                                     int count)
 {
@@ -177,16 +175,17 @@ void Renderer::restoreState(int slot)
         return;
     // Hold the block: binding textures may run texture code.
     SmartPtr<CaptureStateBlock> block = stateBlocks[slot];
-    setObjectTransform(block->world, 0);
+    // The block holds the world matrix as the device had it: put back as it is, not through
+    // setObjectTransform, which would add the global object transform a second time.
+    setWorldMatrix(block->world, 0);
     setViewTransform(block->camera);
     for (int stage = 0; stage < STAGE_COUNT; ++stage)
         setTexture(stage, block->textures[stage].get());
-    for (int i = 0; i < RS_COUNT; ++i) {
-        if (!changeable[i])
-            continue;
-        const uint32_t value = uint32_t(block->renderStates[i]);
-        pendingRenderStates[i] = mirror && i == RS_CULLMODE ? mirroredCull(value) : value;
-    }
+    // The cull mode too is put back as held: one requested under the mirror was turned round
+    // then already.
+    for (int i = 0; i < RS_COUNT; ++i)
+        if (changeable[i])
+            pendingRenderStates[i] = uint32_t(block->renderStates[i]);
     if (changeable[CHANGEABLE_STAGESTATES])
         for (int stage = 0; stage < STAGE_COUNT; ++stage)
             for (int i = 0; i < TSS_COUNT; ++i)
@@ -254,7 +253,7 @@ void Renderer::drawDeferred()
 
     restoreState(saved);
     releaseStateBlock(saved);
-    setObjectTransform(savedWorld, 0);
+    setWorldMatrix(savedWorld, 0);
     setViewTransform(savedCamera);
     resetDeferredLists();
 }

@@ -174,7 +174,7 @@ void Renderer::drawSortedPrimitives()
         if (!block || !material.vertexBuffer)
             continue;
         SortedFootprints::Source& source = space.sources[size_t(m)];
-        source.toClip = deviceWorld(block->world) * deviceView(block->camera) * projection;
+        source.toClip = block->world * deviceView(block->camera) * projection;
         source.positions = VertexPositions(*material.vertexBuffer);
     }
     sortedBatches.begin(int(space.width), int(space.height));

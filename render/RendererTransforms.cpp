@@ -23,7 +23,11 @@ void Renderer::setObjectTransform(const Matrix& matrix, int index)
     }
     if (index < 0 || index >= WORLD_MATRIX_COUNT)
         return;
-    const Matrix world = deviceWorld(matrix);
+    setWorldMatrix(deviceWorld(matrix), index);
+}
+
+void Renderer::setWorldMatrix(const Matrix& world, int index)
+{
     if (device) {
         const platform::Matrix m = DeviceMatrix::to(world);
         if (platform::failed(device->setTransform(platform::transformWorld(uint32_t(index)), &m)))

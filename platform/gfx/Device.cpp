@@ -365,6 +365,7 @@ HResult Device::setRenderTarget(Surface* color, Surface* depth)
     m->color = color;
     m->depth = depth;
     m->dirty.raster = true;
+    m->dirty.vertexUniforms = true; // the depth bias counts steps of the depth format
     // A new target gets a view port covering all of it.
     const Viewport vp{0, 0, color->m_width, color->m_height, 0.0f, 1.0f};
     return setViewport(&vp);

@@ -11,7 +11,8 @@
 // - fog: vertex fog per vertex (with range fog), table fog per pixel from the camera-space depth
 //   (start and end in camera units either way). Table fog takes precedence when both modes are set;
 // - raster states: depth, blending, culling, fill mode, stencil (wrapping and clamping counters),
-//   colour write masks, depth bias, multisampling;
+//   colour write masks, depth bias (in steps of the depth format asked for, whatever GL
+//   allocated), multisampling;
 // - the back buffer as a framebuffer of its own (read back after present), render targets and
 //   cube faces, depth-stencil surfaces, whole-surface copies, texture formats GL lacks (16-bit
 //   colour with 1-bit alpha, luminance du/dv), D3D's half-pixel centres and top-down rows; a

@@ -10,6 +10,7 @@
 #include "platform/gfx/GlContext.h"
 #include "platform/gfx/IndexBuffer.h"
 #include "platform/gfx/PixelShaderTranslator.h"
+#include "platform/gfx/Surface.h"
 #include "platform/gfx/VertexBuffer.h"
 
 #include <epoxy/gl.h>
@@ -168,6 +169,7 @@ void Device::State::applyUniforms()
         if (dirty.vertexUniforms || vertexBlock.generation != generation) {
             FfpDeviceFacts facts;
             facts.halfPixel = halfPixel;
+            facts.depthBits = depth ? depthBits(depth->m_format) : 0;
             FfpVertexUniforms u;
             FfpBuilder::vertexUniforms(*this, key, facts, u);
             bindBlock(vertexBlock, kVertexBlockBinding, &u, sizeof u);

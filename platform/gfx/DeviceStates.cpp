@@ -35,6 +35,7 @@ HResult Device::setRenderState(RenderStateType state, uint32_t value)
         m->dirty.raster = true;
         break;
     case RenderStateType::Ambient:
+    case RenderStateType::ZBias: // the vertex program moves the depth
         m->dirty.vertexUniforms = true;
         break;
     case RenderStateType::FogStart:

@@ -281,6 +281,13 @@ void FfpBuilder::vertexUniforms(const EngineState& st, const FfpKey& key, const 
         u.pixelOffset[0] = 1.0f / static_cast<float>(vp.width);
         u.pixelOffset[1] = 1.0f / static_cast<float>(vp.height);
     }
+    // ZBias counts steps of the depth format asked for, whatever GL allocated for it (a D16
+    // buffer is kept at 24 bits), and moves every primitive nearer by that many. The program
+    // takes it from the depth, not GL's polygon offset, whose unit is the allocated buffer's
+    // step times a factor of the driver's choosing (two on the software rasteriser).
+    if (facts.depthBits)
+        u.pixelOffset[2] = static_cast<float>(static_cast<double>(R(RenderStateType::ZBias)) /
+                                              (std::ldexp(1.0, static_cast<int>(facts.depthBits)) - 1.0));
     u.viewport[0] = static_cast<float>(vp.x);
     u.viewport[1] = static_cast<float>(vp.y);
     u.viewport[2] = static_cast<float>(std::max(vp.width, 1u));

@@ -11,6 +11,7 @@ struct FfpDeviceFacts {
     uint32_t maxActiveLights = 8;
     bool clipControl = true; // depth 0..1 by GL's clip control (else the programs remap it)
     bool halfPixel = true;   // D3D pixel centres at integer coordinates
+    uint32_t depthBits = 0;  // of the bound depth buffer's format as asked for (0: none bound)
 };
 
 // Pure functions from the engine's states to what the generated programs take: the key that

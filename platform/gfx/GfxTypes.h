@@ -462,6 +462,25 @@ inline bool isBumpFormat(Format f)
     return f == Format::V8U8 || f == Format::L6V5U5 || f == Format::V16U16 || f == Format::X8L8V8U8;
 }
 
+// The depth bits of a depth format as asked for (0 for any other format).
+inline uint32_t depthBits(Format f)
+{
+    switch (f) {
+    case Format::D15S1:
+        return 15;
+    case Format::D16:
+        return 16;
+    case Format::D24S8:
+    case Format::D24X8:
+    case Format::D24X4S4:
+        return 24;
+    case Format::D32:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
 inline bool hasStencil(Format f) { return f == Format::D24S8 || f == Format::D15S1 || f == Format::D24X4S4; }
 
 } // namespace platform

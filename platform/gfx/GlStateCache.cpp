@@ -218,17 +218,6 @@ void GlStateCache::applyMultisample(const EngineState& st)
     enable(GL_MULTISAMPLE, m_raster.multisample, st.render(RenderStateType::MultiSampleAntiAlias) != 0);
 }
 
-void GlStateCache::applyDepthBias(const EngineState& st)
-{
-    Raster& c = m_raster;
-    const float zb = static_cast<float>(st.render(RenderStateType::ZBias));
-    if (c.zbias != zb) {
-        enable(GL_POLYGON_OFFSET_FILL, c.offset, zb != 0.0f);
-        glPolygonOffset(0.0f, -zb);
-        c.zbias = zb;
-    }
-}
-
 void GlStateCache::applyClipPlanes(const EngineState& st)
 {
     const uint32_t clip = st.render(RenderStateType::ClipPlaneEnable) & 63u;
@@ -251,7 +240,6 @@ void GlStateCache::applyRaster(const EngineState& st, bool hasDepthBuffer)
     applyStencil(st);
     applyColorMask(st);
     applyMultisample(st);
-    applyDepthBias(st);
     applyClipPlanes(st);
 }
 

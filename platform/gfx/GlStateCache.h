@@ -18,7 +18,6 @@ public:
     void applyStencil(const EngineState& st);
     void applyColorMask(const EngineState& st);
     void applyMultisample(const EngineState& st);
-    void applyDepthBias(const EngineState& st);
     void applyClipPlanes(const EngineState& st);
     // All of the above.
     void applyRaster(const EngineState& st, bool hasDepthBuffer);
@@ -43,13 +42,12 @@ public:
 
 private:
     struct Raster {
-        int depthTest = -1, depthMask = -1, blend = -1, cull = -1, stencil = -1, multisample = -1, offset = -1;
+        int depthTest = -1, depthMask = -1, blend = -1, cull = -1, stencil = -1, multisample = -1;
         unsigned depthFunc = 0, blendSrc = 0, blendDst = 0, blendEq = 0, cullFace = 0, polygonMode = 0;
         unsigned stencilFunc = 0, sFail = 0, sZFail = 0, sPass = 0;
         uint32_t stencilRef = 0xFFFFFFFF, stencilMask = 0, stencilWrite = 0xFFFFFFFE;
         uint32_t colorMask = 0xFF;
         uint32_t clipMask = 0xFF;
-        float zbias = 1e30f;
     };
     // What each sampler object was last given (-1: never).
     struct Sampler {

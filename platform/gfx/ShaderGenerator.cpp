@@ -333,6 +333,8 @@ std::string ShaderGenerator::vertexShader(const FfpKey& key)
     s += lit ? lighting(key) : "    vDiffuse = cd;\n    vSpecular = cs;\n";
     s += vertexFog(key);
     s += texCoords(key);
+    // The depth bias in depth 0..1, before a remap to GL's -1..1.
+    s += "    clip.z -= uPixelOffset.z * clip.w;\n";
     if (key.flags & FfpKey::DepthRemap)
         s += "    clip.z = 2.0 * clip.z - clip.w;\n";
     // Rows run top-down in every target: flip y, and move pixel centres to integer positions.

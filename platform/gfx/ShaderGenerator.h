@@ -28,7 +28,7 @@ struct FfpVertexUniforms {
     float lightSpot[8][4]; // cos(theta / 2), cos(phi / 2)
     float fogParams[4];    // start, end, density
     float viewport[4];     // x, y, width, height: for transformed vertices
-    float pixelOffset[4];  // x, y in clip space (D3D pixel centres)
+    float pixelOffset[4];  // x, y in clip space (D3D pixel centres); z the depth bias, in depth 0..1
 };
 
 struct FfpFragmentUniforms {

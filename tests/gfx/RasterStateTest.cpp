@@ -355,3 +355,34 @@ TEST_F(RasterTest, DepthWithoutClipControl)
         EXPECT_EQ(at(px, 50, 10), 0xFF000000u) << "clip control " << control;
     }
 }
+
+// ZBias counts steps of the depth format asked for, whatever GL allocated (a D16 buffer is kept
+// at 24 bits, where GL's own polygon offset would count 256 times finer steps, and the software
+// rasteriser two of them a unit). A rectangle k steps behind a drawn one comes through with a
+// bias of k + 1 and stays hidden with k - 1, with GL's depth 0..1 and with the remapped -1..1.
+TEST_F(RasterTest, DepthBiasCountsStepsOfTheFormatAskedFor)
+{
+    const int k = 4;
+    const struct {
+        uint32_t bias;
+        bool comesThrough;
+    } biases[] = {{0, false}, {k - 1, false}, {k + 1, true}};
+    for (bool clipControl : {true, false}) {
+        for (Format format : {Format::D16, Format::D24X8, Format::D24S8}) {
+            gfx->profile().clipControl = clipControl;
+            ASSERT_TRUE(createDevice(64, 48, Format::X8R8G8B8, format));
+            diffuseOnly();
+            const double step = 1.0 / (std::ldexp(1.0, static_cast<int>(depthBits(format))) - 1.0);
+            for (const auto& b : biases) {
+                clear();
+                rs(RenderStateType::ZFunc, CmpLess);
+                rs(RenderStateType::ZBias, 0);
+                drawRect(0, 0, 64, 48, 0.25f, 0xFFFF0000u);
+                rs(RenderStateType::ZBias, b.bias);
+                drawRect(16, 16, 48, 32, static_cast<float>(0.25 + k * step), 0xFF00FF00u);
+                EXPECT_EQ(at(readBack(), 32, 24), b.comesThrough ? 0xFF00FF00u : 0xFFFF0000u)
+                    << "clip control " << clipControl << ", depth bits " << depthBits(format) << ", bias " << b.bias;
+            }
+        }
+    }
+}

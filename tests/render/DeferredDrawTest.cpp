@@ -1,6 +1,7 @@
 #include "core/MathHelpers.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/DeviceCallCounter.h"
+#include "tests/support/MatrixCompare.h"
 #include "tests/support/RenderFixture.h"
 
 #include "platform/gfx/Device.h"
@@ -306,6 +307,75 @@ TEST_F(DeferredDrawTest, DeferredDrawKeepsTheCallersTransformsAndStates)
     EXPECT_TRUE(near(pixel(pixels, width / 2 - 12, height / 2), 0xFF000000));
 }
 
+// Under a global object transform G a stored world matrix holds G already. The blended quad,
+// drawn by a deferred pass in the frame or by the scene's end, lands where G puts it once, not
+// twice; and after a deferred pass the world matrix is the caller's to the last bit, so that
+// what is drawn next without a new object transform lands there too.
+TEST_F(DeferredDrawTest, TheGlobalObjectTransformIsAppliedOnceAroundADeferredPass)
+{
+    struct Case {
+        const char* name;
+        bool passInTheFrame;
+    };
+    const Case cases[] = {{"deferred pass in the frame", true}, {"scene end", false}};
+    // The orthographic camera's overscan: x 0.5 lands at 0.5 * 2.003 of the half width.
+    auto column = [this](float x) { return int((x * 2.003f + 1.0f) * 0.5f * float(width)); };
+    for (const Case& c : cases) {
+        beginFrame();
+        Matrix shift, raised;
+        shift.setTranslation(0.2f, 0.0f, 0.0f);
+        raised.setTranslation(0.0f, 0.25f, 0.0f);
+        renderer->setGlobalObjectTransform(shift);
+        renderer->setObjectTransform(raised, 0);
+        const Matrix world = renderer->getObjectTransform(0);
+        blend(BLEND_ONE, BLEND_ONE);
+        drawQuad(10.0f, 0xFF00FF00, 0.08f); // green at x 0.2, y 0.25 once shifted
+        renderer->setRenderState(RS_ALPHABLENDENABLE, 0);
+        if (c.passInTheFrame) {
+            renderer->drawDeferred();
+            EXPECT_TRUE(sameMatrix(renderer->getObjectTransform(0), world, 0.0f)) << c.name;
+            drawQuad(10.0f, 0xFFFF0000, 0.08f); // opaque red under the same world: y 0.25 too
+        }
+        renderer->endScene();
+        renderer->present();
+        const std::vector<uint32_t> pixels = readBack();
+        // Rows: y 0.25 up from the middle (the quads), and the middle.
+        const int row = int((1.0f - 0.25f * 2.003f) * 0.5f * float(height));
+        const uint32_t expected = c.passInTheFrame ? 0xFFFF0000u : 0xFF00FF00u;
+        EXPECT_TRUE(near(pixel(pixels, column(0.2f), row), expected)) << c.name;
+        EXPECT_TRUE(near(pixel(pixels, column(0.4f), row), 0xFF000000u)) << c.name; // G twice
+        EXPECT_TRUE(near(pixel(pixels, column(0.0f), row), 0xFF000000u)) << c.name;
+        renderer->setGlobalObjectTransform(Matrix());
+    }
+}
+
+// A cull mode requested under the mirror is turned round when requested: a deferred pass inside
+// the mirrored pass culls the blended quad as the same draw made at once does (one of the two
+// modes culls it), and leaves the caller's cull mode as it was.
+TEST_F(DeferredDrawTest, ADeferredPassUnderTheMirrorCullsAsADrawAtOnce)
+{
+    int shownAtOnce = 0;
+    for (uint32_t cull : {uint32_t(CULL_CW), uint32_t(CULL_CCW)}) {
+        bool shown[2] = {};
+        for (int deferred : {0, 1}) {
+            beginFrame();
+            renderer->setMirror(true);
+            renderer->setRenderState(RS_CULLMODE, cull);
+            blend(BLEND_ONE, BLEND_ONE);
+            renderer->setDeferMode(deferred);
+            drawQuad(10.0f, 0xFFFFFFFF);
+            const uint32_t pending = renderer->getRenderState(RS_CULLMODE);
+            renderer->drawDeferred();
+            EXPECT_EQ(renderer->getRenderState(RS_CULLMODE), pending) << cull;
+            renderer->setMirror(false);
+            shown[deferred] = near(centreAfterFrame(), 0xFFFFFFFF);
+        }
+        EXPECT_EQ(shown[1], shown[0]) << "cull " << cull;
+        shownAtOnce += shown[0] ? 1 : 0;
+    }
+    EXPECT_EQ(shownAtOnce, 1);
+}
+
 // The states checked above are the caller's again afterwards; the quad itself must have been
 // drawn with the factor of its submission, not with the one set before drawDeferred.
 TEST_F(DeferredDrawTest, DeferredDrawUsesTheStatesOfItsSubmission)
@@ -462,6 +532,26 @@ TEST_F(AlternatingBlendTest, RunsAreMeasuredInTheViewTheyAreDrawnIn)
         renderer->setObjectTransform(object, 0);
         renderer->setViewTransform(camera); // the eye at (12, 6) once mirrored: the quads ahead
     });
+    EXPECT_TRUE(near(pixel(readBack(), width / 2, height / 2), 0xFF9F9F9Fu));
+}
+
+// Under a global object transform the runs are measured where the device draws them, by the
+// stored world matrix that holds it once. Four quads at four depths, each placed so that the
+// shift of 6 to the right brings it onto the camera's axis: there they share a pixel and keep
+// their order; measured shifted twice they would stand apart and gather out of order.
+TEST_F(AlternatingBlendTest, RunsAreMeasuredUnderTheGlobalObjectTransformOnce)
+{
+    ASSERT_TRUE(createRenderer(256, 48));
+    // x = -6 at each depth (makeQuads scales the centre by the depth).
+    const float centres[4] = {-6.0f / 40.0f, -6.0f / 30.0f, -6.0f / 20.0f, -6.0f / 10.0f};
+    drawFrame(makeQuads(centres, 0.01f, true), [this] {
+        perspectiveCamera();
+        Matrix shift;
+        shift.setTranslation(6.0f, 0.0f, 0.0f);
+        renderer->setGlobalObjectTransform(shift);
+        renderer->setObjectTransform(Matrix(), 0);
+    });
+    renderer->setGlobalObjectTransform(Matrix());
     EXPECT_TRUE(near(pixel(readBack(), width / 2, height / 2), 0xFF9F9F9Fu));
 }
 
