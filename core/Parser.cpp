@@ -190,6 +190,23 @@ String Parser::nextToken(int& position)
     return nextRun(position, kSingles);
 }
 
+String Parser::nextNumberToken(int& position)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const String written = nextToken(position);
+    if (written.isEmpty() || !isDigit(written[written.getLength() - 1]))
+        return written;
+    int after = position;
+    if (nextToken(after) != "," || after != position + 1)
+        return written;
+    int end = after;
+    const String rest = nextToken(end);
+    if (rest.isEmpty() || !isDigit(rest[0]) || end - rest.getLength() != after)
+        return written;
+    position = end;
+    return written + "," + rest;
+}
+
 String Parser::nextWord(int& position)
 {
     return nextRun(position, "");

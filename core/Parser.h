@@ -26,6 +26,10 @@ public:
     String nextToken(int& position);
     // The same, but only a blank ends the run: "1,5" and "a=b" are one word each.
     String nextWord(int& position);
+    // nextToken, but a number written with a decimal comma ("2,5": digits, the comma and
+    // digits, no blank between) stays one token, so a reader names it as the user wrote it
+    // and the comma does not shift the values after it.
+    String nextNumberToken(int& position);
     // The text between quotation marks; "-empty-" (position unchanged) when the next
     // character is not a quotation mark; the empty string at the end of the text.
     String nextQuotedString(int& position);

@@ -6,11 +6,6 @@
 
 namespace {
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Where a number belongs but none stands: the next part of the file begins.
 bool endsNumbers(const String& token)
 {
@@ -50,23 +45,6 @@ void PresentationFile::fail(int line, const String& text)
     stopped = true;
 }
 
-String PresentationFile::numberWord(int& position)
-{
-    String written = parser.nextToken(position);
-    if (written.isEmpty() || !isDigit(written[written.getLength() - 1]))
-        return written;
-    // "2,5": the comma right after the digits and digits right after the comma.
-    int after = position;
-    if (parser.nextToken(after) != "," || after != position + 1)
-        return written;
-    int end = after;
-    const String rest = parser.nextToken(end);
-    if (rest.isEmpty() || !isDigit(rest[0]) || end - rest.getLength() != after)
-        return written;
-    position = end;
-    return written + "," + rest;
-}
-
 void PresentationFile::numbers(int& position, const String& about, const char* const names[], float values[], int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -83,7 +61,7 @@ void PresentationFile::numbers(int& position, const String& about, const char* c
                                   (fileEnds ? " at the end of the file" : "") + "; taken as 0");
             return;
         }
-        const String written = numberWord(position);
+        const String written = parser.nextNumberToken(position);
         const NumberText number(written);
         values[i] = number.value();
         if (!number.isWhole())

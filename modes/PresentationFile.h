@@ -81,10 +81,6 @@ public:
     static bool isQuoted(const String& token) { return token.getLength() > 0 && token[0] == '"'; }
 
 private:
-    // The token at position as the user wrote it: "2,5" whole when a comma and digits
-    // follow without a blank (the parser splits it at the comma).
-    String numberWord(int& position);
-
     Parser parser;
     String name;
     bool stopped = false;

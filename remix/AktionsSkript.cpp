@@ -43,37 +43,14 @@ ASParameter parameterOf(const String& token, String& slip)
     return p;
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// A start or a duration: the next token, with a decimal comma and the digits right behind
-// it ("9,5"), which the tokens part as a separator, so that the number is named as written.
-String headToken(Parser& parser, int& position)
-{
-    const String token = parser.nextToken(position);
-    if (token.isEmpty() || !isDigit(token[token.getLength() - 1]))
-        return token;
-    int after = position;
-    if (parser.nextToken(after) != "," || after != position + 1)
-        return token;
-    int end = after;
-    const String digits = parser.nextToken(end);
-    if (digits.isEmpty() || !isDigit(digits[0]) || end - digits.getLength() != after)
-        return token;
-    position = end;
-    return token + "," + digits;
-}
-
 // Whether a command's start follows position: "= name" or "start duration name" (a
 // parameter list may go on over the next line, but not with these).
 bool startsCommand(Parser& parser, int position)
 {
-    const String first = headToken(parser, position);
+    const String first = parser.nextNumberToken(position);
     if (first == "=")
         return true;
-    const String second = headToken(parser, position);
+    const String second = parser.nextNumberToken(position);
     const String name = parser.nextToken(position);
     const auto isName = [](const String& word) {
         return !word.isEmpty() && word != "(" && word != ")" && word != "," && !NumberText(word).isWhole();
@@ -184,7 +161,7 @@ void AktionsSkript::warnAboutOrder()
 void AktionsSkript::readNextCommand(Parser& parser, int& position)
 {
     const int size = parser.getFileSize();
-    const String first = headToken(parser, position);
+    const String first = parser.nextNumberToken(position);
     // Blanks and comments after the last command: no command is left.
     if (first.isEmpty() && position >= size)
         return;
@@ -199,7 +176,7 @@ void AktionsSkript::readNextCommand(Parser& parser, int& position)
         command.immediate = true;
     } else {
         command.start = numberOf(first, slip);
-        command.duration = numberOf(headToken(parser, position), slip);
+        command.duration = numberOf(parser.nextNumberToken(position), slip);
         command.immediate = false;
     }
     command.nameIndex = -3;
