@@ -1,5 +1,6 @@
 #include "app/MusicCheck.h"
 
+#include "core/FileKind.h"
 #include "platform/audio/MusicStream.h"
 #include "platform/audio/OggDecoder.h"
 
@@ -9,31 +10,17 @@
 
 namespace {
 
-bool startsWith(const unsigned char* bytes, std::size_t size, std::size_t at, const char* text)
-{
-    const std::size_t n = std::strlen(text);
-    return size >= at + n && std::memcmp(bytes + at, text, n) == 0;
-}
-
 // What a file the decoder refuses is, by its first bytes: the files users mistake for Ogg
-// Vorbis music. Null when it is none of them.
-const char* kindOf(const unsigned char* bytes, std::size_t size)
+// Vorbis music (a WAV, an MP3, text). Empty where the decoder's own words say more.
+String kindOf(const unsigned char* bytes, std::size_t size)
 {
-    if (startsWith(bytes, size, 0, "RIFF") && startsWith(bytes, size, 8, "WAVE"))
-        return "a WAV file";
-    // An ID3 tag, or an MPEG audio frame's sync word with a layer (ADTS, AAC's, has none).
-    if (startsWith(bytes, size, 0, "ID3") || (size >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && (bytes[1] & 0x06) != 0))
-        return "an MP3 file";
-    if (startsWith(bytes, size, 0, "fLaC"))
-        return "a FLAC file";
-    if (startsWith(bytes, size, 0, "OggS") && startsWith(bytes, size, 28, "OpusHead"))
-        return "an Ogg Opus file";
-    // Text: no control character but line ends and tabs in its first bytes.
-    const std::size_t head = size < 512 ? size : 512;
-    for (std::size_t i = 0; i < head; ++i)
-        if (bytes[i] < 0x20 && bytes[i] != '\n' && bytes[i] != '\r' && bytes[i] != '\t')
-            return nullptr;
-    return "text";
+    const int head = size < 4096 ? int(size) : 4096;
+    const String kind = FileKind::of(reinterpret_cast<const char*>(bytes), head);
+    if (kind.isEmpty())
+        return "text";
+    if (kind == FileKind::kBinaryData || kind == FileKind::kOggSound)
+        return String();
+    return kind;
 }
 
 String secondsText(double seconds)
@@ -55,8 +42,8 @@ MusicCheck MusicCheck::of(const unsigned char* bytes, std::size_t size)
     }
     platform::OggDecoder decoder;
     if (!decoder.open(bytes, size)) {
-        const char* kind = kindOf(bytes, size);
-        if (kind)
+        const String kind = kindOf(bytes, size);
+        if (!kind.isEmpty())
             check.cause = String("is ") + kind + ", not Ogg Vorbis";
         else
             check.cause = String("cannot be read as Ogg Vorbis: ") + platform::OggDecoder::describe(decoder.lastError());

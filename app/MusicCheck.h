@@ -11,7 +11,7 @@ struct MusicCheck {
     // The file read (its path; empty for bytes from memory), and whether there was one.
     String file;
     bool found = false;
-    // Why the program cannot play it at all ("is empty", "is a WAV file, not Ogg Vorbis",
+    // Why the program cannot play it at all ("is empty", "is a WAV sound, not Ogg Vorbis",
     // "holds no audio: it ends after its headers", ...); empty when it can.
     String cause;
     // Seconds it plays: to its end, or to where decoding stops.

@@ -31,6 +31,9 @@ struct Signature {
     int length;
     bool onlyWhenBinary;
     const char* kind;
+    // A second mark further in, where the first names only the container (RIFF, Ogg).
+    const char* inner = nullptr;
+    int innerAt = 0;
 };
 
 const Signature kSignatures[] = {
@@ -39,9 +42,12 @@ const Signature kSignatures[] = {
     {"GIF87a", 6, true, "a GIF picture"},
     {"GIF89a", 6, true, "a GIF picture"},
     {"BM", 2, true, "a BMP picture"},
-    {"OggS", 4, true, "an Ogg sound"},
+    {"OggS", 4, true, "an Ogg Opus sound", "OpusHead", 28},
+    {"OggS", 4, true, FileKind::kOggSound},
+    {"RIFF", 4, true, "a WAV sound", "WAVE", 8},
     {"RIFF", 4, true, "a RIFF file (a WAV sound, an AVI film)"},
     {"ID3", 3, true, "an MP3 sound"},
+    {"fLaC", 4, true, "a FLAC sound"},
     {"PK\x03\x04", 4, false, "a zip archive"},
     {"%PDF", 4, true, "a PDF document"},
     {"\x1F\x8B", 2, false, "gzip-compressed data"},
@@ -51,6 +57,21 @@ const Signature kSignatures[] = {
     {"\x78\x01", 2, false, "zlib-packed data (as a scene cache .qvn is)"},
 };
 
+bool matches(const Signature& s, const char* bytes, int size)
+{
+    return startsWith(bytes, size, s.magic, s.length) &&
+           (!s.inner || (size >= s.innerAt && startsWith(bytes + s.innerAt, size - s.innerAt, s.inner,
+                                                          int(std::strlen(s.inner)))));
+}
+
+// An MPEG audio frame's sync word with a layer (ADTS, AAC's, has none): an MP3 without a tag.
+// FF FE is UTF-16's byte-order mark, which text editors write far more often.
+bool isMpegAudioFrame(const char* bytes, int size)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return size >= 2 && b[0] == 0xFF && b[1] != 0xFE && (b[1] & 0xE0) == 0xE0 && (b[1] & 0x06) != 0;
+}
+
 } // namespace
 
 String FileKind::of(const char* bytes, int size)
@@ -59,11 +80,13 @@ String FileKind::of(const char* bytes, int size)
         return String();
     const bool binary = looksBinary(bytes, size);
     for (const Signature& s : kSignatures)
-        if ((binary || !s.onlyWhenBinary) && startsWith(bytes, size, s.magic, s.length))
+        if ((binary || !s.onlyWhenBinary) && matches(s, bytes, size))
             return s.kind;
+    if (binary && isMpegAudioFrame(bytes, size))
+        return "an MP3 sound";
     if (Parser::encodingProblem(bytes, size) == "is in UTF-16")
         return "UTF-16 text";
     if (binary)
-        return "binary data";
+        return kBinaryData;
     return String();
 }

@@ -8,4 +8,9 @@
 class FileKind {
 public:
     static String of(const char* bytes, int size);
+
+    // Two kinds that name no more than that the bytes are not text: a reader that knows the
+    // format better says more (the music decoder of an Ogg stream that holds no Vorbis).
+    static constexpr const char* kBinaryData = "binary data";
+    static constexpr const char* kOggSound = "an Ogg sound";
 };

@@ -224,10 +224,10 @@ SLIPS = {
                   "of JPEG file) by the scene {work}/scenes/savanna.wrl"]),
         # The music file, as users bring one (made by the data set's own encoder).
         Slip("music_that_is_a_wav_file", MUSIC, files={"music/music.ogg": write_wav}, status=1,
-             err=["SoundSystem::setMP3Source - {work}/music/music.ogg is a WAV file, not Ogg Vorbis: a render-out lasts "
+             err=["SoundSystem::setMP3Source - {work}/music/music.ogg is a WAV sound, not Ogg Vorbis: a render-out lasts "
                   "as long as its music; no frames written"]),
         Slip("music_that_is_an_mp3_file", MUSIC, files={"music/music.ogg": b"ID3\x04\0\0\0\0\0\x10" + bytes(600)},
-             status=1, err=["SoundSystem::setMP3Source - {work}/music/music.ogg is an MP3 file, not Ogg Vorbis: a "
+             status=1, err=["SoundSystem::setMP3Source - {work}/music/music.ogg is an MP3 sound, not Ogg Vorbis: a "
                             "render-out lasts as long as its music; no frames written"]),
         Slip("music_that_is_text", MUSIC, files={"music/music.ogg": "la la la\n"}, status=1,
              err=["SoundSystem::setMP3Source - {work}/music/music.ogg is text, not Ogg Vorbis: a render-out lasts as "
@@ -252,7 +252,7 @@ SLIPS = {
              files={"music/music.ogg": music_of(3, 48000, 2)}, out_has=" ended after 76 frames in "),
         # Played live, what cannot be played is silence and the clock runs: the script's end comes.
         Slip("music_that_is_a_wav_file_played_live", MUSIC + "\nrenderOut false", files={"music/music.ogg": write_wav},
-             err=["SoundSystem::setMP3Source - {work}/music/music.ogg is a WAV file, not Ogg Vorbis; the music plays "
+             err=["SoundSystem::setMP3Source - {work}/music/music.ogg is a WAV sound, not Ogg Vorbis; the music plays "
                   "as silence"], out_has="music {work}/music/music.ogg (played as silence), no render-out"),
         Slip("music_with_a_gap_played_live", MUSIC + "\nrenderOut false", files={"music/music.ogg": write_music_with_a_gap},
              err=[re.compile(r"SoundSystem::setMP3Source - \S+/music/music\.ogg cannot be decoded past [0-9.]+ s \(a gap "

@@ -89,9 +89,9 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
         std::string damage;
     } cases[] = {
         {"empty", {}, "is empty", 0.0, ""},
-        {"a WAV file", wav, "is a WAV file, not Ogg Vorbis", 0.0, ""},
-        {"an MP3 file with a tag", mp3, "is an MP3 file, not Ogg Vorbis", 0.0, ""},
-        {"an MP3 file's frames", frames, "is an MP3 file, not Ogg Vorbis", 0.0, ""},
+        {"a WAV file", wav, "is a WAV sound, not Ogg Vorbis", 0.0, ""},
+        {"an MP3 file with a tag", mp3, "is an MP3 sound, not Ogg Vorbis", 0.0, ""},
+        {"an MP3 file's frames", frames, "is an MP3 sound, not Ogg Vorbis", 0.0, ""},
         {"text", bytesOf("These are the words of the song.\n"), "is text, not Ogg Vorbis", 0.0, ""},
         {"other bytes", binary, "cannot be read as Ogg Vorbis: not Ogg Vorbis data (OV_ENOTVORBIS)", 0.0, ""},
         {"six channels", six, "has 6 channels; the program plays mono or stereo music", 0.0, ""},
