@@ -6,10 +6,13 @@
 #include <chrono>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 // The software rasteriser frees a scene's fence when the last reference to it goes, and its
 // drivers let go of references on an unlocked look at the fence's count: a rasteriser thread
@@ -68,6 +71,103 @@ protected:
 };
 
 class FenceRaceChild : public FenceKeeperTest {};
+
+// The driver as the keeper sees it: scenes handed over in order and finished in order, and a
+// sync on the newest scene handed over. A scene's fence is safe to let go once a later scene
+// has finished (the rasteriser's threads leave a scene's signal before they take the next);
+// the scene itself finished is not enough, its last signal may still be under way.
+class SceneLedger final : public platform::FenceKeeper::Syncs {
+public:
+    struct Sync {
+        int scene = -1;
+        int removed = 0;
+    };
+
+    void draw() { drawn = true; }
+    void finishOne() { done = std::min(done + 1, queued); }
+    void finishAll() { done = queued; }
+
+    void* place() override
+    {
+        if (drawn)
+            ++queued;
+        drawn = false;
+        syncs.push_back(Sync{queued - 1, 0});
+        return reinterpret_cast<void*>(syncs.size()); // 1-based: never null
+    }
+    bool finished(void* sync, bool wait) override
+    {
+        const int scene = at(sync).scene;
+        if (wait)
+            done = std::max(done, scene + 1);
+        return scene < done;
+    }
+    void remove(void* sync) override { ++at(sync).removed; }
+
+    // Scenes that still have a sync of ours, and every fault: a sync removed twice, a scene
+    // whose every sync is gone before a later scene finished.
+    std::set<int> held() const
+    {
+        std::set<int> scenes;
+        for (const Sync& s : syncs)
+            if (!s.removed)
+                scenes.insert(s.scene);
+        return scenes;
+    }
+    std::string faults() const
+    {
+        std::string out;
+        const std::set<int> live = held();
+        std::set<int> reported;
+        for (const Sync& s : syncs) {
+            if (s.removed > 1)
+                out += "a sync on scene " + std::to_string(s.scene) + " removed twice; ";
+            if (s.removed && !live.count(s.scene) && s.scene + 1 >= done && reported.insert(s.scene).second)
+                out += "scene " + std::to_string(s.scene) + " let go with " + std::to_string(done) +
+                       " finished; ";
+        }
+        return out;
+    }
+    bool idle() const { return done == queued; }
+    size_t placed() const { return syncs.size(); }
+    int removedTotal() const
+    {
+        int n = 0;
+        for (const Sync& s : syncs)
+            n += s.removed;
+        return n;
+    }
+
+private:
+    Sync& at(void* sync) { return syncs.at(reinterpret_cast<size_t>(sync) - 1); }
+
+    std::vector<Sync> syncs;
+    int queued = 0;   // scenes handed over, numbered from 0
+    int done = 0;     // scenes 0 .. done-1 have finished
+    bool drawn = false;
+};
+
+// Runs a script of single-letter steps on a keeper over `ledger`: d a draw, h a hold, e the
+// frame's check, o one more scene finished, f every scene finished; blanks are for reading.
+// Returns the faults the ledger saw after any step.
+std::string runKeeperScript(platform::FenceKeeper& keeper, SceneLedger& ledger, const std::string& script)
+{
+    std::string faults;
+    for (const char step : script) {
+        switch (step) {
+        case 'd': ledger.draw(); break;
+        case 'h': keeper.hold(); break;
+        case 'e': keeper.endFrame(); break;
+        case 'o': ledger.finishOne(); break;
+        case 'f': ledger.finishAll(); break;
+        default: continue;
+        }
+        const std::string now = ledger.faults();
+        if (!now.empty() && faults.empty())
+            faults = std::string("after step '") + step + "': " + now;
+    }
+    return faults;
+}
 
 } // namespace
 
@@ -209,4 +309,62 @@ TEST_F(FenceKeeperTest, NoFenceIsFreedUnderTheRasteriser)
     const int status = pclose(child);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("locked destroys: 0\n"), std::string::npos) << out;
+}
+
+// The release rule itself, on scripted scenes: what a finished marker proves done is let go,
+// the marker's own scene and everything after it stays, an unfinished marker lets go of
+// nothing. Every sync placed is removed once, after the device goes away.
+TEST(FenceKeeperRule, LetsGoOfWhatALaterFinishedSceneProves)
+{
+    struct Case {
+        const char* what;
+        const char* script;
+        std::set<int> held;
+    };
+    const Case cases[] = {
+        {"nothing drawn, nothing held", "e e", {}},
+        {"no marker yet: the first check only sets one", "dh dh e", {0, 1}},
+        {"a marker not finished lets go of nothing", "dh dh e dh e dh e", {0, 1, 2, 3}},
+        {"the scenes before it finished, the marker not", "dh dh dh e oo e", {0, 1, 2}},
+        {"the marker finished: the scenes before it go, its own stays", "dh dh dh e f e", {2}},
+        {"its own scene waits for the next marker", "dh e f e", {0}},
+        {"the next marker, finished, lets it go", "dh e f e dh f e e", {1}},
+        {"scenes drawn after the marker stay", "dh e dh dh f e", {0, 1, 2}},
+        {"and go once the newer marker finishes", "dh e dh dh f e f e", {2}},
+        {"a marker that finishes late still counts", "dh dh e dh e dh e f e", {1, 2, 3}},
+        {"a hold with nothing drawn refers to the last scene", "dh h e f e", {0}},
+    };
+    for (const Case& c : cases) {
+        SceneLedger ledger;
+        platform::FenceKeeper keeper(&ledger);
+        EXPECT_EQ(runKeeperScript(keeper, ledger, c.script), "") << c.what;
+        EXPECT_EQ(ledger.held(), c.held) << c.what;
+        keeper.releaseAll();
+        EXPECT_TRUE(ledger.idle()) << c.what << ": the device went away before its drawing ended";
+        EXPECT_EQ(keeper.heldCount(), 0u) << c.what;
+        EXPECT_EQ(ledger.removedTotal(), static_cast<int>(ledger.placed())) << c.what << ": a sync not removed once";
+    }
+}
+
+// Drawing that never presents: once kMaxHeld are held the keeper waits for its marker, lets go
+// of what that proves, and never holds more; nothing is let go early on the way.
+TEST(FenceKeeperRule, WaitsOnlyWhenTheMostAreHeld)
+{
+    SceneLedger ledger;
+    platform::FenceKeeper keeper(&ledger);
+    size_t most = 0;
+    std::string faults;
+    for (size_t i = 0; i < 3 * platform::FenceKeeper::kMaxHeld && faults.empty(); ++i) {
+        const size_t before = keeper.heldCount();
+        ledger.draw();
+        keeper.hold();
+        most = std::max(most, keeper.heldCount());
+        if (keeper.heldCount() <= before) // something was let go
+            faults = ledger.faults();
+    }
+    EXPECT_EQ(faults, "");
+    EXPECT_LE(most, platform::FenceKeeper::kMaxHeld);
+    EXPECT_LT(keeper.heldCount(), platform::FenceKeeper::kMaxHeld) << "the wait let go of nothing";
+    keeper.releaseAll();
+    EXPECT_EQ(ledger.removedTotal(), static_cast<int>(ledger.placed()));
 }
