@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gfx/FenceKeeper.h"
 #include "platform/win/Window.h"
 
 #include <deque>
@@ -72,6 +73,8 @@ private:
     float m_mouseY = -1.0f;
     bool m_mouseDown[3] = {false, false, false};
     std::deque<Input> m_pending;
+    // The view's scenes go to the same rasteriser threads as the device's: held the same way.
+    FenceKeeper m_keeper;
     unsigned long long m_lastFrameMs = 0;
     int m_frames = 0;
 };
