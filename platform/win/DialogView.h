@@ -47,6 +47,8 @@ public:
     bool frameDue() const;
     bool hasPendingInput() const { return !m_pending.empty(); }
     int frameCount() const { return m_frames; }
+    // Fences of the view's scenes held now (FenceKeeper).
+    size_t fencesHeld() const { return m_keeper.heldCount(); }
 
     // Carries out actions on a dialog (which may be gone by then).
     static void apply(HWND dialog, const std::vector<Action>& actions);
