@@ -14,20 +14,23 @@ namespace platform {
 // pieces. (The driver's other limit, 64 MB of resources a scene samples, counts buffers only:
 // a texture's size reads as 0, and the device samples no buffers.)
 //
-// The bounds follow the driver's allocations, each from 64 KB blocks, so each counts twice
-// (an allocation that does not fit a block's rest wastes at most its own size):
-// - a draw: its fragment state (a jit context of about 31 KB) and constants;
-// - a primitive: its setup record (up to 8 plane equations and the inputs' values and
-//   gradients, under 1.2 KB with 16 inputs) and, in each 64 x 64 bin of the target it may
-//   touch (every one: its extent is not known here), a state and a command, in blocks of 29;
+// The bounds follow the driver's allocations, made from 64 KB blocks; an allocation that does
+// not fit a block's rest leaves that rest unused, at most its own size:
+// - a draw: its fragment state (a jit context of about 33 KB) and constants, under 40 KB,
+//   counted twice for the block end it may leave;
+// - a primitive: its setup record (16 bytes, then the position's and up to 16 inputs' values
+//   and gradients, 3 x 17 x 16 bytes, and up to 8 plane equations of 24 bytes: 1,040 bytes
+//   with alignment) and, in each 64 x 64 bin of the target it may touch (every one: its extent
+//   is not known here), a state and a command, in blocks of 29 commands (280 bytes);
 // - a scene: a partly filled command block in each bin.
+// Records under 1.1 KB leave under 2 % of a block unused: those bounds have 2 % added.
 class SceneBudget {
 public:
     static constexpr uint64_t kLimit = 32ull << 20; // of the driver's 36 MB
-    static constexpr uint64_t kDrawBytes = 96 << 10;
-    static constexpr uint64_t kPrimitiveBytes = 2 * 1152;
-    static constexpr uint64_t kBinBytesPerPrimitive = 2 * 2 * 10;
-    static constexpr uint64_t kBinBytes = 2 * 288;
+    static constexpr uint64_t kDrawBytes = 2 * (40 << 10);
+    static constexpr uint64_t kPrimitiveBytes = 1088;
+    static constexpr uint64_t kBinBytesPerPrimitive = 20;
+    static constexpr uint64_t kBinBytes = 300;
 
     // Bins of a target of that size.
     static uint64_t bins(uint32_t width, uint32_t height);
