@@ -129,6 +129,7 @@ void Device::State::holdScene()
     keeper.hold();
     ++stats.scenesHeld;
     drawnSinceHold = false;
+    budget.reset();
 }
 
 void Device::State::bindDrawFramebuffer(unsigned fbo, unsigned target)
@@ -141,6 +142,13 @@ void Device::State::bindDrawFramebuffer(unsigned fbo, unsigned target)
 
 void Device::State::clearBound(unsigned bits, const float* rgba, double z, int stencil)
 {
+    // A clear bins a command into every bin of the target, as a draw of one primitive may.
+    const Surface* target = color ? color : depth;
+    const uint64_t bins = target ? SceneBudget::bins(target->m_width, target->m_height) : 1;
+    const uint64_t bytes = SceneBudget::drawBytes(1, bins);
+    if (budget.wouldOverflow(bytes))
+        holdScene();
+    budget.add(bytes, bins);
     drawnSinceHold = true;
     glColorMask(1, 1, 1, 1);
     glDepthMask(1);

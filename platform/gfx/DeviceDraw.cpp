@@ -15,6 +15,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -119,28 +120,33 @@ void Device::State::applyProgram()
         stats.programsCached = programs.size();
         gl.useProgram(program);
         dirty.vertexUniforms = true; // the lights' order follows the key
+        viewsChanged = true;
     }
     dirty.key = false;
 }
 
 void Device::State::applyTextures()
 {
-    bool drawnInto = false;
+    bool target = false;
     for (uint32_t s = 0; s < key.stageCount; ++s) {
         const uint32_t kind = key.stages[s].texKind;
         if (kind == FfpKey::TexNone)
             continue;
         const BaseTexture* tex = textures[s];
+        target |= (tex->usage() & (UsageRenderTarget | UsageDepthStencil)) != 0;
         if (gl.bindTexture(s, kind == FfpKey::TexCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, tex->glName()))
-            drawnInto |= (tex->usage() & (UsageRenderTarget | UsageDepthStencil)) != 0;
+            viewsChanged = true;
         if (dirty.sampler[s]) {
             gl.applySampler(s, samplers[s], tss[s], kind == FfpKey::TexDepth, ctx->hasMirrorClamp());
             dirty.sampler[s] = false;
+            viewsChanged = true;
         }
     }
-    // A target drawn into by a scene the rasteriser still holds makes the driver flush and wait
-    // before it samples it: the scene drawn since the last hold is handed over here, held.
-    if (drawnInto)
+    // When the program, a texture or a sampler changed, the driver sets every sampler view
+    // again at the draw (llvmpipe_set_sampler_views), and one on a target drawn into by a scene
+    // it still keeps makes it flush and wait: the scene drawn since the last hold is handed
+    // over here first, held. A target that stays bound counts as much as one bound anew.
+    if (viewsChanged && target)
         holdScene();
 }
 
@@ -232,6 +238,80 @@ GLenum glPrimitive(PrimitiveType t, uint32_t count, GLsizei* indices)
 }
 } // namespace
 
+namespace {
+// Where a piece of `count` primitives starting at primitive `at` lies in the indices or the
+// stream (`first`, relative to the draw's start), and how many it spans.
+void pieceSpan(PrimitiveType t, uint32_t at, uint32_t count, uint32_t* first, GLsizei* spanned)
+{
+    switch (t) {
+    case PrimitiveType::PointList:
+        *first = at;
+        *spanned = static_cast<GLsizei>(count);
+        return;
+    case PrimitiveType::LineList:
+        *first = 2 * at;
+        *spanned = static_cast<GLsizei>(2 * count);
+        return;
+    case PrimitiveType::LineStrip:
+        *first = at;
+        *spanned = static_cast<GLsizei>(count + 1);
+        return;
+    case PrimitiveType::TriangleStrip:
+        *first = at;
+        *spanned = static_cast<GLsizei>(count + 2);
+        return;
+    case PrimitiveType::TriangleFan:
+        *first = 0;
+        *spanned = static_cast<GLsizei>(count + 2);
+        return;
+    default:
+        *first = 3 * at;
+        *spanned = static_cast<GLsizei>(3 * count);
+        return;
+    }
+}
+} // namespace
+
+void Device::State::drawWithinBudget(PrimitiveType type, uint32_t first, uint32_t primitives, bool indexed)
+{
+    const Surface* target = color ? color : depth;
+    const uint64_t bins = target ? SceneBudget::bins(target->m_width, target->m_height) : 1;
+    // A fan's pieces would lose its centre: it goes whole. A strip's pieces start on an even
+    // primitive, so that each triangle keeps its winding.
+    const bool whole = type == PrimitiveType::TriangleFan;
+    uint64_t fit = SceneBudget::primitivesThatFit(bins);
+    if (type == PrimitiveType::TriangleStrip)
+        fit = std::max<uint64_t>(2, fit & ~uint64_t(1));
+    GLsizei ignored = 0;
+    const GLenum mode = glPrimitive(type, 1, &ignored);
+    for (uint32_t done = 0; done < primitives;) {
+        const uint32_t count = whole ? primitives : static_cast<uint32_t>(std::min<uint64_t>(primitives - done, fit));
+        const uint64_t bytes = SceneBudget::drawBytes(count, bins);
+        if (budget.wouldOverflow(bytes))
+            holdScene();
+        uint32_t at = 0;
+        GLsizei n = 0;
+        pieceSpan(type, done, count, &at, &n);
+        if (indexed)
+            glDrawElementsBaseVertex(mode, n, GL_UNSIGNED_SHORT,
+                                     reinterpret_cast<const void*>((static_cast<size_t>(first) + at) * 2),
+                                     static_cast<GLint>(baseVertex));
+        else
+            glDrawArrays(mode, static_cast<GLint>(first + at), n);
+        drawnSinceHold = true;
+        viewsChanged = false;
+        budget.add(bytes, bins);
+        done += count;
+    }
+    // A fan too big for a scene may make the driver hand a scene over inside it: hold what
+    // follows and wait for it, so that the scene before has left the rasteriser's threads,
+    // signal and all, before the driver can let go of it.
+    if (whole && primitives > fit) {
+        holdScene();
+        glFinish();
+    }
+}
+
 HResult Device::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
                                      uint32_t primitiveCount)
 {
@@ -241,7 +321,7 @@ HResult Device::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint
     if (m->coop != State::Coop::Ok || primitiveCount == 0)
         return HResult::Ok;
     GLsizei n = 0;
-    const GLenum mode = glPrimitive(type, primitiveCount, &n);
+    glPrimitive(type, primitiveCount, &n);
     if ((static_cast<size_t>(startIndex) + static_cast<size_t>(n)) * 2 > m->indices->m_data.size())
         return HResult::InvalidCall;
     if (!prepareDraw())
@@ -253,11 +333,9 @@ HResult Device::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint
     const bool counted = m->fill.isEnabled();
     if (counted)
         m->fill.beginDraw(m->color == m->backColor, primitiveCount);
-    glDrawElementsBaseVertex(mode, n, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(static_cast<size_t>(startIndex) * 2),
-                             static_cast<GLint>(m->baseVertex));
+    m->drawWithinBudget(type, startIndex, primitiveCount, true);
     if (counted)
         m->fill.endDraw();
-    m->drawnSinceHold = true;
     if (m->pacer.afterDraw()) {
         ++m->stats.pacedFlushes;
         m->holdScene();
@@ -277,17 +355,14 @@ HResult Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t
         return HResult::InvalidCall;
     if (m->coop != State::Coop::Ok || primitiveCount == 0)
         return HResult::Ok;
-    GLsizei n = 0;
-    const GLenum mode = glPrimitive(type, primitiveCount, &n);
     if (!prepareDraw())
         return HResult::InvalidCall;
     const bool counted = m->fill.isEnabled();
     if (counted)
         m->fill.beginDraw(m->color == m->backColor, primitiveCount);
-    glDrawArrays(mode, static_cast<GLint>(startVertex), n);
+    m->drawWithinBudget(type, startVertex, primitiveCount, false);
     if (counted)
         m->fill.endDraw();
-    m->drawnSinceHold = true;
     if (m->pacer.afterDraw()) {
         ++m->stats.pacedFlushes;
         m->holdScene();

@@ -12,6 +12,7 @@
 #include "platform/gfx/FillCounter.h"
 #include "platform/gfx/FlushPacer.h"
 #include "platform/gfx/GlStateCache.h"
+#include "platform/gfx/SceneBudget.h"
 #include "platform/gfx/UniformStream.h"
 
 #include <map>
@@ -83,6 +84,10 @@ struct Device::State : EngineState {
     FlushPacer pacer;
     FenceKeeper keeper;
     bool drawnSinceHold = false; // a draw, clear or copy since the keeper last held a scene
+    SceneBudget budget; // what the scene since the last hold may have binned
+    // The program, a texture or a sampler changed since the last draw: the driver sets its
+    // sampler views again at the next one.
+    bool viewsChanged = true;
     unsigned drawFbo = 0;        // the framebuffer GL draws into
     std::unordered_set<Resource*> live;
 
@@ -109,6 +114,11 @@ struct Device::State : EngineState {
     void bindDrawFramebuffer(unsigned fbo, unsigned target = 0);
     // Holds the fence of what was drawn since the last hold, if anything was.
     void holdScene();
+    // Issues a draw of `primitives` starting at primitive `first` (of the bound indices, or of
+    // the stream), within the scene budget: the scene so far is handed over first when the draw
+    // could make the driver hand it over by itself, and a draw too big for a scene goes in
+    // pieces.
+    void drawWithinBudget(PrimitiveType type, uint32_t first, uint32_t primitives, bool indexed);
 
     // Clears the bound framebuffer with every write mask open; the next draw sets its own masks again.
     void clearBound(unsigned bits, const float* rgba, double z, int stencil);

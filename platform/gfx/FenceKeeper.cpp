@@ -4,10 +4,30 @@
 
 namespace platform {
 
+namespace {
+
+class GlSyncs final : public FenceKeeper::Syncs {
+public:
+    // A fence sync flushes: the driver queues the scene and the sync refers to its fence.
+    void* place() override { return glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0); }
+    bool finished(void* sync, bool wait) override
+    {
+        const GLenum r = wait ? glClientWaitSync(static_cast<GLsync>(sync), GL_SYNC_FLUSH_COMMANDS_BIT, ~GLuint64(0))
+                              : glClientWaitSync(static_cast<GLsync>(sync), 0, 0);
+        return r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED;
+    }
+    void remove(void* sync) override { glDeleteSync(static_cast<GLsync>(sync)); }
+};
+
+GlSyncs glSyncs;
+
+} // namespace
+
+FenceKeeper::FenceKeeper(Syncs* syncs) : syncs(syncs ? syncs : &glSyncs) {}
+
 void FenceKeeper::hold()
 {
-    // A fence sync flushes: the driver queues the scene and the sync refers to its fence.
-    if (GLsync s = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0))
+    if (void* s = syncs->place())
         fences.push_back(s);
     // Drawing that never presents (a long load, a test) lets go as a frame would.
     if (fences.size() >= kMaxHeld)
@@ -17,7 +37,7 @@ void FenceKeeper::hold()
 void FenceKeeper::letGoBefore(size_t index)
 {
     for (size_t i = 0; i < index && !fences.empty(); ++i) {
-        glDeleteSync(static_cast<GLsync>(fences.front()));
+        syncs->remove(fences.front());
         fences.pop_front();
     }
 }
@@ -25,12 +45,12 @@ void FenceKeeper::letGoBefore(size_t index)
 void FenceKeeper::endFrame()
 {
     if (marker) {
-        GLenum r = glClientWaitSync(static_cast<GLsync>(marker), 0, 0);
-        if (r == GL_TIMEOUT_EXPIRED && fences.size() < kMaxHeld)
-            return;
-        if (r == GL_TIMEOUT_EXPIRED)
-            glClientWaitSync(static_cast<GLsync>(marker), GL_SYNC_FLUSH_COMMANDS_BIT, ~GLuint64(0));
-        glDeleteSync(static_cast<GLsync>(marker));
+        if (!syncs->finished(marker, false)) {
+            if (fences.size() < kMaxHeld)
+                return;
+            syncs->finished(marker, true);
+        }
+        syncs->remove(marker);
         marker = nullptr;
         // The marker's scene has finished, so every earlier scene's signal is over; the fence
         // held at markerAt itself may still be signalling and waits for the next marker.
@@ -39,18 +59,18 @@ void FenceKeeper::endFrame()
     if (fences.empty())
         return;
     // No drawing between: the marker refers to the newest held fence.
-    marker = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    marker = syncs->place();
     markerAt = fences.size() - 1;
 }
 
 void FenceKeeper::releaseAll()
 {
     if (marker)
-        glDeleteSync(static_cast<GLsync>(marker));
+        syncs->remove(marker);
     marker = nullptr;
     if (fences.empty())
         return;
-    glClientWaitSync(static_cast<GLsync>(fences.back()), GL_SYNC_FLUSH_COMMANDS_BIT, ~GLuint64(0));
+    syncs->finished(fences.back(), true);
     letGoBefore(fences.size());
 }
 

@@ -23,9 +23,24 @@ namespace platform {
 // same fence still stands.
 class FenceKeeper {
 public:
+    // The sync objects the keeper places, checks and deletes: GL's, or a test's stand-in.
+    class Syncs {
+    public:
+        virtual ~Syncs() = default;
+        // Hands what was drawn since the last call to the rasteriser; the sync refers to the
+        // fence of the newest scene handed over (with nothing drawn since, the same as before).
+        virtual void* place() = 0;
+        // Whether the sync's scene has finished; with `wait`, first waits until it has.
+        virtual bool finished(void* sync, bool wait) = 0;
+        virtual void remove(void* sync) = 0;
+    };
+
     // Beyond this many held fences the check waits for its marker; drawing that never presents
     // is checked once this many are held.
     static constexpr size_t kMaxHeld = 4096;
+
+    // `syncs` (not owned) for a test; by default GL's, on the context current at each call.
+    explicit FenceKeeper(Syncs* syncs = nullptr);
 
     // GL current. Hands what was drawn since the last call to the rasteriser and holds the
     // fence of that scene.
@@ -41,6 +56,7 @@ public:
 private:
     void letGoBefore(size_t index);
 
+    Syncs* syncs;
     std::deque<void*> fences; // held sync objects, oldest first, each on a later scene
     void* marker = nullptr;   // on the same fence as fences[markerAt]
     size_t markerAt = 0;

@@ -120,6 +120,7 @@ DialogView::~DialogView()
 {
     if (m_imgui) {
         CurrentScope scope(m_window, m_glContext, m_imgui);
+        m_keeper.releaseAll();
         if (ImGui::GetIO().BackendRendererUserData)
             ImGui_ImplOpenGL3_Shutdown();
         if (ImGui::GetIO().BackendPlatformUserData)
@@ -320,7 +321,11 @@ std::vector<DialogView::Action> DialogView::render()
     glClearColor(0.94f, 0.94f, 0.94f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // The frame's scene is handed over held before the swap reads it; the swap draws nothing
+    // of its own, and the check lets go of what an earlier frame proves done.
+    m_keeper.hold();
     SDL_GL_SwapWindow(m_window);
+    m_keeper.endFrame();
     return actions;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gfx/FenceKeeper.h"
 #include "platform/win/Window.h"
 
 #include <deque>
@@ -46,6 +47,8 @@ public:
     bool frameDue() const;
     bool hasPendingInput() const { return !m_pending.empty(); }
     int frameCount() const { return m_frames; }
+    // Fences of the view's scenes held now (FenceKeeper).
+    size_t fencesHeld() const { return m_keeper.heldCount(); }
 
     // Carries out actions on a dialog (which may be gone by then).
     static void apply(HWND dialog, const std::vector<Action>& actions);
@@ -72,6 +75,8 @@ private:
     float m_mouseY = -1.0f;
     bool m_mouseDown[3] = {false, false, false};
     std::deque<Input> m_pending;
+    // The view's scenes go to the same rasteriser threads as the device's: held the same way.
+    FenceKeeper m_keeper;
     unsigned long long m_lastFrameMs = 0;
     int m_frames = 0;
 };

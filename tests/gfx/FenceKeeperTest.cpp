@@ -1,15 +1,19 @@
 #include "tests/support/GfxFixture.h"
 
 #include "platform/gfx/FenceKeeper.h"
+#include "platform/gfx/SceneBudget.h"
 
 #include <dlfcn.h>
 #include <chrono>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 // The software rasteriser frees a scene's fence when the last reference to it goes, and its
 // drivers let go of references on an unlocked look at the fence's count: a rasteriser thread
@@ -69,6 +73,103 @@ protected:
 
 class FenceRaceChild : public FenceKeeperTest {};
 
+// The driver as the keeper sees it: scenes handed over in order and finished in order, and a
+// sync on the newest scene handed over. A scene's fence is safe to let go once a later scene
+// has finished (the rasteriser's threads leave a scene's signal before they take the next);
+// the scene itself finished is not enough, its last signal may still be under way.
+class SceneLedger final : public platform::FenceKeeper::Syncs {
+public:
+    struct Sync {
+        int scene = -1;
+        int removed = 0;
+    };
+
+    void draw() { drawn = true; }
+    void finishOne() { done = std::min(done + 1, queued); }
+    void finishAll() { done = queued; }
+
+    void* place() override
+    {
+        if (drawn)
+            ++queued;
+        drawn = false;
+        syncs.push_back(Sync{queued - 1, 0});
+        return reinterpret_cast<void*>(syncs.size()); // 1-based: never null
+    }
+    bool finished(void* sync, bool wait) override
+    {
+        const int scene = at(sync).scene;
+        if (wait)
+            done = std::max(done, scene + 1);
+        return scene < done;
+    }
+    void remove(void* sync) override { ++at(sync).removed; }
+
+    // Scenes that still have a sync of ours, and every fault: a sync removed twice, a scene
+    // whose every sync is gone before a later scene finished.
+    std::set<int> held() const
+    {
+        std::set<int> scenes;
+        for (const Sync& s : syncs)
+            if (!s.removed)
+                scenes.insert(s.scene);
+        return scenes;
+    }
+    std::string faults() const
+    {
+        std::string out;
+        const std::set<int> live = held();
+        std::set<int> reported;
+        for (const Sync& s : syncs) {
+            if (s.removed > 1)
+                out += "a sync on scene " + std::to_string(s.scene) + " removed twice; ";
+            if (s.removed && !live.count(s.scene) && s.scene + 1 >= done && reported.insert(s.scene).second)
+                out += "scene " + std::to_string(s.scene) + " let go with " + std::to_string(done) +
+                       " finished; ";
+        }
+        return out;
+    }
+    bool idle() const { return done == queued; }
+    size_t placed() const { return syncs.size(); }
+    int removedTotal() const
+    {
+        int n = 0;
+        for (const Sync& s : syncs)
+            n += s.removed;
+        return n;
+    }
+
+private:
+    Sync& at(void* sync) { return syncs.at(reinterpret_cast<size_t>(sync) - 1); }
+
+    std::vector<Sync> syncs;
+    int queued = 0;   // scenes handed over, numbered from 0
+    int done = 0;     // scenes 0 .. done-1 have finished
+    bool drawn = false;
+};
+
+// Runs a script of single-letter steps on a keeper over `ledger`: d a draw, h a hold, e the
+// frame's check, o one more scene finished, f every scene finished; blanks are for reading.
+// Returns the faults the ledger saw after any step.
+std::string runKeeperScript(platform::FenceKeeper& keeper, SceneLedger& ledger, const std::string& script)
+{
+    std::string faults;
+    for (const char step : script) {
+        switch (step) {
+        case 'd': ledger.draw(); break;
+        case 'h': keeper.hold(); break;
+        case 'e': keeper.endFrame(); break;
+        case 'o': ledger.finishOne(); break;
+        case 'f': ledger.finishAll(); break;
+        default: continue;
+        }
+        const std::string now = ledger.faults();
+        if (!now.empty() && faults.empty())
+            faults = std::string("after step '") + step + "': " + now;
+    }
+    return faults;
+}
+
 } // namespace
 
 // A scene is held where the device hands it over: at a change of target after drawing, at a
@@ -123,6 +224,19 @@ TEST_F(FenceKeeperTest, ScenesTheDriverWouldFlushItselfAreHeldFirst)
              picture->unlockRect(0);
          }},
         {"reading pixels back", [&] { readBack(); }},
+        // The driver sets its sampler views again when the program changes, and looks then
+        // for scenes drawing into them, the target left bound as much as one bound anew.
+        {"changing the program while a sampled target stays bound", [&] {
+             plainStates();
+             device->setTexture(0, target);
+             drawRect(0, 0, 10, 10, 0.5f, 0xFFFFFFFFu);
+             const uint32_t heldFirst = held();
+             device->setTextureStageState(0, platform::TextureStageStateType::ColorOp, platform::TopSelectArg1);
+             drawRect(0, 0, 10, 10, 0.5f, 0xFFFFFFFFu);
+             EXPECT_EQ(held(), heldFirst + 1) << "the draw under the first program, before the second";
+             device->setTexture(0, nullptr);
+             diffuseOnly();
+         }},
     };
     for (const Case& c : cases) {
         device->setRenderTarget(targetLevel, nullptr);
@@ -134,6 +248,51 @@ TEST_F(FenceKeeperTest, ScenesTheDriverWouldFlushItselfAreHeldFirst)
         EXPECT_GE(held(), before + 1) << c.what;
     }
     picture->release();
+}
+
+// A draw with more primitives than a scene may bin goes in pieces, each scene handed over
+// held before the driver would hand it over by itself; every primitive is drawn once, in
+// order. Each triangle here adds 1 to one pixel's red: a pixel reads how many covered it.
+TEST_F(FenceKeeperTest, ADrawTooBigForASceneGoesInHeldPieces)
+{
+    device->setFlushInterval(60000.0);
+    device->setRenderState(platform::RenderStateType::AlphaBlendEnable, 1);
+    device->setRenderState(platform::RenderStateType::SrcBlend, platform::BlendOne);
+    device->setRenderState(platform::RenderStateType::DestBlend, platform::BlendOne);
+    device->clear(0, nullptr, platform::ClearTarget, 0xFF000000u, 1, 0);
+    const uint64_t fit = platform::SceneBudget::primitivesThatFit(platform::SceneBudget::bins(m_width, m_height));
+    const uint32_t triangles = static_cast<uint32_t>(2 * fit + 5);
+    struct V {
+        float x, y, z;
+        uint32_t c;
+    };
+    // One small triangle over each pixel centre (in the fixture's drawRect terms, the middle
+    // of the rectangle [x, x + 1) x [y, y + 1)).
+    std::vector<V> vertices;
+    for (uint32_t y = 0; y < m_height; ++y)
+        for (uint32_t x = 0; x < m_width; ++x) {
+            const float px = 2.0f * x / m_width - 1, py = 1 - 2.0f * y / m_height;
+            const float dx = 0.6f / m_width, dy = 0.6f / m_height;
+            for (const auto& c : {std::pair<float, float>{-dx, -dy}, {2 * dx, -dy}, {-dx, 2 * dy}})
+                vertices.push_back(V{px + c.first, py + c.second, 0.5f, 0xFF010000u});
+        }
+    ASSERT_LE(vertices.size(), 65536u);
+    const uint32_t pixels = m_width * m_height;
+    std::vector<uint16_t> indices;
+    for (uint32_t t = 0; t < triangles; ++t)
+        for (uint16_t k = 0; k < 3; ++k)
+            indices.push_back(static_cast<uint16_t>(3 * (t % pixels) + k));
+    const uint32_t before = held();
+    draw(platform::PrimitiveType::TriangleList, vertices.data(), static_cast<uint32_t>(vertices.size()), sizeof(V),
+         platform::fvf::Xyz | platform::fvf::Diffuse, indices);
+    EXPECT_EQ(held(), before + 3) << "the clear's scene before the first piece (a full piece fills a scene), "
+                                     "then each piece's before the next";
+    const std::vector<uint32_t> out = readBack();
+    ASSERT_EQ(out.size(), pixels);
+    for (uint32_t i = 0; i < pixels; ++i) {
+        const uint32_t covered = triangles / pixels + (i < triangles % pixels ? 1 : 0);
+        ASSERT_EQ((out[i] >> 16) & 0xFF, std::min<uint32_t>(covered, 255)) << "pixel " << i;
+    }
 }
 
 // Held fences are let go once a later frame has finished: over many frames they stay as few
@@ -192,21 +351,172 @@ TEST_F(FenceRaceChild, DrawsUnderTheProbe)
     std::printf("locked destroys: %d\n", lockedDestroys());
 }
 
-TEST_F(FenceKeeperTest, NoFenceIsFreedUnderTheRasteriser)
+// The scenes the driver hands over by itself, in the middle of a draw, made to happen under
+// the probe: each path's scenes are counted as the rasteriser finishes them and must all have
+// been held (a scene held twice counts once; the last scene's count may still be on its way
+// when the wait for it returns, so two more are allowed).
+TEST_F(FenceRaceChild, DriverFlushesUnderTheProbe)
+{
+    if (!std::getenv("ENGINE_FENCE_RACE_CHILD"))
+        GTEST_SKIP() << "runs only as the child of FenceKeeperTest.ScenesTheDriverHandsOverAreHeld";
+    using Count = int (*)();
+    const auto lockedDestroys = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "fenceRaceProbeLockedDestroys"));
+    const auto scenes = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "fenceRaceProbeScenes"));
+    ASSERT_NE(lockedDestroys, nullptr) << "the probe is not loaded";
+    ASSERT_NE(scenes, nullptr) << "the probe is not loaded";
+    device->setFlushInterval(60000.0);
+
+    // A grid of small triangles over the target, each covering a few pixels, repeated: 400,000
+    // of them in one draw bin more than a scene takes.
+    struct V {
+        float x, y, z;
+        uint32_t c;
+    };
+    std::vector<V> grid;
+    for (int y = 0; y <= 24; ++y)
+        for (int x = 0; x <= 32; ++x)
+            grid.push_back(V{x / 16.0f - 1.0f, y / 12.0f - 1.0f, 0.5f, 0xFF406080u});
+    std::vector<uint16_t> triangles;
+    while (triangles.size() < 3 * 400000)
+        for (uint16_t y = 0; y < 24; ++y)
+            for (uint16_t x = 0; x < 32; ++x)
+                for (const uint16_t i : {uint16_t(y * 33 + x), uint16_t(y * 33 + x + 1), uint16_t(y * 33 + x + 33)})
+                    triangles.push_back(i);
+    struct Path {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Path paths[] = {
+        {"a program change while a sampled target stays bound", [&] {
+             // Scenes into the target, then the back buffer samples it under two programs.
+             device->setRenderTarget(targetLevel, nullptr);
+             device->setFlushInterval(1e-9);
+             for (int k = 0; k < 6; ++k)
+                 drawRect(0, 0, 30, 20, 0.5f, 0xFF204060u);
+             device->setFlushInterval(60000.0);
+             device->setRenderTarget(back, backDepth);
+             drawRect(0, 0, 4, 4, 0.5f, 0xFF000000u);
+             plainStates();
+             device->setTexture(0, target);
+             drawRect(0, 0, 10, 10, 0.5f, 0xFFFFFFFFu);
+             device->setTextureStageState(0, platform::TextureStageStateType::ColorOp, platform::TopSelectArg1);
+             drawRect(10, 0, 20, 10, 0.5f, 0xFFFFFFFFu);
+             device->setTexture(0, nullptr);
+             diffuseOnly();
+         }},
+        {"a draw of more than a scene takes", [&] {
+             draw(platform::PrimitiveType::TriangleList, grid.data(), static_cast<uint32_t>(grid.size()), sizeof(V),
+                  platform::fvf::Xyz | platform::fvf::Diffuse, triangles);
+         }},
+    };
+    for (const Path& path : paths) {
+        device->present();
+        device->finish();
+        const int scenesBefore = scenes();
+        const uint32_t heldBefore = held();
+        for (int i = 0; i < 6; ++i) {
+            path.act();
+            device->present();
+        }
+        device->finish();
+        const int handed = scenes() - scenesBefore;
+        const int heldNow = static_cast<int>(held() - heldBefore);
+        EXPECT_LE(handed, heldNow + 2) << path.what;
+        std::printf("%s: %d scenes, %d held\n", path.what, handed, heldNow);
+    }
+    destroyDevice();
+    EXPECT_EQ(lockedDestroys(), 0) << "mutexes destroyed while a thread held them";
+    std::printf("locked destroys: %d\n", lockedDestroys());
+}
+
+// Runs a FenceRaceChild case in a child process under the probe, its rasteriser threads kept
+// 300 us in each fence's signal; returns what it printed, and fails unless it passed.
+std::string runUnderFenceProbe(const char* filter)
 {
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
+    EXPECT_GT(n, 0);
     const std::string command = std::string("ENGINE_FENCE_RACE_CHILD=1 ENGINE_RACE_US=300 LD_PRELOAD='") +
-                                FENCE_RACE_PROBE + "' '" + self +
-                                "' --gtest_filter=FenceRaceChild.DrawsUnderTheProbe 2>&1";
+                                FENCE_RACE_PROBE + "' '" + self + "' --gtest_filter=" + filter + " 2>&1";
     FILE* child = popen(command.c_str(), "r");
-    ASSERT_NE(child, nullptr);
+    EXPECT_NE(child, nullptr);
+    if (!child)
+        return "";
     std::string out;
     char buffer[4096];
     while (size_t got = fread(buffer, 1, sizeof buffer, child))
         out.append(buffer, got);
     const int status = pclose(child);
     EXPECT_EQ(status, 0) << out;
+    return out;
+}
+
+TEST_F(FenceKeeperTest, NoFenceIsFreedUnderTheRasteriser)
+{
+    const std::string out = runUnderFenceProbe("FenceRaceChild.DrawsUnderTheProbe");
     EXPECT_NE(out.find("locked destroys: 0\n"), std::string::npos) << out;
+}
+
+TEST_F(FenceKeeperTest, ScenesTheDriverHandsOverAreHeld)
+{
+    const std::string out = runUnderFenceProbe("FenceRaceChild.DriverFlushesUnderTheProbe");
+    EXPECT_NE(out.find("locked destroys: 0\n"), std::string::npos) << out;
+}
+
+// The release rule itself, on scripted scenes: what a finished marker proves done is let go,
+// the marker's own scene and everything after it stays, an unfinished marker lets go of
+// nothing. Every sync placed is removed once, after the device goes away.
+TEST(FenceKeeperRule, LetsGoOfWhatALaterFinishedSceneProves)
+{
+    struct Case {
+        const char* what;
+        const char* script;
+        std::set<int> held;
+    };
+    const Case cases[] = {
+        {"nothing drawn, nothing held", "e e", {}},
+        {"no marker yet: the first check only sets one", "dh dh e", {0, 1}},
+        {"a marker not finished lets go of nothing", "dh dh e dh e dh e", {0, 1, 2, 3}},
+        {"the scenes before it finished, the marker not", "dh dh dh e oo e", {0, 1, 2}},
+        {"the marker finished: the scenes before it go, its own stays", "dh dh dh e f e", {2}},
+        {"its own scene waits for the next marker", "dh e f e", {0}},
+        {"the next marker, finished, lets it go", "dh e f e dh f e e", {1}},
+        {"scenes drawn after the marker stay", "dh e dh dh f e", {0, 1, 2}},
+        {"and go once the newer marker finishes", "dh e dh dh f e f e", {2}},
+        {"a marker that finishes late still counts", "dh dh e dh e dh e f e", {1, 2, 3}},
+        {"a hold with nothing drawn refers to the last scene", "dh h e f e", {0}},
+    };
+    for (const Case& c : cases) {
+        SceneLedger ledger;
+        platform::FenceKeeper keeper(&ledger);
+        EXPECT_EQ(runKeeperScript(keeper, ledger, c.script), "") << c.what;
+        EXPECT_EQ(ledger.held(), c.held) << c.what;
+        keeper.releaseAll();
+        EXPECT_TRUE(ledger.idle()) << c.what << ": the device went away before its drawing ended";
+        EXPECT_EQ(keeper.heldCount(), 0u) << c.what;
+        EXPECT_EQ(ledger.removedTotal(), static_cast<int>(ledger.placed())) << c.what << ": a sync not removed once";
+    }
+}
+
+// Drawing that never presents: once kMaxHeld are held the keeper waits for its marker, lets go
+// of what that proves, and never holds more; nothing is let go early on the way.
+TEST(FenceKeeperRule, WaitsOnlyWhenTheMostAreHeld)
+{
+    SceneLedger ledger;
+    platform::FenceKeeper keeper(&ledger);
+    size_t most = 0;
+    std::string faults;
+    for (size_t i = 0; i < 3 * platform::FenceKeeper::kMaxHeld && faults.empty(); ++i) {
+        const size_t before = keeper.heldCount();
+        ledger.draw();
+        keeper.hold();
+        most = std::max(most, keeper.heldCount());
+        if (keeper.heldCount() <= before) // something was let go
+            faults = ledger.faults();
+    }
+    EXPECT_EQ(faults, "");
+    EXPECT_LE(most, platform::FenceKeeper::kMaxHeld);
+    EXPECT_LT(keeper.heldCount(), platform::FenceKeeper::kMaxHeld) << "the wait let go of nothing";
+    keeper.releaseAll();
+    EXPECT_EQ(ledger.removedTotal(), static_cast<int>(ledger.placed()));
 }

@@ -5,8 +5,10 @@
  *   unlocking the fence's mutex, so this widens the window in which another thread can see the
  *   fence finished while its mutex is still held;
  * - every destroy of a mutex that a thread holds locked at that moment is counted.
- * fenceRaceProbeLockedDestroys() returns the count (the test finds it with dlsym); a whole
- * program run under the probe prints it on stderr at exit (scripts/soak.py reads that line). */
+ * - each scene the rasteriser finishes is counted, once, when its first thread signals it.
+ * fenceRaceProbeLockedDestroys() and fenceRaceProbeScenes() return the counts (the test finds
+ * them with dlsym); a whole program run under the probe prints the first on stderr at exit
+ * (scripts/soak.py reads that line). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <pthread.h>
@@ -17,9 +19,12 @@
 #include <time.h>
 
 static atomic_int lockedDestroys;
+static atomic_int scenes;
 static __thread int rasteriserThread = -1;
+static __thread int firstThread = -1;
 
 int fenceRaceProbeLockedDestroys(void) { return atomic_load(&lockedDestroys); }
+int fenceRaceProbeScenes(void) { return atomic_load(&scenes); }
 
 int pthread_cond_broadcast(pthread_cond_t* cond)
 {
@@ -30,7 +35,11 @@ int pthread_cond_broadcast(pthread_cond_t* cond)
         char name[32] = "";
         pthread_getname_np(pthread_self(), name, sizeof name);
         rasteriserThread = strncmp(name, "llvmpipe", 8) == 0;
+        firstThread = strcmp(name, "llvmpipe-0") == 0;
     }
+    /* Every thread signals each scene's fence once, and the first thread broadcasts nothing else. */
+    if (firstThread)
+        atomic_fetch_add(&scenes, 1);
     const char* us = getenv("ENGINE_RACE_US");
     const long wait = us ? atol(us) : 0;
     if (rasteriserThread && wait > 0) {
