@@ -12,10 +12,11 @@
 class Renderer;
 
 // The progress bar shown while a mode loads: a background picture with the bar picture over
-// it, the bar revealed by an alpha test whose reference falls as files are opened. Every file
-// opened through the file layer redraws it (update is the file layer's open hook while a
-// screen is up), and each redraw presents a frame and pumps the window messages, so the
-// window stays alive during loading; a quit taken there raises the program's quit flag.
+// it, the bar revealed by an alpha test whose reference falls as files are read. Every file
+// read through the file layer redraws it (update is the file layer's open hook while a
+// screen is up; a file written, such as a scene cache, is not counted), and each redraw
+// presents a frame and pumps the window messages, so the window stays alive during loading;
+// a quit taken there raises the program's quit flag.
 //
 // One screen at a time: a mode's init starts it (startLoadingScreen), its precache ends it
 // (endLoadingScreen), which logs "FileCount:" and the number of redraws so that the

@@ -74,7 +74,7 @@ bool createFolderWithin(const String& folder, const String& base);
 String currentDirectory();
 String homeDirectory();
 
-// Every wFile::open calls this first; the loading screen installs its redraw here.
+// Every wFile::open for reading calls this first; the loading screen installs its redraw here.
 // Nothing happens while no hook is set.
 using FileOpenHook = void (*)();
 FileOpenHook setFileOpenHook(FileOpenHook hook);

@@ -604,17 +604,26 @@ Image* Image::halfSize() const
     Image* half = new Image;
     if (isEmpty())
         return half;
-    const int w = width / 2;
-    const int h = height / 2;
+    // A side of 1 stays 1, as the device's smaller levels do: an empty half left those levels
+    // as the allocator handed them over, and a picture seen from far enough drew that memory.
+    const bool wide = width > 1;
+    const bool tall = height > 1;
+    const int w = wide ? width / 2 : 1;
+    const int h = tall ? height / 2 : 1;
     half->allocate(w, h);
     if (half->isEmpty())
         return half;
+    // The mean of the pixels there are: a pair along a side of 1 is one pixel.
+    const auto pair = [](std::uint32_t p, std::uint32_t q, bool two) { return two ? halfSum(p, q) : p; };
     for (int j = 0; j < h; ++j) {
-        const std::uint32_t* top = pixels + std::size_t(2 * j) * std::size_t(width);
-        const std::uint32_t* bottom = top + width;
+        const std::uint32_t* top = pixels + std::size_t(tall ? 2 * j : 0) * std::size_t(width);
+        const std::uint32_t* bottom = tall ? top + width : top;
         std::uint32_t* to = half->pixels + std::size_t(j) * std::size_t(w);
-        for (int i = 0; i < w; ++i)
-            to[i] = halfSum(halfSum(top[2 * i], top[2 * i + 1]), halfSum(bottom[2 * i], bottom[2 * i + 1]));
+        for (int i = 0; i < w; ++i) {
+            const int left = wide ? 2 * i : 0;
+            const int right = wide ? left + 1 : left;
+            to[i] = pair(pair(top[left], top[right], wide), pair(bottom[left], bottom[right], wide), tall);
+        }
     }
     return half;
 }

@@ -47,7 +47,8 @@ public:
     // Alpha becomes the blue byte of grey (null: this image); sizes must match.
     void getAlphaFromGreyScale(const Image* grey);
     Image* clone() const;
-    // Half size by a masked shift-and-add per step; an odd last row or column is dropped.
+    // Half size by a masked shift-and-add per step; an odd last row or column is dropped. A
+    // side of 1 stays 1 and only the other side is averaged (2 x 1 gives the pair's mean).
     Image* halfSize() const;
 
     std::uint32_t* getPixels() { return pixels; }

@@ -63,7 +63,11 @@ bool wFile::isPackedName(const String& name)
 
 void wFile::open(const String& name, bool write, bool tooLargeIsDamage)
 {
-    updateLoadingScreen();
+    // Only reads are loading: a scene cache written on the first run would add a redraw, and
+    // with it the redraw's random numbers, so every later random choice would depend on
+    // which run found the caches written.
+    if (!write)
+        updateLoadingScreen();
     if (opened)
         close();
     fileName = name;

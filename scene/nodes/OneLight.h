@@ -33,6 +33,9 @@ public:
     bool isOn() const { return on; }
     // Stores the flag, then setAgain.
     void setOn(bool value);
+    // Stores the flag only, as a light read from a scene cache has it: the device light stays
+    // as it is until the scene's owner switches or reapplies the lights.
+    void keepOn(bool value) { on = value; }
     // Not owned: the scene's mesh list keeps it alive.
     OneMesh* getParent() const { return parent; }
     void setParent(OneMesh* node) { parent = node; }

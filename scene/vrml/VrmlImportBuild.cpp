@@ -451,7 +451,9 @@ void VrmlImport::buildCoordinateInterpolator(MeshContainer* container, const Vrm
     container->addCoordInterPolator(interpolator);
 }
 
-// --- Lights: created switched off unless the file says 'on TRUE' ---
+// --- Lights: 'on TRUE' is kept in the node, not sent, as the scene read from its cache keeps it;
+// its owner switches the lights (setLights, reapplyLights). Sent here, a scene converted on a
+// first run lit what was drawn next, where the same scene from its cache lit nothing ---
 
 void VrmlImport::buildSpotLight(MeshContainer* container, const VrmlVar& entry)
 {
@@ -477,7 +479,7 @@ void VrmlImport::buildSpotLight(MeshContainer* container, const VrmlVar& entry)
     light->setDirection(vrmlConversion::direction(direction));
     light->setBeamWidth(beamWidth);
     light->setCutOffAngle(cutOffAngle);
-    light->setOn(on);
+    light->keepOn(on);
     container->addLight(SmartPtr<OneLight>(light.get()), kNoParent);
 }
 
@@ -499,7 +501,7 @@ void VrmlImport::buildPointLight(MeshContainer* container, const VrmlVar& entry)
     light->setAttenuation(attenuation);
     light->setRadius(radius / 10.0f);
     light->setLocation(vrmlConversion::point(location));
-    light->setOn(on);
+    light->keepOn(on);
     container->addLight(SmartPtr<OneLight>(light.get()), kNoParent);
 }
 
@@ -517,7 +519,7 @@ void VrmlImport::buildDirectionalLight(MeshContainer* container, const VrmlVar& 
     light->setColor(colorOf(color));
     light->setIntensity(intensity);
     light->setDirection(vrmlConversion::direction(direction));
-    light->setOn(on);
+    light->keepOn(on);
     container->addLight(SmartPtr<OneLight>(light.get()), kNoParent);
 }
 

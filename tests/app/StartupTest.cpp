@@ -8,6 +8,7 @@
 #include "core/Debug.h"
 #include "core/FileIO.h"
 #include "core/IniFile.h"
+#include "core/SafeFile.h"
 #include "platform/midi/MemoryMidiBackend.h"
 #include "platform/midi/MidiBackend.h"
 #include "platform/win/Dialog.h"
@@ -31,7 +32,7 @@ namespace {
 
 int modesCreated = 0;
 
-// What each file opening saw of the program, to read the order of shutdown from.
+// What each file saved saw of the program as its save began, to read the order of shutdown from.
 struct Opening {
     bool mainPartAlive;
     bool rendererAlive;
@@ -40,15 +41,16 @@ struct Opening {
 std::vector<Opening> shutdownOpenings;
 std::string demoFilePath;
 
-void recordOpening()
+int recordOpening(SafeFile::Step step, const char*)
 {
-    // Only openings after the main part existed and went are shutdown's.
-    if (modesCreated == 0 || TestMainPart::last)
-        return;
+    // Only saves begun after the main part existed and went are shutdown's.
+    if (step != SafeFile::Step::Create || modesCreated == 0 || TestMainPart::last)
+        return 0;
     std::FILE* file = std::fopen(demoFilePath.c_str(), "rb");
     if (file)
         std::fclose(file);
     shutdownOpenings.push_back({TestMainPart::last != nullptr, Renderer::getGlobalDirect3D() != nullptr, file != nullptr});
+    return 0;
 }
 
 // The program's start-up and shutdown through the entry point, in a directory of the test's own.
@@ -73,6 +75,7 @@ protected:
     {
         setCallProcHook({});
         setFileOpenHook(nullptr);
+        SafeFile::setStepHook(nullptr);
         Application::registerMode(1, nullptr);
         TestMainPart::escapeOnFirstUpdate = false;
         programState = ProgramState();
@@ -195,7 +198,7 @@ TEST_F(Startup, ShutdownDeletesMainPartThenRendererThenMidiThenWritesTheContaine
     midi.addPort("test port");
     writeConfig("fastStart true\ngenerateContainer true\ncreateMidi true\nsaveDemo true\nmidiInputPort \"test port\"");
     demoFilePath = temp.path() + "take.dmo";
-    setFileOpenHook(recordOpening);
+    SafeFile::setStepHook(recordOpening);
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
     MidiBackend::setCurrent(previous);
 

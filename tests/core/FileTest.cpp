@@ -257,7 +257,8 @@ TEST_F(FileTest, AFailedPackedWriteLeavesTheOldFileInPlace)
     EXPECT_EQ(left, std::vector<std::string>{"keep.pkd"});
 }
 
-TEST_F(FileTest, EveryOpenCallsTheLoadingScreenHook)
+// Reads are loading, found or not; a write (a scene cache a first run saves) is not.
+TEST_F(FileTest, EveryReadCallsTheLoadingScreenHook)
 {
     dir.write("a.txt", "a");
     hookCalls = 0;
@@ -268,7 +269,7 @@ TEST_F(FileTest, EveryOpenCallsTheLoadingScreenHook)
         wFile c((dir.path() + "out.qvn").c_str(), true);
     }
     setFileOpenHook(previous);
-    EXPECT_EQ(hookCalls, 3);
+    EXPECT_EQ(hookCalls, 2);
 }
 
 TEST_F(FileTest, BaseDirectoryComesFromTheRunningExecutable)

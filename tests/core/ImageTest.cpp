@@ -2,6 +2,7 @@
 
 #include "tests/core/FileLayerFixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -158,6 +159,34 @@ TEST_F(ImageTest, GreyAlphaCloneAndHalfSize)
     quad.getPixels()[3] = 0x1E1E1E1E;
     std::unique_ptr<Image> one(quad.halfSize());
     EXPECT_EQ(pixelsOf(*one), std::vector<std::uint32_t>{0x5F5F5F5F});
+}
+
+// A texture's smaller levels go down to 1 x 1 on both sides: a side of 1 stays 1 and the
+// other side is still halved, its pairs averaged (per channel: 200 / 2 + 100 / 2 = 150).
+TEST_F(ImageTest, AHalfKeepsASideOfOneAndHalvesTheOther)
+{
+    const std::uint32_t a = 0xC8C8C8C8u, b = 0x64646464u, c = 0x32323232u, d = 0x1E1E1E1Eu;
+    struct Case {
+        int w, h;
+        std::vector<std::uint32_t> pixels;
+        int halfW, halfH;
+        std::vector<std::uint32_t> expected;
+    } cases[] = {
+        {2, 1, {a, b}, 1, 1, {0x96969696u}},
+        {1, 2, {a, b}, 1, 1, {0x96969696u}},
+        {4, 1, {a, b, c, d}, 2, 1, {0x96969696u, 0x28282828u}},
+        {1, 3, {a, b, c}, 1, 1, {0x96969696u}}, // the odd last row is dropped
+        {1, 1, {c}, 1, 1, {c}},
+    };
+    for (const Case& k : cases) {
+        Image image;
+        image.allocate(k.w, k.h);
+        std::copy(k.pixels.begin(), k.pixels.end(), image.getPixels());
+        std::unique_ptr<Image> half(image.halfSize());
+        EXPECT_EQ(half->getWidth(), k.halfW) << k.w << " x " << k.h;
+        ASSERT_EQ(half->getHeight(), k.halfH) << k.w << " x " << k.h;
+        EXPECT_EQ(pixelsOf(*half), k.expected) << k.w << " x " << k.h;
+    }
 }
 
 TEST_F(ImageTest, BilinearBlendsRowsAfterColumns)

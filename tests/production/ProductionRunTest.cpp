@@ -3,6 +3,7 @@
 #include "app/DemoFile.h"
 #include "core/FileIO.h"
 #include "core/IniFile.h"
+#include "core/MathHelpers.h"
 #include "core/wFile.h"
 #include "production/Cube.h"
 #include "scene/mesh/RM_Texture.h"
@@ -201,8 +202,9 @@ TEST_F(ProductionRunTest, WithoutAnyPerformancePart1ShowsAlone)
 }
 
 // The bundled fileCount is the loading bar's full length: the files the production's loading
-// opens with its scene caches in place, as on every run after the first. The first run opens
-// one file more for each cache it writes, so its bar is full a little early.
+// reads, as many on the first run, which converts the scenes and writes their caches, as on
+// every run after it. The same redraws take the same random numbers, so a run started from
+// one seed goes on alike whichever runs wrote the caches (several started at once share them).
 TEST_F(ProductionRunTest, TheBundledFileCountIsWhatTheLoadingOpens)
 {
     IniFile bundledConfig;
@@ -220,17 +222,22 @@ TEST_F(ProductionRunTest, TheBundledFileCountIsWhatTheLoadingOpens)
     glow = bundledConfig.getBool("isGlow");
     stencil = bundledConfig.getBool("isStencil");
     int counts[2] = {};
-    for (int& count : counts) {
+    int nextRandom[2] = {};
+    for (int run = 0; run < 2; ++run) {
         debug.clear();
         configure("objectPath \"" + caches + "\"\nmusicFileName \"none\"\n" + bundled);
+        engineSrand(1);
         start(kWidth, kHeight);
         ASSERT_NE(app->getMainPart(), nullptr);
+        nextRandom[run] = engineRand();
         endRun();
-        count = loggedCount();
+        counts[run] = loggedCount();
         EXPECT_TRUE(debug.boxes().empty()) << debug.boxes().front().text;
+        if (run == 0) {
+            EXPECT_GT(folderEntries(caches).size(), 0u) << "the first run writes the caches";
+        }
     }
-    const int cachesWritten = int(folderEntries(caches).size());
-    EXPECT_GT(cachesWritten, 0);
     EXPECT_EQ(counts[1], configured) << "set fileCount in data/demo.cfg to the count a run logs";
-    EXPECT_EQ(counts[0], counts[1] + cachesWritten);
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_EQ(nextRandom[0], nextRandom[1]);
 }

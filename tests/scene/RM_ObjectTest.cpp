@@ -1,5 +1,6 @@
 #include "core/FileIO.h"
 #include "core/SafeFile.h"
+#include "platform/gfx/Device.h"
 #include "platform/win/MessageQueue.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
@@ -169,6 +170,40 @@ TEST_F(RM_ObjectTest, AWrittenCacheGivesTheSamePictureWithoutTheVrmlFile)
     const std::vector<std::uint32_t> fromCache = picture(*cached, 1.0);
     EXPECT_TRUE(boxAt(fromCache, 0.0f));
     EXPECT_EQ(fromCache, fromVrml);
+}
+
+// Loading a scene lights nothing: its lights reach the device when its owner switches them,
+// whether the scene was converted from its VRML file or read from the cache that wrote. Lit at
+// the conversion, the first run's frame drew with lights that no later run had.
+TEST_F(RM_ObjectTest, SceneLightsAreSwitchedByTheirOwnerWhetherConvertedOrCached)
+{
+    settings("generateQVN true\n");
+    writeText("lit.wrl", triangleScene("Lit") + "DEF Sun DirectionalLight { direction 0 0 -1 on TRUE }\n"
+                                                "DEF Lamp PointLight { location 0 0 5 on TRUE }\n"
+                                                "DEF Beam SpotLight { location 0 5 0 direction 0 -1 0 on TRUE }\n");
+    platform::Device* device = RendererTestAccess::device(renderer);
+    const auto deviceLightsOn = [device]() {
+        int on = 0;
+        for (uint32_t slot = 0; slot < 8; ++slot) {
+            bool enabled = false;
+            device->getLightEnable(slot, &enabled);
+            on += enabled ? 1 : 0;
+        }
+        return on;
+    };
+    for (const char* loaded : {"converted", "cached"}) {
+        SmartPtr<MeshContainer> scene = RM_Object::global().getObject("lit");
+        ASSERT_TRUE(scene) << loaded;
+        EXPECT_TRUE(exists("lit.qvn")) << loaded;
+        ASSERT_EQ(scene->getOneLightCount(), 3) << loaded;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(scene->getOneLight(i)->isOn()) << loaded << " " << i;
+        EXPECT_EQ(deviceLightsOn(), 0) << loaded;
+        scene->setLights(true);
+        EXPECT_EQ(deviceLightsOn(), 3) << loaded;
+        scene->setLights(false);
+    }
+    EXPECT_TRUE(capture.boxes().empty());
 }
 
 // With checkQVN the scene handed out is the one read back from the cache just written.

@@ -125,6 +125,37 @@ TEST_F(TextureTest, MipLevelsAverageEachTwoByTwoBlockOfTheLevelAbove)
     EXPECT_EQ(texture->getImage(2)->getPixels()[0], average(level1[0], level1[1], level1[2], level1[3]));
 }
 
+// A picture wider than high: its last levels are 1 high, the last 1 x 1. Each level comes from
+// the picture whatever bytes its image held before (what the allocator handed over), on the
+// device too, which samples the smallest ones where the picture is seen edge-on. The channels
+// are even, so a uniform picture halves to itself.
+TEST_F(TextureTest, EveryLevelOfAWidePictureComesFromItsTopLevel)
+{
+    for (const uint32_t held : {0xDEADBEEFu, 0x00000000u}) {
+        SmartPtr<Texture> texture = renderer->createTexture();
+        texture->create(8, 2, true, colorFormat(32, true));
+        ASSERT_EQ(texture->getImageCount(), 4);
+        for (int level = 0; level < 4; ++level)
+            texture->getImage(level)->fill(held);
+        texture->getImage(0)->fill(0x80402010u);
+        texture->generateMipLevelsFromTop();
+        texture->finalize();
+        auto* t = static_cast<platform::Texture*>(texture->getD3DTexture());
+        for (uint32_t level = 0; level < 4; ++level) {
+            platform::SurfaceDesc desc{};
+            t->getLevelDesc(level, &desc);
+            EXPECT_EQ(desc.width, std::max(1u, 8u >> level));
+            EXPECT_EQ(desc.height, 1u + (level == 0 ? 1u : 0u));
+            platform::LockedRect locked{};
+            ASSERT_TRUE(platform::succeeded(t->lockRect(level, &locked, nullptr, platform::LockReadOnly)));
+            for (uint32_t x = 0; x < desc.width; ++x)
+                EXPECT_EQ(static_cast<const uint32_t*>(locked.bits)[x], 0x80402010u)
+                    << std::hex << "held " << held << std::dec << ", level " << level << ", x " << x;
+            t->unlockRect(level);
+        }
+    }
+}
+
 TEST_F(TextureTest, FinalizeReportsALevelOfAnotherSizeAndUploadsTheRest)
 {
     SmartPtr<Texture> texture = renderer->createTexture();
