@@ -15,7 +15,11 @@ extern "C" const char* __lsan_default_suppressions()
            // and the headers of the link before, which libvorbis allocated. Their frames carry
            // no symbols and no frame pointers (a stack ends in the first of them), so the
            // libraries are named.
-           "leak:libvorbisfile.so\nleak:libvorbis.so\n";
+           "leak:libvorbisfile.so\nleak:libvorbis.so\n"
+           // libvorbisenc's own: set up for more than two channels, vorbis_info_clear leaves one
+           // block of its setup (2,848 bytes for six) behind, even with nothing encoded. Only the
+           // tests encode such music, to see it refused.
+           "leak:libvorbisenc.so\n";
 }
 
 // Thread-local storage is not scanned: the record the sanitizer keeps of dynamically loaded
