@@ -31,10 +31,7 @@ std::vector<std::int16_t> makeSignal(int frames)
 
 std::vector<unsigned char> encode(const std::vector<std::int16_t>& interleaved)
 {
-    platform::OggEncoder::Settings settings;
-    settings.quality = 0.5f;
-    settings.serialNumber = 1234;
-    platform::OggEncoder encoder(settings);
+    platform::OggEncoder encoder(platform::OggEncoder::Settings{2, 44100, 0.5f, 1234});
     if (!encoder.isOpen() || !encoder.write(interleaved.data(), interleaved.size() / 2))
         throw std::runtime_error("test music encoding failed");
     return encoder.finish();
@@ -56,12 +53,7 @@ std::vector<std::int16_t> makeToneAt(int frames, long rate, int channels)
 
 std::vector<unsigned char> encodeAt(const std::vector<std::int16_t>& interleaved, long rate, int channels)
 {
-    platform::OggEncoder::Settings settings;
-    settings.channels = channels;
-    settings.sampleRate = rate;
-    settings.quality = 0.5f;
-    settings.serialNumber = 4321;
-    platform::OggEncoder encoder(settings);
+    platform::OggEncoder encoder(platform::OggEncoder::Settings{channels, rate, 0.5f, 4321});
     if (!encoder.isOpen() || !encoder.write(interleaved.data(), interleaved.size() / std::size_t(channels)))
         throw std::runtime_error("test music encoding failed");
     return encoder.finish();

@@ -216,15 +216,20 @@ void SongSynth::render(std::int64_t first, std::size_t count, float* interleaved
         frame(first + static_cast<std::int64_t>(i), interleaved[2 * i], interleaved[2 * i + 1]);
 }
 
+namespace {
+
+// The song's encoding at any rate: a moderate quality, small and quick to encode, clearly good
+// enough to play to.
+platform::OggEncoder::Settings songSettings(long rate, int channels)
+{
+    return platform::OggEncoder::Settings{channels, rate, 0.3f, 0x5EED};
+}
+
+} // namespace
+
 std::vector<unsigned char> SongSynth::encode(std::int64_t frames)
 {
-    platform::OggEncoder::Settings settings;
-    settings.channels = kChannels;
-    settings.sampleRate = kSampleRate;
-    // A moderate quality: small and quick to encode, clearly good enough to play to.
-    settings.quality = 0.3f;
-    settings.serialNumber = 0x5EED;
-    platform::OggEncoder encoder(settings);
+    platform::OggEncoder encoder(songSettings(kSampleRate, kChannels));
     if (!encoder.isOpen())
         return {};
     constexpr std::size_t kChunk = kFramesPerBeat;
@@ -240,12 +245,7 @@ std::vector<unsigned char> SongSynth::encode(std::int64_t frames)
 
 std::vector<unsigned char> SongSynth::encodeAt(double seconds, long rate, int channels)
 {
-    platform::OggEncoder::Settings settings;
-    settings.channels = channels;
-    settings.sampleRate = rate;
-    settings.quality = 0.3f;
-    settings.serialNumber = 0x5EED;
-    platform::OggEncoder encoder(settings);
+    platform::OggEncoder encoder(songSettings(rate, channels));
     if (!encoder.isOpen() || rate <= 0 || (channels != 1 && channels != 2))
         return {};
     const std::int64_t frames = static_cast<std::int64_t>(std::llround(seconds * double(rate)));
