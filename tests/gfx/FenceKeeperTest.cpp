@@ -1,7 +1,6 @@
 #include "tests/support/GfxFixture.h"
 
 #include "platform/gfx/FenceKeeper.h"
-#include "platform/gfx/SceneBudget.h"
 
 #include <dlfcn.h>
 #include <chrono>
@@ -253,6 +252,9 @@ TEST_F(FenceKeeperTest, ScenesTheDriverWouldFlushItselfAreHeldFirst)
 // A draw with more primitives than a scene may bin goes in pieces, each scene handed over
 // held before the driver would hand it over by itself; every primitive is drawn once, in
 // order. Each triangle here adds 1 to one pixel's red: a pixel reads how many covered it.
+// The target is one bin, where the driver takes at most 34,860 primitives in a draw of a fresh
+// scene and the budget at least three quarters of that (SceneBudgetTest): 75,000 are more than
+// two scenes take, and no more than three pieces of 26,145.
 TEST_F(FenceKeeperTest, ADrawTooBigForASceneGoesInHeldPieces)
 {
     device->setFlushInterval(60000.0);
@@ -260,8 +262,7 @@ TEST_F(FenceKeeperTest, ADrawTooBigForASceneGoesInHeldPieces)
     device->setRenderState(platform::RenderStateType::SrcBlend, platform::BlendOne);
     device->setRenderState(platform::RenderStateType::DestBlend, platform::BlendOne);
     device->clear(0, nullptr, platform::ClearTarget, 0xFF000000u, 1, 0);
-    const uint64_t fit = platform::SceneBudget::primitivesThatFit(platform::SceneBudget::bins(m_width, m_height));
-    const uint32_t triangles = static_cast<uint32_t>(2 * fit + 5);
+    const uint32_t triangles = 75000;
     struct V {
         float x, y, z;
         uint32_t c;
@@ -286,13 +287,31 @@ TEST_F(FenceKeeperTest, ADrawTooBigForASceneGoesInHeldPieces)
     draw(platform::PrimitiveType::TriangleList, vertices.data(), static_cast<uint32_t>(vertices.size()), sizeof(V),
          platform::fvf::Xyz | platform::fvf::Diffuse, indices);
     EXPECT_EQ(held(), before + 3) << "the clear's scene before the first piece (a full piece fills a scene), "
-                                     "then each piece's before the next";
+                                     "then the first piece's and the second's, each before the next";
     const std::vector<uint32_t> out = readBack();
     ASSERT_EQ(out.size(), pixels);
     for (uint32_t i = 0; i < pixels; ++i) {
         const uint32_t covered = triangles / pixels + (i < triangles % pixels ? 1 : 0);
         ASSERT_EQ((out[i] >> 16) & 0xFF, std::min<uint32_t>(covered, 255)) << "pixel " << i;
     }
+}
+
+// The budget starts again at every scene handed over: frames of small draws, far from a
+// scene's size, hand over one scene each, at the present. (A budget kept across the hand-overs
+// would fill after some hundred draws and then hand a scene over at every draw: no wrong pixel,
+// only a slower frame.)
+TEST_F(FenceKeeperTest, SmallDrawsHandOverOnlyAtThePresent)
+{
+    device->setFlushInterval(60000.0);
+    device->present();
+    const uint32_t start = held();
+    const uint32_t frames = 60, draws = 20;
+    for (uint32_t f = 0; f < frames; ++f) {
+        for (uint32_t i = 0; i < draws; ++i)
+            drawRect(float(i), 0, float(i) + 4, 4, 0.5f, 0xFFFFFFFFu);
+        device->present();
+    }
+    EXPECT_EQ(held() - start, frames);
 }
 
 // Held fences are let go once a later frame has finished: over many frames they stay as few
@@ -382,12 +401,35 @@ TEST_F(FenceRaceChild, DriverFlushesUnderTheProbe)
             for (uint16_t x = 0; x < 32; ++x)
                 for (const uint16_t i : {uint16_t(y * 33 + x), uint16_t(y * 33 + x + 1), uint16_t(y * 33 + x + 33)})
                     triangles.push_back(i);
+    // On a full-size target a primitive may reach every bin, and the budget counts each: 2,040
+    // bins at 3,840 x 2,160. Thin triangles across the whole width, each over the edge between
+    // two rows of bins, reach 120 of them while covering few pixels: 60,000 in one draw bin
+    // more than a scene takes, and twice more than a budget without its bins lets into two
+    // pieces. (At 1,920 x 1,080 such triangles reach 60 bins: a scene of them never fills.)
+    const uint32_t fullWidth = 3840, fullHeight = 2160;
+    platform::Surface* fullLevel = nullptr;
+    platform::Texture* full = makeRenderTarget(fullWidth, fullHeight, platform::Format::X8R8G8B8, &fullLevel);
+    ASSERT_NE(full, nullptr);
+    std::vector<V> slivers;
+    for (uint32_t edge = 64; edge < fullHeight; edge += 64) {
+        // A wedge from 2 pixels thick at the left side to a point at the right, halved by the edge.
+        const float y = 1 - 2.0f * edge / fullHeight, dy = 2.0f / fullHeight;
+        slivers.push_back(V{-1, y - dy, 0.5f, 0xFF406080u});
+        slivers.push_back(V{-1, y + dy, 0.5f, 0xFF406080u});
+        slivers.push_back(V{1, y, 0.5f, 0xFF406080u});
+    }
+    std::vector<uint16_t> sliverTriangles;
+    for (uint32_t t = 0; t < 60000; ++t)
+        for (uint16_t k = 0; k < 3; ++k)
+            sliverTriangles.push_back(static_cast<uint16_t>(3 * (t % (slivers.size() / 3)) + k));
     struct Path {
         const char* what;
         std::function<void()> act;
+        int times;
     };
     const Path paths[] = {
-        {"a program change while a sampled target stays bound", [&] {
+        {"a program change while a sampled target stays bound",
+         [&] {
              // Scenes into the target, then the back buffer samples it under two programs.
              device->setRenderTarget(targetLevel, nullptr);
              device->setFlushInterval(1e-9);
@@ -403,18 +445,29 @@ TEST_F(FenceRaceChild, DriverFlushesUnderTheProbe)
              drawRect(10, 0, 20, 10, 0.5f, 0xFFFFFFFFu);
              device->setTexture(0, nullptr);
              diffuseOnly();
-         }},
-        {"a draw of more than a scene takes", [&] {
+         },
+         6},
+        {"a draw of more than a scene takes",
+         [&] {
              draw(platform::PrimitiveType::TriangleList, grid.data(), static_cast<uint32_t>(grid.size()), sizeof(V),
                   platform::fvf::Xyz | platform::fvf::Diffuse, triangles);
-         }},
+         },
+         6},
+        {"a draw of more than a scene takes, on a full-size target",
+         [&] {
+             device->setRenderTarget(fullLevel, nullptr);
+             draw(platform::PrimitiveType::TriangleList, slivers.data(), static_cast<uint32_t>(slivers.size()),
+                  sizeof(V), platform::fvf::Xyz | platform::fvf::Diffuse, sliverTriangles);
+             device->setRenderTarget(back, backDepth);
+         },
+         3},
     };
     for (const Path& path : paths) {
         device->present();
         device->finish();
         const int scenesBefore = scenes();
         const uint32_t heldBefore = held();
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < path.times; ++i) {
             path.act();
             device->present();
         }
@@ -424,6 +477,8 @@ TEST_F(FenceRaceChild, DriverFlushesUnderTheProbe)
         EXPECT_LE(handed, heldNow + 2) << path.what;
         std::printf("%s: %d scenes, %d held\n", path.what, handed, heldNow);
     }
+    fullLevel->release();
+    full->release();
     destroyDevice();
     EXPECT_EQ(lockedDestroys(), 0) << "mutexes destroyed while a thread held them";
     std::printf("locked destroys: %d\n", lockedDestroys());

@@ -2,29 +2,48 @@
 
 #include <gtest/gtest.h>
 
-// What one draw may bin, at target sizes from one bin to the largest: the most primitives that
-// fit a fresh scene stay within the limit with the scene's own share, one more would not.
+#include <string>
+
+// The budget against the driver itself, worked out by hand from its allocations (64 KB blocks;
+// a record under 1.1 KB leaves at most 2 % of a block unused, a larger one at most its own
+// size), so that a budget which lets a scene pass the driver's 36 MB = 37,748,736 bytes fails:
+// - a scene: in each 64 x 64 bin a partly filled command block, 280 bytes, 285.6 with the 2 %;
+// - a draw: its fragment state and constants, up to 40 KB, twice for the block end: 81,920;
+// - a primitive: its setup record, 1,040 bytes (1,060.8), and in every bin a state and a
+//   command, two of a block's 29 slots of 280 bytes: 2 x 280 / 29 x 1.02 = 19.70.
+// At 1,920 x 1,080 (30 x 17 = 510 bins) a primitive is then 1,060.8 + 510 x 19.70 = 11,106.0
+// bytes; one draw in a fresh scene takes (37,748,736 - 510 x 285.6 - 81,920) / 11,106.0 =
+// 3,378.4 of them, and one-primitive draws (37,748,736 - 145,656) / (81,920 + 11,106.0) = 404.2.
+// A piece or a run of draws the budget lets into one scene stays within what the driver takes,
+// and has at least three quarters of it (a looser bound would hand scenes over far more often).
 TEST(SceneBudgetTest, APieceFillsAFreshSceneAndNoMore)
 {
     using platform::SceneBudget;
     const struct {
         uint32_t width, height;
-    } targets[] = {{1, 1}, {64, 48}, {640, 480}, {1920, 1080}, {3840, 2160}, {8192, 8192}};
+        uint64_t bins;
+        uint64_t primitives; // the most the driver takes in one draw of a fresh scene
+        uint64_t draws;      // the most one-primitive draws it takes in a fresh scene
+    } targets[] = {
+        {1, 1, 1, 34860, 454},         {64, 48, 1, 34860, 454},        {65, 1, 2, 34236, 454},
+        {640, 480, 80, 14277, 446},    {1920, 1080, 510, 3378, 404},   {3840, 2160, 2040, 899, 301},
+        {8192, 8192, 16384, 101, 81},
+    };
     for (const auto& t : targets) {
-        const uint64_t bins = SceneBudget::bins(t.width, t.height);
-        const uint64_t fit = SceneBudget::primitivesThatFit(bins);
+        SCOPED_TRACE(std::to_string(t.width) + " x " + std::to_string(t.height));
+        ASSERT_EQ(SceneBudget::bins(t.width, t.height), t.bins);
+        const uint64_t piece = SceneBudget::primitivesThatFit(t.bins);
+        EXPECT_LE(piece, t.primitives) << "the driver would hand the scene over inside the piece";
+        EXPECT_GE(piece, t.primitives * 3 / 4);
+
         SceneBudget budget;
-        budget.add(SceneBudget::drawBytes(fit, bins), bins);
-        EXPECT_LE(budget.usedBytes(), SceneBudget::kLimit) << t.width << " x " << t.height;
-        EXPECT_GE(fit, 1u) << t.width << " x " << t.height;
-        if (fit > 1) {
-            SceneBudget more;
-            more.add(SceneBudget::drawBytes(fit + 1, bins), bins);
-            EXPECT_GT(more.usedBytes(), SceneBudget::kLimit) << t.width << " x " << t.height;
-        }
+        const uint64_t one = SceneBudget::drawBytes(1, t.bins);
+        uint64_t draws = 0;
+        for (; !budget.wouldOverflow(one) && draws <= t.draws; ++draws)
+            budget.add(one, t.bins);
+        EXPECT_LE(draws, t.draws) << "the driver would hand the scene over inside a draw";
+        EXPECT_GE(draws, t.draws * 3 / 4);
     }
-    EXPECT_EQ(SceneBudget::bins(640, 480), 10u * 8u);
-    EXPECT_EQ(SceneBudget::bins(65, 1), 2u);
 }
 
 // An empty scene takes any draw; a scene with something in it is handed over before a draw
