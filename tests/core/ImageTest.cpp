@@ -162,10 +162,14 @@ TEST_F(ImageTest, GreyAlphaCloneAndHalfSize)
 }
 
 // A texture's smaller levels go down to 1 x 1 on both sides: a side of 1 stays 1 and the
-// other side is still halved, its pairs averaged (per channel: 200 / 2 + 100 / 2 = 150).
+// other side is still halved, its pairs averaged (per channel: 200 / 2 + 100 / 2 = 150). Along
+// the side of 1 nothing is halved: odd channels keep their low bit (e, f: channels 0x11, 0x33,
+// 0x55, 0x77 and 0x0B, 0x0D, 0x0F, 0x09; 0x11 / 2 + 0x0B / 2 = 8 + 5 = 0x0D, 25 + 6 = 0x1F,
+// 42 + 7 = 0x31, 59 + 4 = 0x3F).
 TEST_F(ImageTest, AHalfKeepsASideOfOneAndHalvesTheOther)
 {
     const std::uint32_t a = 0xC8C8C8C8u, b = 0x64646464u, c = 0x32323232u, d = 0x1E1E1E1Eu;
+    const std::uint32_t e = 0x11335577u, f = 0x0B0D0F09u;
     struct Case {
         int w, h;
         std::vector<std::uint32_t> pixels;
@@ -177,6 +181,10 @@ TEST_F(ImageTest, AHalfKeepsASideOfOneAndHalvesTheOther)
         {4, 1, {a, b, c, d}, 2, 1, {0x96969696u, 0x28282828u}},
         {1, 3, {a, b, c}, 1, 1, {0x96969696u}}, // the odd last row is dropped
         {1, 1, {c}, 1, 1, {c}},
+        {1, 1, {e}, 1, 1, {e}},
+        {2, 1, {e, f}, 1, 1, {0x0D1F313Fu}},
+        {1, 2, {e, f}, 1, 1, {0x0D1F313Fu}},
+        {1, 3, {f, e, a}, 1, 1, {0x0D1F313Fu}},
     };
     for (const Case& k : cases) {
         Image image;
