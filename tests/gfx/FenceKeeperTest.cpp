@@ -401,11 +401,12 @@ TEST_F(FenceRaceChild, DriverFlushesUnderTheProbe)
             for (uint16_t x = 0; x < 32; ++x)
                 for (const uint16_t i : {uint16_t(y * 33 + x), uint16_t(y * 33 + x + 1), uint16_t(y * 33 + x + 33)})
                     triangles.push_back(i);
-    // On a full-size target a primitive may reach every bin, and the budget counts each: 2,040
-    // bins at 3,840 x 2,160. Thin triangles across the whole width, each over the edge between
-    // two rows of bins, reach 120 of them while covering few pixels: 60,000 in one draw bin
-    // more than a scene takes, and twice more than a budget without its bins lets into two
-    // pieces. (At 1,920 x 1,080 such triangles reach 60 bins: a scene of them never fills.)
+    // On a full-size target a primitive may reach every bin, and the budget counts each (2,040
+    // at 3,840 x 2,160). Thin triangles across the whole width, each over the edge between two
+    // rows of bins, reach 120 of them while covering few pixels. A budget that left the bins
+    // out would let some 30,000 of them into a piece, more than the driver bins in a scene: it
+    // would hand each draw of 60,000 over twice by itself. (At 1,920 x 1,080 such triangles
+    // reach 60 bins, and 30,000 of them fit a scene.)
     const uint32_t fullWidth = 3840, fullHeight = 2160;
     platform::Surface* fullLevel = nullptr;
     platform::Texture* full = makeRenderTarget(fullWidth, fullHeight, platform::Format::X8R8G8B8, &fullLevel);
