@@ -214,8 +214,8 @@ SLIPS = {
         Slip("texture_that_is_no_jpeg", VIEWER, base="", own=["textures"], status=1, args=["{work}/scenes/savanna.wrl"],
              files={"scenes/savanna.wrl": TEXTURED_SCENE % "lion.jpg",
                     "textures/lion.jpg": b"\x89PNG\r\n\x1a\n" + bytes(64)},
-             err=["Image::loadJPG - not a JPEG picture it can read: {work}/textures/lion.jpg (Not a JPEG file: starts "
-                  "with 0x89 0x50) by the scene {work}/scenes/savanna.wrl"]),
+             err=["Image::loadJPG - not a JPEG picture it can read: {work}/textures/lion.jpg (it is a PNG picture) by "
+                  "the scene {work}/scenes/savanna.wrl"]),
         Slip("texture_cut_short", own=["textures", "scenes"],
              script="= loadScene ( 0 , &savanna )\n" + end_script(0.2),
              files={"scenes/savanna.wrl": TEXTURED_SCENE % "lion.jpg",

@@ -1,6 +1,7 @@
 #include "platform/gfx/GlContext.h"
 
 #include "platform/os/GlDriver.h"
+#include "platform/os/WaylandMessages.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -9,6 +10,7 @@ namespace platform {
 
 GlContext* GlContext::create()
 {
+    routeWaylandMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
