@@ -10,6 +10,8 @@ namespace platform {
 
 GlContext* GlContext::create()
 {
+    // The program's first start of SDL's video, which tries the video systems in turn: the
+    // Wayland library's complaint where none is goes to the log.
     routeWaylandMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;

@@ -9,7 +9,6 @@
 
 #include "platform/os/DebugOutput.h"
 #include "platform/os/GlDriver.h"
-#include "platform/os/WaylandMessages.h"
 #include "platform/win/DialogView.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/VirtualKeys.h"
@@ -110,7 +109,6 @@ bool initVideo()
     // closing the last window is not the end of the program: its window procedure decides.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    routeWaylandMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::string line = std::string("Window - SDL video unavailable: ") + SDL_GetError();
         outputDebugString(line.c_str());
