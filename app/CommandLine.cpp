@@ -158,5 +158,8 @@ CommandLineRequest readArguments(int count, const char* const* arguments)
         return request;
     }
     request.text = paths;
+    // "$SCENE" of a variable never set: the user meant a scene and gets the configured run.
+    if (pathCount == 1 && commandLinePath(paths.c_str()).isEmpty())
+        request.note = "command line: an empty path (\"" + paths + "\") names no scene; the run goes on as without one";
     return request;
 }

@@ -33,6 +33,9 @@ struct CommandLineRequest {
     Action action = Run;
     // Run: the arguments as the one text WinMain takes. Refuse: the line that says why.
     std::string text;
+    // Run: a line to say first, about a path given that names nothing (empty, or blanks):
+    // the run goes on as without one.
+    std::string note;
 };
 CommandLineRequest readArguments(int count, const char* const* arguments);
 

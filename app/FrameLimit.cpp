@@ -14,8 +14,13 @@ constexpr int kMostFrames = 2147483647;
 
 int FrameLimit::read(const char* value)
 {
-    if (!value || !*value)
+    if (!value)
         return 0;
+    // Set to nothing: a script's variable that was never filled in.
+    if (!*value) {
+        userWarning("DEMO_FRAMES= is set but empty; the run has no frame limit");
+        return 0;
+    }
     const NumberText number{String(value)};
     const NumberText::Fit fit = number.fit(1.0, double(kMostFrames), true);
     if (fit == NumberText::Fit::Number)

@@ -44,8 +44,8 @@ std::string RunReport::startLine(const RunDescription& run)
     line += run.music.empty() ? ", no music" : ", music " + run.music + (run.musicSilent ? " (played as silence)" : "");
     if (run.renderOut)
         line += ", render-out " + std::to_string(run.renderOutWidth) + " x " + std::to_string(run.renderOutHeight) +
-                " at " + std::to_string(run.frameRate) + " frames a second into " + run.renderOutFolder + " (" +
-                run.firstFrameFile + ", ...)";
+                " at " + std::to_string(run.frameRate) + (run.frameRate == 1 ? " frame" : " frames") + " a second into " +
+                run.renderOutFolder + " (" + run.firstFrameFile + ", ...)";
     else
         line += ", no render-out";
     return line;

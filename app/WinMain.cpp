@@ -166,9 +166,11 @@ int WinMain(void* instance, void*, const char* commandLine, int)
         // A dialog no display shows would wait for ever; a screen no display has is 0 x 0.
         if (platform::isHeadless()) {
             if (!demoConfig.getBool("fastStart")) {
-                userFileWarning(demoConfig.place("fastStart") +
-                                ": fastStart false asks for the setup dialog, which no display can show here; "
-                                "started with demo.cfg's choices, as fastStart true does");
+                // Only a file that asks for the dialog is told it is not shown.
+                if (demoConfig.has("fastStart"))
+                    userFileWarning(demoConfig.place("fastStart") +
+                                    ": fastStart false asks for the setup dialog, which no display can show here; "
+                                    "started with demo.cfg's choices, as fastStart true does");
                 dialog.passAtOnce();
             }
             if (demoConfig.getBool("fullScreen")) {

@@ -6,6 +6,7 @@
 
 #include "core/Debug.h"
 #include "core/FileIO.h"
+#include "core/FileKind.h"
 #include "core/FileRequester.h"
 #include "core/Memory.h"
 #include "core/SafeFile.h"
@@ -137,7 +138,7 @@ void termSource(j_decompress_ptr info)
         source->file->close();
 }
 
-void installSource(j_decompress_ptr info, wFile* file)
+FileSource* installSource(j_decompress_ptr info, wFile* file)
 {
     if (!info->src) {
         info->src = static_cast<jpeg_source_mgr*>(
@@ -157,6 +158,17 @@ void installSource(j_decompress_ptr info, wFile* file)
     source->manager.term_source = termSource;
     source->manager.bytes_in_buffer = 0;
     source->manager.next_input_byte = nullptr;
+    return source;
+}
+
+// The library's "Not a JPEG file: starts with 0x89 0x50" in the words the engine has for what
+// a file is ("it is a PNG picture"); its own words where the bytes say no more than binary.
+std::string notJpegCause(const JOCTET* bytes, unsigned size, const std::string& libraryWords)
+{
+    const String kind = FileKind::of(reinterpret_cast<const char*>(bytes), int(std::min(size, 512u)));
+    if (kind == FileKind::kBinaryData)
+        return libraryWords;
+    return std::string("it is ") + (kind.isEmpty() ? "text" : kind.getCString());
 }
 
 // Decodes into freshly allocated pixels; false after a library error (already shown), whose
@@ -168,16 +180,19 @@ bool decodeJpeg(wFile* file, std::uint32_t*& outPixels, int& outWidth, int& outH
     jpeg_decompress_struct info;
     JpegError error;
     std::uint32_t* volatile pixels = nullptr;
+    FileSource* volatile source = nullptr;
     info.err = &error.manager;
     setupErrors(error);
     if (setjmp(error.jump)) {
+        failure = error.text;
+        if (error.manager.msg_code == JERR_NO_SOI && source && source->supplied)
+            failure = notJpegCause(source->buffer, source->size, failure);
         jpeg_destroy_decompress(&info);
         freeMemory(pixels);
-        failure = error.text;
         return false;
     }
     jpeg_create_decompress(&info);
-    installSource(&info, file);
+    source = installSource(&info, file);
     jpeg_read_header(&info, TRUE);
     if (static_cast<long long>(info.image_width) * info.image_height > pixelLimit)
         ERREXIT1(&info, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(pixelLimit));

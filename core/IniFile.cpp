@@ -155,18 +155,29 @@ void IniFile::parseEntries(const String& shownName)
     shownFileName = shownName;
     int position = 0;
     while (position < parser.getFileSize()) {
+        const int beforeKey = position;
         String key = parser.nextWord(position);
         if (key.isEmpty())
             break; // only blanks or a comment were left
         const int line = parser.lineAt(position);
         const String at = shownName + " line " + line + ": ";
-        // "mode 2 4", "screenWidth 640 480": a number or a switch after a key's value on its
-        // line is a word too many, never a key of its own.
+        // "mode 2 4", "screenWidth 640 480", loadedObject "a" "b": a number, a switch or a
+        // text after a key's value on its line is a word too many, never a key of its own.
         const int last = entries.getSize() - 1;
+        const bool quoted = key[0] == '"';
         if (last >= 0 && last < int(origins.size()) && origins[std::size_t(last)].line == line &&
-            (NumberText(key).isWhole() || key == "true" || key == "false" || key == "TRUE" || key == "FALSE")) {
+            (quoted || NumberText(key).isWhole() || key == "true" || key == "false" || key == "TRUE" ||
+             key == "FALSE")) {
+            String extra = key;
+            if (quoted) {
+                // The whole text, blanks and all.
+                bool closed = false;
+                position = beforeKey;
+                const String text = parser.nextQuotedStringInLine(position, closed);
+                extra = String("\"") + text + (closed ? "\"" : "");
+            }
             const String taken = entries[last].name + " " + asWritten(last);
-            userFileWarning(at + taken + " " + key + ": the extra word " + key + " is ignored; taken as " + taken);
+            userFileWarning(at + taken + " " + extra + ": the extra word " + extra + " is ignored; taken as " + taken);
             continue;
         }
         // "mode=2", "mode = 2": the sign other formats put between a key and its value.

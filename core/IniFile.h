@@ -72,6 +72,8 @@ public:
     // its getter took when that differs: "frameRate 0.5 (taken as 0)", "frameRate \"25\" is
     // text, not a number", "frameRate abc is not a number", "frameRate is not set".
     String describe(const String& key, int taken) const;
+    // Whether the file gives key (or setString set it), without the look-up's debug line.
+    bool has(const String& key) const { return findEntry(key) >= 0; }
     // Whether a getter read key since the file was loaded.
     bool wasRead(const String& key) const { return readKeys.count(key.getCString()) > 0; }
 

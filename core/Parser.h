@@ -37,6 +37,8 @@ public:
     // closed says whether one did. A forgotten quotation mark costs that line alone.
     String nextQuotedStringInLine(int& position, bool& closed);
     int getFileSize() const { return fileSize; }
+    // The character at position; 0 outside the text.
+    char charAt(int position) const { return position >= 0 && position < fileSize ? text[position] : 0; }
     // The line (from 1) that holds position; "\n", "\r\n" and a lone "\r" each end a line.
     int lineAt(int position) const;
     // Whether the next token or quoted string after position starts on a later line than

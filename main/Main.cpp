@@ -75,5 +75,7 @@ int main(int argc, char** argv)
         userWarning(request.text.c_str());
         return 1;
     }
+    if (!request.note.empty())
+        userWarning(request.note.c_str());
     return WinMain(nullptr, nullptr, request.text.c_str(), 1);
 }

@@ -48,7 +48,7 @@ void PresentationFile::fail(int line, const String& text)
 void PresentationFile::numbers(int& position, const String& about, const char* const names[], float values[], int count)
 {
     for (int i = 0; i < count; ++i) {
-        if (endsNumbers(peekToken(position))) {
+        if (endsNumbers(peekToken(position)) || valueEndsAt(position)) {
             String missing;
             for (int j = i; j < count; ++j) {
                 values[j] = 0.0f;
@@ -77,8 +77,18 @@ float PresentationFile::number(int& position, const String& about, const char* n
     return value;
 }
 
+bool PresentationFile::valueEndsAt(int position)
+{
+    return valueEnd && position != recordStart && valueEnd(*this, position);
+}
+
 String PresentationFile::word(int& position, const String& about, const char* what)
 {
+    if (valueEndsAt(position)) {
+        // On the line of what was read last, where the name was left out.
+        warn(lineAt(position), about + what + " is missing; taken as none");
+        return String();
+    }
     const String taken = parser.nextToken(position);
     if (taken.isEmpty() && atEnd(position))
         warn(lineAt(position), about + what + " is missing at the end of the file; taken as none");

@@ -5,6 +5,9 @@
 #include "core/SmartPtr.h"
 #include "core/String.h"
 
+#include <functional>
+#include <utility>
+
 // What the presentation mode's two text readers share: opening "<name>.txt" in the misc
 // folder, the loop that reads records until only blanks and comments are left, and the
 // wording of their slips. A slip is one line naming the file and line, as demo.cfg's are:
@@ -35,14 +38,21 @@ public:
     void fail(int line, const String& text);
     bool failed() const { return stopped; }
 
+    // A reader's own marks of where a value of its record cannot stand (its keywords, the
+    // start of its next record): ends(file, position) looks at the token after position.
+    // Never asked at a record's first token.
+    using ValueEnd = std::function<bool(PresentationFile& file, int position)>;
+    void setValueEnd(ValueEnd ends) { valueEnd = std::move(ends); }
+
     // count numbers in a row, called names[i] in the reports, which start with about
     // ("Sign01: "). A word, or a number with a decimal comma ("2,5", taken whole), is taken
     // as the engine reads numbers and named with what was taken. Where no number stands (the
-    // file ends, or "{", "}" or a quoted text follows) nothing more is taken: the missing
-    // ones are 0, named together in one line.
+    // file ends, "{", "}" or a quoted text follows, or the reader's value end) nothing more is
+    // taken: the missing ones are 0, named together in one line.
     void numbers(int& position, const String& about, const char* const names[], float values[], int count);
     float number(int& position, const String& about, const char* name);
-    // A name where the grammar has one; at the end of the file the line says it is missing.
+    // A name where the grammar has one. Where none stands (the file ends, or the reader's
+    // value end) nothing is taken: the line says it is missing, and the name is empty.
     String word(int& position, const String& about, const char* name);
 
     // Calls readRecord(file, position) while anything but blanks and comments is left, and
@@ -58,6 +68,7 @@ public:
             if (parser.nextToken(position).isEmpty() && position >= parser.getFileSize())
                 break;
             position = start;
+            recordStart = start;
             readRecord(*this, position);
             if (position <= start)
                 break; // a record that takes nothing would never end the loop
@@ -82,6 +93,11 @@ public:
 
 private:
     Parser parser;
+    // Whether the reader's value end stands after position (never at a record's start).
+    bool valueEndsAt(int position);
+
     String name;
     bool stopped = false;
+    ValueEnd valueEnd;
+    int recordStart = -1;
 };

@@ -11,7 +11,9 @@ class TextDescriptorEntry : public Object {
 public:
     // A text in quotation marks on one line, then the start time, the roll duration and a
     // third value. A text without its quotation marks, or without the closing one on its
-    // line, is fatal; slips in the numbers are named (see PresentationFile::numbers).
+    // line, is fatal; slips in the numbers are named (see PresentationFile::numbers). A
+    // quotation mark inside the text ("SAY "HI"" 0 2 0) is named and left out: the text runs
+    // to the quotation mark that a number, "}" or the line's end follows.
     // about: the block's name and ": ", which the reports start with.
     void read(PresentationFile& file, int& position, const String& about);
 

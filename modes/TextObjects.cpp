@@ -4,6 +4,7 @@
 #include "core/NearestWord.h"
 #include "modes/PresentationFile.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ void TextObjects::read(const String& name)
     if (file.load(name, "TextObjects")) {
         fileName = file.getName();
         file.readInto(blocks);
+        checkNames();
     }
 }
 
@@ -55,8 +57,28 @@ void TextObjects::readText(const char* bytes, int size, const String& name)
     PresentationFile file(name);
     file.setText(bytes, size);
     file.readInto(blocks);
+    checkNames();
 }
 
+void TextObjects::checkNames() const
+{
+    std::map<std::string, std::vector<int>> blocksOf;
+    for (int i = 0; i < blocks.getSize(); ++i)
+        blocksOf[blocks[i]->name.getCString()].push_back(i);
+    for (int i = 0; i < blocks.getSize(); ++i) {
+        // Said once for a name, at its last block: the one whose texts are shown.
+        const std::vector<int>& same = blocksOf[blocks[i]->name.getCString()];
+        if (same.size() < 2 || same.back() != i)
+            continue;
+        String lines;
+        for (std::size_t k = 0; k + 1 < same.size(); ++k)
+            lines += String(k == 0 ? "" : k + 2 == same.size() ? " and " : ", ") + blocks[same[k]]->line;
+        const String those = String(same.size() == 2 ? "line " : "lines ") + lines;
+        userFileWarning(fileName + " line " + blocks[i]->line + ": " + visibleText(blocks[i]->name) +
+                        " names a block again (also on " + those + "); the texts of line " + blocks[i]->line +
+                        " are shown, those of " + those + " nowhere");
+    }
+}
 void TextObjects::checkObjects(const Array<String>& objectNames, const String& sceneName) const
 {
     for (const SmartPtr<TextDescriptor>& block : blocks) {

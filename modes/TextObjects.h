@@ -19,7 +19,8 @@
 class TextObjects : public Object {
 public:
     // Reads "<name>.txt" from the misc folder. A missing file is reported as fatal and leaves
-    // no blocks.
+    // no blocks. A name given to more than one block is named once, with the blocks' lines:
+    // the presentation lays the last one's texts on the object, the others' nowhere.
     void read(const String& name);
     // The same over text in memory, named so in the reports.
     void readText(const char* bytes, int size, const String& fileName = "texte.txt");
@@ -37,4 +38,8 @@ public:
     Array<SmartPtr<TextDescriptor>> blocks;
     // The file's name in the reports.
     String fileName = "texte.txt";
+
+private:
+    // The reading's end: the names given twice.
+    void checkNames() const;
 };

@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/NearestWord.h"
 #include "core/NumberText.h"
+#include "core/Parser.h"
 #include "modes/PresentationFile.h"
 
 #include <initializer_list>
@@ -27,6 +28,17 @@ bool isEventWord(const String& token)
         if (token == word)
             return true;
     return false;
+}
+
+// The words that follow an event word.
+const char* const kValueWords[] = {"=", "time", "scaling", "color", "plane"};
+
+bool isScriptWord(const String& token)
+{
+    for (const char* word : kValueWords)
+        if (token == word)
+            return true;
+    return isEventWord(token);
 }
 
 // "; did you mean time?" when a word of words is near to written.
@@ -72,6 +84,20 @@ float optionalDuration(PresentationFile& file, int& position, const String& abou
 }
 
 } // namespace
+
+bool TimeStamp::endsValues(PresentationFile& file, int position)
+{
+    Parser& parser = file.getParser();
+    int after = position;
+    const String next = parser.nextNumberToken(after);
+    if (isScriptWord(next))
+        return true;
+    // A number on a line of its own before an event word: the next event's time. Written on
+    // the event's own line, it is a value (an object named "Legend" holds "end").
+    if (!parser.nextIsOnLaterLine(position) || !(NumberText(next).isWhole() || next.find(",") > 0))
+        return false;
+    return eventWordIn(parser.nextToken(after)) != nullptr;
+}
 
 void TimeStamp::read(PresentationFile& file, int& position)
 {

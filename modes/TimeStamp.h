@@ -32,8 +32,13 @@ public:
     // it ("camm", "camera") is taken as that word; a keyword that holds none, or a word after
     // cam, text or fog that fits none, is fatal (with the word nearest to it), and the event
     // keeps kind UNKNOWN; an event word where the time belongs is an event at 0; slips in the
-    // numbers are named as PresentationFile::numbers says.
+    // numbers are named as PresentationFile::numbers says. A number or a name left out is
+    // named on its own line and taken as 0 or none: a word of the script (an event word,
+    // time, color, plane, scaling, "=") is never read as a value, nor is the next event (a
+    // number that starts a line, followed by a word holding an event word).
     void read(PresentationFile& file, int& position);
+    // Whether such a word or the next event follows position: where an event's values end.
+    static bool endsValues(PresentationFile& file, int position);
 
     int kind = UNKNOWN;
     float time = 0.0f;

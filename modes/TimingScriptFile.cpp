@@ -6,6 +6,7 @@ void TimingScriptFile::read(const String& name)
 {
     events.clear();
     PresentationFile file(name + ".txt");
+    file.setValueEnd(&TimeStamp::endsValues);
     if (file.load(name, "TimingScriptFile"))
         file.readInto(events);
 }
@@ -15,5 +16,6 @@ void TimingScriptFile::readText(const char* bytes, int size, const String& fileN
     events.clear();
     PresentationFile file(fileName);
     file.setText(bytes, size);
+    file.setValueEnd(&TimeStamp::endsValues);
     file.readInto(events);
 }

@@ -176,8 +176,15 @@ void AktionsSkript::readNextCommand(Parser& parser, int& position)
         command.immediate = true;
     } else {
         command.start = numberOf(first, slip);
-        command.duration = numberOf(parser.nextNumberToken(position), slip);
+        const String duration = parser.nextNumberToken(position);
+        command.duration = numberOf(duration, slip);
         command.immediate = false;
+        // Ended at start + duration, such a command would end before it starts.
+        if (command.duration < 0.0f) {
+            if (slip.isEmpty())
+                slip = String("duration ") + duration + " is below 0; taken as 0: the command ends as it starts";
+            command.duration = 0.0f;
+        }
     }
     command.nameIndex = -3;
     command.position = commands.getSize();

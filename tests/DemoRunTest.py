@@ -5,6 +5,7 @@ Each case runs a copy of the program in a folder of its own (its log lands there
 bundled configuration under a few keys of the case's own, headless.
 """
 
+import ctypes
 import os
 import re
 import resource
@@ -311,6 +312,27 @@ class DemoRun(DemoRunFixture):
         self.assertRegex(err, r"^Midi::getInPorts - no MIDI system, no input port opened \(the ALSA sequencer does "
                               r"not open: [^\n]*\)\n$")
         self.assertIn("ALSA lib ", self.log())
+
+    # -- the video library -------------------------------------------------------------------
+
+    def test_a_machine_without_a_display_hears_nothing_from_the_video_library(self):
+        # The README's first command where no display is: SDL tries Wayland, whose library
+        # finds no folder of the session's (XDG_RUNTIME_DIR) and says so; the run goes on
+        # offscreen, as it should, and its line goes to the log.
+        self.configure(self.remix_keys(), end_script(0.2))
+        env = self.environment()
+        for name in ("SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"):
+            env.pop(name, None)
+        done = subprocess.run([self.demo], cwd=self.out, env=env, capture_output=True, text=True, errors="replace",
+                              timeout=RUN_LIMIT)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stderr, "")
+        self.assertIn("demo: mode 8 (remix) started", done.stdout)
+        try:
+            ctypes.CDLL("libwayland-client.so.0")
+        except OSError:
+            return  # no Wayland library: SDL has no Wayland to try
+        self.assertIn("wayland: error: XDG_RUNTIME_DIR", self.log())
 
     # -- ordinary ends stay 0 ---------------------------------------------------------------
 

@@ -214,8 +214,8 @@ SLIPS = {
         Slip("texture_that_is_no_jpeg", VIEWER, base="", own=["textures"], status=1, args=["{work}/scenes/savanna.wrl"],
              files={"scenes/savanna.wrl": TEXTURED_SCENE % "lion.jpg",
                     "textures/lion.jpg": b"\x89PNG\r\n\x1a\n" + bytes(64)},
-             err=["Image::loadJPG - not a JPEG picture it can read: {work}/textures/lion.jpg (Not a JPEG file: starts "
-                  "with 0x89 0x50) by the scene {work}/scenes/savanna.wrl"]),
+             err=["Image::loadJPG - not a JPEG picture it can read: {work}/textures/lion.jpg (it is a PNG picture) by "
+                  "the scene {work}/scenes/savanna.wrl"]),
         Slip("texture_cut_short", own=["textures", "scenes"],
              script="= loadScene ( 0 , &savanna )\n" + end_script(0.2),
              files={"scenes/savanna.wrl": TEXTURED_SCENE % "lion.jpg",
@@ -455,6 +455,54 @@ SLIPS["files"] += [
               "output is not kept (DEMO_VERBOSE=1 shows it on stderr)",
               'RM_Object::loadObjectIntern - scene caches cannot be saved in {work}/nosuch/ (objectPath "nosuch/"): '
               "opening its folder failed: No such file or directory; the scenes are read from their VRML files"]),
+]
+
+
+# -- the timing script's values left out, a text block's name given twice, a quotation mark
+#    inside a text, a file without fastStart, a second text after a key's value, an empty
+#    path or DEMO_FRAMES, a negative duration ---------------------------------------------
+
+SLIPS["presentation"] += [
+    # The event is kept with what was taken, and the next one is read as written.
+    Slip("color_with_a_number_left_out_before_its_time", base=PRESENTATION, env=PRESENTATION_END,
+         files={"misc/script.txt": "0 cam = Camera01\n4 fog color 0.735 0.661 time 1\n"
+                                   "5 ambientLight 1 1 1 time 0.5 Box01\n30 end\n"},
+         err=["script.txt line 2: fog color: blue is missing; taken as 0"]),
+    Slip("ambient_light_without_its_object", base=PRESENTATION, env=PRESENTATION_END,
+         files={"misc/script.txt": "5 ambientLight 1 1 1 time 0.5\n6 fog plane 60 time 2\n30 end\n"},
+         err=["script.txt line 1: ambientLight: the object's name is missing; taken as none"]),
+    Slip("text_block_name_used_twice", base=PRESENTATION, env=PRESENTATION_END,
+         files={"misc/texte.txt": 'Sign01 {\n  "HELLO" 0 2 0\n}\nSign02 {\n  "ROLL IN" 0 1 0\n}\nSign01 {\n'
+                                  '  "AGAIN" 5 1 0\n}\n'},
+         err=["texte.txt line 7: Sign01 names a block again (also on line 1); the texts of line 7 are shown, those of "
+              "line 1 nowhere"]),
+    Slip("quotation_mark_inside_a_text", base=PRESENTATION, env=PRESENTATION_END,
+         files={"misc/texte.txt": 'Sign01 {\n  "SAY "HI"" 0 2 0\n}\n'},
+         err=['texte.txt line 2: Sign01: "SAY "HI"": a text cannot hold a quotation mark (it ends the text); taken as '
+              '"SAY HI"']),
+]
+
+SLIPS["config"] += [
+    # Written without fastStart: nothing was asked of a dialog, so nothing is said of one.
+    Slip("file_without_fast_start",
+         config=config_of(lambda own: b"".join(line for line in own.splitlines(True)
+                                               if not line.startswith(b"fastStart")))),
+    Slip("second_text_after_a_value", 'loadedObject "gameScene" "viewerScene"', base="mode 4\nrenderOut false",
+         env=FRAMES, err=['demo.cfg line 1: loadedObject "gameScene" "viewerScene": the extra word "viewerScene" is '
+                          'ignored; taken as loadedObject "gameScene"']),
+]
+
+SLIPS["command_line"] += [
+    # "$SCENE" of a variable never set, and DEMO_FRAMES= of one never filled in.
+    Slip("empty_scene_path", args=[""],
+         err=['command line: an empty path ("") names no scene; the run goes on as without one']),
+    Slip("demo_frames_set_but_empty", env={"DEMO_FRAMES": ""},
+         err=["DEMO_FRAMES= is set but empty; the run has no frame limit"]),
+]
+
+SLIPS["script"] += [
+    Slip("negative_duration", script="0.0 -2.0 animateFov ( 45 60 )\n" + end_script(0.2),
+         err=["remix.txt line 1: animateFov: duration -2.0 is below 0; taken as 0: the command ends as it starts"]),
 ]
 
 

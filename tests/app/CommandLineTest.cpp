@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -175,4 +176,39 @@ TEST_F(CommandLineStart, ARelativePathIsTakenFromTheCurrentFolder)
     demoConfig.clear();
     applyCommandLine((here.path() + "scenes/x.wrl").c_str(), demoConfig);
     EXPECT_EQ(std::string(demoConfig.getString("vrmlPath").getCString()), here.path() + "scenes/");
+}
+
+// The program's arguments: one path, or --help; an option it lacks and two paths are
+// refused, and a path that is empty is said and runs as no path does.
+TEST(CommandLine, ArgumentsAreOnePathOrHelp)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        CommandLineRequest::Action action;
+        const char* text;
+        const char* note;
+    } rows[] = {
+        {{}, CommandLineRequest::Run, "", ""},
+        {{"/scenes/city.wrl"}, CommandLineRequest::Run, "/scenes/city.wrl", ""},
+        {{"--help"}, CommandLineRequest::Usage, "", ""},
+        {{"-"}, CommandLineRequest::Run, "-", ""},
+        {{"-v"}, CommandLineRequest::Refuse, "command line: -v is no option (demo --help says what is)", ""},
+        {{"/my", "scene.wrl"}, CommandLineRequest::Refuse,
+         "command line: 2 paths given (/my scene.wrl); the program shows one scene (a path with blanks goes in "
+         "quotation marks)",
+         ""},
+        {{""}, CommandLineRequest::Run, "",
+         "command line: an empty path (\"\") names no scene; the run goes on as without one"},
+        {{"  "}, CommandLineRequest::Run, "  ",
+         "command line: an empty path (\"  \") names no scene; the run goes on as without one"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments.empty() ? "(none)" : row.arguments[0]);
+        const CommandLineRequest request = readArguments(int(row.arguments.size()), row.arguments.data());
+        EXPECT_EQ(request.action, row.action);
+        if (row.action != CommandLineRequest::Usage) {
+            EXPECT_EQ(request.text, row.text);
+        }
+        EXPECT_EQ(request.note, row.note);
+    }
 }

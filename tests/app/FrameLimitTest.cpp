@@ -18,7 +18,7 @@ struct FrameLimitRow {
 
 const FrameLimitRow kFrameLimits[] = {
     {nullptr, 0, nullptr},
-    {"", 0, nullptr},
+    {"", 0, "DEMO_FRAMES= is set but empty; the run has no frame limit"},
     {"3", 3, nullptr},
     {"1e2", 100, nullptr},
     {"2147483647", 2147483647, nullptr},

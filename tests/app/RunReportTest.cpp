@@ -34,6 +34,13 @@ TEST(RunReport, TheStartLineNamesModeSizeMusicAndWhereFramesGo)
               "demo: mode 1 (production) started, 640 x 480 window, music /opt/demo/data/music/music.ogg, "
               "render-out 320 x 240 at 25 frames a second into /home/user/frames/ (frame00001.jpg, ...)");
 
+    // One frame a second is one frame.
+    RunDescription slow = renderingOut();
+    slow.frameRate = 1;
+    EXPECT_EQ(RunReport::startLine(slow),
+              "demo: mode 1 (production) started, 640 x 480 window, music /opt/demo/data/music/music.ogg, "
+              "render-out 320 x 240 at 1 frame a second into /home/user/frames/ (frame00001.jpg, ...)");
+
     RunDescription live;
     live.mode = 8;
     live.width = 1024;

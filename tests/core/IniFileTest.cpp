@@ -248,6 +248,13 @@ TEST_F(IniFileTest, NumbersBeyondTheKeyFractionsAndExtraWordsAreNamed)
          {"demo.cfg line 1: fullScreen false true: the extra word true is ignored; taken as fullScreen false"}},
         {"jpegPrefix \"shot\" 2 mode 3\n",
          {"demo.cfg line 1: jpegPrefix \"shot\" 2: the extra word 2 is ignored; taken as jpegPrefix \"shot\""}},
+        // A second text is a word too many, never a key without its value; blanks and all.
+        {"loadedObject \"gameScene\" \"viewerScene\"\n",
+         {"demo.cfg line 1: loadedObject \"gameScene\" \"viewerScene\": the extra word \"viewerScene\" is ignored; "
+          "taken as loadedObject \"gameScene\""}},
+        {"jpegPrefix \"shot\" \"my frames\" mode 3\n",
+         {"demo.cfg line 1: jpegPrefix \"shot\" \"my frames\": the extra word \"my frames\" is ignored; taken as "
+          "jpegPrefix \"shot\""}},
         // Keys on one line stay keys; a number alone on a line is no extra word.
         {"mode 2 fastStart true\n", {}},
         {"mode 2\n4\n", {"demo.cfg line 2: 4 has no value; ignored"}},

@@ -141,10 +141,17 @@ TEST_F(JpegTest, BrokenFilesReportThroughTheJumpPointAndKeepTheImage)
 {
     dir.write("textures/noise.jpg", "this is not a jpeg at all");
     dir.write("textures/empty.jpg", "");
+    dir.write("textures/png.jpg", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'));
+    dir.write("textures/bytes.jpg", std::string(64, '\x01') + "\x02");
     Image image;
     image.allocate(2, 2);
     image.fill(0xFF00FF00u);
-    const char* const causes[][2] = {{"noise", "Not a JPEG file: starts with 0x74 0x68"}, {"empty", "Empty input file"}};
+    // What the file is, in the words every reader uses; the library's own where the bytes
+    // say nothing more than that they are no text.
+    const char* const causes[][2] = {{"noise", "it is text"},
+                                     {"empty", "Empty input file"},
+                                     {"png", "it is a PNG picture"},
+                                     {"bytes", "Not a JPEG file: starts with 0x01 0x01"}};
     for (const auto& cause : causes) {
         const char* name = cause[0];
         capture.clear();

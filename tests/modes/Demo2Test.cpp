@@ -51,6 +51,25 @@ protected:
 
     static bool dark(std::uint32_t p) { return red(p) < 8 && green(p) < 8 && blue(p) < 8; }
 
+    // The first frame of a presentation whose text-object file is texts (the timing script a
+    // single end), with what its start said in capture.
+    std::vector<std::uint32_t> firstFrameWithTexts(const char* texts)
+    {
+        TempDirectory dir;
+        // The overlay's fonts from the data set's misc folder.
+        for (const char* font : {"FONT1.rlc", "FONT2.rlc"})
+            dir.write(std::string("misc/") + font, readWholeFile(std::string(DATAGEN_TREE) + "data/misc/" + font));
+        dir.write("misc/texte.txt", texts);
+        dir.write("misc/script.txt", "0 end\n");
+        capture.clear();
+        Demo2* d = presentation("miscPath \"" + dir.path() + "misc/\"\n");
+        d->update(0.04);
+        std::vector<std::uint32_t> first = frame();
+        d->update(0.04);
+        frame();
+        return first;
+    }
+
     static int index(MeshContainer& scene, const char* name)
     {
         for (int i = 0; i < scene.getOneMeshCount(); ++i)
@@ -130,18 +149,7 @@ TEST_F(Demo2Test, LettersTheFontLacksAreLeftBlankAndNamedOnce)
     std::vector<std::uint32_t> frames[2];
     const char* texts[2] = {"Sign01 {\n \"HeLLO\" 0 0 0\n}\nSign03 { \"X\" 0 0 0 }\n", "Sign01 { \"H LLO\" 0 0 0 }\n"};
     for (int run = 0; run < 2; ++run) {
-        TempDirectory dir;
-        // The overlay's fonts from the data set's misc folder.
-        for (const char* font : {"FONT1.rlc", "FONT2.rlc"})
-            dir.write(std::string("misc/") + font, readWholeFile(std::string(DATAGEN_TREE) + "data/misc/" + font));
-        dir.write("misc/texte.txt", texts[run]);
-        dir.write("misc/script.txt", "0 end\n");
-        capture.clear();
-        Demo2* d = presentation("miscPath \"" + dir.path() + "misc/\"\n");
-        d->update(0.04);
-        frames[run] = frame();
-        d->update(0.04);
-        frame();
+        frames[run] = firstFrameWithTexts(texts[run]);
         EXPECT_TRUE(capture.boxes().empty());
         const int said = run == 0 ? 1 : 0;
         EXPECT_EQ(capture.userCount("texte.txt line 2: Sign01: \"HeLLO\": the font has no e; it is left blank"), said);
@@ -155,6 +163,21 @@ TEST_F(Demo2Test, LettersTheFontLacksAreLeftBlankAndNamedOnce)
         for (int x = kSign01.x0; x < kSign01.x1; ++x)
             lettered += std::abs(blue(frames[0][size_t(y * kWidth + x)]) - int(kFogB)) > 40;
     EXPECT_GT(lettered, 40);
+}
+
+// Two blocks of one name: the last one's text stands on the object, as the line about them
+// says; the first one's is shown nowhere.
+TEST_F(Demo2Test, OfTwoBlocksOfOneNameTheLastIsShownAndBothAreNamed)
+{
+    const std::vector<std::uint32_t> twice = firstFrameWithTexts("Sign01 { \"HELLO\" 0 0 0 }\nSign01 {\n \"XX\" 0 0 0\n}\n");
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{"texte.txt line 2: Sign01 names a block again (also on "
+                                                            "line 1); the texts of line 2 are shown, those of line 1 "
+                                                            "nowhere"});
+    const std::vector<std::uint32_t> last = firstFrameWithTexts("Sign01 { \"XX\" 0 0 0 }\n");
+    const std::vector<std::uint32_t> first = firstFrameWithTexts("Sign01 { \"HELLO\" 0 0 0 }\n");
+    EXPECT_TRUE(capture.userLines().empty());
+    EXPECT_EQ(differing(twice, last, pixels::Rect{0, 0, kWidth, kHeight}, 0), 0);
+    EXPECT_GT(differing(twice, first, kSign01, 24), 10);
 }
 
 // From 5 s "WORLD 2" rolls in over Sign01's "HELLO" for 1.5 s; afterwards the sign stands.

@@ -152,6 +152,26 @@ TEST_F(PresentationFiles, SlipsInTheTextsAreNamedWithTheirLine)
         {"A {\r\n \"X\" 1 2 3\r\n \"Y\" 4 five 6 }",
          {"texte.txt line 3: A: roll duration five is not a number; taken as 0"}, false,
          "A:\"X\" 1 2 3,\"Y\" 4 0 6"},
+        // A quotation mark inside a text: one line, the marks left out, the numbers in place.
+        {"A {\n \"SAY \"HI\"\" 0 2 0\n}",
+         {"texte.txt line 2: A: \"SAY \"HI\"\": a text cannot hold a quotation mark (it ends the text); taken as "
+          "\"SAY HI\""},
+         false, "A:\"SAY HI\" 0 2 0"},
+        {"A { \"SAY \"HI\" NOW\" 1 2 3 \"B\" 4 5 6 }",
+         {"texte.txt line 1: A: \"SAY \"HI\" NOW\": a text cannot hold a quotation mark (it ends the text); taken "
+          "as \"SAY HI NOW\""},
+         false, "A:\"SAY HI NOW\" 1 2 3,\"B\" 4 5 6"},
+        // A number right after the closing mark ends the text there: the next text is its own.
+        {"A { \"X\"1 2 3 \"Y\" 4 5 6 }", {}, false, "A:\"X\" 1 2 3,\"Y\" 4 5 6"},
+        // A name given to two blocks: the last one's texts are the ones shown, said once.
+        {"Sign01 {\n \"A\" 0 1 0\n}\nSign02 { \"B\" 0 1 0 }\nSign01 {\n \"C\" 0 1 0\n}",
+         {"texte.txt line 5: Sign01 names a block again (also on line 1); the texts of line 5 are shown, those of "
+          "line 1 nowhere"},
+         false, "Sign01:\"A\" 0 1 0|Sign02:\"B\" 0 1 0|Sign01:\"C\" 0 1 0"},
+        {"A { \"X\" 0 1 0 }\nA { \"Y\" 0 1 0 }\nA { \"Z\" 0 1 0 }",
+         {"texte.txt line 3: A names a block again (also on lines 1 and 2); the texts of line 3 are shown, those of "
+          "lines 1 and 2 nowhere"},
+         false, "A:\"X\" 0 1 0|A:\"Y\" 0 1 0|A:\"Z\" 0 1 0"},
     };
     for (const SlipCase& c : cases) {
         SCOPED_TRACE(c.source);
@@ -194,6 +214,25 @@ TEST_F(PresentationFiles, SlipsInTheTimingScriptAreNamedWithTheirLine)
          1, TimeStamp::FOG_PLANE},
         {"5 ambientLight 1 1 1 time 0.5", {"script.txt line 1: ambientLight: the object's name is missing at the end of "
                                            "the file; taken as none"}, false, 1, TimeStamp::AMBIENT_LIGHT},
+        // A value left out before a word of the script or the next event: named on its own
+        // line, the event kept, the next one read as written.
+        {"# fog\n4 fog color 0.735 0.661 time 1\n5 end",
+         {"script.txt line 2: fog color: blue is missing; taken as 0"}, false, 2, TimeStamp::END},
+        {"3 text color 1 0.8\n4 cam time 2", {"script.txt line 1: text color: blue is missing; taken as 0"}, false, 2,
+         TimeStamp::CAMERA_TIME},
+        {"5 ambientLight 1 1 1 time 0.5\n6 fog plane 60",
+         {"script.txt line 1: ambientLight: the object's name is missing; taken as none"}, false, 2,
+         TimeStamp::FOG_PLANE},
+        {"0 cam =\n1 end", {"script.txt line 1: cam = the camera's name is missing; taken as none"}, false, 2,
+         TimeStamp::END},
+        {"1 cam time\n2 cam scaling 1", {"script.txt line 1: cam: time is missing; taken as 0"}, false, 2,
+         TimeStamp::CAMERA_SCALING},
+        {"6 fog plane time 2\n7 end", {"script.txt line 1: fog plane: value is missing; taken as 0"}, false, 2,
+         TimeStamp::END},
+        {"3 fog color 1 0 0 time\n9,5 end",
+         {"script.txt line 1: fog color: time is missing; taken as 0",
+          "script.txt line 2: time 9,5 is not a number (a decimal point is written \".\"); taken as 9"},
+         false, 2, TimeStamp::END},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -209,6 +248,17 @@ TEST_F(PresentationFiles, SlipsInTheTimingScriptAreNamedWithTheirLine)
     EXPECT_EQ(script->getEvent(0).textColor.y, 0.0f);
     EXPECT_EQ(script->getEvent(0).textColor.z, 0.2f);
     EXPECT_EQ(script->getEvent(0).textColorDuration, 2.0f);
+    readScript("4 fog color 0.5 0.25 time 1\n5 ambientLight 1 1 1 time 0.5\n6 fog plane 60");
+    ASSERT_EQ(script->getEventCount(), 3);
+    EXPECT_EQ(script->getEvent(0).fogColor.x, 0.5f);
+    EXPECT_EQ(script->getEvent(0).fogColor.y, 0.25f);
+    EXPECT_EQ(script->getEvent(0).fogColor.z, 0.0f);
+    EXPECT_EQ(script->getEvent(0).fogColorDuration, 1.0f);
+    EXPECT_EQ(script->getEvent(1).time, 5.0f);
+    EXPECT_EQ(script->getEvent(1).ambientDuration, 0.5f);
+    EXPECT_EQ(script->getEvent(1).ambientObjectName, "");
+    EXPECT_EQ(script->getEvent(2).time, 6.0f);
+    EXPECT_FLOAT_EQ(script->getEvent(2).fogEnd, 6.0f);
     platform::resetMessageQueue();
 }
 
@@ -283,6 +333,10 @@ TEST_F(PresentationFiles, TimingEventsAreReadByTheirKeyword)
         {"4 fog color 0.1 0.2 0.3", TimeStamp::FOG_COLOR, 4, "", 0, rgb(0.1f, 0.2f, 0.3f), 0},
         {"5 ambientLight 1 1 1 time 0.5 Box01", TimeStamp::AMBIENT_LIGHT, 5, "Box01", 0, rgb(1, 1, 1), 0.5f},
         {"5 ambientLight 0 0.5 1 Box01", TimeStamp::AMBIENT_LIGHT, 5, "Box01", 0, rgb(0, 0.5f, 1), 0},
+        // A value on the event's own line is a value, whatever word follows it; a name may
+        // hold an event word.
+        {"5 ambientLight 1 1 1 time 2 endBox", TimeStamp::AMBIENT_LIGHT, 5, "endBox", 0, rgb(1, 1, 1), 2},
+        {"5 ambientLight 1 1 1\nLegend01", TimeStamp::AMBIENT_LIGHT, 5, "Legend01", 0, rgb(1, 1, 1), 0},
         {"6 fog plane 25 time 3", TimeStamp::FOG_PLANE, 6, "", 2.5f, {}, 3},
         {"6 fog plane 25", TimeStamp::FOG_PLANE, 6, "", 2.5f, {}, 0},
         {"7 end", TimeStamp::END, 7, "", 0, {}, 0},
