@@ -458,6 +458,26 @@ SLIPS["files"] += [
 ]
 
 
+# The bundled box, its second point beyond what a float holds, or its transform moved with a
+# decimal comma.
+BOX_BEYOND_A_FLOAT = TEXTURED_SCENE.replace("%s", "checker.jpg").replace(
+    ", 10 -10 0,", ", 1E+400 -10 0,")
+BOX_WITH_A_DECIMAL_COMMA = TEXTURED_SCENE.replace("%s", "checker.jpg").replace(
+    "DEF Box01 Transform {\n", "DEF Box01 Transform {\n  translation 0,5 1 2\n")
+
+SLIPS["command_line"] += [
+    Slip("number_beyond_a_float_in_a_scene", CACHED, own=["scenes"], script="= loadScene ( 0 , &box )\n" +
+         end_script(0.2), files={"scenes/box.wrl": BOX_BEYOND_A_FLOAT, "cache": folder},
+         err=["VrmlImport::readFloat - point: 1E+400 is above 3.40282e+38; taken as 3.40282e+38, line 10 of "
+              "{work}/scenes/box.wrl"], after={"cache/box.qvn": None}),
+    Slip("decimal_comma_in_a_scene", CACHED, own=["scenes"], script="= loadScene ( 0 , &box )\n" +
+         end_script(0.2), files={"scenes/box.wrl": BOX_WITH_A_DECIMAL_COMMA, "cache": folder},
+         err=['VrmlImport::parse - translation: 2 stands where a field name belongs, after the field\'s value (0,5 '
+              'is read as the two numbers 0 and 5: a decimal point is written "."); passed over, line 3 of '
+              "{work}/scenes/box.wrl"], after={"cache/box.qvn": None}),
+]
+
+
 def copy_data(path, folder, name):
     with open(os.path.join(TREE, "data", folder, name), "rb") as f:
         whole = f.read()

@@ -608,6 +608,26 @@ TEST_F(RM_ObjectTest, AWordWhereANumberBelongsIsNamedWithItsFieldAndLine)
         {"#VRML V2.0 utf8\nDEF A Transform { children [ Shape { geometry IndexedFaceSet {\n"
          " coord Coordinate { point [ 0 0 0, 1 O 0, 0 1 0 ] }\n coordIndex [ 0 1 2 -1 ] } } ] }\n",
          "VrmlImport::readFloat - point: O is not a number; taken as 0, line 3 of "},
+        // Numbers no float holds: drawn at the largest float, as if the file meant it.
+        {"#VRML V2.0 utf8\nDEF A Transform { children [ Shape { geometry IndexedFaceSet {\n"
+         " coord Coordinate { point [ 0 0 0, 1E+400 0 0, 0 1 0 ] }\n coordIndex [ 0 1 2 -1 ] } } ] }\n",
+         "VrmlImport::readFloat - point: 1E+400 is above 3.40282e+38; taken as 3.40282e+38, line 3 of "},
+        {"#VRML V2.0 utf8\nDEF A Transform {\n translation 0 -2e39 0 children [ ] }\n" + box,
+         "VrmlImport::readFloat - translation: -2e39 is below -3.40282e+38; taken as -3.40282e+38, line 3 of "},
+        // A decimal comma: VRML reads 0,5 as two numbers, and the number it pushes out stands
+        // where the next field name belongs. Named once a file (the scale's slip is not).
+        {"#VRML V2.0 utf8\nDEF A Transform {\n translation 0,5 1 2\n scale 1,5 1,5 1,5 children [ ] }\n" + box,
+         "VrmlImport::parse - translation: 2 stands where a field name belongs, after the field's value (0,5 is read "
+         "as the two numbers 0 and 5: a decimal point is written \".\"); passed over, line 3 of "},
+        {"#VRML V2.0 utf8\nDEF A Transform {\n rotation 0, 1, 0, 1,57 children [ ] }\n" + box,
+         "VrmlImport::parse - rotation: 57 stands where a field name belongs, after the field's value (1,57 is read "
+         "as the two numbers 1 and 57: a decimal point is written \".\"); passed over, line 3 of "},
+        // Commas between a list's numbers are its own: no hint of a decimal comma in them.
+        {"#VRML V2.0 utf8\nDEF A Transform { children [ Shape { geometry IndexedFaceSet {\n"
+         " coord Coordinate { point [ 0,0,0, 1,0,0, 0,1,0 ] } coordIndex [ 0,1,2,-1 ] } } ] }\n"
+         "DEF B Transform { scale 1 1 1\n 1 children [ ] }\n",
+         "VrmlImport::parse - scale: 1 stands where a field name belongs, after the field's value (a number too many, "
+         "or a decimal comma: 0,5 is read as the two numbers 0 and 5); passed over, line 5 of "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -618,6 +638,28 @@ TEST_F(RM_ObjectTest, AWordWhereANumberBelongsIsNamedWithItsFieldAndLine)
         EXPECT_TRUE(capture.boxes().empty());
         EXPECT_FALSE(exists("slip.qvn"));
     }
+}
+
+// Numbers the reader passes over with their field (one it does not read), commas between
+// values and list elements, and the largest float are no slip: nothing is said and the
+// scene is cached.
+TEST_F(RM_ObjectTest, NumbersOfFieldsPassedOverAndCommasBetweenValuesSayNothing)
+{
+    settings("generateQVN true\n");
+    writeText("legal.wrl", R"(#VRML V2.0 utf8
+DEF Camera01 Viewpoint { position 0, 0, 60 fieldOfView 0.8 jump TRUE }
+DEF Timer TimeSensor { cycleInterval 2 startTime 0 stopTime 0 loop TRUE }
+DEF Box Transform {
+  center 0 0 0 bboxSize 2 2 2 translation 1, 2, 3 rotation 0 1 0 1.5 bboxCenter 0 0 0
+  children [ Shape { appearance Appearance { material Material { shininess 0.2 } }
+    geometry IndexedFaceSet { creaseAngle 0.5 convex TRUE
+      coord Coordinate { point [ 0,0,0, 3.4e38,0,0, 0,1,0 ] } coordIndex [0,1,2,-1] } } ]
+}
+)");
+    ASSERT_TRUE(RM_Object::global().getObject("legal"));
+    EXPECT_TRUE(capture.userLines().empty()) << capture.userLines()[0];
+    EXPECT_TRUE(capture.boxes().empty());
+    EXPECT_TRUE(exists("legal.qvn"));
 }
 
 namespace {
