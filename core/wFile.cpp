@@ -5,6 +5,24 @@
 
 #include <cstring>
 
+namespace {
+
+unsigned packedWriteLimit = MAX_DECOMPRESSED_FILE;
+
+} // namespace
+
+unsigned wFile::setPackedWriteLimit(unsigned limit)
+{
+    const unsigned previous = packedWriteLimit;
+    packedWriteLimit = limit < MAX_DECOMPRESSED_FILE ? limit : MAX_DECOMPRESSED_FILE;
+    return previous;
+}
+
+unsigned wFile::getPackedWriteLimit()
+{
+    return packedWriteLimit;
+}
+
 void wFile::Block::clear()
 {
     delete[] data;
@@ -61,7 +79,7 @@ bool wFile::isPackedName(const String& name)
     return extension == "qvn" || extension == "dmo" || extension == "pkd";
 }
 
-void wFile::open(const String& name, bool write, bool tooLargeIsDamage)
+void wFile::open(const String& name, bool write, bool tooLargeIsCallers)
 {
     // Only reads are loading: a scene cache written on the first run would add a redraw, and
     // with it the redraw's random numbers, so every later random choice would depend on
@@ -73,6 +91,7 @@ void wFile::open(const String& name, bool write, bool tooLargeIsDamage)
     fileName = name;
     damaged = false;
     tooLarge = false;
+    this->tooLargeIsCallers = tooLargeIsCallers;
     failed = false;
     saved = false;
     writeRefused = false;
@@ -92,7 +111,7 @@ void wFile::open(const String& name, bool write, bool tooLargeIsDamage)
 
     addFileToContainer(name);
     if (memoryMode) {
-        opened = openPacked(name, tooLargeIsDamage);
+        opened = openPacked(name, tooLargeIsCallers);
         return;
     }
 
@@ -118,7 +137,7 @@ void wFile::open(const String& name, bool write, bool tooLargeIsDamage)
     debugOutput((String("wFile::open - loaded file from container:[") + name + "]").getCString());
 }
 
-bool wFile::openPacked(const String& name, bool tooLargeIsDamage)
+bool wFile::openPacked(const String& name, bool tooLargeIsCallers)
 {
     std::FILE* file = openFileStream(name, "rb");
     const wContainerFileEntry* entry = demoContainer.findEntry(name);
@@ -141,7 +160,7 @@ bool wFile::openPacked(const String& name, bool tooLargeIsDamage)
             debugOutput((String("wFile::open - read error:[") + name + "]").getCString());
             return false;
         }
-        return inflateBuffer(name, tooLargeIsDamage);
+        return inflateBuffer(name, tooLargeIsCallers);
     }
     if (!useContainer) {
         debugOutput("wFile::open - error not known2");
@@ -152,19 +171,19 @@ bool wFile::openPacked(const String& name, bool tooLargeIsDamage)
         return false;
     }
     buffer.assign(entry->getData(), entry->getSize());
-    if (!inflateBuffer(name, tooLargeIsDamage))
+    if (!inflateBuffer(name, tooLargeIsCallers))
         return false;
     debugOutput((String("wFile::open - loaded packed file from container:[") + name + "]").getCString());
     return true;
 }
 
-bool wFile::inflateBuffer(const String& name, bool tooLargeIsDamage)
+bool wFile::inflateBuffer(const String& name, bool tooLargeIsCallers)
 {
     unsigned char* scratch = compressionScratch();
     unsigned length = MAX_DECOMPRESSED_FILE;
     bool ok = uncompressMemory(buffer.data, buffer.size, scratch, length, &tooLarge);
     buffer.clear();
-    if (tooLarge && !tooLargeIsDamage) {
+    if (tooLarge && !tooLargeIsCallers) {
         fatalError(String("wFile::open - packed file unpacks past MAX_DECOMPRESSED_FILE (20 MB):[") + name + "]");
         return false;
     }
@@ -215,10 +234,14 @@ void wFile::write(const void* source, unsigned count)
     }
     if (memoryMode) {
         unsigned old = buffer.size;
-        if (failed || std::uint64_t(old) + count > MAX_DECOMPRESSED_FILE) {
-            if (!failed)
-                fatalError("wFile::write - packed file larger than MAX_DECOMPRESSED_FILE");
+        if (failed || std::uint64_t(old) + count > packedWriteLimit) {
+            if (!failed && !tooLargeIsCallers)
+                fatalError(String("wFile::write - packed file larger than MAX_DECOMPRESSED_FILE:[") + fileName + "]");
             failed = true;
+            tooLarge = true;
+            // Counted on (up to the largest count), so that the caller can say how large the
+            // content would be.
+            position = std::uint64_t(position) + count > 0xFFFFFFFFu ? 0xFFFFFFFFu : position + count;
             return;
         }
         buffer.resize(old + count);

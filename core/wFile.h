@@ -22,9 +22,11 @@ public:
     wFile& operator=(const wFile&) = delete;
 
     // A packed file whose content unpacks past MAX_DECOMPRESSED_FILE stays closed and is
-    // fatal, naming the file; with tooLargeIsDamage the caller reports it (isTooLarge), as it
-    // reports other damage.
-    void open(const String& name, bool write, bool tooLargeIsDamage = false);
+    // fatal, naming the file; with tooLargeIsCallers the caller reports it (isTooLarge), as it
+    // reports other damage. Writing, a packed file that grows past the limit is fatal, naming
+    // the file; with tooLargeIsCallers it is only not saved: close leaves the file on disk as
+    // it was, and isTooLarge and getPosition (every byte written, kept or not) say why.
+    void open(const String& name, bool write, bool tooLargeIsCallers = false);
     // Never copies past the content: a short read copies what exists, zero-fills the rest
     // and marks the file damaged. A read from a file that is not open for reading
     // zero-fills the destination and is fatal.
@@ -38,8 +40,12 @@ public:
     // A reader found a count or size that cannot be right; reported once per open.
     void markDamaged(const char* where);
     bool isDamaged() const { return damaged; }
-    // The last packed file opened for reading unpacks past MAX_DECOMPRESSED_FILE.
+    // The last packed file opened unpacks, or was written, past MAX_DECOMPRESSED_FILE.
     bool isTooLarge() const { return tooLarge; }
+    // The most a packed file written from now on may hold (MAX_DECOMPRESSED_FILE unless a test
+    // lowers it, to reach the limit with small content; never above it). Returns the previous.
+    static unsigned setPackedWriteLimit(unsigned limit);
+    static unsigned getPackedWriteLimit();
 
     // Whether the last file opened here for writing is on disk whole (set by close).
     bool wasSaved() const { return saved; }
@@ -57,8 +63,8 @@ public:
     static bool isPackedName(const String& name);
 
 private:
-    bool openPacked(const String& name, bool tooLargeIsDamage);
-    bool inflateBuffer(const String& name, bool tooLargeIsDamage);
+    bool openPacked(const String& name, bool tooLargeIsCallers);
+    bool inflateBuffer(const String& name, bool tooLargeIsCallers);
     void writePacked();
     // The stream being read, or the temporary file being written.
     std::FILE* diskStream();
@@ -85,6 +91,9 @@ private:
     unsigned position = 0;
     bool damaged = false;
     bool tooLarge = false;
+    // A packed file being written that grows past the limit ends the run unless the caller
+    // reports it.
+    bool tooLargeIsCallers = false;
     // A packed file that grew past the limit is not written at close.
     bool failed = false;
     bool saved = false;

@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/FileIO.h"
+#include "core/FileKind.h"
 #include "core/FileRequester.h"
 #include "core/IniFile.h"
 #include "core/wFile.h"
@@ -10,7 +11,10 @@
 #include "scene/mesh/RM_Texture.h"
 #include "scene/vrml/VrmlImport.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -18,6 +22,29 @@ RM_Object* installed = nullptr;
 
 // Loading a scene has always been followed by this pause.
 constexpr unsigned kMissDelayMs = 5;
+
+// What a file under a scene cache's name is when it is plainly no cache, in words ("a JPEG
+// picture", "text", "a VRML 97 scene"); empty for bytes that may be a cache's, damaged or not
+// (packed data, unknown binary bytes, nothing), and for a file not on disk.
+String notACache(const String& cachePath)
+{
+    std::FILE* file = openFileStream(cachePath, "rb");
+    if (!file)
+        return String();
+    char head[512];
+    const int size = int(std::fread(head, 1, sizeof head, file));
+    std::fclose(file);
+    if (size <= 0)
+        return String();
+    // Unknown bytes may be a cache damaged on disk, and so may zeroed ones, which FileKind
+    // takes for UTF-16 text.
+    const String kind = FileKind::of(head, size);
+    if (kind == FileKind::kBinaryData || kind == "UTF-16 text" || std::strncmp(kind.getCString(), "zlib-packed", 11) == 0)
+        return String();
+    if (!kind.isEmpty())
+        return kind;
+    return VrmlImport::whyNotVrml(head, size).isEmpty() ? "a VRML 97 scene" : "text";
+}
 
 } // namespace
 
@@ -43,12 +70,12 @@ SmartPtr<MeshContainer> RM_Object::getObject(const String& name)
     for (const ObjectContainer& entry : objects)
         if (entry.name == lower)
             return entry.meshContainer;
-    SmartPtr<MeshContainer> scene = loadObjectIntern(lower);
+    SmartPtr<MeshContainer> scene = loadObjectIntern(lower, name);
     platform::sleepMs(kMissDelayMs);
     return scene;
 }
 
-SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
+SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name, const String& asWritten)
 {
     bool vrmlExists = false;
     bool cacheExists = false;
@@ -68,10 +95,14 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
         return SmartPtr<MeshContainer>();
     }
 
-    const bool fromCache = cacheExists && !demoConfig.getBool("vrmlEveryTime");
-    if (fromCache) {
+    const bool vrmlEveryTime = demoConfig.getBool("vrmlEveryTime");
+    const String cacheFile = resolveFilePath(cachePath);
+    CacheFate fate = CacheFate::Untouched;
+    // What the file is (NotACache), or why it was kept.
+    String detail;
+    if (cacheExists && !vrmlEveryTime) {
         // A texture the scene lacks is reported with the scene's file.
-        FileRequester requester(String("the scene ") + resolveFilePath(cachePath));
+        FileRequester requester(String("the scene ") + cacheFile);
         SmartPtr<MeshContainer> scene = new MeshContainer(renderer);
         bool read = false;
         {
@@ -79,30 +110,80 @@ SmartPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name)
             read = scene->importUnreported(&file);
             file.close();
         }
-        if (read || !vrmlExists) {
-            // Without its VRML file the run cannot make it anew, and the report says so on every
-            // run until the user acts.
-            if (!read)
-                fatalError(String("MeshContainer::import - damaged scene cache: ") + resolveFilePath(cachePath) +
-                           ", and no " + vrmlPath + " to read the scene from instead: restore that VRML file (or the "
-                           "cache from a copy), or delete the cache");
+        if (read) {
             scene->link();
             return scene;
         }
-        // Of no use, and it would be read again on every run: the VRML file takes its place.
-        std::remove(cachePath.getCString());
-        const bool writes = demoConfig.getBool("generateQVN");
-        userFileWarning("MeshContainer::import",
-                        String("damaged scene cache ") + resolveFilePath(cachePath) +
-                            (writes ? " replaced" : " deleted") + ": the scene is read from " +
-                            resolveFilePath(vrmlPath) + (writes ? " and cached anew" : ""));
+        const String notCache = notACache(cachePath);
+        if (!vrmlExists) {
+            // Without its VRML file the run cannot make it anew, and the report says so on every
+            // run until the user acts; the file is named as the user spelled the scene.
+            const String missing = makePath(asWritten.isEmpty() ? name : asWritten, "wrl", "vrml");
+            if (notCache.isEmpty())
+                fatalError(String("MeshContainer::import - damaged scene cache: ") + cacheFile + ", and no " + missing +
+                           " to read the scene from instead: restore that VRML file (or the cache from a copy), or "
+                           "delete the cache");
+            else
+                fatalError(String("MeshContainer::import - ") + cacheFile + " is " + notCache +
+                           ", not a scene cache, and there is no " + missing + " to read the scene from");
+            scene->link();
+            return scene;
+        }
+        if (!notCache.isEmpty()) {
+            fate = CacheFate::NotACache;
+            detail = notCache;
+        } else if (std::remove(cacheFile.getCString()) == 0) {
+            // Of no use, and it would be read again on every run: the VRML file takes its place.
+            fate = CacheFate::Deleted;
+        } else {
+            const int error = errno;
+            fate = CacheFate::Kept;
+            detail = String(error == EACCES || error == EPERM || error == EROFS ? "its folder cannot be written ("
+                                                                                : "it cannot be deleted (") +
+                     std::strerror(error) + ")";
+        }
+    } else if (cacheExists && vrmlExists && demoConfig.getBool("generateQVN")) {
+        // Read or not, the file would be written over.
+        detail = notACache(cachePath);
+        if (!detail.isEmpty())
+            fate = CacheFate::NotACache;
     }
     if (!vrmlExists)
         return SmartPtr<MeshContainer>();
-    return importVrml(name, vrmlPath, cachePath);
+
+    bool cached = false;
+    SmartPtr<MeshContainer> scene =
+        importVrml(name, vrmlPath, cachePath, fate == CacheFate::Untouched || fate == CacheFate::Deleted, &cached);
+    reportCacheFate(fate, detail, cacheFile, vrmlEveryTime ? String() : resolveFilePath(vrmlPath), cached);
+    return scene;
 }
 
-SmartPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vrmlPath, const String& cachePath)
+void RM_Object::reportCacheFate(CacheFate fate, const String& detail, const String& cacheFile, const String& vrmlFile,
+                                bool cached)
+{
+    const char* const where = "MeshContainer::import";
+    const String readFrom = String("the scene is read from ") + vrmlFile;
+    switch (fate) {
+    case CacheFate::Untouched:
+        break;
+    case CacheFate::Deleted:
+        userFileWarning(where, String("damaged scene cache ") + cacheFile +
+                                   (cached ? String(" replaced: ") + readFrom + " and cached anew"
+                                           : String(" deleted: ") + readFrom));
+        break;
+    case CacheFate::Kept:
+        userFileWarning(where, String("damaged scene cache ") + cacheFile + " kept, as " + detail + ": " + readFrom);
+        break;
+    case CacheFate::NotACache:
+        userFileWarning(where, cacheFile + " is " + detail + ", not a scene cache: " +
+                                   (vrmlFile.isEmpty() ? String() : readFrom + ", and ") +
+                                   "no cache is written in its place");
+        break;
+    }
+}
+
+SmartPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vrmlPath, const String& cachePath,
+                                              bool mayCache, bool* cached)
 {
     FileRequester requester(String("the scene ") + resolveFilePath(vrmlPath));
     const int fatalErrorsBefore = fatalErrorCount();
@@ -116,27 +197,51 @@ SmartPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& 
     // draw cached: a file being saved reads so for a moment, and that cache would hide it.
     const bool whole =
         reader->isFaultless() && fatalErrorCount() == fatalErrorsBefore && scene->hasSomethingToDraw();
-    bool unsaved = false;
-    if (whole && demoConfig.getBool("generateQVN")) {
-        wFile file(cachePath, true);
+    bool written = false;
+    bool notWritten = false;
+    if (whole && mayCache && demoConfig.getBool("generateQVN")) {
+        // The whole cache is made in memory before anything reaches the disk: one that would
+        // pass the packed file's limit is not saved, and the scene is shown from its file.
+        wFile file;
+        file.open(cachePath, true, true);
         if (demoConfig.getBool("ConvQVNWithShadowInformation"))
             scene->prepareShadowInformation();
         scene->serialize(&file);
+        const bool tooLarge = file.isTooLarge();
+        const unsigned size = file.getPosition();
         file.close();
-        unsaved = !file.wasSaved();
-        if (unsaved)
+        written = file.wasSaved();
+        notWritten = !written;
+        if (tooLarge)
+            reportCacheTooLarge(vrmlPath, size);
+        else if (!written)
             reportUnsavedCache(cachePath, file.getSaveFailure());
     }
     // The scene becomes what was just written, so a fault of the cache shows at once (a cache
-    // that could not be saved is not there to read).
-    if (whole && demoConfig.getBool("checkQVN") && !unsaved) {
+    // that was not saved is not there to read).
+    if (whole && mayCache && demoConfig.getBool("checkQVN") && !notWritten) {
         wFile file(cachePath, false);
         scene->import(&file);
         file.close();
     }
     scene->link();
     reader.release();
+    if (cached)
+        *cached = written;
     return scene;
+}
+
+void RM_Object::reportCacheTooLarge(const String& vrmlPath, unsigned size)
+{
+    const unsigned limit = wFile::getPackedWriteLimit();
+    const unsigned megabyte = 1u << 20;
+    const String megabytes =
+        limit % megabyte == 0 ? String(", ") + std::to_string(limit / megabyte).c_str() + " MB" : String();
+    userFileWarning("RM_Object::loadObjectIntern",
+                    resolveFilePath(vrmlPath) + " is not cached: its scene cache would hold " +
+                        std::to_string(size).c_str() + " bytes, more than the " + std::to_string(limit).c_str() +
+                        " a scene cache may hold (MAX_DECOMPRESSED_FILE" + megabytes +
+                        "); the scene is read from this file on every run");
 }
 
 void RM_Object::reportUnsavedCache(const String& cachePath, const String& cause)

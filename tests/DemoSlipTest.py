@@ -506,6 +506,116 @@ SLIPS["script"] += [
 ]
 
 
+# Folders made ones the program may not write; unlocked after each case.
+LOCKED = []
+
+
+def in_a_locked_folder(content):
+    """Writes content, then makes its folder one the program may not write, whoever runs the
+    test: immutable (chattr +i) for root, whom permissions do not stop, read-only otherwise.
+    Where neither holds the folder, the case cannot be made: it is skipped."""
+    def write(path):
+        with open(path, "wb") as f:
+            f.write(content)
+        folder = os.path.dirname(path)
+        LOCKED.append(folder)
+        try:
+            immutable = subprocess.run(["chattr", "+i", folder], capture_output=True).returncode == 0
+        except OSError:
+            immutable = False
+        if not immutable:
+            os.chmod(folder, 0o555)
+        probe = os.path.join(folder, "probe")
+        try:
+            os.close(os.open(probe, os.O_CREAT | os.O_EXCL | os.O_WRONLY))
+        except OSError:
+            return
+        os.remove(probe)
+        raise unittest.SkipTest("no folder here that the program may not write")
+    return write
+
+
+def unlock_folders():
+    while LOCKED:
+        folder = LOCKED.pop()
+        try:
+            subprocess.run(["chattr", "-i", folder], capture_output=True)
+        except OSError:
+            pass
+        os.chmod(folder, 0o755)
+
+
+def big_scene(path):
+    """A scene whose cache passes the packed file's 20 MB: 40 shapes sharing one Coordinate
+    node of 60,000 points (each face set holds its own copy of the points), written in a
+    moment. Each shape draws one triangle."""
+    points = ", ".join("%d %d %d" % (i % 7, i % 5, -(i % 3)) for i in range(60000))
+    shapes = ["Shape { geometry IndexedFaceSet { coord DEF Points Coordinate { point [ %s ] } "
+              "coordIndex [ 0 1 2 -1 ] } }" % points]
+    shapes += ["Shape { geometry IndexedFaceSet { coord USE Points coordIndex [ 0 1 2 -1 ] } }"] * 39
+    with open(path, "w") as f:
+        f.write("#VRML V2.0 utf8\nDEF Camera01 Viewpoint { position 0 0 60 }\n"
+                "DEF Big Transform { children [\n%s\n] }\n" % "\n".join(shapes))
+
+
+# The bundled box, its second point beyond what a float holds, or its transform moved with a
+# decimal comma.
+BOX_BEYOND_A_FLOAT = TEXTURED_SCENE.replace("%s", "checker.jpg").replace(
+    ", 10 -10 0,", ", 1E+400 -10 0,")
+BOX_WITH_A_DECIMAL_COMMA = TEXTURED_SCENE.replace("%s", "checker.jpg").replace(
+    "DEF Box01 Transform {\n", "DEF Box01 Transform {\n  translation 0,5 1 2\n")
+
+SLIPS["command_line"] += [
+    # Shown from its file, with one line, however large; no cache is left.
+    Slip("scene_too_large_for_its_cache", VIEWER + "\n" + CACHED, base="", args=["{work}/scenes/big.wrl"],
+         env=FRAMES, files={"scenes/big.wrl": big_scene, "cache": folder},
+         err=[re.compile(r"^RM_Object::loadObjectIntern - \S+/scenes/big\.wrl is not cached: its scene cache would "
+                         r"hold \d{8} bytes, more than the 20971520 a scene cache may hold \(MAX_DECOMPRESSED_FILE, 20 "
+                         r"MB\); the scene is read from this file on every run$")],
+         out_has=" ended after 3 frames in ", after={"cache/big.qvn": None}),
+    Slip("number_beyond_a_float_in_a_scene", CACHED, own=["scenes"], script="= loadScene ( 0 , &box )\n" +
+         end_script(0.2), files={"scenes/box.wrl": BOX_BEYOND_A_FLOAT, "cache": folder},
+         err=["VrmlImport::readFloat - point: 1E+400 is above 3.40282e+38; taken as 3.40282e+38, line 10 of "
+              "{work}/scenes/box.wrl"], after={"cache/box.qvn": None}),
+    Slip("decimal_comma_in_a_scene", CACHED, own=["scenes"], script="= loadScene ( 0 , &box )\n" +
+         end_script(0.2), files={"scenes/box.wrl": BOX_WITH_A_DECIMAL_COMMA, "cache": folder},
+         err=['VrmlImport::parse - translation: 2 stands where a field name belongs, after the field\'s value (0,5 '
+              'is read as the two numbers 0 and 5: a decimal point is written "."); passed over, line 3 of '
+              "{work}/scenes/box.wrl"], after={"cache/box.qvn": None}),
+    # Kept, and said so on every run: the folder is not the program's to change. Root, whom
+    # permissions do not stop, meets an immutable folder.
+    Slip("damaged_cache_in_a_folder_that_cannot_be_written", CACHED, own=["scenes"],
+         script="= loadScene ( 0 , &box )\n" + end_script(0.2),
+         files={"scenes/box.wrl": TEXTURED_SCENE.replace("%s", "checker.jpg"),
+                "cache/box.qvn": in_a_locked_folder(bytes(300))},
+         err=[re.compile(r"^MeshContainer::import - damaged scene cache \S+/cache/box\.qvn kept, as its folder cannot "
+                         r"be written \((Operation not permitted|Permission denied)\): the scene is read from "
+                         r"\S+/scenes/box\.wrl$"),
+              # The remix's other scenes, whose caches go there too.
+              re.compile(r"^RM_Object::loadObjectIntern - scene caches cannot be saved in \S+/cache/ \(objectPath "
+                         r"\"cache/\"\): creating the temporary file failed: (Operation not permitted|Permission "
+                         r"denied); the scenes are read from their VRML files$")],
+         after={"cache/box.qvn": bytes(300)}),
+    # The user's own files, named as what they are, and left as they are.
+    Slip("picture_given_as_a_scene_cache", VIEWER, base="", args=["{work}/pics/pic.qvn"], env=FRAMES,
+         files={"pics/pic.qvn": lambda path: copy_data(path, "textures", "checker.jpg")}, status=1,
+         err=["MeshContainer::import - {work}/pics/pic.qvn is a JPEG picture, not a scene cache, and there is no "
+              "{work}/data/vrml/pic.wrl to read the scene from"], after={"pics/pic.qvn": b"\xff\xd8\xff"}),
+    Slip("picture_under_a_scene_caches_name", CACHED, own=["scenes"], script="= loadScene ( 0 , &box )\n" +
+         end_script(0.2), files={"scenes/box.wrl": TEXTURED_SCENE.replace("%s", "checker.jpg"),
+                                 "cache/box.qvn": lambda path: copy_data(path, "textures", "checker.jpg")},
+         err=["MeshContainer::import - {work}/cache/box.qvn is a JPEG picture, not a scene cache: the scene is read "
+              "from {work}/scenes/box.wrl, and no cache is written in its place"],
+         after={"cache/box.qvn": b"\xff\xd8\xff"}),
+    # The file to restore, spelled as demo.cfg names the scene (the data set's viewerScene.wrl).
+    Slip("damaged_cache_of_a_scene_that_is_gone", VIEWER + '\nloadedObject "viewerScene"\nobjectPath "cache/"\n'
+         'vrmlPath "scenes/"', base="", env=FRAMES, files={"cache/viewerscene.qvn": bytes(300), "scenes": folder},
+         status=1, err=["MeshContainer::import - damaged scene cache: {work}/cache/viewerscene.qvn, and no "
+                        "{work}/scenes/viewerScene.wrl to read the scene from instead: restore that VRML file (or "
+                        "the cache from a copy), or delete the cache"]),
+]
+
+
 def copy_data(path, folder, name):
     with open(os.path.join(TREE, "data", folder, name), "rb") as f:
         whole = f.read()
@@ -523,6 +633,10 @@ def write_cut_jpeg(path):
 class DemoSlips(DemoRunFixture):
     # A folder of the case's own: its key and the data set's folder it links to.
     OWN = {"textures": ("texturePath", "textures"), "scenes": ("vrmlPath", "vrml")}
+
+    def tearDown(self):
+        unlock_folders()
+        super().tearDown()
 
     def make(self, path, content):
         os.makedirs(os.path.dirname(path), exist_ok=True)

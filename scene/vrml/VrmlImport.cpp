@@ -9,12 +9,18 @@
 #include "core/NumberText.h"
 #include "core/Parser.h"
 
+#include <cfloat>
 #include <string>
 
 namespace {
 
 // Characters that are a token of their own ('=' is a word character here).
 const char kSingles[] = "{}[](),";
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 static_assert(int(VrmlImport::MAX_TOKEN_LENGTH) == Parser::maxTokenLength, "the token buffer is the shared scanner's");
 
@@ -47,6 +53,10 @@ void VrmlImport::setText(const char* bytes, int size)
     warnings = 0;
     numberSlips = 0;
     valueField.clear();
+    strayNumbers = 0;
+    valueEndToken = -2;
+    commaInValue = CommaBetweenDigits();
+    commaInLastValue = CommaBetweenDigits();
     if (size < 0)
         size = 0;
     unsigned unpacked = MAX_DECOMPRESSED_FILE;
@@ -101,6 +111,7 @@ bool VrmlImport::skipBlanks()
 
 void VrmlImport::pushToken(const String& newToken)
 {
+    ++tokenCount;
     tokenBeforePrevious = previousToken;
     previousToken = currentToken;
     currentToken = newToken;
@@ -141,8 +152,13 @@ String VrmlImport::readValueToken()
     std::int32_t before = position;
     String written = readToken();
     while (written == ",") {
+        // "0,5" with no blank: a decimal comma, as the report of a stray number says.
+        const bool betweenDigits = commaBetweenDigits();
+        const String left = previousToken;
         before = position;
         written = readToken();
+        if (betweenDigits && commaInValue.left.isEmpty())
+            commaInValue = CommaBetweenDigits{left, written};
     }
     // A value missing before the node's or the list's end: the bracket is left to close them
     // (read as a value it would take the rest of the file into the node). Inside a list a
@@ -156,8 +172,12 @@ float VrmlImport::readFloat()
 {
     const String written = readValueToken();
     const NumberText number(written, NumberText::EITHER_CASE_E);
-    if (!number.isWhole())
-        noteNotANumber("VrmlImport::readFloat", written, NumberText::notANumber(written, false), number.value());
+    // A number past a float's range is taken as the largest float, which draws and caches as
+    // if the file meant it.
+    const NumberText::Fit fit = number.fit(-double(FLT_MAX), double(FLT_MAX), false);
+    if (fit != NumberText::Fit::Number)
+        noteNotANumber("VrmlImport::readFloat", written, NumberText::slip(fit, written, -double(FLT_MAX), double(FLT_MAX)),
+                       number.value());
     return number.value();
 }
 
@@ -260,6 +280,19 @@ Quaternion VrmlImport::readQuaternion()
     return Quaternion(x, y, z, w);
 }
 
+bool VrmlImport::commaBetweenDigits() const
+{
+    return text && position >= 2 && position < textSize && isDigit(text[position - 2]) && isDigit(text[position]);
+}
+
+void VrmlImport::endValue(const char* field, bool keepComma)
+{
+    valueEndToken = tokenCount;
+    valueEndField = field;
+    commaInLastValue = keepComma ? commaInValue : CommaBetweenDigits();
+    commaInValue = CommaBetweenDigits();
+}
+
 namespace {
 
 // The entry a field reader appends, named and typed.
@@ -279,6 +312,7 @@ void VrmlImport::readVectorField(const char* name)
         return;
     valueField = name;
     const Vector value = readVector();
+    endValue(name, true);
     fieldEntry(current, name, "Vector").setVector(value);
 }
 
@@ -288,6 +322,7 @@ void VrmlImport::readVector2Field(const char* name)
         return;
     valueField = name;
     const Vector value = readVector2();
+    endValue(name, true);
     fieldEntry(current, name, "Vector").setVector(value);
 }
 
@@ -297,6 +332,7 @@ void VrmlImport::readQuaternionField(const char* name)
         return;
     valueField = name;
     const Quaternion value = readQuaternion();
+    endValue(name, true);
     fieldEntry(current, name, "Quaternion").setQuaternion(value);
 }
 
@@ -306,6 +342,7 @@ void VrmlImport::readFloatField(const char* name)
         return;
     valueField = name;
     const float value = readFloat();
+    endValue(name, true);
     fieldEntry(current, name, "Float").setFloat(value);
 }
 
@@ -315,6 +352,7 @@ void VrmlImport::readIntField(const char* name)
         return;
     valueField = name;
     const std::int32_t value = readInt();
+    endValue(name, true);
     fieldEntry(current, name, "Int").setInt(value);
 }
 
@@ -323,6 +361,7 @@ void VrmlImport::readBoolField(const char* name)
     if (!current || currentToken != name)
         return;
     const bool value = readBool();
+    endValue(name, true);
     fieldEntry(current, name, "Bool").setBool(value);
 }
 
@@ -331,5 +370,6 @@ void VrmlImport::readStringField(const char* name)
     if (!current || currentToken != name)
         return;
     const String value = readString();
+    endValue(name, true);
     fieldEntry(current, name, "String").setString(value);
 }

@@ -88,8 +88,9 @@ public:
     // The text between the next pair of double quotes (no escapes).
     String readQuotedString();
     // A number as VRML 97 writes it ("-1.5E-01", ".5", an integer also as "0x1F"). Anything
-    // else is named with the field and line, once a file on stderr, and read by the engine's
-    // own rule (a word as 0); the file is then not cached.
+    // else, and a number past a float's range, is named with the field and line, once a file
+    // on stderr, and read by the engine's own rule (a word as 0, 1E+400 as the largest
+    // float); the file is then not cached.
     float readFloat();
     std::int32_t readInt();
     bool readBool();
@@ -263,9 +264,17 @@ private:
     String placed(const String& message, int line) const;
     // The line the reading position is on.
     int currentLine();
-    // A value that is not a number where one belongs: what: "sixty is not a number"; taken:
-    // the value read instead.
+    // A value that is not a number where one belongs, or one past a float's range: what:
+    // "sixty is not a number"; taken: the value read instead.
     void noteNotANumber(const char* where, const String& written, const String& what, float taken);
+    // A field reader has read its value: the token after it is where the next field name
+    // belongs. keepComma: a comma between digits inside the value may be a decimal comma.
+    void endValue(const char* field, bool keepComma);
+    // Whether the comma just read stands between two digits, with no blank ("0,5").
+    bool commaBetweenDigits() const;
+    // In a node's body: a number standing right after a field's value, where a field name
+    // belongs (what a decimal comma leaves: 'translation 0,5 1 2' is 0, 5, 1 and a stray 2).
+    void noteStrayNumber();
     // Notes a node the reader passes over; the current token is its "{".
     void notePassedOver();
     // After building: one warning when the scene holds nothing to draw and the reader passed
@@ -292,6 +301,21 @@ private:
     // Values that were no number, and the field being read (for the report).
     int numberSlips = 0;
     std::string valueField;
+    // Tokens read so far, and the count at the end of the last value a field reader read, with
+    // its field: the next token is where a field name belongs.
+    std::int64_t tokenCount = 0;
+    std::int64_t valueEndToken = -2;
+    std::string valueEndField;
+    // Numbers standing where a field name belongs, in this file.
+    int strayNumbers = 0;
+    // The first comma between two digits ("0,5") inside the value being read, and inside the
+    // last value read.
+    struct CommaBetweenDigits {
+        String left;
+        String right;
+    };
+    CommaBetweenDigits commaInValue;
+    CommaBetweenDigits commaInLastValue;
     // Inside a bracketed list's elements.
     bool readingList = false;
     // The sections of the nodes being read, outermost first (current last): a USE reference

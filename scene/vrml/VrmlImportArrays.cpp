@@ -32,6 +32,8 @@ void VrmlImport::readArray(const char* fieldWord, ElementType type, const char* 
         readToken();
     }
     readingList = false;
+    // Commas between digits are a list's own separators ("0,1,2,-1").
+    endValue(fieldWord, false);
 }
 
 void VrmlImport::readElement(VrmlVar& element, ElementType type)

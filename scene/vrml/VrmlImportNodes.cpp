@@ -12,6 +12,7 @@
 #include "core/Debug.h"
 #include "core/FileIO.h"
 #include "core/FileKind.h"
+#include "core/NumberText.h"
 #include "core/Parser.h"
 #include "core/wFile.h"
 
@@ -179,12 +180,45 @@ void VrmlImport::readBody(Offer offer, const char* closing)
 {
     const bool list = std::strcmp(closing, "]") == 0;
     while (currentToken != closing && !atEnd()) {
+        noteStrayNumber();
         (this->*offer)();
         passUnread(list ? offer : nullptr);
         readToken();
     }
     if (currentToken != closing)
         noteCutShort();
+}
+
+void VrmlImport::noteStrayNumber()
+{
+    if (tokenCount != valueEndToken + 1)
+        return;
+    // Commas are blanks between values: the token after them is the one to look at ('rotation
+    // 0, 1, 0, 1,57': the 57).
+    if (currentToken == ",") {
+        ++valueEndToken;
+        if (commaInLastValue.left.isEmpty() && commaBetweenDigits())
+            commaInLastValue.left = previousToken;
+        return;
+    }
+    if (!NumberText(currentToken, NumberText::EITHER_CASE_E).isWhole())
+        return;
+    if (commaInLastValue.right.isEmpty())
+        commaInLastValue.right = currentToken;
+    // A field this reader passes over (center 0 0 0) has a word before its numbers; a number
+    // right after a value read whole is one the value did not take.
+    const String hint = commaInLastValue.left.isEmpty()
+                            ? String("a number too many, or a decimal comma: 0,5 is read as the two numbers 0 and 5")
+                            : commaInLastValue.left + "," + commaInLastValue.right + " is read as the two numbers " +
+                                  commaInLastValue.left + " and " + commaInLastValue.right +
+                                  ": a decimal point is written \".\"";
+    const String message = String(valueEndField.c_str()) + ": " + currentToken +
+                           " stands where a field name belongs, after the field's value (" + hint + "); passed over";
+    // Once a file on stderr (a file written with decimal commas holds many); the rest in the log.
+    if (strayNumbers++ == 0 && failures == 0)
+        warnAboutScene("VrmlImport::parse", message, currentLine());
+    else
+        debugLine("VrmlImport::parse", placed(message, currentLine()));
 }
 
 void VrmlImport::passUnread(Offer inside)

@@ -247,7 +247,8 @@ TEST_F(FileTest, AFailedPackedWriteLeavesTheOldFileInPlace)
             file.write(chunk.data(), static_cast<unsigned>(chunk.size()));
         file.close();
     }
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"wFile::write - packed file larger than MAX_DECOMPRESSED_FILE"});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"wFile::write - packed file larger than MAX_DECOMPRESSED_FILE:[" +
+                                                   dir.path() + "keep.pkd]"});
     EXPECT_EQ(dir.read("keep.pkd"), oldStream);
     EXPECT_FALSE(dir.exists("keep.pkd.tmp"));
     // Nothing but the old file: no temporary file of any name is left.

@@ -11,7 +11,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <linux/fs.h>
+#include <set>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -103,6 +110,18 @@ protected:
         startFrame();
         scene.render(Matrix());
         return endFrame();
+    }
+
+    // The user's lines of one request for the moving box, which must load whole, without a
+    // fatal error.
+    std::vector<std::string> linesOfLoadingTheBox()
+    {
+        capture.clear();
+        platform::resetMessageQueue();
+        SmartPtr<MeshContainer> scene = RM_Object::global().getObject("movingbox");
+        EXPECT_TRUE(scene && scene->getOneMeshCount() == 1);
+        EXPECT_TRUE(capture.boxes().empty());
+        return capture.userLines();
     }
 
     // Whether the box covers the screen point of an engine position (x, 0).
@@ -608,6 +627,26 @@ TEST_F(RM_ObjectTest, AWordWhereANumberBelongsIsNamedWithItsFieldAndLine)
         {"#VRML V2.0 utf8\nDEF A Transform { children [ Shape { geometry IndexedFaceSet {\n"
          " coord Coordinate { point [ 0 0 0, 1 O 0, 0 1 0 ] }\n coordIndex [ 0 1 2 -1 ] } } ] }\n",
          "VrmlImport::readFloat - point: O is not a number; taken as 0, line 3 of "},
+        // Numbers no float holds: drawn at the largest float, as if the file meant it.
+        {"#VRML V2.0 utf8\nDEF A Transform { children [ Shape { geometry IndexedFaceSet {\n"
+         " coord Coordinate { point [ 0 0 0, 1E+400 0 0, 0 1 0 ] }\n coordIndex [ 0 1 2 -1 ] } } ] }\n",
+         "VrmlImport::readFloat - point: 1E+400 is above 3.40282e+38; taken as 3.40282e+38, line 3 of "},
+        {"#VRML V2.0 utf8\nDEF A Transform {\n translation 0 -2e39 0 children [ ] }\n" + box,
+         "VrmlImport::readFloat - translation: -2e39 is below -3.40282e+38; taken as -3.40282e+38, line 3 of "},
+        // A decimal comma: VRML reads 0,5 as two numbers, and the number it pushes out stands
+        // where the next field name belongs. Named once a file (the scale's slip is not).
+        {"#VRML V2.0 utf8\nDEF A Transform {\n translation 0,5 1 2\n scale 1,5 1,5 1,5 children [ ] }\n" + box,
+         "VrmlImport::parse - translation: 2 stands where a field name belongs, after the field's value (0,5 is read "
+         "as the two numbers 0 and 5: a decimal point is written \".\"); passed over, line 3 of "},
+        {"#VRML V2.0 utf8\nDEF A Transform {\n rotation 0, 1, 0, 1,57 children [ ] }\n" + box,
+         "VrmlImport::parse - rotation: 57 stands where a field name belongs, after the field's value (1,57 is read "
+         "as the two numbers 1 and 57: a decimal point is written \".\"); passed over, line 3 of "},
+        // Commas between a list's numbers are its own: no hint of a decimal comma in them.
+        {"#VRML V2.0 utf8\nDEF A Transform { children [ Shape { geometry IndexedFaceSet {\n"
+         " coord Coordinate { point [ 0,0,0, 1,0,0, 0,1,0 ] } coordIndex [ 0,1,2,-1 ] } } ] }\n"
+         "DEF B Transform { scale 1 1 1\n 1 children [ ] }\n",
+         "VrmlImport::parse - scale: 1 stands where a field name belongs, after the field's value (a number too many, "
+         "or a decimal comma: 0,5 is read as the two numbers 0 and 5); passed over, line 5 of "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -617,6 +656,78 @@ TEST_F(RM_ObjectTest, AWordWhereANumberBelongsIsNamedWithItsFieldAndLine)
         EXPECT_EQ(capture.userLines(), std::vector<std::string>{c.line + dir.path() + "slip.wrl"});
         EXPECT_TRUE(capture.boxes().empty());
         EXPECT_FALSE(exists("slip.qvn"));
+    }
+}
+
+// Numbers the reader passes over with their field (one it does not read), commas between
+// values and list elements, and the largest float are no slip: nothing is said and the
+// scene is cached.
+TEST_F(RM_ObjectTest, NumbersOfFieldsPassedOverAndCommasBetweenValuesSayNothing)
+{
+    settings("generateQVN true\n");
+    writeText("legal.wrl", R"(#VRML V2.0 utf8
+DEF Camera01 Viewpoint { position 0, 0, 60 fieldOfView 0.8 jump TRUE }
+DEF Timer TimeSensor { cycleInterval 2 startTime 0 stopTime 0 loop TRUE }
+DEF Box Transform {
+  center 0 0 0 bboxSize 2 2 2 translation 1, 2, 3 rotation 0 1 0 1.5 bboxCenter 0 0 0
+  children [ Shape { appearance Appearance { material Material { shininess 0.2 } }
+    geometry IndexedFaceSet { creaseAngle 0.5 convex TRUE
+      coord Coordinate { point [ 0,0,0, 3.4e38,0,0, 0,1,0 ] } coordIndex [0,1,2,-1] } } ]
+}
+)");
+    ASSERT_TRUE(RM_Object::global().getObject("legal"));
+    EXPECT_TRUE(capture.userLines().empty()) << capture.userLines()[0];
+    EXPECT_TRUE(capture.boxes().empty());
+    EXPECT_TRUE(exists("legal.qvn"));
+}
+
+// A scene whose cache would pass the packed file's limit is shown from its VRML file with one
+// line giving both sizes, never a fatal end, and leaves no file behind; one whose cache fits
+// the limit exactly is cached. The size is measured from a cache written under the full limit.
+TEST_F(RM_ObjectTest, ASceneWhoseCacheWouldPassTheLimitIsShownFromItsFileUncached)
+{
+    settings("generateQVN true\ncheckQVN true\n");
+    writeJpeg("boxred", 8, 8, kRed);
+    writeText("movingbox.wrl", kMovingBox);
+    ASSERT_TRUE(RM_Object::global().getObject("movingbox"));
+    unsigned size = 0;
+    {
+        wFile cache((dir.path() + "movingbox.qvn").c_str(), false);
+        ASSERT_TRUE(cache.isOpen());
+        size = cache.size();
+    }
+    ASSERT_GT(size, 1000u);
+    const struct {
+        unsigned limit;
+        bool cached;
+    } cases[] = {{size, true}, {size - 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        ASSERT_TRUE(std::filesystem::remove(dir.path() + "movingbox.qvn"));
+        capture.clear();
+        const unsigned previous = wFile::setPackedWriteLimit(c.limit);
+        SmartPtr<MeshContainer> scene = RM_Object::global().getObject("movingbox");
+        wFile::setPackedWriteLimit(previous);
+        ASSERT_TRUE(scene);
+        ASSERT_EQ(scene->getOneMeshCount(), 1);
+        EXPECT_EQ(scene->getMesh(0)->getTriangleCount(), 12);
+        EXPECT_TRUE(boxAt(picture(*scene, 1.0), 0.0f));
+        EXPECT_TRUE(capture.boxes().empty());
+        EXPECT_FALSE(platform::isQuitPending());
+        EXPECT_EQ(exists("movingbox.qvn"), c.cached);
+        if (c.cached) {
+            EXPECT_TRUE(capture.userLines().empty());
+        } else {
+            EXPECT_EQ(capture.userLines(),
+                      std::vector<std::string>{"RM_Object::loadObjectIntern - " + dir.path() +
+                                               "movingbox.wrl is not cached: its scene cache would hold " +
+                                               std::to_string(size) + " bytes, more than the " +
+                                               std::to_string(size - 1) + " a scene cache may hold "
+                                               "(MAX_DECOMPRESSED_FILE); the scene is read from this file on every "
+                                               "run"});
+            // Nothing half-saved: the folder holds what it held.
+            EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"boxred.jpg", "movingbox.wrl"}));
+        }
     }
 }
 
@@ -675,19 +786,187 @@ TEST_F(RM_ObjectTest, ADamagedCacheGivesWayToItsVrmlFile)
                                                                          "from " + dir.path() + "movingbox.wrl"});
     EXPECT_FALSE(exists("movingbox.qvn"));
 
+    // The VRML file to restore is named as the scene was asked for: the file it was saved as
+    // is gone, and its lower-cased name may not be it.
     ASSERT_TRUE(std::filesystem::remove(dir.path() + "movingbox.wrl"));
     writeText("movingbox.qvn", damaged(whole, 2));
-    for (int run = 1; run <= 2; ++run) {
-        SCOPED_TRACE(run);
+    for (const char* asked : {"movingbox", "MovingBox"}) {
+        SCOPED_TRACE(asked);
         capture.clear();
         platform::resetMessageQueue();
-        SmartPtr<MeshContainer> scene = RM_Object::global().getObject("movingbox");
+        SmartPtr<MeshContainer> scene = RM_Object::global().getObject(asked);
         const std::string text = "MeshContainer::import - damaged scene cache: " + dir.path() +
-                                 "movingbox.qvn, and no " + dir.path() + "movingbox.wrl to read the scene from "
+                                 "movingbox.qvn, and no " + dir.path() + asked + ".wrl to read the scene from "
                                  "instead: restore that VRML file (or the cache from a copy), or delete the cache";
         ASSERT_EQ(capture.boxes().size(), 1u);
         EXPECT_EQ(capture.boxes()[0].text, text);
         EXPECT_EQ(capture.userLines(), std::vector<std::string>{text});
         EXPECT_TRUE(exists("movingbox.qvn"));
+    }
+}
+
+namespace {
+
+// A folder the program may not write, whoever runs the test: immutable for root, whom
+// permissions do not stop, read-only otherwise; back to normal when it goes. cause: the
+// error a deletion there meets; empty when neither way holds the folder here.
+class LockedFolder {
+public:
+    explicit LockedFolder(const std::string& path) : path(path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        if (!immutable)
+            ::chmod(path.c_str(), 0555);
+        const std::string probe = path + "probe";
+        const int made = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        if (made >= 0) {
+            ::close(made);
+            std::remove(probe.c_str());
+        } else {
+            cause = std::strerror(immutable ? EPERM : EACCES);
+        }
+    }
+    ~LockedFolder()
+    {
+        if (immutable) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        ::chmod(path.c_str(), 0755);
+    }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+
+    std::string cause;
+
+private:
+    std::string path;
+    bool immutable = false;
+};
+
+} // namespace
+
+// A damaged cache in a folder the program may not write stays, and the line says so, with
+// why, on every run; the scene is its VRML file's, and no save is tried (nor a check read of
+// the damaged file).
+TEST_F(RM_ObjectTest, ADamagedCacheThatCannotBeDeletedIsNamedAsKept)
+{
+    settings("generateQVN true\ncheckQVN true\n");
+    writeJpeg("boxred", 8, 8, kRed);
+    writeText("movingbox.wrl", kMovingBox);
+    writeText("movingbox.qvn", std::string(300, '\0'));
+    const std::string before = readWholeFile(dir.path() + "movingbox.qvn");
+    LockedFolder locked(dir.path());
+    if (locked.cause.empty())
+        GTEST_SKIP() << "no folder here that the program may not write";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(linesOfLoadingTheBox(), std::vector<std::string>{"MeshContainer::import - damaged scene cache " +
+                                                                dir.path() + "movingbox.qvn kept, as its folder "
+                                                                "cannot be written (" + locked.cause + "): the scene "
+                                                                "is read from " + dir.path() + "movingbox.wrl"});
+        EXPECT_EQ(readWholeFile(dir.path() + "movingbox.qvn"), before);
+    }
+}
+
+// The line after a damaged cache says what became of it: replaced only when the new cache was
+// written (a scene with a warning is not cached: deleted). A cache whose name differs in case
+// from the request is the one deleted.
+TEST_F(RM_ObjectTest, ADamagedCacheIsReplacedOnlyWhenTheNewCacheIsWritten)
+{
+    settings("generateQVN true\n");
+    writeJpeg("boxred", 8, 8, kRed);
+    std::string stray = kMovingBox;
+    stray.insert(stray.find("  children ["), "  scale 1 1 1 1\n");
+    const std::string strayLine = "VrmlImport::parse - scale: 1 stands where a field name belongs, after the field's "
+                                  "value (a number too many, or a decimal comma: 0,5 is read as the two numbers 0 and "
+                                  "5); passed over, line 6 of " + dir.path() + "movingbox.wrl";
+    const auto deleted = [this](const char* cacheName) {
+        return "MeshContainer::import - damaged scene cache " + dir.path() + cacheName +
+               " deleted: the scene is read from " + dir.path() + "movingbox.wrl";
+    };
+    const struct {
+        const char* what;
+        std::string scene;
+        const char* cacheName;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"whole", kMovingBox, "movingbox.qvn",
+         {"MeshContainer::import - damaged scene cache " + dir.path() + "movingbox.qvn replaced: the scene is read "
+          "from " + dir.path() + "movingbox.wrl and cached anew"}},
+        {"warned about", stray, "movingbox.qvn", {strayLine, deleted("movingbox.qvn")}},
+        {"named in another case", stray, "MovingBox.qvn", {strayLine, deleted("MovingBox.qvn")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText("movingbox.wrl", c.scene);
+        writeText(c.cacheName, std::string(300, '\0'));
+        EXPECT_EQ(linesOfLoadingTheBox(), c.lines);
+        EXPECT_FALSE(exists("MovingBox.qvn"));
+        const bool cached = exists("movingbox.qvn");
+        EXPECT_EQ(cached, c.lines.size() == 1);
+        if (cached) {
+            ASSERT_TRUE(std::filesystem::remove(dir.path() + "movingbox.qvn"));
+        }
+    }
+}
+
+// A file under a cache's name that is plainly something else (a picture, a VRML text, a note)
+// is named as what it is and never deleted or written over: beside its VRML file the scene is
+// read from that; without it the run ends, with no advice to delete the user's file. With
+// vrmlEveryTime the file is not read, but it would be written over: it is named all the same.
+TEST_F(RM_ObjectTest, AFileThatIsNoSceneCacheIsNamedAndLeftAsItIs)
+{
+    writeJpeg("boxred", 8, 8, kRed);
+    const struct {
+        std::string bytes;
+        const char* what;
+    } cases[] = {
+        {readWholeFile(dir.path() + "boxred.jpg"), "a JPEG picture"},
+        {kMovingBox, "a VRML 97 scene"},
+        {"remember to export the box again\n", "text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cache = dir.path() + "movingbox.qvn";
+        const std::string wrl = dir.path() + "movingbox.wrl";
+        writeText("movingbox.qvn", c.bytes);
+
+        writeText("movingbox.wrl", kMovingBox);
+        for (const char* forced : {"", "vrmlEveryTime true\n"}) {
+            settings(std::string("generateQVN true\ncheckQVN true\n") + forced);
+            EXPECT_EQ(linesOfLoadingTheBox(),
+                      std::vector<std::string>{"MeshContainer::import - " + cache + " is " + c.what +
+                                               ", not a scene cache: " +
+                                               (*forced ? "" : "the scene is read from " + wrl + ", and ") +
+                                               "no cache is written in its place"});
+            EXPECT_EQ(readWholeFile(cache), c.bytes);
+        }
+
+        settings("generateQVN true\n");
+        ASSERT_TRUE(std::filesystem::remove(wrl));
+        capture.clear();
+        platform::resetMessageQueue();
+        RM_Object::global().getObject("MovingBox");
+        const std::string text = "MeshContainer::import - " + cache + " is " + c.what +
+                                 ", not a scene cache, and there is no " + dir.path() +
+                                 "MovingBox.wrl to read the scene from";
+        ASSERT_EQ(capture.boxes().size(), 1u);
+        EXPECT_EQ(capture.boxes()[0].text, text);
+        EXPECT_EQ(capture.userLines(), std::vector<std::string>{text});
+        EXPECT_EQ(readWholeFile(cache), c.bytes);
     }
 }
