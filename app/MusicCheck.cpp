@@ -98,7 +98,10 @@ MusicCheck MusicCheck::of(const unsigned char* bytes, std::size_t size)
         check.cause = got < 0 ? String("holds no audio the decoder can read (") + why + ")"
                               : String("holds no audio: it ends after its headers");
     else if (got < 0)
-        check.damage = String("cannot be decoded past ") + secondsText(check.seconds) + " (" + why + ")";
+        check.damage = String("cannot be decoded past ") + secondsText(check.seconds) + " (" + why + ")" +
+                       (decoder.repeatsASerialNumber() ? "; a second stream in it has the serial number of the first, "
+                                                         "as two files of one encoder joined have"
+                                                       : "");
     else if (!decoder.endsWithItsMark())
         check.damage = String("is cut short at ") + secondsText(check.seconds) +
                        " (its last page lacks the end-of-stream mark)";

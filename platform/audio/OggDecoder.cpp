@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -300,6 +301,23 @@ bool OggDecoder::endsWithItsMark() const
         return true;
     });
     return marked;
+}
+
+bool OggDecoder::repeatsASerialNumber() const
+{
+    if (!opened)
+        return false;
+    std::vector<long> serials;
+    bool repeated = false;
+    forEachPage(state->source.data, state->source.size, [&](ogg_page& page) {
+        if (ogg_page_bos(&page)) {
+            const long serial = ogg_page_serialno(&page);
+            repeated = std::find(serials.begin(), serials.end(), serial) != serials.end();
+            serials.push_back(serial);
+        }
+        return !repeated;
+    });
+    return repeated;
 }
 
 const char* OggDecoder::describe(int error)

@@ -50,6 +50,10 @@ public:
     // True when the open stream's last whole page carries the end-of-stream mark: a file cut
     // short (an interrupted copy) ends without it, on the last page it still holds whole.
     bool endsWithItsMark() const;
+    // True when a stream in the file starts with the serial number of one that started before
+    // it: two files of one encoder joined, which the decoder cannot tell apart (it finds a gap
+    // where the second begins).
+    bool repeatsASerialNumber() const;
 
     // Why the last open or read failed (0 when it did not), and that reason in words.
     int lastError() const { return error; }

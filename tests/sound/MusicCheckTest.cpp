@@ -64,6 +64,11 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
     stereoThenMono.insert(stereoThenMono.end(), mono.begin(), mono.end());
     std::vector<unsigned char> monoThenStereo = mono;
     monoThenStereo.insert(monoThenStereo.end(), stereo.begin(), stereo.end());
+    // Two files of one encoder joined: the second stream has the first one's serial number.
+    std::vector<unsigned char> oneSerial = stereo;
+    const std::vector<unsigned char> monoOfTheSameSerial =
+        oggtest::encodeAt(oggtest::makeToneAt(2 * 22050, 22050, 1), 22050, 1, 11);
+    oneSerial.insert(oneSerial.end(), monoOfTheSameSerial.begin(), monoOfTheSameSerial.end());
     std::vector<unsigned char> stereoThenSix = stereo;
     const std::vector<unsigned char> sixAfter = oggtest::encodeAt(std::vector<std::int16_t>(6 * 4410), 44100, 6, 13);
     stereoThenSix.insert(stereoThenSix.end(), sixAfter.begin(), sixAfter.end());
@@ -102,6 +107,9 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
          "part 2 of 2 (from 2.00 s) has 6 channels; the program plays mono or stereo music", 0.0, ""},
         {"two parts, stereo then mono", stereoThenMono, "", 4.0, ""},
         {"two parts, mono then stereo", monoThenStereo, "", 4.0, ""},
+        {"two parts of one serial number", oneSerial, "", 2.0,
+         "cannot be decoded past 2.00 s (a gap in the data (OV_HOLE)); a second stream in it has the serial number of "
+         "the first, as two files of one encoder joined have"},
         {"1.7 s at 22,050 Hz mono", oggtest::encodeAt(oggtest::makeToneAt(37485, 22050, 1), 22050, 1), "", 1.7, ""},
         {"its first audio page damaged", damagedStart, "", 5.0, "", firstPageEnds},
         {"cut inside its first audio page", cutInFirstAudio, "holds no audio: it ends after its headers", 0.0, ""},
