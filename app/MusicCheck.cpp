@@ -84,8 +84,10 @@ MusicCheck MusicCheck::of(const unsigned char* bytes, std::size_t size)
     std::vector<std::int64_t> frames(static_cast<std::size_t>(parts), 0);
     long got = 0;
     int part = 0;
-    while ((got = decoder.read(chunk.data(), static_cast<int>(chunk.size()), &part)) > 0)
-        frames[static_cast<std::size_t>(part)] += got / (2 * decoder.getChannels(part));
+    while ((got = decoder.read(chunk.data(), static_cast<int>(chunk.size()), &part)) > 0) {
+        if (part >= 0 && part < parts)
+            frames[static_cast<std::size_t>(part)] += got / (2 * decoder.getChannels(part));
+    }
     std::int64_t output = 0;
     std::int64_t decoded = -lost;
     for (int p = 0; p < parts; ++p) {

@@ -281,7 +281,9 @@ long OggDecoder::read(unsigned char* destination, int bytes, int* part)
     }
     if (result > 0) {
         readPart = bitstream;
-        position += result / (2 * getChannels(bitstream));
+        const int channels = getChannels(bitstream);
+        if (channels > 0)
+            position += result / (2 * channels);
     }
     if (part)
         *part = readPart;

@@ -182,7 +182,7 @@ TEST(MusicStreamTest, ConvertedMusicOfAPartSecondPlaysToItsLastFrame)
         long rate;
         int channels;
         std::int64_t output;
-    } cases[] = {{37485, 22050, 1, 74970}, {75200, 32000, 2, 103635}};
+    } cases[] = {{37485, 22050, 1, 74970}, {75200, 32000, 2, 103635}, {1700, 1000, 1, 74970}, {2350, 1000, 2, 103635}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz");
         const std::vector<unsigned char> ogg =
