@@ -12,8 +12,8 @@ struct MusicCheck {
     String file;
     bool found = false;
     // Why the program cannot play it at all ("is empty", "is a WAV sound, not Ogg Vorbis",
-    // "holds no audio: it ends after its headers", "part 2 (from 2.00 s) has 6 channels; ...",
-    // ...); empty when it can.
+    // "holds no audio: it ends after its headers", "part 2 of 2 (from 2.00 s) has 6 channels;
+    // ...", ...); empty when it can.
     String cause;
     // Seconds it plays: to its end, or to where decoding stops; a file of several parts (one
     // stream after another) plays each at its own rate, one after the other.
