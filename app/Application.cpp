@@ -218,15 +218,21 @@ void Application::init(const WindowSettings& settings)
 
 bool Application::takeMusic()
 {
-    const char* const where = "SoundSystem::setMP3Source - ";
+    // Every line about the music's content names the music by its path.
+    const String music = "music: ";
     if (!renderOut) {
         const MusicCheck& check = soundSystem.getMusicCheck();
         if (!soundSystem.isLoaded())
             return true;
-        if (!check.cause.isEmpty())
-            userFileWarning(String(where) + check.file + " " + check.cause + "; the music plays as silence");
-        else if (!check.damage.isEmpty())
-            userFileWarning(String(where) + check.file + " " + check.damage + "; silence from there");
+        if (!check.cause.isEmpty()) {
+            userFileWarning(music + check.file + " " + check.cause + "; the music plays as silence");
+            return true;
+        }
+        if (!check.lostStart.isEmpty())
+            userFileWarning(music + check.file + " " + check.lostStart +
+                            "; silence in their place keeps the music in time with the picture");
+        if (!check.damage.isEmpty())
+            userFileWarning(music + check.file + " " + check.damage + "; silence from there");
         return true;
     }
     // Read whatever the sound driver: without a music file the run lasts until it is ended.
@@ -235,8 +241,14 @@ bool Application::takeMusic()
     if (!check.found)
         return true;
     if (!check.cause.isEmpty()) {
-        fatalError(String(where) + check.file + " " + check.cause +
+        fatalError(music + check.file + " " + check.cause +
                    ": a render-out lasts as long as its music; no frames written");
+        return false;
+    }
+    // Frames made to it would be out of step with the file wherever it plays as the decoder
+    // reads it, from its first audio on: refused, as any damage is.
+    if (!check.lostStart.isEmpty()) {
+        fatalError(music + check.file + " " + check.lostStart + ": a render-out needs the whole music; no frames written");
         return false;
     }
     // The run ends with the frame at the music's end, or where it can no longer be decoded.
@@ -245,7 +257,7 @@ bool Application::takeMusic()
         char stated[64] = "";
         if (check.statedSeconds > check.seconds)
             std::snprintf(stated, sizeof stated, ", short of the music's %.2f s", check.statedSeconds);
-        shortfall = check.file + " " + check.damage + ": the render-out ends there" + stated;
+        shortfall = music + check.file + " " + check.damage + ": the render-out ends there" + stated;
     }
     renderOut->setEnd(check.seconds, shortfall);
     return true;

@@ -87,10 +87,11 @@ private:
     MainPart* createMainPart();
     // Render-out when the configuration asks for it; one that cannot be made is a fatal error.
     void startRenderOut();
-    // What the music file holds, said where it matters: music that cannot be played is a
-    // warning in a live run (it plays as silence) and a fatal error in a render-out, which
-    // lasts as long as its music; music damaged partway ends the render-out there. False
-    // when start-up stops.
+    // What the music file holds, said where it matters, each in one line naming the music:
+    // music that cannot be played, or whose start is lost, is a warning in a live run (it
+    // plays as silence, or with silence in place of the start) and a fatal error in a
+    // render-out, which lasts as long as its music; music damaged partway ends the render-out
+    // there. False when start-up stops.
     bool takeMusic();
     void waitForSyncSignal();
     // The program's stencil shadows when stencilShadows is set and the back buffer has a

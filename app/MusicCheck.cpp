@@ -49,34 +49,61 @@ MusicCheck MusicCheck::of(const unsigned char* bytes, std::size_t size)
             check.cause = String("cannot be read as Ogg Vorbis: ") + platform::OggDecoder::describe(decoder.lastError());
         return check;
     }
-    const int channels = decoder.getChannels();
-    const long rate = decoder.getRate();
-    if (!platform::MusicStream::canPlay(channels, rate)) {
-        if (channels != 1 && channels != 2)
-            check.cause = String("has ") + channels + " channels; the program plays mono or stereo music";
-        else
-            check.cause = String("is at ") + String(int(rate)) + " Hz; the program plays music at " +
-                          String(int(platform::MusicStream::kMinRate)) + " to " +
-                          String(int(platform::MusicStream::kMaxRate)) + " Hz";
-        return check;
+    // Every part must be playable; of several, the one that is not is named with where it starts.
+    const int parts = decoder.getPartCount();
+    std::int64_t stated = 0;
+    for (int part = 0; part < parts; ++part) {
+        const int channels = decoder.getChannels(part);
+        const long rate = decoder.getRate(part);
+        if (!platform::MusicStream::canPlay(channels, rate)) {
+            const String which = parts > 1 ? String("part ") + (part + 1) + " of " + parts + " (from " +
+                                                 secondsText(double(stated) / platform::MusicStream::kOutputRate) + ") "
+                                           : String();
+            if (channels != 1 && channels != 2)
+                check.cause = which + "has " + channels + " channels; the program plays mono or stereo music";
+            else
+                check.cause = which + "is at " + String(int(rate)) + " Hz; the program plays music at " +
+                              String(int(platform::MusicStream::kMinRate)) + " to " +
+                              String(int(platform::MusicStream::kMaxRate)) + " Hz";
+            return check;
+        }
+        const std::int64_t frames = decoder.getFrameCount(part);
+        stated = frames < 0 || stated < 0 ? -1 : stated + platform::MusicStream::outputFramesOf(frames, rate);
     }
-    const std::int64_t stated = decoder.getFrameCount();
     if (stated >= 0)
-        check.statedSeconds = double(stated) / double(rate);
+        check.statedSeconds = double(stated) / platform::MusicStream::kOutputRate;
+    const std::int64_t lost = decoder.getLostStart();
+    if (lost > 0) {
+        check.lostSeconds = double(lost) / double(decoder.getRate(0));
+        check.lostStart = String("lacks its first ") + secondsText(check.lostSeconds) + " (its first audio page is damaged)";
+    }
 
-    // As the sound system reads it: the first error ends the music there.
+    // As the sound system reads it: each part at its own rate, and the first error ends the
+    // music there.
     std::vector<unsigned char> chunk(65536);
-    std::int64_t frames = 0;
+    std::vector<std::int64_t> frames(static_cast<std::size_t>(parts), 0);
     long got = 0;
-    while ((got = decoder.read(chunk.data(), static_cast<int>(chunk.size()))) > 0)
-        frames += got / (2 * channels);
-    check.seconds = double(frames) / double(rate);
+    int part = 0;
+    while ((got = decoder.read(chunk.data(), static_cast<int>(chunk.size()), &part)) > 0) {
+        if (part >= 0 && part < parts)
+            frames[static_cast<std::size_t>(part)] += got / (2 * decoder.getChannels(part));
+    }
+    std::int64_t output = 0;
+    std::int64_t decoded = -lost;
+    for (int p = 0; p < parts; ++p) {
+        output += platform::MusicStream::outputFramesOf(frames[static_cast<std::size_t>(p)], decoder.getRate(p));
+        decoded += frames[static_cast<std::size_t>(p)];
+    }
+    check.seconds = double(output) / platform::MusicStream::kOutputRate;
     const String why = got < 0 ? String(platform::OggDecoder::describe(decoder.lastError())) : String();
-    if (frames == 0)
+    if (decoded <= 0)
         check.cause = got < 0 ? String("holds no audio the decoder can read (") + why + ")"
                               : String("holds no audio: it ends after its headers");
     else if (got < 0)
-        check.damage = String("cannot be decoded past ") + secondsText(check.seconds) + " (" + why + ")";
+        check.damage = String("cannot be decoded past ") + secondsText(check.seconds) + " (" + why + ")" +
+                       (decoder.repeatsASerialNumber() ? "; a second stream in it has the serial number of the first, "
+                                                         "as two files of one encoder joined have"
+                                                       : "");
     else if (!decoder.endsWithItsMark())
         check.damage = String("is cut short at ") + secondsText(check.seconds) +
                        " (its last page lacks the end-of-stream mark)";

@@ -12,15 +12,22 @@ struct MusicCheck {
     String file;
     bool found = false;
     // Why the program cannot play it at all ("is empty", "is a WAV sound, not Ogg Vorbis",
-    // "holds no audio: it ends after its headers", ...); empty when it can.
+    // "holds no audio: it ends after its headers", "part 2 of 2 (from 2.00 s) has 6 channels;
+    // ...", ...); empty when it can.
     String cause;
-    // Seconds it plays: to its end, or to where decoding stops.
+    // Seconds it plays: to its end, or to where decoding stops; a file of several parts (one
+    // stream after another) plays each at its own rate, one after the other.
     double seconds = 0.0;
     // Why decoding stops before the end ("cannot be decoded past 1.52 s (a gap in the data
     // (OV_HOLE))", "is cut short at 5.41 s (...)"); empty when it reads to its end.
     String damage;
     // The length its last page states; negative when it states none.
     double statedSeconds = -1.0;
+    // Seconds lost at its start (its first audio page damaged), which play as silence so that
+    // the music keeps its time, and that in words ("lacks its first 0.95 s (its first audio
+    // page is damaged)"); 0 and empty when it starts whole.
+    double lostSeconds = 0.0;
+    String lostStart;
 
     bool playable() const { return found && cause.isEmpty(); }
 

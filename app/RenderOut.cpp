@@ -164,7 +164,7 @@ bool RenderOut::frameDrawn(Renderer& renderer)
         finish(&renderer);
         ended = true;
         if (!endShortfall.isEmpty())
-            fatalError(String("RenderOut - ") + endShortfall);
+            fatalError(endShortfall);
         return true;
     }
     return false;

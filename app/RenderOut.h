@@ -56,9 +56,9 @@ public:
     // The clock's time (seconds) at the last step.
     double getTime() const { return double(time); }
     // The run ends with the first frame at or past seconds (the music's end); negative: never.
-    // A shortfall (the music cannot be decoded past there) makes that end a fatal error with
-    // that text once the frame is written: the frames are whole, and the exit status says
-    // that the run is short of what was asked.
+    // A shortfall (the music cannot be decoded past there) makes that end a fatal error, the
+    // shortfall its whole line, once the frame is written: the frames are whole, and the exit
+    // status says that the run is short of what was asked.
     void setEnd(double seconds, const String& shortfall = String())
     {
         end = seconds;

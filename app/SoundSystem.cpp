@@ -112,8 +112,12 @@ void SoundSystem::setMP3Source(const String& name)
         return;
     bool exists = false;
     String path = makePath(name, "ogg", "music", &exists);
-    if (!exists)
-        fatalError(String("SoundSystem::setMP3Source - ") + fileNotFoundText(name, path, "music"));
+    if (!exists) {
+        // The design's own line for a file that is not there; a folder, or a file that cannot
+        // be read, in its place is named as the other music lines name the music.
+        const bool absent = unreadableCause(path) == "does not exist";
+        fatalError(String(absent ? "SoundSystem::setMP3Source - " : "music: ") + fileNotFoundText(name, path, "music"));
+    }
     wFile file;
     file.open(path, false);
     if (!file.isOpen())

@@ -226,6 +226,10 @@ String fileNotFoundText(const String& name, const String& path, const String& ca
         if (!unset.isEmpty())
             return String("no file name: ") + unset;
     }
+    // Something stands there that is no data file: that is the cause, not its absence.
+    const String cause = unreadableCause(path);
+    if (!cause.isEmpty() && cause != "does not exist")
+        return resolveFilePath(path) + " " + cause;
     String text = String("file not found:") + name + ", looked for as " + path;
     if (const char* key = categoryKey(category.toLower()))
         text += String(" (") + key + " \"" + demoConfig.getString(key) + "\")";

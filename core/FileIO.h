@@ -34,7 +34,8 @@ String makePath(const String& name, const String& extension, const String& categ
 // (texturePath \"data/textures/\")": the key the category's folder comes from, with its
 // value, since a slip in that value is the commonest cause. No key for "main". An empty NAME
 // that a key of demo.cfg gave ("no file name: skyBoxFileName is not set in demo.cfg") names
-// that key instead.
+// that key instead. Where something the program cannot read stands at PATH, that is said
+// instead: "PATH is a folder, not a file", "PATH cannot be read (Permission denied)".
 String fileNotFoundText(const String& name, const String& path, const String& category);
 
 // Why path does not open as a data file, to follow its name in a report: "does not exist",

@@ -119,6 +119,71 @@ def write_music_cut_short(path):
         f.write(data[:pages[audio + 2][0] + 100])
 
 
+def write_music_with_its_first_audio_page_damaged(path):
+    """The music with one bit flipped in the middle of its first audio page: the page's checksum
+    fails, and the decoder passes over it."""
+    data, pages, audio = music_pages(path)
+    data = bytearray(data)
+    data[(pages[audio][0] + pages[audio + 1][0]) // 2] ^= 0x10
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def ogg_checksum(page):
+    """The CRC of an Ogg page (its checksum field zero): polynomial 0x04C11DB7, no reflection."""
+    crc = 0
+    for byte in page:
+        crc ^= byte << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+    return crc
+
+
+def with_serial(data, serial):
+    """An Ogg stream with every page's serial number set to serial (and its checksum set anew)."""
+    data, at = bytearray(data), 0
+    while at + 27 <= len(data):
+        segments = data[at + 26]
+        end = at + 27 + segments + sum(data[at + 27:at + 27 + segments])
+        struct.pack_into("<II", data, at + 14, serial, struct.unpack_from("<I", data, at + 18)[0])
+        struct.pack_into("<I", data, at + 22, 0)
+        struct.pack_into("<I", data, at + 22, ogg_checksum(data[at:end]))
+        at = end
+    return bytes(data)
+
+
+def chained_music(*parts):
+    """A function writing the data set's music in parts, (seconds, rate, channels) each, one
+    after another in one file, as joining the files of two encoders makes: each part with a
+    serial number of its own."""
+    def write(path):
+        whole = b""
+        for serial, (seconds, rate, channels) in enumerate(parts, 100):
+            music_of(seconds, rate, channels)(path)
+            with open(path, "rb") as f:
+                whole += with_serial(f.read(), serial)
+        with open(path, "wb") as f:
+            f.write(whole)
+    return write
+
+
+def render_out_frames(frames, rate):
+    """The frames a render-out at 25 a second writes to music of frames at rate: one at 0 s,
+    one each 1/25 s, up to the first at or past the music's end."""
+    return -(-frames * 25 // rate) + 1
+
+
+def ended_after_audio_page(k):
+    """What stdout holds of a render-out that ends where the case's music's audio page k (0 the
+    first) ends."""
+    def text(work):
+        with open(os.path.join(work, "music", "music.ogg"), "rb") as f:
+            pages = ogg_pages(f.read())
+        audio = next(n for n, (at, granule) in enumerate(pages) if granule > 0)
+        return " ended after %d frames in " % render_out_frames(pages[audio + k][1], 44100)
+    return text
+
+
 def write_wav(path):
     with wave.open(path, "wb") as w:
         w.setnchannels(2)
@@ -137,7 +202,7 @@ class Slip:
     pictures or scenes beside the case's files there, with texturePath or vrmlPath so. args:
     the command line ({work}: the case's folder). err: the lines stderr holds, exactly
     ({work} and {out} filled in), or patterns. out_starts, out_has: how stdout starts, what it
-    holds. env: variables of the run's environment.
+    holds (out_has may be a function of the case's folder, for what depends on its files). env: variables of the run's environment.
     logged: whether demo.log holds the lines too (False: the case leaves the program none).
     """
 
@@ -224,38 +289,63 @@ SLIPS = {
                   "of JPEG file) by the scene {work}/scenes/savanna.wrl"]),
         # The music file, as users bring one (made by the data set's own encoder).
         Slip("music_that_is_a_wav_file", MUSIC, files={"music/music.ogg": write_wav}, status=1,
-             err=["SoundSystem::setMP3Source - {work}/music/music.ogg is a WAV sound, not Ogg Vorbis: a render-out lasts "
+             err=["music: {work}/music/music.ogg is a WAV sound, not Ogg Vorbis: a render-out lasts "
                   "as long as its music; no frames written"]),
         Slip("music_that_is_an_mp3_file", MUSIC, files={"music/music.ogg": b"ID3\x04\0\0\0\0\0\x10" + bytes(600)},
-             status=1, err=["SoundSystem::setMP3Source - {work}/music/music.ogg is an MP3 sound, not Ogg Vorbis: a "
+             status=1, err=["music: {work}/music/music.ogg is an MP3 sound, not Ogg Vorbis: a "
                             "render-out lasts as long as its music; no frames written"]),
         Slip("music_that_is_text", MUSIC, files={"music/music.ogg": "la la la\n"}, status=1,
-             err=["SoundSystem::setMP3Source - {work}/music/music.ogg is text, not Ogg Vorbis: a render-out lasts as "
+             err=["music: {work}/music/music.ogg is text, not Ogg Vorbis: a render-out lasts as "
                   "long as its music; no frames written"]),
         Slip("music_file_empty", MUSIC, files={"music/music.ogg": b""}, status=1,
-             err=["SoundSystem::setMP3Source - {work}/music/music.ogg is empty: a render-out lasts as long as its "
+             err=["music: {work}/music/music.ogg is empty: a render-out lasts as long as its "
                   "music; no frames written"]),
         Slip("music_cut_inside_its_first_audio_page", MUSIC, files={"music/music.ogg": write_music_cut_in_first_audio},
-             status=1, err=["SoundSystem::setMP3Source - {work}/music/music.ogg holds no audio: it ends after its "
+             status=1, err=["music: {work}/music/music.ogg holds no audio: it ends after its "
                             "headers: a render-out lasts as long as its music; no frames written"]),
         Slip("music_with_a_gap_ends_the_render_out_there", MUSIC, script=end_script(60),
              files={"music/music.ogg": write_music_with_a_gap}, status=1,
-             err=[re.compile(r"RenderOut - \S+/music/music\.ogg cannot be decoded past ([0-9.]+) s \(a gap in the "
-                             r"data \(OV_HOLE\)\): the render-out ends there, short of the music's 3\.00 s$")]),
+             err=[re.compile(r"music: \S+/music/music\.ogg cannot be decoded past ([0-9.]+) s \(a gap in the "
+                             r"data \(OV_HOLE\)\): the render-out ends there, short of the music's 3\.00 s$")],
+             out_has=ended_after_audio_page(0)),
         Slip("music_cut_short_ends_the_render_out_there", MUSIC, script=end_script(60),
              files={"music/music.ogg": write_music_cut_short}, status=1,
-             err=[re.compile(r"RenderOut - \S+/music/music\.ogg is cut short at ([0-9.]+) s \(its last page lacks the "
-                             r"end-of-stream mark\): the render-out ends there$")]),
+             err=[re.compile(r"music: \S+/music/music\.ogg is cut short at ([0-9.]+) s \(its last page lacks the "
+                             r"end-of-stream mark\): the render-out ends there$")],
+             out_has=ended_after_audio_page(1)),
         Slip("music_at_22050_hz_mono_lasts_its_own_length", MUSIC, script=end_script(60),
              files={"music/music.ogg": music_of(3, 22050, 1)}, out_has=" ended after 76 frames in "),
         Slip("music_at_48000_hz_stereo_lasts_its_own_length", MUSIC, script=end_script(60),
              files={"music/music.ogg": music_of(3, 48000, 2)}, out_has=" ended after 76 frames in "),
+        # 1.7 s: the frame at 1.72 s is the first at or past its end.
+        Slip("music_of_a_part_second_at_22050_hz_lasts_to_its_frame", MUSIC, script=end_script(60),
+             files={"music/music.ogg": music_of(1.7, 22050, 1)}, out_has=" ended after 44 frames in "),
+        # Two files joined, their parts at two rates: each plays at its own, 2 s + 2 s.
+        Slip("music_in_two_parts_stereo_then_mono_lasts_both", MUSIC, script=end_script(60),
+             files={"music/music.ogg": chained_music((2, 44100, 2), (2, 22050, 1))}, out_has=" ended after 101 frames in "),
+        Slip("music_in_two_parts_mono_then_stereo_lasts_both", MUSIC, script=end_script(60),
+             files={"music/music.ogg": chained_music((2, 22050, 1), (2, 44100, 2))}, out_has=" ended after 101 frames in "),
+        # Its first audio page damaged: the decoder starts later without a word.
+        Slip("music_with_its_first_audio_page_damaged", MUSIC, script=end_script(60),
+             files={"music/music.ogg": write_music_with_its_first_audio_page_damaged}, status=1,
+             err=[re.compile(r"music: \S+/music/music\.ogg lacks its first 0\.9[0-9] s \(its first audio page is "
+                             r"damaged\): a render-out needs the whole music; no frames written$")],
+             after={"out/frame00001.jpg": None}),
+        Slip("music_with_its_first_audio_page_damaged_played_live", MUSIC + "\nrenderOut false",
+             files={"music/music.ogg": write_music_with_its_first_audio_page_damaged},
+             err=[re.compile(r"music: \S+/music/music\.ogg lacks its first 0\.9[0-9] s \(its first audio page is "
+                             r"damaged\); silence in their place keeps the music in time with the picture$")]),
+        # Something else where the music belongs.
+        Slip("music_file_that_is_a_folder", MUSIC, files={"music/music.ogg": folder}, status=1,
+             err=["music: {work}/music/music.ogg is a folder, not a file"]),
+        Slip("music_file_that_cannot_be_read", MUSIC, files={"music/music.ogg": loop}, status=1,
+             err=["music: {work}/music/music.ogg cannot be read (Too many levels of symbolic links)"]),
         # Played live, what cannot be played is silence and the clock runs: the script's end comes.
         Slip("music_that_is_a_wav_file_played_live", MUSIC + "\nrenderOut false", files={"music/music.ogg": write_wav},
-             err=["SoundSystem::setMP3Source - {work}/music/music.ogg is a WAV sound, not Ogg Vorbis; the music plays "
+             err=["music: {work}/music/music.ogg is a WAV sound, not Ogg Vorbis; the music plays "
                   "as silence"], out_has="music {work}/music/music.ogg (played as silence), no render-out"),
         Slip("music_with_a_gap_played_live", MUSIC + "\nrenderOut false", files={"music/music.ogg": write_music_with_a_gap},
-             err=[re.compile(r"SoundSystem::setMP3Source - \S+/music/music\.ogg cannot be decoded past [0-9.]+ s \(a gap "
+             err=[re.compile(r"music: \S+/music/music\.ogg cannot be decoded past [0-9.]+ s \(a gap "
                              r"in the data \(OV_HOLE\)\); silence from there$")]),
     ],
     # -- the command line and scenes --------------------------------------------------------
@@ -391,6 +481,11 @@ SLIPS = {
         Slip("event_time_written_as_a_word", base=PRESENTATION, env=PRESENTATION_END,
              files={"misc/script.txt": "two cam = Camera01\n30 end\n"},
              err=["script.txt line 1: time two is not a number; taken as 0"]),
+        Slip("texts_file_that_is_a_folder", base=PRESENTATION, env=PRESENTATION_END, status=1,
+             files={"misc/texte.txt": folder}, err=["TextObjects::read - {work}/misc/texte.txt is a folder, not a file"]),
+        Slip("timing_script_that_cannot_be_read", base=PRESENTATION, env=PRESENTATION_END, status=1,
+             files={"misc/script.txt": loop},
+             err=["TimingScriptFile::read - {work}/misc/script.txt cannot be read (Too many levels of symbolic links)"]),
     ],
 }
 
@@ -686,7 +781,7 @@ class DemoSlips(DemoRunFixture):
         if slip.out_starts is not None:
             self.assertTrue(out.startswith(slip.out_starts), out)
         if slip.out_has is not None:
-            self.assertIn(slip.out_has.format(**fill), out)
+            self.assertIn(slip.out_has(self.work) if callable(slip.out_has) else slip.out_has.format(**fill), out)
         for path, starts in slip.after.items():
             where = os.path.join(self.work, path)
             if starts is None:

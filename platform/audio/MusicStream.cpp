@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -28,6 +29,13 @@ bool MusicStream::canPlay(int channels, long rate)
     return (channels == 1 || channels == 2) && rate >= kMinRate && rate <= kMaxRate;
 }
 
+std::int64_t MusicStream::outputFramesOf(std::int64_t frames, long rate)
+{
+    if (rate <= 0 || frames <= 0)
+        return 0;
+    return frames / rate * kOutputRate + frames % rate * kOutputRate / rate;
+}
+
 bool MusicStream::open(const unsigned char* bytes, std::size_t size)
 {
     close();
@@ -36,26 +44,16 @@ bool MusicStream::open(const unsigned char* bytes, std::size_t size)
         return false;
     }
     error = 0;
-    const int channels = decoder.getChannels();
-    const long rate = decoder.getRate();
-    if (!canPlay(channels, rate)) {
-        decoder.close();
-        return false;
-    }
-    if (channels != kOutputChannels || rate != kOutputRate) {
-        // SDL's own conversion: its resampler, and mono heard on both sides.
-        SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16LSB, static_cast<Uint8>(channels), static_cast<int>(rate),
-                                                     AUDIO_S16LSB, kOutputChannels, kOutputRate);
-        if (!stream) {
-            error = kConversionFailed;
+    for (int p = 0; p < decoder.getPartCount(); ++p) {
+        if (!canPlay(decoder.getChannels(p), decoder.getRate(p))) {
             decoder.close();
             return false;
         }
-        conversion = std::make_unique<Conversion>();
-        conversion->stream = stream;
-        // SDL's resampler keeps its timing only over pieces well above its filter's length
-        // (a tenth of a second handed in at a time drifts by tens of frames a second).
-        pending.resize(static_cast<std::size_t>(rate) * channels * 2);
+    }
+    if (!startPart(0, 0, 0)) {
+        error = kConversionFailed;
+        close();
+        return false;
     }
     return true;
 }
@@ -64,6 +62,11 @@ void MusicStream::close()
 {
     conversion.reset();
     decoder.close();
+    held.clear();
+    heldAt = 0;
+    heldPart = -1;
+    part = 0;
+    partStart = 0;
     inputFrame = 0;
     inputEnded = false;
     endFrame = 0;
@@ -71,34 +74,82 @@ void MusicStream::close()
     position = 0;
 }
 
-std::int64_t MusicStream::outputFrameOf(std::int64_t fileFrame) const
+bool MusicStream::startPart(int next, std::int64_t outputStart, std::int64_t from)
 {
-    const std::int64_t rate = decoder.getRate();
-    return fileFrame / rate * kOutputRate + fileFrame % rate * kOutputRate / rate;
+    conversion.reset();
+    part = next;
+    partStart = outputStart;
+    inputFrame = from;
+    inputEnded = false;
+    endFrame = 0;
+    endError = 0;
+    const int channels = decoder.getChannels(next);
+    const long rate = decoder.getRate(next);
+    if (channels == kOutputChannels && rate == kOutputRate)
+        return true;
+    // SDL's own conversion: its resampler, and mono heard on both sides.
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16LSB, static_cast<Uint8>(channels), static_cast<int>(rate),
+                                                 AUDIO_S16LSB, kOutputChannels, kOutputRate);
+    if (!stream)
+        return false;
+    conversion = std::make_unique<Conversion>();
+    conversion->stream = stream;
+    // SDL's resampler keeps its timing only over pieces well above its filter's length
+    // (a tenth of a second handed in at a time drifts by tens of frames a second).
+    pending.resize(static_cast<std::size_t>(rate) * static_cast<std::size_t>(channels) * 2);
+    return true;
+}
+
+std::int64_t MusicStream::getFrameCount() const
+{
+    if (!isOpen())
+        return -1;
+    std::int64_t frames = 0;
+    for (int p = 0; p < decoder.getPartCount(); ++p)
+        frames += outputFramesOf(decoder.getFrameCount(p), decoder.getRate(p));
+    return frames;
+}
+
+std::int64_t MusicStream::getLostStart() const
+{
+    return outputFramesOf(decoder.getLostStart(), decoder.getRate(0));
 }
 
 std::int64_t MusicStream::tell() const
 {
-    if (!isOpen())
-        return -1;
-    return conversion ? position : decoder.tell();
+    return isOpen() ? position : -1;
 }
 
 bool MusicStream::seek(std::int64_t frame)
 {
     if (!isOpen() || frame < 0)
         return false;
-    if (!conversion)
-        return decoder.seek(frame);
-    // The file's frame that plays at that output frame.
-    const std::int64_t rate = decoder.getRate();
-    const std::int64_t fileFrame = frame / kOutputRate * rate + frame % kOutputRate * rate / kOutputRate;
-    if (!decoder.seek(fileFrame))
+    // The part that plays at that output frame, the output frame it starts at, and the
+    // file's frames before it.
+    int at = 0;
+    std::int64_t start = 0;
+    std::int64_t before = 0;
+    for (; at + 1 < decoder.getPartCount(); ++at) {
+        const std::int64_t frames = std::max<std::int64_t>(decoder.getFrameCount(at), 0);
+        const std::int64_t length = outputFramesOf(frames, decoder.getRate(at));
+        if (frame < start + length)
+            break;
+        start += length;
+        before += frames;
+    }
+    // The part's own frame that plays at that output frame.
+    const std::int64_t rate = decoder.getRate(at);
+    const std::int64_t within = frame - start;
+    const std::int64_t from = within / kOutputRate * rate + within % kOutputRate * rate / kOutputRate;
+    if (!decoder.seek(before + from))
         return false;
-    SDL_AudioStreamClear(conversion->stream);
-    inputFrame = fileFrame;
-    inputEnded = false;
-    endError = 0;
+    held.clear();
+    heldAt = 0;
+    heldPart = -1;
+    if (!startPart(at, start, from)) {
+        error = kConversionFailed;
+        return false;
+    }
     position = frame;
     return true;
 }
@@ -107,10 +158,55 @@ long MusicStream::read(unsigned char* destination, int bytes)
 {
     if (!isOpen())
         return -1;
-    if (conversion)
-        return readConverted(destination, bytes);
-    const long got = decoder.read(destination, bytes);
-    error = decoder.lastError();
+    error = 0;
+    for (;;) {
+        const long got = conversion ? readConverted(destination, bytes) : readDirect(destination, bytes);
+        if (got != 0 || !nextPartWaiting())
+            return got;
+        // The part has ended and another follows: on in that one's own format.
+        if (!startPart(heldPart, position, 0)) {
+            error = kConversionFailed;
+            return -1;
+        }
+    }
+}
+
+long MusicStream::takeInput(unsigned char* destination, int bytes)
+{
+    if (heldPart >= 0) {
+        if (heldPart != part)
+            return 0;
+        const std::size_t n = std::min(static_cast<std::size_t>(bytes), held.size() - heldAt);
+        std::memcpy(destination, held.data() + heldAt, n);
+        heldAt += n;
+        if (heldAt == held.size()) {
+            held.clear();
+            heldAt = 0;
+            heldPart = -1;
+        }
+        return static_cast<long>(n);
+    }
+    int from = part;
+    const long got = decoder.read(destination, bytes, &from);
+    if (got > 0 && from != part) {
+        // The next part's first samples: kept until this part's last frames are out.
+        held.assign(destination, destination + got);
+        heldAt = 0;
+        heldPart = from;
+        return 0;
+    }
+    return got;
+}
+
+long MusicStream::readDirect(unsigned char* destination, int bytes)
+{
+    const long got = takeInput(destination, bytes / kBytesPerFrame * kBytesPerFrame);
+    if (got > 0) {
+        position += got / kBytesPerFrame;
+        inputFrame += got / kBytesPerFrame;
+    } else if (got < 0) {
+        error = decoder.lastError();
+    }
     return got;
 }
 
@@ -118,13 +214,14 @@ long MusicStream::readConverted(unsigned char* destination, int bytes)
 {
     int wanted = bytes / kBytesPerFrame * kBytesPerFrame;
     SDL_AudioStream* stream = conversion->stream;
-    error = 0;
     while (wanted > 0) {
-        // The output ends at the frame the file's last frame plays at, however much silence
-        // the resampler still holds.
+        // The part ends at the frame its last frame plays at, however much silence the
+        // resampler still holds.
         if (inputEnded)
             wanted = static_cast<int>(std::min<std::int64_t>(wanted, (endFrame - position) * kBytesPerFrame));
-        const int available = wanted > 0 ? SDL_AudioStreamAvailable(stream) : 0;
+        if (wanted <= 0)
+            break;
+        const int available = SDL_AudioStreamAvailable(stream);
         if (available > 0) {
             const int got = SDL_AudioStreamGet(stream, destination, std::min(available, wanted));
             if (got < 0) {
@@ -136,8 +233,13 @@ long MusicStream::readConverted(unsigned char* destination, int bytes)
                 return got;
             }
         }
-        if (inputEnded)
-            break;
+        if (inputEnded) {
+            // The resampler gave less than the part lasts: silence keeps what follows, and
+            // the clock, in place.
+            std::memset(destination, 0, static_cast<std::size_t>(wanted));
+            position += wanted / kBytesPerFrame;
+            return wanted;
+        }
         if (!convertMore()) {
             error = kConversionFailed;
             return -1;
@@ -151,22 +253,23 @@ long MusicStream::readConverted(unsigned char* destination, int bytes)
 
 bool MusicStream::convertMore()
 {
-    const int frameBytes = 2 * decoder.getChannels();
+    const int frameBytes = 2 * decoder.getChannels(part);
     std::size_t filled = 0;
     long got = 1;
-    while (filled < pending.size() && (got = decoder.read(pending.data() + filled, static_cast<int>(pending.size() - filled))) > 0)
+    while (filled < pending.size() &&
+           (got = takeInput(pending.data() + filled, static_cast<int>(pending.size() - filled))) > 0)
         filled += static_cast<std::size_t>(got);
     inputFrame += static_cast<std::int64_t>(filled) / frameBytes;
     if (filled > 0 && SDL_AudioStreamPut(conversion->stream, pending.data(), static_cast<int>(filled)) != 0)
         return false;
     if (got > 0)
         return true;
-    // The end of the input (or a damage, which ends it there too): the resampler is handed
-    // a quarter of a second of silence to push the music's last frames out, then the rest.
+    // The end of the part (or a damage, which ends the music there too): the resampler is
+    // handed a quarter of a second of silence to push the part's last frames out, then the rest.
     inputEnded = true;
     endError = got < 0 ? decoder.lastError() : 0;
-    endFrame = outputFrameOf(inputFrame);
-    const std::size_t pad = std::min(pending.size(), static_cast<std::size_t>(decoder.getRate() / 4) * frameBytes);
+    endFrame = partStart + outputFramesOf(inputFrame, decoder.getRate(part));
+    const std::size_t pad = std::min(pending.size(), static_cast<std::size_t>(decoder.getRate(part) / 4) * frameBytes);
     std::fill(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(pad), 0);
     return SDL_AudioStreamPut(conversion->stream, pending.data(), static_cast<int>(pad)) == 0 &&
            SDL_AudioStreamFlush(conversion->stream) == 0;

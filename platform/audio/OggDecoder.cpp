@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -81,6 +82,37 @@ long tellCallback(void* data)
     return memory->closed ? -1 : static_cast<long>(memory->position);
 }
 
+// Hands each whole page of the bytes (its checksum right; what is not a page is passed over)
+// to visit, in order, until visit returns false. The bytes are fed in as the pages need them.
+template <typename Visit>
+void forEachPage(const unsigned char* data, std::int64_t size, Visit visit)
+{
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    std::int64_t fed = 0;
+    ogg_page page;
+    for (;;) {
+        const long n = ogg_sync_pageseek(&sync, &page);
+        if (n > 0) {
+            if (!visit(page))
+                break;
+            continue;
+        }
+        if (n < 0)
+            continue;
+        if (fed >= size)
+            break;
+        const long chunk = static_cast<long>(std::min<std::int64_t>(65536, size - fed));
+        char* buffer = ogg_sync_buffer(&sync, chunk);
+        if (!buffer)
+            break;
+        std::memcpy(buffer, data + fed, static_cast<std::size_t>(chunk));
+        ogg_sync_wrote(&sync, chunk);
+        fed += chunk;
+    }
+    ogg_sync_clear(&sync);
+}
+
 } // namespace
 
 struct OggDecoder::State {
@@ -108,7 +140,57 @@ bool OggDecoder::open(const unsigned char* bytes, std::size_t size)
     callbacks.tell_func = &tellCallback;
     error = ov_open_callbacks(&state->source, &state->file, nullptr, 0, callbacks);
     opened = error == 0;
-    return opened;
+    if (!opened)
+        return false;
+    // A first part whose audio is one page is passed over at the open (the decoder stands in
+    // the second part): back to the start.
+    if (ov_pcm_tell(&state->file) != 0)
+        ov_pcm_seek(&state->file, 0);
+    lostStart = findLostStart();
+    silenceLeft = lostStart;
+    position = 0;
+    readPart = 0;
+    return true;
+}
+
+std::int64_t OggDecoder::findLostStart() const
+{
+    // The first part's pages in order: its headers, then its audio. A page missing between
+    // them (its checksum failed, so it was skipped as unreadable bytes) shows in the page
+    // numbers. The decoder then counts the music from the first audio it can read: the frames
+    // before it are those the part's last page states beyond the decoder's own length.
+    bool first = true;
+    bool damaged = false;
+    long serial = 0;
+    long lastHeader = -1;
+    std::int64_t lastGranule = -1;
+    forEachPage(state->source.data, state->source.size, [&](ogg_page& page) {
+        if (first) {
+            serial = ogg_page_serialno(&page);
+            first = false;
+        } else if (ogg_page_bos(&page)) {
+            return false; // the next part
+        }
+        if (ogg_page_serialno(&page) != serial)
+            return true;
+        const std::int64_t granule = ogg_page_granulepos(&page);
+        if (lastGranule < 0 && !damaged) {
+            if (granule == 0) {
+                lastHeader = ogg_page_pageno(&page);
+                return true;
+            }
+            // The first audio page read: the rest of the part is read only when one is missing.
+            damaged = lastHeader >= 0 && ogg_page_pageno(&page) != lastHeader + 1;
+            if (!damaged)
+                return false;
+        }
+        if (granule > 0)
+            lastGranule = granule;
+        return true;
+    });
+    if (!damaged || lastGranule <= 0)
+        return 0;
+    return std::max<std::int64_t>(0, lastGranule - ov_pcm_total(&state->file, 0));
 }
 
 void OggDecoder::close()
@@ -117,45 +199,94 @@ void OggDecoder::close()
         ov_clear(&state->file);
         opened = false;
     }
+    lostStart = 0;
+    silenceLeft = 0;
+    position = 0;
+    readPart = 0;
 }
 
-int OggDecoder::getChannels() const
+int OggDecoder::getPartCount() const
 {
-    const vorbis_info* info = opened ? ov_info(&state->file, -1) : nullptr;
+    return opened ? static_cast<int>(ov_streams(&state->file)) : 0;
+}
+
+int OggDecoder::getChannels(int part) const
+{
+    const vorbis_info* info = opened ? ov_info(&state->file, part < 0 ? readPart : part) : nullptr;
     return info ? info->channels : 0;
 }
 
-long OggDecoder::getRate() const
+long OggDecoder::getRate(int part) const
 {
-    const vorbis_info* info = opened ? ov_info(&state->file, -1) : nullptr;
+    const vorbis_info* info = opened ? ov_info(&state->file, part < 0 ? readPart : part) : nullptr;
     return info ? info->rate : 0;
 }
 
-std::int64_t OggDecoder::getFrameCount() const
+std::int64_t OggDecoder::getFrameCount(int part) const
 {
-    if (!opened)
+    if (!opened || part >= getPartCount())
         return -1;
-    const ogg_int64_t frames = ov_pcm_total(&state->file, -1);
-    return frames >= 0 ? frames : -1;
+    const ogg_int64_t frames = ov_pcm_total(&state->file, part);
+    if (frames < 0)
+        return -1;
+    return frames + (part <= 0 ? lostStart : 0);
 }
 
 std::int64_t OggDecoder::tell() const
 {
-    return opened ? ov_pcm_tell(&state->file) : -1;
+    return opened ? position : -1;
 }
 
 bool OggDecoder::seek(std::int64_t frame)
 {
-    return opened && ov_pcm_seek(&state->file, frame) == 0;
+    if (!opened || frame < 0)
+        return false;
+    // Within the lost start: the decoder stands at its first audio, after the silence left.
+    const std::int64_t silence = std::max<std::int64_t>(0, lostStart - frame);
+    if (ov_pcm_seek(&state->file, frame - lostStart + silence) != 0)
+        return false;
+    silenceLeft = silence;
+    position = frame;
+    // The part that frame belongs to, until a read says more.
+    readPart = 0;
+    for (std::int64_t start = 0; readPart + 1 < getPartCount(); ++readPart) {
+        start += getFrameCount(readPart);
+        if (frame < start)
+            break;
+    }
+    return true;
 }
 
-long OggDecoder::read(unsigned char* destination, int bytes)
+long OggDecoder::read(unsigned char* destination, int bytes, int* part)
 {
     if (!opened)
         return -1;
+    error = 0;
+    if (silenceLeft > 0) {
+        const int frameBytes = 2 * getChannels(0);
+        const std::int64_t frames = std::min<std::int64_t>(silenceLeft, bytes / frameBytes);
+        std::memset(destination, 0, static_cast<std::size_t>(frames * frameBytes));
+        silenceLeft -= frames;
+        position += frames;
+        readPart = 0;
+        if (part)
+            *part = 0;
+        return static_cast<long>(frames * frameBytes);
+    }
     int bitstream = 0;
     const long result = ov_read(&state->file, reinterpret_cast<char*>(destination), bytes, 0, 2, 1, &bitstream);
-    error = result < 0 ? static_cast<int>(result) : 0;
+    if (result < 0) {
+        error = static_cast<int>(result);
+        return result;
+    }
+    if (result > 0) {
+        readPart = bitstream;
+        const int channels = getChannels(bitstream);
+        if (channels > 0)
+            position += result / (2 * channels);
+    }
+    if (part)
+        *part = readPart;
     return result;
 }
 
@@ -166,21 +297,29 @@ bool OggDecoder::endsWithItsMark() const
     // A page is at most 65,307 bytes: the last two pages' worth holds the last whole page.
     const std::int64_t size = state->source.size;
     const std::int64_t from = std::max<std::int64_t>(0, size - 2 * 65536);
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(size - from));
     bool marked = false;
-    if (buffer) {
-        std::memcpy(buffer, state->source.data + from, static_cast<std::size_t>(size - from));
-        ogg_sync_wrote(&sync, static_cast<long>(size - from));
-        ogg_page page;
-        for (long n; (n = ogg_sync_pageseek(&sync, &page)) != 0;) {
-            if (n > 0)
-                marked = ogg_page_eos(&page) != 0;
-        }
-    }
-    ogg_sync_clear(&sync);
+    forEachPage(state->source.data + from, size - from, [&marked](ogg_page& page) {
+        marked = ogg_page_eos(&page) != 0;
+        return true;
+    });
     return marked;
+}
+
+bool OggDecoder::repeatsASerialNumber() const
+{
+    if (!opened)
+        return false;
+    std::vector<long> serials;
+    bool repeated = false;
+    forEachPage(state->source.data, state->source.size, [&](ogg_page& page) {
+        if (ogg_page_bos(&page)) {
+            const long serial = ogg_page_serialno(&page);
+            repeated = std::find(serials.begin(), serials.end(), serial) != serials.end();
+            serials.push_back(serial);
+        }
+        return !repeated;
+    });
+    return repeated;
 }
 
 const char* OggDecoder::describe(int error)

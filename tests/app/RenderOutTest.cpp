@@ -177,7 +177,7 @@ TEST_F(RenderOutTest, StepsTheClockByTheFrameRateAndSavesEachFrameScaled)
 // as a fatal error: the frames are whole, and the exit status says the run is short.
 TEST_F(RenderOutTest, TheFrameAtTheEndIsTheLast)
 {
-    const char* const shortfalls[] = {"", "music.ogg cannot be decoded past 0.10 s (a gap in the data (OV_HOLE))"};
+    const char* const shortfalls[] = {"", "music: music.ogg cannot be decoded past 0.10 s (a gap in the data (OV_HOLE))"};
     for (const char* shortfall : shortfalls) {
         SCOPED_TRACE(shortfall);
         configure("");
@@ -199,7 +199,7 @@ TEST_F(RenderOutTest, TheFrameAtTheEndIsTheLast)
         EXPECT_TRUE(out.hasEnded());
         EXPECT_EQ(out.getFramesWritten(), 4) << "saved before the end is said";
         if (*shortfall) {
-            EXPECT_EQ(debug.userLines(), std::vector<std::string>{std::string("RenderOut - ") + shortfall});
+            EXPECT_EQ(debug.userLines(), std::vector<std::string>{shortfall});
             EXPECT_EQ(debug.boxes().size(), 1u);
         } else {
             EXPECT_TRUE(debug.userLines().empty());

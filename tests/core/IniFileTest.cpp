@@ -278,6 +278,28 @@ TEST_F(IniFileTest, NumbersBeyondTheKeyFractionsAndExtraWordsAreNamed)
     EXPECT_EQ(entryNames(), (std::vector<std::string>{"screenWidth", "screenHeight", "ObjectBright", "mode", "mouseScaleX"}));
 }
 
+// Where the file belongs, a folder or a file that cannot be read is named as such, not as a
+// file not found: the one text every reader of a data file gives.
+TEST_F(IniFileTest, WhatStandsInAFilesPlaceIsNamed)
+{
+    ASSERT_EQ(::mkdir((dir.path() + "folder.txt").c_str(), 0777), 0);
+    ASSERT_EQ(::symlink("loop.txt", (dir.path() + "loop.txt").c_str()), 0);
+    struct Case {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"folder", dir.path() + "folder.txt is a folder, not a file"},
+        {"loop", dir.path() + "loop.txt cannot be read (Too many levels of symbolic links)"},
+        {"nosuch", "file not found:nosuch, looked for as " + dir.path() + "nosuch.txt"},
+    };
+    for (const Case& c : cases) {
+        bool exists = true;
+        const String path = makePath(c.name, "txt", "main", &exists);
+        EXPECT_FALSE(exists) << c.name;
+        EXPECT_EQ(std::string(fileNotFoundText(c.name, path, "main").getCString()), c.expected);
+    }
+}
+
 // A file name that a key of demo.cfg did not give (a file cut short, a value not in quotation
 // marks, "") is reported as that key, not as a file called ".jpg".
 TEST_F(IniFileTest, AnEmptyFileNameNamesTheKeyThatGaveIt)

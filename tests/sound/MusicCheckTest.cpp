@@ -10,32 +10,9 @@
 
 namespace {
 
-struct OggPage {
-    std::size_t at;
-    std::int64_t granule;
-};
-
-// The pages of a stream and the frame each ends at.
-std::vector<OggPage> pagesOf(const std::vector<unsigned char>& ogg)
-{
-    std::vector<OggPage> pages;
-    for (std::size_t i = 0; i + 14 <= ogg.size(); ++i) {
-        if (std::memcmp(&ogg[i], "OggS", 4) == 0) {
-            std::int64_t granule = 0;
-            std::memcpy(&granule, &ogg[i + 6], 8);
-            pages.push_back({i, granule});
-        }
-    }
-    return pages;
-}
-
-std::size_t firstAudioPage(const std::vector<OggPage>& pages)
-{
-    for (std::size_t k = 0; k < pages.size(); ++k)
-        if (pages[k].granule > 0)
-            return k;
-    return pages.size();
-}
+using oggtest::OggPage;
+using oggtest::firstAudioPage;
+using oggtest::pagesOf;
 
 std::vector<unsigned char> bytesOf(const std::string& text)
 {
@@ -80,6 +57,28 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
     for (std::size_t i = 0; i < binary.size(); ++i)
         binary[i] = static_cast<unsigned char>(i * 7919 >> 3);
     const std::vector<unsigned char> six = oggtest::encodeAt(std::vector<std::int16_t>(6 * 4410), 44100, 6);
+    // Two files joined, each its own stream: 2 s at 44,100 Hz stereo and 2 s at 22,050 Hz mono.
+    const std::vector<unsigned char> stereo = oggtest::encodeAt(oggtest::makeToneAt(2 * 44100, 44100, 2), 44100, 2, 11);
+    const std::vector<unsigned char> mono = oggtest::encodeAt(oggtest::makeToneAt(2 * 22050, 22050, 1), 22050, 1, 12);
+    std::vector<unsigned char> stereoThenMono = stereo;
+    stereoThenMono.insert(stereoThenMono.end(), mono.begin(), mono.end());
+    std::vector<unsigned char> monoThenStereo = mono;
+    monoThenStereo.insert(monoThenStereo.end(), stereo.begin(), stereo.end());
+    // Two files of one encoder joined: the second stream has the first one's serial number.
+    std::vector<unsigned char> oneSerial = stereo;
+    const std::vector<unsigned char> monoOfTheSameSerial =
+        oggtest::encodeAt(oggtest::makeToneAt(2 * 22050, 22050, 1), 22050, 1, 11);
+    oneSerial.insert(oneSerial.end(), monoOfTheSameSerial.begin(), monoOfTheSameSerial.end());
+    std::vector<unsigned char> stereoThenSix = stereo;
+    const std::vector<unsigned char> sixAfter = oggtest::encodeAt(std::vector<std::int16_t>(6 * 4410), 44100, 6, 13);
+    stereoThenSix.insert(stereoThenSix.end(), sixAfter.begin(), sixAfter.end());
+    // Its first audio page fails its checksum: the decoder begins with the next one.
+    const std::vector<unsigned char> damagedStart = oggtest::withFirstAudioPageDamaged(song);
+    const double firstPageEnds = double(songPages[songAudio].granule) / 44100.0;
+    // Streams of other codecs in an Ogg file: an Opus sound, and one libvorbisfile does not know.
+    const std::vector<unsigned char> opus = oggtest::streamOfPackets(
+        {std::string("OpusHead\x01\x02\x38\x01\x80\xbb\0\0\0\0\0", 19), std::string("OpusTags\0\0\0\0\0\0\0\0", 16)});
+    const std::vector<unsigned char> speex = oggtest::streamOfPackets({std::string("Speex   1.2") + std::string(69, '\0')});
 
     struct Case {
         const char* name;
@@ -87,6 +86,9 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
         const char* cause;
         double seconds;
         std::string damage;
+        // How much of its start is lost: at least this (the damaged page's frames), below a
+        // long block (2,048 frames) more.
+        double lostAtLeast = 0.0;
     } cases[] = {
         {"empty", {}, "is empty", 0.0, ""},
         {"a WAV file", wav, "is a WAV sound, not Ogg Vorbis", 0.0, ""},
@@ -95,6 +97,21 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
         {"text", bytesOf("These are the words of the song.\n"), "is text, not Ogg Vorbis", 0.0, ""},
         {"other bytes", binary, "cannot be read as Ogg Vorbis: not Ogg Vorbis data (OV_ENOTVORBIS)", 0.0, ""},
         {"six channels", six, "has 6 channels; the program plays mono or stereo music", 0.0, ""},
+        {"a rate below 1,000 Hz", oggtest::withStatedRate(song, 999), "is at 999 Hz; the program plays music at 1000 to 384000 Hz",
+         0.0, ""},
+        {"a rate above 384,000 Hz", oggtest::withStatedRate(song, 384001),
+         "is at 384001 Hz; the program plays music at 1000 to 384000 Hz", 0.0, ""},
+        {"an Ogg Opus sound", opus, "is an Ogg Opus sound, not Ogg Vorbis", 0.0, ""},
+        {"an Ogg stream of another codec", speex, "cannot be read as Ogg Vorbis: not Ogg Vorbis data (OV_ENOTVORBIS)", 0.0, ""},
+        {"a second part of six channels", stereoThenSix,
+         "part 2 of 2 (from 2.00 s) has 6 channels; the program plays mono or stereo music", 0.0, ""},
+        {"two parts, stereo then mono", stereoThenMono, "", 4.0, ""},
+        {"two parts, mono then stereo", monoThenStereo, "", 4.0, ""},
+        {"two parts of one serial number", oneSerial, "", 2.0,
+         "cannot be decoded past 2.00 s (a gap in the data (OV_HOLE)); a second stream in it has the serial number of "
+         "the first, as two files of one encoder joined have"},
+        {"1.7 s at 22,050 Hz mono", oggtest::encodeAt(oggtest::makeToneAt(37485, 22050, 1), 22050, 1), "", 1.7, ""},
+        {"its first audio page damaged", damagedStart, "", 5.0, "", firstPageEnds},
         {"cut inside its first audio page", cutInFirstAudio, "holds no audio: it ends after its headers", 0.0, ""},
         {"22,050 Hz mono", three, "", 3.0, ""},
         {"48,000 Hz stereo", oggtest::encodeAt(oggtest::makeToneAt(3 * 48000, 48000, 2), 48000, 2), "", 3.0, ""},
@@ -110,5 +127,16 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
         EXPECT_EQ(check.playable(), std::string(c.cause).empty());
         EXPECT_DOUBLE_EQ(check.seconds, c.seconds);
         EXPECT_EQ(std::string(check.damage.getCString()), c.damage);
+        if (c.lostAtLeast > 0.0) {
+            EXPECT_GE(check.lostSeconds, c.lostAtLeast);
+            EXPECT_LT(check.lostSeconds, c.lostAtLeast + 2048.0 / 44100.0);
+            char lost[96];
+            std::snprintf(lost, sizeof lost, "lacks its first %.2f s (its first audio page is damaged)", check.lostSeconds);
+            EXPECT_EQ(std::string(check.lostStart.getCString()), lost);
+            EXPECT_DOUBLE_EQ(check.statedSeconds, c.seconds) << "the length its last page states";
+        } else {
+            EXPECT_EQ(check.lostSeconds, 0.0);
+            EXPECT_TRUE(check.lostStart.isEmpty());
+        }
     }
 }

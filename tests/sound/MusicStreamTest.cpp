@@ -100,3 +100,126 @@ TEST(MusicStreamTest, FormatsItCannotPlayAreRefused)
     EXPECT_FALSE(stream.isOpen());
     EXPECT_EQ(stream.read(nullptr, 0), -1);
 }
+
+// A file of two parts (two files joined, each its own stream) at two rates and channel counts:
+// each part plays at its own speed for its own length, one after the other, and a seek finds
+// its place in either. A first part whose audio is one page is played too (libvorbisfile
+// alone starts in the second).
+TEST(MusicStreamTest, EachPartOfAJoinedFilePlaysAtItsOwnRate)
+{
+    struct Part {
+        double seconds;
+        long rate;
+        int channels;
+    };
+    struct Case {
+        Part first, second;
+        // Output frames at 44,100 Hz: each part's seconds times 44,100.
+        std::int64_t frames;
+    } cases[] = {
+        {{2.0, 44100, 2}, {2.0, 22050, 1}, 176400},
+        {{2.0, 22050, 1}, {2.0, 44100, 2}, 176400},
+        {{1.5, 48000, 2}, {1.25, 32000, 1}, 66150 + 55125},
+        {{0.5, 22050, 1}, {1.0, 44100, 2}, 22050 + 44100},
+    };
+    const std::vector<std::int16_t> heard = oggtest::makeToneAt(2 * 44100, 44100, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first.rate << " Hz x" << c.first.channels << " then " << c.second.rate << " Hz x"
+                                        << c.second.channels);
+        std::vector<unsigned char> ogg;
+        int serial = 50;
+        for (const Part& p : {c.first, c.second}) {
+            const int frames = int(p.seconds * double(p.rate) + 0.5);
+            const std::vector<unsigned char> part =
+                oggtest::encodeAt(oggtest::makeToneAt(frames, p.rate, p.channels), p.rate, p.channels, ++serial);
+            ogg.insert(ogg.end(), part.begin(), part.end());
+        }
+        const std::vector<oggtest::OggPage> pages = oggtest::pagesOf(ogg);
+        const std::size_t audio = oggtest::firstAudioPage(pages);
+        const bool firstOfOnePage = audio + 1 < pages.size() && pages[audio + 1].granule == 0;
+        if (&c == &cases[3]) {
+            ASSERT_TRUE(firstOfOnePage) << "the last case's first part holds one audio page";
+        }
+        platform::MusicStream stream;
+        ASSERT_TRUE(stream.open(ogg.data(), ogg.size()));
+        EXPECT_EQ(stream.getPartCount(), 2);
+        EXPECT_EQ(stream.getFrameCount(), c.frames);
+        const std::vector<std::int16_t> out = streamToEnd(stream);
+        ASSERT_EQ(std::int64_t(out.size() / 2), c.frames);
+        EXPECT_EQ(stream.tell(), c.frames);
+        // Each part sounds as its tone from its own start, at the output's rate.
+        const std::size_t secondStart = std::size_t(c.first.seconds * 44100 + 0.5);
+        const std::size_t count = 11025;
+        for (std::size_t start : {std::size_t(0), secondStart}) {
+            SCOPED_TRACE(start);
+            const int channels = start == 0 ? c.first.channels : c.second.channels;
+            EXPECT_GT(oggtest::correlation(side(out, 0, start + 2205, count).data(), side(heard, 0, 2205, count).data(), count), 0.98);
+            if (channels == 1)
+                EXPECT_EQ(side(out, 0, start + 2205, count), side(out, 1, start + 2205, count));
+            else
+                EXPECT_GT(oggtest::correlation(side(out, 1, start + 2205, count).data(), side(heard, 1, 2205, count).data(), count), 0.98);
+        }
+        // A seek into the second part, and back into the first.
+        for (std::size_t target : {secondStart + 4410, std::size_t(4410)}) {
+            SCOPED_TRACE(target);
+            ASSERT_TRUE(stream.seek(std::int64_t(target)));
+            EXPECT_EQ(stream.tell(), std::int64_t(target));
+            const std::vector<std::int16_t> after = streamToEnd(stream);
+            EXPECT_EQ(after.size() / 2, std::size_t(c.frames) - target);
+            const std::size_t from = target < secondStart ? target : target - secondStart;
+            EXPECT_GT(oggtest::correlation(side(after, 0, 200, 8000).data(), side(heard, 0, from + 200, 8000).data(), 8000), 0.95);
+        }
+    }
+}
+
+// Converted music that lasts no whole number of seconds plays to its last frame: 1.7 s at
+// 22,050 Hz are 74,970 output frames, 2.35 s at 32,000 Hz 103,635, and the music is heard to
+// the end.
+TEST(MusicStreamTest, ConvertedMusicOfAPartSecondPlaysToItsLastFrame)
+{
+    struct Case {
+        int frames;
+        long rate;
+        int channels;
+        std::int64_t output;
+    } cases[] = {{37485, 22050, 1, 74970}, {75200, 32000, 2, 103635}, {1700, 1000, 1, 74970}, {2350, 1000, 2, 103635}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz");
+        const std::vector<unsigned char> ogg =
+            oggtest::encodeAt(oggtest::makeToneAt(c.frames, c.rate, c.channels), c.rate, c.channels);
+        platform::MusicStream stream;
+        ASSERT_TRUE(stream.open(ogg.data(), ogg.size()));
+        EXPECT_EQ(stream.getFrameCount(), c.output);
+        const std::vector<std::int16_t> out = streamToEnd(stream);
+        ASSERT_EQ(std::int64_t(out.size() / 2), c.output);
+        const std::vector<std::int16_t> heard = oggtest::makeToneAt(int(c.output), 44100, 2);
+        const std::size_t count = 8820;
+        const std::size_t from = std::size_t(c.output) - count - 2205;
+        EXPECT_GT(oggtest::correlation(side(out, 0, from, count).data(), side(heard, 0, from, count).data(), count), 0.98)
+            << "its last tenth of a second but one";
+    }
+}
+
+// Converted music damaged partway ends with the decoder's error where the damage is, not
+// as if it had ended there: 22,050 Hz mono without its second audio page plays its first
+// page (each file frame two output frames), then says why it stops.
+TEST(MusicStreamTest, DamagedConvertedMusicEndsWithItsError)
+{
+    const std::vector<unsigned char> whole = oggtest::encodeAt(oggtest::makeToneAt(10 * 22050, 22050, 1), 22050, 1);
+    const std::vector<oggtest::OggPage> pages = oggtest::pagesOf(whole);
+    const std::size_t audio = oggtest::firstAudioPage(pages);
+    ASSERT_LT(audio + 2, pages.size());
+    std::vector<unsigned char> holed(whole.begin(), whole.begin() + std::ptrdiff_t(pages[audio + 1].at));
+    holed.insert(holed.end(), whole.begin() + std::ptrdiff_t(pages[audio + 2].at), whole.end());
+    platform::MusicStream stream;
+    ASSERT_TRUE(stream.open(holed.data(), holed.size()));
+    std::int64_t frames = 0;
+    unsigned char chunk[4000];
+    long got = 0;
+    while ((got = stream.read(chunk, sizeof chunk)) > 0)
+        frames += got / 4;
+    EXPECT_LT(got, 0) << "a damage, not the end";
+    EXPECT_STREQ(platform::MusicStream::describe(stream.lastError()), "a gap in the data (OV_HOLE)");
+    EXPECT_EQ(frames, 2 * pages[audio].granule);
+    EXPECT_LT(stream.read(chunk, sizeof chunk), 0) << "and again when read on";
+}

@@ -2,7 +2,6 @@
 #include "tests/support/OggTestMusic.h"
 
 #include <gtest/gtest.h>
-#include <ogg/ogg.h>
 
 #include <cstring>
 #include <vector>
@@ -24,20 +23,14 @@ std::vector<std::int16_t> readToEnd(platform::OggDecoder& decoder)
     return samples;
 }
 
-// Rewrites every page of a stream in place through change, then sets its checksum again.
+// Rewrites every page of a stream in place through change (given the page's header), then
+// sets its checksum again.
 template <typename Change>
 void rewritePages(std::vector<unsigned char>& ogg, std::size_t from, Change change)
 {
-    for (std::size_t at = from; at + 27 <= ogg.size();) {
-        ogg_page page{};
-        page.header = &ogg[at];
-        page.header_len = 27 + ogg[at + 26];
-        page.body = page.header + page.header_len;
-        for (int i = 0; i < ogg[at + 26]; ++i)
-            page.body_len += ogg[at + 27 + i];
-        change(page);
-        ogg_page_checksum_set(&page);
-        at += std::size_t(page.header_len + page.body_len);
+    for (std::size_t at = from; at + 27 <= ogg.size(); at += oggtest::pageLength(ogg, at)) {
+        change(&ogg[at]);
+        oggtest::setChecksum(ogg, at);
     }
 }
 
@@ -57,7 +50,7 @@ std::size_t lastPage(const std::vector<unsigned char>& ogg)
 void startHeaderlessLink(std::vector<unsigned char>& ogg, std::size_t from, unsigned char serial)
 {
     ogg[from + 5] |= 0x02;
-    rewritePages(ogg, from, [serial](ogg_page& page) { page.header[16] ^= serial; });
+    rewritePages(ogg, from, [serial](unsigned char* header) { header[16] ^= serial; });
 }
 
 } // namespace
@@ -133,7 +126,7 @@ TEST(OggDecoderTest, AStreamWhoseThirdLinkHasNoHeadersIsRefused)
     const std::vector<unsigned char>& link = oggtest::music(kMusicFrames);
     std::vector<unsigned char> ogg = link;
     ogg.insert(ogg.end(), link.begin(), link.end());
-    rewritePages(ogg, link.size(), [](ogg_page& page) { page.header[16] ^= 0x10; });
+    rewritePages(ogg, link.size(), [](unsigned char* header) { header[16] ^= 0x10; });
     const std::size_t third = ogg.size();
     ogg.insert(ogg.end(), link.begin() + std::ptrdiff_t(lastPage(link)), link.end());
     startHeaderlessLink(ogg, third, 0x20);
@@ -143,4 +136,43 @@ TEST(OggDecoderTest, AStreamWhoseThirdLinkHasNoHeadersIsRefused)
     // The two whole links alone open.
     ogg.resize(third);
     EXPECT_TRUE(decoder.open(ogg.data(), ogg.size()));
+}
+
+// The first audio page fails its checksum: libvorbisfile passes over it without a word and
+// starts with the next page's music. The decoder gives silence in place of what is lost and
+// the rest at its own place, as the whole file decodes it there; the length stays the music's.
+TEST(OggDecoderTest, AFirstAudioPageThatIsLostIsSilenceAndTheRestStaysInPlace)
+{
+    const int frames = 5 * 44100;
+    const std::vector<unsigned char> damaged = oggtest::withFirstAudioPageDamaged(oggtest::music(frames));
+    const std::vector<std::int16_t>& whole = oggtest::decodedMusic(frames);
+    const std::vector<oggtest::OggPage> pages = oggtest::pagesOf(damaged);
+    const std::int64_t pageEnd = pages[oggtest::firstAudioPage(pages)].granule;
+    platform::OggDecoder decoder;
+    ASSERT_TRUE(decoder.open(damaged.data(), damaged.size()));
+    const std::int64_t lost = decoder.getLostStart();
+    // The whole page, and less than a long block more (the first block after it only primes).
+    EXPECT_GE(lost, pageEnd);
+    EXPECT_LT(lost, pageEnd + 2048);
+    EXPECT_EQ(decoder.getFrameCount(), frames);
+    const std::vector<std::int16_t> read = readToEnd(decoder);
+    ASSERT_EQ(read.size(), whole.size());
+    EXPECT_EQ(decoder.tell(), frames);
+    for (std::size_t i = 0; i < std::size_t(lost) * 2; ++i)
+        ASSERT_EQ(read[i], 0) << "sample " << i;
+    EXPECT_TRUE(std::equal(read.begin() + 2 * lost, read.end(), whole.begin() + 2 * lost));
+    // A seek into the silence, and past it.
+    for (std::int64_t target : {lost / 2, lost + 1000}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(decoder.seek(target));
+        EXPECT_EQ(decoder.tell(), target);
+        const std::vector<std::int16_t> rest = readToEnd(decoder);
+        ASSERT_EQ(rest.size(), whole.size() - 2 * std::size_t(target));
+        const std::size_t silent = std::size_t(std::max<std::int64_t>(lost - target, 0)) * 2;
+        EXPECT_TRUE(std::all_of(rest.begin(), rest.begin() + std::ptrdiff_t(silent), [](std::int16_t s) { return s == 0; }));
+        EXPECT_TRUE(std::equal(rest.begin() + std::ptrdiff_t(silent), rest.end(), whole.begin() + 2 * target + std::ptrdiff_t(silent)));
+    }
+    // The whole file loses nothing.
+    ASSERT_TRUE(decoder.open(oggtest::music(frames).data(), oggtest::music(frames).size()));
+    EXPECT_EQ(decoder.getLostStart(), 0);
 }

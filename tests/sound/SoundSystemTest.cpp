@@ -441,6 +441,37 @@ TEST_F(SoundSystemTest, MusicAtAnotherRateEndsAfterItsOwnLength)
     }
 }
 
+// Music whose first audio page is lost plays at its true time: silence in place of what is
+// lost, then the music at the frames the whole file has it at, so that the clock, which
+// counts from the start, and the music agree.
+TEST_F(SoundSystemTest, MusicThatLostItsStartPlaysAtItsTrueTime)
+{
+    const int frames = 5 * 44100;
+    const std::vector<unsigned char> damaged = oggtest::withFirstAudioPageDamaged(oggtest::music(frames));
+    sound->setMusicData(damaged.data(), damaged.size());
+    const MusicCheck& check = sound->getMusicCheck();
+    EXPECT_TRUE(check.playable());
+    EXPECT_DOUBLE_EQ(check.seconds, 5.0);
+    const std::size_t lost = std::size_t(check.lostSeconds * kFramesPerSecond + 0.5);
+    ASSERT_GT(lost, 1000u);
+    const std::size_t ringFrames = std::size_t(kFramesPerSecond);
+    const std::vector<std::int16_t>& whole = oggtest::decodedMusic(frames);
+    // From the start, and from a little before the first frame that is heard.
+    for (std::size_t from : {std::size_t(0), lost - 1000}) {
+        SCOPED_TRACE(from);
+        if (from == 0)
+            play();
+        else
+            sound->setPosition(std::int64_t(from));
+        const std::vector<std::int16_t> ring = ringSamples(*sound);
+        const std::size_t silent = std::min(lost - from, ringFrames);
+        for (std::size_t i = 0; i < 2 * silent; ++i)
+            ASSERT_EQ(ring[i], 0) << "sample " << i;
+        EXPECT_EQ(0, std::memcmp(ring.data() + 2 * silent, whole.data() + 2 * (from + silent), (ringFrames - silent) * 4));
+    }
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
 TEST_F(SoundSystemTest, NoSoundKeepsPositionZero)
 {
     SoundSystem off;

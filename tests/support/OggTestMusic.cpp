@@ -51,9 +51,10 @@ std::vector<std::int16_t> makeToneAt(int frames, long rate, int channels)
     return samples;
 }
 
-std::vector<unsigned char> encodeAt(const std::vector<std::int16_t>& interleaved, long rate, int channels)
+std::vector<unsigned char> encodeAt(const std::vector<std::int16_t>& interleaved, long rate, int channels,
+                                    int serialNumber)
 {
-    platform::OggEncoder encoder(platform::OggEncoder::Settings{channels, rate, 0.5f, 4321});
+    platform::OggEncoder encoder(platform::OggEncoder::Settings{channels, rate, 0.5f, serialNumber});
     if (!encoder.isOpen() || !encoder.write(interleaved.data(), interleaved.size() / std::size_t(channels)))
         throw std::runtime_error("test music encoding failed");
     return encoder.finish();
@@ -110,6 +111,91 @@ const std::vector<std::int16_t>& decodedMusic(int frames)
     if (found == cache.end())
         found = cache.emplace(frames, decode(music(frames))).first;
     return found->second;
+}
+
+std::vector<OggPage> pagesOf(const std::vector<unsigned char>& ogg)
+{
+    std::vector<OggPage> pages;
+    for (std::size_t i = 0; i + 14 <= ogg.size(); ++i) {
+        if (std::memcmp(&ogg[i], "OggS", 4) == 0) {
+            std::int64_t granule = 0;
+            std::memcpy(&granule, &ogg[i + 6], 8);
+            pages.push_back({i, granule});
+        }
+    }
+    return pages;
+}
+
+std::size_t firstAudioPage(const std::vector<OggPage>& pages)
+{
+    for (std::size_t k = 0; k < pages.size(); ++k)
+        if (pages[k].granule > 0)
+            return k;
+    return pages.size();
+}
+
+std::vector<unsigned char> withFirstAudioPageDamaged(std::vector<unsigned char> ogg)
+{
+    const std::vector<OggPage> pages = pagesOf(ogg);
+    const std::size_t audio = firstAudioPage(pages);
+    if (audio + 1 >= pages.size())
+        throw std::runtime_error("test music has no page after its first audio page");
+    ogg[(pages[audio].at + pages[audio + 1].at) / 2] ^= 0x10;
+    return ogg;
+}
+
+std::size_t pageLength(const std::vector<unsigned char>& ogg, std::size_t at)
+{
+    std::size_t length = 27 + ogg[at + 26];
+    for (int i = 0; i < ogg[at + 26]; ++i)
+        length += ogg[at + 27 + std::size_t(i)];
+    return length;
+}
+
+void setChecksum(std::vector<unsigned char>& ogg, std::size_t at)
+{
+    ogg_page page{};
+    page.header = &ogg[at];
+    page.header_len = 27 + ogg[at + 26];
+    page.body = page.header + page.header_len;
+    page.body_len = static_cast<long>(pageLength(ogg, at)) - page.header_len;
+    ogg_page_checksum_set(&page);
+}
+
+std::vector<unsigned char> withStatedRate(std::vector<unsigned char> ogg, std::uint32_t rate)
+{
+    // The identification header: packet type 1, "vorbis", a 32-bit version, the channel count,
+    // then the rate, little-endian; alone on the first page.
+    const std::size_t body = 27 + ogg[26];
+    if (ogg.size() < body + 16 || ogg[body] != 1 || std::memcmp(&ogg[body + 1], "vorbis", 6) != 0)
+        throw std::runtime_error("test music does not start with its identification header");
+    for (int i = 0; i < 4; ++i)
+        ogg[body + 12 + std::size_t(i)] = static_cast<unsigned char>(rate >> (8 * i));
+    setChecksum(ogg, 0);
+    return ogg;
+}
+
+std::vector<unsigned char> streamOfPackets(const std::vector<std::string>& packets)
+{
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 77);
+    std::vector<unsigned char> out;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        ogg_packet packet{};
+        packet.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(packets[i].data()));
+        packet.bytes = static_cast<long>(packets[i].size());
+        packet.b_o_s = i == 0;
+        packet.e_o_s = i + 1 == packets.size();
+        packet.packetno = static_cast<ogg_int64_t>(i);
+        ogg_stream_packetin(&stream, &packet);
+        ogg_page page;
+        while (ogg_stream_flush(&stream, &page) != 0) {
+            out.insert(out.end(), page.header, page.header + page.header_len);
+            out.insert(out.end(), page.body, page.body + page.body_len);
+        }
+    }
+    ogg_stream_clear(&stream);
+    return out;
 }
 
 double correlation(const std::int16_t* a, const std::int16_t* b, std::size_t count)

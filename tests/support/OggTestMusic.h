@@ -16,8 +16,32 @@ std::vector<std::int16_t> decode(const std::vector<unsigned char>& ogg);
 // The same kind of tone at any rate, mono or stereo, as a function of time (its phase in
 // closed form): at two rates the same second holds the same sound. Mono is the left side.
 std::vector<std::int16_t> makeToneAt(int frames, long rate, int channels);
-// Encoded at that rate and channel count.
-std::vector<unsigned char> encodeAt(const std::vector<std::int16_t>& interleaved, long rate, int channels);
+// Encoded at that rate and channel count; the serial number marks the stream's pages (two
+// streams joined into one file need two).
+std::vector<unsigned char> encodeAt(const std::vector<std::int16_t>& interleaved, long rate, int channels,
+                                    int serialNumber = 4321);
+
+// A page of a stream: where it starts, and the frame its audio ends at (its granule position).
+struct OggPage {
+    std::size_t at;
+    std::int64_t granule;
+};
+std::vector<OggPage> pagesOf(const std::vector<unsigned char>& ogg);
+// The bytes of the page that starts at `at`, its header included.
+std::size_t pageLength(const std::vector<unsigned char>& ogg, std::size_t at);
+// Sets the checksum of the page that starts at `at` anew, after a change to it.
+void setChecksum(std::vector<unsigned char>& ogg, std::size_t at);
+// The first page that holds audio (the headers' pages stand at frame 0); pages.size() if none.
+std::size_t firstAudioPage(const std::vector<OggPage>& pages);
+// The stream with one bit flipped in the middle of its first audio page, which then fails its
+// checksum.
+std::vector<unsigned char> withFirstAudioPageDamaged(std::vector<unsigned char> ogg);
+// The stream with the sample rate its identification header states set to rate (the page's
+// checksum set anew).
+std::vector<unsigned char> withStatedRate(std::vector<unsigned char> ogg, std::uint32_t rate);
+// A stream of packets, each on a page of its own, the first marked as the stream's start:
+// the header packets of another codec.
+std::vector<unsigned char> streamOfPackets(const std::vector<std::string>& packets);
 
 // The music cached per length, encoded once per process.
 const std::vector<unsigned char>& music(int frames);
