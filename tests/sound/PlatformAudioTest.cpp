@@ -124,6 +124,38 @@ TEST(SoundBufferTest, AWriteWaitsWhileTheDeviceCopiesAChunk)
     EXPECT_EQ(out[0], 0x11);
 }
 
+TEST(SoundBufferTest, AReadSeesOneWriteWhole)
+{
+    // A writer rewrites the whole ring 3,000 times, each time with one value throughout; a
+    // reader copies the whole ring out until the writer is done, 3,000 times at least. Every
+    // read holds one write's value throughout, because it takes the lock the write holds;
+    // without it most reads that run beside a write hold parts of two. Each thread counts its
+    // own work, so the test takes as long as the machine needs for it.
+    SoundBuffer buffer(kOneSecond, false);
+    constexpr int kValues = 4;
+    constexpr int kEach = 3000;
+    std::vector<std::vector<std::uint16_t>> pattern(kValues + 1);
+    for (int v = 0; v <= kValues; ++v)
+        pattern[v].assign(kOneSecond / 2, std::uint16_t(v * 0x0101));
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        for (int n = 0; n < kEach; ++n)
+            buffer.write(0, pattern[n % kValues + 1].data(), kOneSecond);
+        written = true;
+    });
+    std::vector<std::uint16_t> seen(kOneSecond / 2);
+    int reads = 0;
+    int torn = 0;
+    while (reads < kEach || !written.load()) {
+        ASSERT_TRUE(buffer.read(0, seen.data(), kOneSecond));
+        ++reads;
+        const int value = (seen[0] & 0xFF) <= kValues ? seen[0] & 0xFF : 0;
+        torn += std::memcmp(seen.data(), pattern[value].data(), kOneSecond) != 0;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0) << torn << " of " << reads << " reads held parts of two writes";
+}
+
 TEST(SoundBufferTest, FramesWrittenForATurnPlayOnThatTurnOnly)
 {
     // A ring of 1,000 frames on a test device without a queue. Music frame n (counted from the
