@@ -56,7 +56,7 @@ Judged judge(const FakeDevicePlayback& rig, const std::vector<std::int16_t>& mus
 }
 
 // The music heard at a reading, 50 ms of it, is the music at the position read then: the
-// best match within 5 ms either way lies within a millisecond of it. Empty when it is;
+// best match within 2.5 ms either way lies within a millisecond of it. Empty when it is;
 // else what was heard instead.
 std::string heardAtTheClocksTime(const FakeDevicePlayback& rig, const std::vector<std::int16_t>& music, const HeardReading& r)
 {
@@ -67,7 +67,7 @@ std::string heardAtTheClocksTime(const FakeDevicePlayback& rig, const std::vecto
         return "not played yet";
     double best = -1;
     long bestLag = 0;
-    for (long lag = -220; lag <= 220; ++lag) {
+    for (long lag = -110; lag <= 110; ++lag) {
         const std::int64_t m = r.position + lag;
         if (m < 0 || std::size_t(m + std::int64_t(span)) * 2 > music.size())
             continue;
