@@ -6,8 +6,10 @@
 #include "platform/os/Clock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 SoundSystem soundSystem;
 
@@ -63,7 +65,7 @@ void SoundSystem::init(platform::HWND windowHandle)
         playing = false;
         started = false;
         positionBase = 0;
-        currentCursor = previousCursor = lastCursor = 0;
+        filledTo = 0;
         decodedFrame = 0;
         decoderEnded = false;
         publish(0, 0, true);
@@ -191,10 +193,11 @@ void SoundSystem::restartAt(std::int64_t frames)
 {
     decodedFrame = frames;
     decoderEnded = false;
-    fill(0, bufferLength);
+    // Frames count from here on: what the ring held for the old count plays no more.
     check(buffer->setCurrentPosition(0));
     positionBase = frames;
-    currentCursor = previousCursor = lastCursor = 0;
+    fill(0, bufferLength);
+    filledTo = bufferLength;
     // A stream that gave nothing from here has ended already; otherwise it ends when its
     // last frame is heard (update).
     if (decoderEnded && decodedFrame <= frames)
@@ -206,9 +209,7 @@ void SoundSystem::restartAt(std::int64_t frames)
     started = true;
     check(buffer->play());
     // The new place reads at once; it moves on once the output plays it.
-    std::int64_t atNs = 0;
-    check(buffer->getCurrentPosition(nullptr, nullptr, &atNs));
-    publish(frames, atNs, true);
+    publish(frames, buffer->progress().atNs, true);
 }
 
 void SoundSystem::publish(std::int64_t frames, std::int64_t atNs, bool restart)
@@ -265,6 +266,7 @@ void SoundSystem::setPaused(bool pause)
     if (isDisabled() || !buffer)
         return;
     if (pause) {
+        std::lock_guard<platform::CriticalSection> guard(soundLock);
         if (!isLoaded() || !playing)
             savedPosition = 0;
         else if (!paused)
@@ -295,16 +297,31 @@ long SoundSystem::getVolume() const
     return buffer ? buffer->getVolume() : platform::SoundBuffer::kVolumeMax;
 }
 
-void SoundSystem::fill(int firstFrame, int frameCount)
+void SoundSystem::fill(std::int64_t fromFrame, int frameCount)
 {
     std::lock_guard<platform::CriticalSection> guard(soundLock);
-    const unsigned offset = static_cast<unsigned>(firstFrame) * kBytesPerFrame;
     const unsigned bytes = static_cast<unsigned>(frameCount) * kBytesPerFrame;
-    if (!check(bytes <= decoded.size()))
+    if (!check(frameCount > 0 && bytes <= decoded.size()))
         return;
+    skipTo(positionBase + fromFrame);
     // Decoded apart, then copied in at once: the device's reads wait only for the copy.
     decodeInto(decoded.data(), bytes);
-    check(buffer->write(offset, decoded.data(), bytes));
+    check(buffer->writeFrames(fromFrame, decoded.data(), static_cast<unsigned>(frameCount)));
+}
+
+void SoundSystem::skipTo(std::int64_t musicFrame)
+{
+    if (musicFrame <= decodedFrame || paused || !playing || decoderEnded || !decoder.isOpen())
+        return;
+    // Not past where the music stops (its end, or where it cannot be decoded on): it ends
+    // there as it would have had it been played through.
+    const std::int64_t end = std::llround(musicCheck.seconds * sampleRate);
+    if (musicFrame < end && decoder.seek(musicFrame)) {
+        decodedFrame = musicFrame;
+        return;
+    }
+    decoderEnded = true;
+    decodedFrame = std::max(decodedFrame, std::min(end, musicFrame));
 }
 
 void SoundSystem::decodeInto(unsigned char* destination, unsigned bytes)
@@ -341,6 +358,11 @@ void SoundSystem::decodeInto(unsigned char* destination, unsigned bytes)
 
 void SoundSystem::threadLoop()
 {
+    // Ahead of ordinary work where the system grants it; a refill that still comes late is
+    // heard as silence, not as music heard before.
+    const std::string refused = platform::Thread::raiseCallingThreadPriority();
+    if (!refused.empty())
+        debugLine("SoundSystem::threadLoop", String("the sound thread's ") + refused.c_str());
     while (!quitThread.load()) {
         wakeEvent.wait(kPollIntervalMs);
         if (quitThread.load())
@@ -355,27 +377,24 @@ void SoundSystem::update()
     std::lock_guard<platform::CriticalSection> guard(soundLock);
     if (!buffer || !started)
         return;
-    unsigned playBytes = 0;
-    std::int64_t atNs = 0;
-    if (!check(buffer->getCurrentPosition(&playBytes, nullptr, &atNs)))
-        return;
-    const int cursor = static_cast<int>(playBytes / kBytesPerFrame);
-    if (cursor < previousCursor)
-        positionBase += bufferLength;
-    currentCursor = cursor;
-    previousCursor = cursor;
-    const std::int64_t position = positionBase + currentCursor;
+    const platform::SoundBuffer::Progress progress = buffer->progress();
+    const std::int64_t position = positionBase + progress.heard;
     if (playing && !paused) {
         // The music has ended when its last frame has been heard, not when it was decoded.
         if (decoderEnded && position >= decodedFrame)
             playing = false;
         else
-            publish(position, atNs, false);
+            publish(position, progress.atNs, false);
     }
 
-    if (cursor > kHalfFrames && lastCursor <= kHalfFrames)
-        fill(0, kHalfFrames);
-    else if (cursor <= kHalfFrames && lastCursor > kHalfFrames)
-        fill(kHalfFrames, kHalfFrames);
-    lastCursor = cursor;
+    // The ring holds the half the device reads and the one after it: once the device has
+    // read a half, that half takes the music after the other. A pass that comes late fills
+    // from the frame the device reads next; what it read meanwhile the ring did not hold for
+    // it, and it played silence there.
+    const std::int64_t wanted = (progress.handedOver / kHalfFrames + 2) * kHalfFrames;
+    if (filledTo < wanted) {
+        const std::int64_t from = std::max(filledTo, progress.handedOver);
+        fill(from, static_cast<int>(wanted - from));
+        filledTo = wanted;
+    }
 }

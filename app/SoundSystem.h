@@ -18,11 +18,14 @@
 
 // Plays the one music file: the whole Ogg Vorbis file sits in memory, the platform's music
 // stream decodes it from there (converted to the output's 44,100 Hz stereo when it has another
-// rate or one channel), and a thread of our own streams it into a
-// one-second looping sound buffer, refilling the half the play cursor has just left. The
-// play position in sample frames since the start of the music is the demo clock's source:
-// it is the frame being heard (the output's delay taken off), published by the thread with
-// the time it holds for, and carried forward at the sample rate between the thread's passes.
+// rate or one channel), and a thread of our own streams it into a one-second looping sound
+// buffer, refilling the half the device has just read. Where playback stands is counted in
+// whole frames since it (re)started, never read off a place in the ring: a thread that comes
+// late by turns of the ring still knows which music is due, skips the decoder ahead to it,
+// and the frames it missed are heard as silence, never as music heard before. The play
+// position in sample frames since the start of the music is the demo clock's source: it is
+// the frame being heard (the output's delay taken off), published by the thread with the
+// time it holds for, and carried forward at the sample rate between the thread's passes.
 class SoundSystem {
 public:
     static constexpr int kBufferFrames = 44100;
@@ -86,8 +89,9 @@ public:
     // The output in use (null before init).
     platform::SoundBuffer* getBuffer() const { return buffer.get(); }
 
-    // One pass of the sound thread: read the play cursor, publish the position, refill the
-    // half just left, end the music once its last frame is heard.
+    // One pass of the sound thread: see how far the device has played, publish the position,
+    // refill the half just read (late, from the frame the device reads next), end the music
+    // once its last frame is heard.
     void update();
 
     // Passes the sound thread has completed: tests wait on the thread's own progress rather
@@ -106,7 +110,10 @@ public:
 
 private:
     void threadLoop();
-    void fill(int firstFrame, int frameCount);
+    // frameCount frames of music for the frames from fromFrame on since playback (re)started.
+    void fill(std::int64_t fromFrame, int frameCount);
+    // Before a fill that comes late: the decoder stands at the music frame that is due.
+    void skipTo(std::int64_t musicFrame);
     void decodeInto(unsigned char* destination, unsigned bytes);
     bool check(bool ok);
     // Playback (re)starts at frames: the decoder is there and the ring is full from there.
@@ -141,13 +148,12 @@ private:
     unsigned testQueueFrames = 0;
 
     // Shared with the refill thread; all guarded by the sound lock. The main thread reads the
-    // position as one published value, so it never sees a base from before a wrap with a
-    // cursor from after it.
+    // position as one published value. The position is the base (the music frame playback
+    // last (re)started at) plus the frames heard since; filledTo counts, from the same
+    // restart, the frames the ring has been given.
     platform::CriticalSection soundLock;
     std::int64_t positionBase = 0;
-    int currentCursor = 0;
-    int previousCursor = 0;
-    int lastCursor = 0;
+    std::int64_t filledTo = 0;
     // True once the output runs: the thread keeps refilling (with silence after the end) so
     // the last second of music is not looped for ever.
     bool started = false;

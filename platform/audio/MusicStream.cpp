@@ -94,8 +94,9 @@ bool MusicStream::startPart(int next, std::int64_t outputStart, std::int64_t fro
         return false;
     conversion = std::make_unique<Conversion>();
     conversion->stream = stream;
-    // SDL's resampler keeps its timing only over pieces well above its filter's length
-    // (a tenth of a second handed in at a time drifts by tens of frames a second).
+    // SDL's resampler drops what a piece converts to beyond its whole output frames
+    // (a tenth of a second at a time at 44,056 Hz drifts by 4 frames a second); a whole
+    // second of the file is always a whole 44,100 frames.
     pending.resize(static_cast<std::size_t>(rate) * static_cast<std::size_t>(channels) * 2);
     return true;
 }

@@ -35,6 +35,7 @@ bool writesAtOnce(const char* driver)
 
 SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
     : m_ring(bytes / kBytesPerFrame * kBytesPerFrame, 0)
+    , m_labels(bytes / kBytesPerFrame, kPlaysAlways)
 {
     if (!useDevice || m_ring.empty())
         return;
@@ -78,6 +79,7 @@ SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
 
 SoundBuffer::SoundBuffer(unsigned bytes, TestDevice device)
     : m_ring(bytes / kBytesPerFrame * kBytesPerFrame, 0)
+    , m_labels(bytes / kBytesPerFrame, kPlaysAlways)
 {
     m_backend = Backend::Test;
     m_queueFrames = std::min<unsigned>(device.queueFrames, size() / kBytesPerFrame / 4);
@@ -101,6 +103,31 @@ bool SoundBuffer::write(unsigned offset, const void* bytes, unsigned size)
     std::lock_guard<std::mutex> lock(m_mutex);
     std::memcpy(m_ring.data() + offset, bytes, first);
     std::memcpy(m_ring.data(), static_cast<const std::uint8_t*>(bytes) + first, size - first);
+    // Every frame touched plays on every turn again.
+    const unsigned frames = total / kBytesPerFrame;
+    const unsigned last = (offset + size - 1) / kBytesPerFrame;
+    for (unsigned f = offset / kBytesPerFrame; f <= last; ++f)
+        m_labels[f % frames] = kPlaysAlways;
+    return true;
+}
+
+bool SoundBuffer::writeFrames(std::int64_t firstFrame, const void* bytes, unsigned frames)
+{
+    const unsigned ringFrames = size() / kBytesPerFrame;
+    if (!bytes || frames == 0 || frames > ringFrames || firstFrame < 0)
+        return false;
+    const std::uint8_t* in = static_cast<const std::uint8_t*>(bytes);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    unsigned at = static_cast<unsigned>((m_startFrame + firstFrame) % ringFrames);
+    for (unsigned done = 0; done < frames;) {
+        const unsigned run = std::min(frames - done, ringFrames - at);
+        std::memcpy(m_ring.data() + std::size_t(at) * kBytesPerFrame, in + std::size_t(done) * kBytesPerFrame,
+                    std::size_t(run) * kBytesPerFrame);
+        for (unsigned k = 0; k < run; ++k)
+            m_labels[at + k] = firstFrame + done + k;
+        done += run;
+        at = (at + run) % ringFrames;
+    }
     return true;
 }
 
@@ -155,6 +182,24 @@ unsigned SoundBuffer::cursorFramesLocked(std::int64_t now) const
     return static_cast<unsigned>((m_startFrame + heardLocked(now).frames) % frames);
 }
 
+SoundBuffer::Progress SoundBuffer::progress() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Heard heard = heardLocked(monotonicNanoseconds());
+    Progress p;
+    p.heard = heard.frames;
+    p.atNs = heard.atNs;
+    p.handedOver = !m_playing ? 0 : m_backend == Backend::Silent ? heard.frames : m_consumed;
+    return p;
+}
+
+void SoundBuffer::forgetLabelsLocked()
+{
+    for (std::int64_t& label : m_labels)
+        if (label >= 0)
+            label = kHoldsNothing;
+}
+
 void SoundBuffer::restartLocked(unsigned frame)
 {
     m_startFrame = frame;
@@ -184,6 +229,7 @@ bool SoundBuffer::stop()
     const unsigned heard = cursorFramesLocked(monotonicNanoseconds());
     m_playing = false;
     restartLocked(heard);
+    forgetLabelsLocked();
     return true;
 }
 
@@ -215,6 +261,7 @@ bool SoundBuffer::setCurrentPosition(unsigned bytes)
     if (bytes >= size())
         return false;
     restartLocked(bytes / kBytesPerFrame);
+    forgetLabelsLocked();
     return true;
 }
 
@@ -261,6 +308,36 @@ void SoundBuffer::setOutputTap(OutputTap tap)
     m_tap = std::move(tap);
 }
 
+void SoundBuffer::copyOut(std::uint8_t* out, unsigned first, unsigned frames, std::int64_t frame) const
+{
+    auto plays = [&](unsigned k) {
+        const std::int64_t label = m_labels[first + k];
+        return label == kPlaysAlways || label == frame + k;
+    };
+    for (unsigned k = 0; k < frames;) {
+        // A run of frames that play, or of frames that are silence.
+        const bool playing = plays(k);
+        unsigned run = 1;
+        while (k + run < frames && plays(k + run) == playing)
+            ++run;
+        std::uint8_t* to = out + std::size_t(k) * kBytesPerFrame;
+        const std::uint8_t* in = m_ring.data() + std::size_t(first + k) * kBytesPerFrame;
+        if (!playing) {
+            std::memset(to, 0, std::size_t(run) * kBytesPerFrame);
+        } else if (m_gain >= 1.0f) {
+            std::memcpy(to, in, std::size_t(run) * kBytesPerFrame);
+        } else {
+            for (unsigned i = 0; i < run * kChannels; ++i) {
+                std::int16_t sample;
+                std::memcpy(&sample, in + i * 2, 2);
+                sample = static_cast<std::int16_t>(std::lround(sample * m_gain));
+                std::memcpy(to + i * 2, &sample, 2);
+            }
+        }
+        k += run;
+    }
+}
+
 void SoundBuffer::audioCallback(void* user, std::uint8_t* stream, int length)
 {
     static_cast<SoundBuffer*>(user)->drain(stream, length);
@@ -282,6 +359,7 @@ void SoundBuffer::drain(std::uint8_t* stream, int length)
         return;
     }
     const unsigned wanted = static_cast<unsigned>(length) / kBytesPerFrame;
+    const std::int64_t firstFrame = m_consumed;
     m_chunkFrames = wanted;
     m_chunkTime = now;
     m_consumed += wanted;
@@ -290,18 +368,7 @@ void SoundBuffer::drain(std::uint8_t* stream, int length)
     unsigned written = 0;
     while (written < wanted) {
         const unsigned run = std::min(wanted - written, frames - m_readFrame);
-        std::uint8_t* out = stream + written * kBytesPerFrame;
-        const std::uint8_t* in = m_ring.data() + m_readFrame * kBytesPerFrame;
-        if (m_gain >= 1.0f) {
-            std::memcpy(out, in, run * kBytesPerFrame);
-        } else {
-            for (unsigned i = 0; i < run * kChannels; ++i) {
-                std::int16_t sample;
-                std::memcpy(&sample, in + i * 2, 2);
-                sample = static_cast<std::int16_t>(std::lround(sample * m_gain));
-                std::memcpy(out + i * 2, &sample, 2);
-            }
-        }
+        copyOut(stream + written * kBytesPerFrame, m_readFrame, run, firstFrame + written);
         written += run;
         m_readFrame = (m_readFrame + run) % frames;
     }

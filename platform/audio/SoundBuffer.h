@@ -21,6 +21,11 @@ namespace platform {
 // holds queued, never before the frame where playback (re)started. Between two hand-overs it
 // moves at the sample rate from the time of the last one, so a reader sampling it every few
 // milliseconds sees a steady clock.
+// The frames played since the (re)start are counted whole (progress()), so a writer that
+// falls behind by turns of the ring still knows where playback stands. A writer may label
+// what it writes with those counts (writeFrames): the device then plays a labelled ring frame
+// only on the turn it was written for and silence on any other, so a ring the writer has not
+// caught up with never plays its old turn again.
 class SoundBuffer {
 public:
     enum class Backend { Device, Silent, Test };
@@ -60,6 +65,20 @@ public:
     bool write(unsigned offset, const void* bytes, unsigned size);
     // The same range copied out (what the device will play from there).
     bool read(unsigned offset, void* bytes, unsigned size) const;
+    // frames whole frames for the frames counted from firstFrame on since playback (re)started,
+    // written at their place in the ring and played on that turn only (see above). False for
+    // more than the ring holds or a negative first frame.
+    bool writeFrames(std::int64_t firstFrame, const void* bytes, unsigned frames);
+
+    // Since playback (re)started: the frame being heard with the time it holds for (as
+    // getCurrentPosition's atNs), and the frames handed to the device (the next one it reads;
+    // the same as heard where nothing is queued). All 0 while stopped.
+    struct Progress {
+        std::int64_t heard = 0;
+        std::int64_t atNs = 0;
+        std::int64_t handedOver = 0;
+    };
+    Progress progress() const;
 
     // Starts looping playback at the play cursor; stop() keeps the cursor where playback was
     // heard.
@@ -100,11 +119,19 @@ private:
     Heard heardLocked(std::int64_t now) const;
     unsigned cursorFramesLocked(std::int64_t now) const;
     void restartLocked(unsigned frame);
+    // Labelled frames count from the restart: a new restart makes them hold nothing.
+    void forgetLabelsLocked();
+    void copyOut(std::uint8_t* out, unsigned first, unsigned frames, std::int64_t frame) const;
 
     Backend m_backend = Backend::Silent;
     std::string m_deviceFailure;
     std::uint32_t m_device = 0;
     std::vector<std::uint8_t> m_ring;
+    // Per ring frame: the frame since the (re)start it was written for, kPlaysAlways for one
+    // written by offset (a plain looping ring), kHoldsNothing once its label has lapsed.
+    static constexpr std::int64_t kPlaysAlways = -1;
+    static constexpr std::int64_t kHoldsNothing = -2;
+    std::vector<std::int64_t> m_labels;
     unsigned m_queueFrames = 0;
     unsigned m_deviceChunk = 0;
 

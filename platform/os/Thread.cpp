@@ -1,5 +1,12 @@
 #include "platform/os/Thread.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 namespace platform {
@@ -25,6 +32,23 @@ void Thread::join()
 {
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
         m_thread.join();
+}
+
+std::string Thread::raiseCallingThreadPriority()
+{
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_RR);
+    const int refused = pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+    if (refused == 0)
+        return {};
+    std::string said = "real-time scheduling refused (" + std::generic_category().message(refused) + ")";
+    // Linux keeps a nice value per thread, named by the thread's id.
+    constexpr int kNice = -10;
+    const id_t self = static_cast<id_t>(syscall(SYS_gettid));
+    if (setpriority(PRIO_PROCESS, self, kNice) == 0)
+        return said + "; runs at nice " + std::to_string(kNice);
+    return said + ", and nice " + std::to_string(kNice) + " too (" + std::generic_category().message(errno) +
+           "); runs at the ordinary priority";
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace platform {
@@ -20,6 +21,12 @@ public:
     // the thread itself.
     void join();
     bool isRunning() const { return m_thread.joinable(); }
+
+    // Asks the system to run the calling thread ahead of ordinary work: round-robin real-time
+    // scheduling at its lowest priority, else a nice value of -10. Empty when real-time
+    // scheduling is granted; else what was refused, in the system's words, and what the
+    // thread runs at.
+    static std::string raiseCallingThreadPriority();
 
 private:
     std::thread m_thread;

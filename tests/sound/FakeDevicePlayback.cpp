@@ -2,8 +2,11 @@
 
 #include "tests/support/OggTestMusic.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 FakeDevicePlayback::FakeDevicePlayback(const Setup& setup)
@@ -40,6 +43,7 @@ void FakeDevicePlayback::restarted(std::int64_t frame)
     m_restartFrame = frame;
     m_callsSinceRestart = 0;
     m_paused = false;
+    m_taken.clear();
 }
 
 void FakeDevicePlayback::play()
@@ -99,6 +103,9 @@ void FakeDevicePlayback::runTo(double seconds)
             if (!m_paused) {
                 ++m_callsSinceRestart;
                 m_lastCall = m_now;
+                const std::size_t at = m_taken.size();
+                m_taken.resize(at + std::size_t(m_setup.chunkFrames) * 2);
+                std::memcpy(m_taken.data() + at, out.data(), out.size());
             }
         } else {
             m_sound->update();
@@ -134,4 +141,27 @@ double FakeDevicePlayback::heardFrames() const
         consumed = (double(m_callsSinceRestart - 1) + into) * m_setup.chunkFrames;
     }
     return double(m_restartFrame) + std::max(0.0, consumed - m_setup.queueFrames);
+}
+
+const std::vector<FakeDevice> fakeDevices = {
+    {"no queue", {0, 256, 1.0, 10}},
+    {"one buffer queued", {512, 512, 1.0, 10}},
+    {"deep queue, passes at the interval's end", {2048, 1024, 1.0, 15}},
+    {"device 2% fast", {1024, 441, 1.02, 10}},
+    {"device 2% slow", {300, 256, 0.98, 10}},
+};
+
+void followTo(FakeDevicePlayback& rig, double until, double step, std::int64_t& previous,
+              std::vector<HeardReading>* kept, int keepEvery)
+{
+    const double oneMs = 44100.0 / 1000.0;
+    for (int n = 1; rig.now() + step <= until; ++n) {
+        rig.runTo(rig.now() + step);
+        const std::int64_t position = rig.sound().getPosition();
+        ASSERT_NEAR(double(position), rig.heardFrames(), oneMs) << "at " << rig.now() << " s";
+        ASSERT_GE(position, previous) << "the position ran backwards at " << rig.now() << " s";
+        previous = position;
+        if (kept && keepEvery > 0 && n % keepEvery == 0)
+            kept->push_back({position, rig.heardFrames()});
+    }
 }

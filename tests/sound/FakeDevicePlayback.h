@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // A sound system playing into a test device on a hand-moved clock. The device asks for a
 // chunk every chunk period (at a chosen speed, from before playback starts, as an audio
@@ -45,6 +46,11 @@ public:
     double heardFrames() const;
     // The frame after the music's last.
     std::int64_t musicEnd() const { return m_musicFrames; }
+    // What the device took since playback last (re)started (16-bit stereo, in the order taken),
+    // and the music frame it (re)started at: the k-th frame taken is heard when heardFrames()
+    // reads restartFrame() + k.
+    const std::vector<std::int16_t>& takenSinceRestart() const { return m_taken; }
+    std::int64_t restartFrame() const { return m_restartFrame; }
 
     SoundSystem& sound() { return *m_sound; }
 
@@ -67,4 +73,25 @@ private:
     std::int64_t m_lastCall = 0;
     bool m_paused = false;
     std::int64_t m_heldFrame = 0;
+    std::vector<std::int16_t> m_taken;
 };
+
+// The devices a position is held against: with and without a queue, the thread's passes on
+// and off the chunks' beat, a device off the nominal rate.
+struct FakeDevice {
+    const char* name;
+    FakeDevicePlayback::Setup setup;
+};
+extern const std::vector<FakeDevice> fakeDevices;
+
+// A reading of the position, and the frame the device was playing then by its own account.
+struct HeardReading {
+    std::int64_t position;
+    double heard;
+};
+
+// Reads the position every step up to `until`, each reading held against the device's account
+// (within a millisecond) and against the one before (never backwards). keepEvery > 0 keeps
+// every keepEvery-th reading in kept.
+void followTo(FakeDevicePlayback& rig, double until, double step, std::int64_t& previous,
+              std::vector<HeardReading>* kept = nullptr, int keepEvery = 0);

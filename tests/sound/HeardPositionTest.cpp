@@ -15,36 +15,11 @@ namespace {
 constexpr double kRate = 44100.0;
 constexpr double kOneMs = kRate / 1000.0;
 
-struct Case {
-    const char* name;
-    FakeDevicePlayback::Setup setup;
-};
-
-const Case devices[] = {
-    {"no queue", {0, 256, 1.0, 10}},
-    {"one buffer queued", {512, 512, 1.0, 10}},
-    {"deep queue, passes at the interval's end", {2048, 1024, 1.0, 15}},
-    {"device 2% fast", {1024, 441, 1.02, 10}},
-    {"device 2% slow", {300, 256, 0.98, 10}},
-};
-
-// Reads the position at many instants up to `until`, each held against the device's account.
-void followTo(FakeDevicePlayback& rig, double until, double step, std::int64_t& previous)
-{
-    while (rig.now() + step <= until) {
-        rig.runTo(rig.now() + step);
-        const std::int64_t position = rig.sound().getPosition();
-        ASSERT_NEAR(double(position), rig.heardFrames(), kOneMs) << "at " << rig.now() << " s";
-        ASSERT_GE(position, previous) << "the position ran backwards at " << rig.now() << " s";
-        previous = position;
-    }
-}
-
 } // namespace
 
 TEST(HeardPositionTest, PositionIsWhatTheDeviceConsumedLessItsQueue)
 {
-    for (const Case& c : devices) {
+    for (const FakeDevice& c : fakeDevices) {
         SCOPED_TRACE(c.name);
         FakeDevicePlayback rig(c.setup);
         rig.load(3 * 44100);
@@ -65,7 +40,7 @@ TEST(HeardPositionTest, PositionIsWhatTheDeviceConsumedLessItsQueue)
 
 TEST(HeardPositionTest, SeeksPausesAndSkipsReadTheNewPlaceAtOnce)
 {
-    for (const Case& c : devices) {
+    for (const FakeDevice& c : fakeDevices) {
         SCOPED_TRACE(c.name);
         FakeDevicePlayback rig(c.setup);
         rig.load(6 * 44100);
@@ -106,7 +81,7 @@ TEST(HeardPositionTest, MusicEndsWhenItsLastFrameIsHeard)
 {
     // Music ending inside the first fill, and ending in a refill after the ring has wrapped.
     const int lengths[] = {44100 * 4 / 10, 44100 * 17 / 10};
-    for (const Case& c : devices) {
+    for (const FakeDevice& c : fakeDevices) {
         for (int length : lengths) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length) + " frames");
             FakeDevicePlayback rig(c.setup);
@@ -137,7 +112,7 @@ TEST(HeardPositionTest, MusicEndsWhenItsLastFrameIsHeard)
 
 TEST(HeardPositionTest, AStalledDeviceHoldsTheClockWithinOneInterval)
 {
-    for (const Case& c : devices) {
+    for (const FakeDevice& c : fakeDevices) {
         SCOPED_TRACE(c.name);
         FakeDevicePlayback rig(c.setup);
         rig.load(3 * 44100);
@@ -176,7 +151,7 @@ TEST(HeardPositionTest, AStalledDeviceHoldsTheClockWithinOneInterval)
 TEST(HeardPositionTest, EveryFrameStepIsTheTimeThatPassed)
 {
     // A 60 Hz loop reading the demo clock, with the thread's passes on and off its beat.
-    for (const Case& c : devices) {
+    for (const FakeDevice& c : fakeDevices) {
         SCOPED_TRACE(c.name);
         FakeDevicePlayback rig(c.setup);
         SoundSystem* previousSound = setClockSoundSystem(&rig.sound());

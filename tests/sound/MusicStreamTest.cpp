@@ -35,13 +35,16 @@ std::vector<std::int16_t> side(const std::vector<std::int16_t>& stereo, int whic
 
 // Music at another rate or with one channel plays at its own speed: a second of the file is
 // a second of the output's frames, and it sounds as the same tone made at the output's rate,
-// at its start and seconds later (SDL's resampler drifts when handed small pieces).
+// at its start and seconds later. SDL's resampler drifts when a piece handed in does not
+// convert to a whole number of output frames: at 44,056 or 11,111 Hz a tenth of a second
+// (or 1,000 frames) at a time puts the fifth second 20 to 30 frames early, which the rates
+// that divide evenly (a tenth of 48,000 Hz is 4,410 output frames) never show.
 TEST(MusicStreamTest, AnyRateMonoOrStereoPlaysAtItsOwnSpeed)
 {
     struct Case {
         long rate;
         int channels;
-    } cases[] = {{22050, 1}, {48000, 2}, {44100, 1}, {32000, 2}};
+    } cases[] = {{22050, 1}, {48000, 2}, {44100, 1}, {32000, 2}, {44056, 2}, {11111, 1}};
     const std::vector<std::int16_t> heard = oggtest::makeToneAt(6 * 44100, 44100, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channel(s)");

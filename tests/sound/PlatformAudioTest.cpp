@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,115 @@ TEST(SoundBufferTest, AWriteWaitsWhileTheDeviceCopiesAChunk)
     std::vector<std::uint8_t> out(512 * 4);
     ASSERT_TRUE(buffer.consume(out.data(), 512));
     EXPECT_EQ(out[0], 0x11);
+}
+
+TEST(SoundBufferTest, AReadSeesOneWriteWhole)
+{
+    // A writer rewrites the whole ring 3,000 times, each time with one value throughout; a
+    // reader copies the whole ring out until the writer is done, 3,000 times at least. Every
+    // read holds one write's value throughout, because it takes the lock the write holds;
+    // without it most reads that run beside a write hold parts of two. Each thread counts its
+    // own work, so the test takes as long as the machine needs for it.
+    SoundBuffer buffer(kOneSecond, false);
+    constexpr int kValues = 4;
+    constexpr int kEach = 3000;
+    std::vector<std::vector<std::uint16_t>> pattern(kValues + 1);
+    for (int v = 0; v <= kValues; ++v)
+        pattern[v].assign(kOneSecond / 2, std::uint16_t(v * 0x0101));
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        for (int n = 0; n < kEach; ++n)
+            buffer.write(0, pattern[n % kValues + 1].data(), kOneSecond);
+        written = true;
+    });
+    std::vector<std::uint16_t> seen(kOneSecond / 2);
+    int reads = 0;
+    int torn = 0;
+    while (reads < kEach || !written.load()) {
+        ASSERT_TRUE(buffer.read(0, seen.data(), kOneSecond));
+        ++reads;
+        const int value = (seen[0] & 0xFF) <= kValues ? seen[0] & 0xFF : 0;
+        torn += std::memcmp(seen.data(), pattern[value].data(), kOneSecond) != 0;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0) << torn << " of " << reads << " reads held parts of two writes";
+}
+
+TEST(SoundBufferTest, FramesWrittenForATurnPlayOnThatTurnOnly)
+{
+    // A ring of 1,000 frames on a test device without a queue. Music frame n (counted from the
+    // restart) is written as the sample pair (n + 1, -(n + 1)), so every frame heard says which
+    // it is; silence is (0, 0).
+    constexpr unsigned kRing = 1000;
+    SoundBuffer buffer(kRing * 4, SoundBuffer::TestDevice{0});
+    auto frames = [](std::int64_t first, unsigned count) {
+        std::vector<std::int16_t> s(count * 2);
+        for (unsigned k = 0; k < count; ++k) {
+            s[2 * k] = std::int16_t(first + k + 1);
+            s[2 * k + 1] = std::int16_t(-(first + k + 1));
+        }
+        return s;
+    };
+    // What the device plays next: for each frame, the music frame it holds, or -1 for silence.
+    auto heard = [&buffer](unsigned count) {
+        std::vector<std::int16_t> out(count * 2);
+        EXPECT_TRUE(buffer.consume(reinterpret_cast<std::uint8_t*>(out.data()), count));
+        std::vector<long> which(count);
+        for (unsigned k = 0; k < count; ++k) {
+            EXPECT_EQ(out[2 * k], -out[2 * k + 1]) << "frame " << k << " is whole";
+            which[k] = long(out[2 * k]) - 1;
+        }
+        return which;
+    };
+    auto run = [](long first, unsigned count) {
+        std::vector<long> r(count);
+        for (unsigned k = 0; k < count; ++k)
+            r[k] = first < 0 ? -1 : first + long(k);
+        return r;
+    };
+    auto join = [](std::vector<long> a, const std::vector<long>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+
+    ASSERT_TRUE(buffer.writeFrames(0, frames(0, kRing).data(), kRing));
+    ASSERT_TRUE(buffer.play());
+    EXPECT_EQ(heard(kRing), run(0, kRing)) << "the first turn as written";
+    EXPECT_EQ(heard(kRing), run(-1, kRing)) << "not written for the second turn: silence, not the first again";
+    ASSERT_TRUE(buffer.writeFrames(2000, frames(2000, 500).data(), 500));
+    EXPECT_EQ(heard(kRing), join(run(2000, 500), run(-1, 500))) << "half of the third turn written";
+    // Written for frames 3,200 to 4,199: from the ring's 200th frame round past its end.
+    ASSERT_TRUE(buffer.writeFrames(3200, frames(3200, kRing).data(), kRing));
+    EXPECT_EQ(heard(kRing), join(run(-1, 200), run(3200, 800)));
+    EXPECT_EQ(heard(300), join(run(4000, 200), run(-1, 100)));
+
+    // A restart counts from 0 again: what was written for the count before it plays no more.
+    ASSERT_TRUE(buffer.setCurrentPosition(0));
+    ASSERT_TRUE(buffer.writeFrames(0, frames(0, kRing).data(), kRing));
+    EXPECT_EQ(heard(500), run(0, 500));
+    ASSERT_TRUE(buffer.setCurrentPosition(0));
+    EXPECT_EQ(heard(kRing), run(-1, kRing)) << "after a new start";
+    ASSERT_TRUE(buffer.writeFrames(1000, frames(1000, 300).data(), 300));
+    EXPECT_EQ(heard(400), join(run(1000, 300), run(-1, 100)));
+    // So does a stop: frames 1,000 to 1,299 of the count before it are not heard after it.
+    ASSERT_TRUE(buffer.stop());
+    ASSERT_TRUE(buffer.play());
+    EXPECT_EQ(heard(kRing), run(-1, kRing)) << "after a stop";
+    EXPECT_EQ(heard(kRing), run(-1, kRing)) << "a turn after a stop";
+
+    // Written by offset, as a plain looping buffer: it plays on every turn.
+    ASSERT_TRUE(buffer.write(0, frames(7, kRing).data(), kRing * 4));
+    const std::vector<long> loop = heard(kRing);
+    EXPECT_EQ(loop, heard(kRing));
+    EXPECT_NE(loop, run(-1, kRing));
+
+    struct Bad {
+        std::int64_t first;
+        unsigned count;
+    } bad[] = {{-1, 10}, {0, 0}, {0, kRing + 1}};
+    const std::vector<std::int16_t> many = frames(0, kRing + 1);
+    for (const Bad& b : bad)
+        EXPECT_FALSE(buffer.writeFrames(b.first, many.data(), b.count)) << b.first << " " << b.count;
 }
 
 TEST(SoundBufferTest, VolumeIsHundredthsOfDecibel)

@@ -1,0 +1,168 @@
+#include "tests/sound/FakeDevicePlayback.h"
+#include "tests/support/OggTestMusic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// The sound thread comes late (a busy machine) by more than half a turn of the one-second
+// ring, a whole turn or several, while a test device plays on: what the device took is held
+// frame by frame against the music. No frame is heard twice or away from its time; what the
+// ring was not refilled for in time is silence; once the thread is back, the music heard is
+// the music at the clock's time.
+
+namespace {
+
+constexpr double kLateOneMs = 44100.0 / 1000.0;
+
+// Frame by frame, what the device took since the restart against the music from there.
+struct Judged {
+    std::int64_t music = 0;
+    std::int64_t silent = 0;
+    // Heard, but not the music due at that frame: music from before (a turn replayed) or after.
+    std::int64_t wrong = 0;
+    std::int64_t firstWrong = -1;
+    // The first frame that was not the music due then (silent or wrong).
+    std::int64_t firstNotMusic = -1;
+};
+
+Judged judge(const FakeDevicePlayback& rig, const std::vector<std::int16_t>& music, std::size_t from = 0)
+{
+    const std::vector<std::int16_t>& taken = rig.takenSinceRestart();
+    const std::int64_t musicFrames = std::int64_t(music.size() / 2);
+    Judged j;
+    for (std::size_t k = from; k < taken.size() / 2; ++k) {
+        const std::int16_t* got = &taken[2 * k];
+        const std::int64_t due = rig.restartFrame() + std::int64_t(k);
+        // The decoder gives the same samples after a seek as straight through, to the bit.
+        const bool atItsTime = due < musicFrames && got[0] == music[2 * due] && got[1] == music[2 * due + 1];
+        if (atItsTime) {
+            ++j.music;
+            continue;
+        }
+        if (j.firstNotMusic < 0)
+            j.firstNotMusic = std::int64_t(k);
+        if (got[0] == 0 && got[1] == 0) {
+            ++j.silent;
+        } else {
+            if (j.firstWrong < 0)
+                j.firstWrong = std::int64_t(k);
+            ++j.wrong;
+        }
+    }
+    return j;
+}
+
+// The music heard at a reading, 50 ms of it, is the music at the position read then: the
+// best match within 2.5 ms either way lies within a millisecond of it. Empty when it is;
+// else what was heard instead.
+std::string heardAtTheClocksTime(const FakeDevicePlayback& rig, const std::vector<std::int16_t>& music, const HeardReading& r)
+{
+    const std::vector<std::int16_t>& taken = rig.takenSinceRestart();
+    const std::size_t span = 2205;
+    const std::size_t at = std::size_t(r.heard) - std::size_t(rig.restartFrame());
+    if ((at + span) * 2 > taken.size())
+        return "not played yet";
+    double best = -1;
+    long bestLag = 0;
+    for (long lag = -110; lag <= 110; ++lag) {
+        const std::int64_t m = r.position + lag;
+        if (m < 0 || std::size_t(m + std::int64_t(span)) * 2 > music.size())
+            continue;
+        const double c = oggtest::correlation(taken.data() + at * 2, music.data() + m * 2, span * 2);
+        if (c > best) {
+            best = c;
+            bestLag = lag;
+        }
+    }
+    if (best > 0.99 && std::abs(bestLag) <= long(kLateOneMs))
+        return {};
+    return "at position " + std::to_string(r.position) + " the best match is " + std::to_string(bestLag) +
+           " frames away, correlating " + std::to_string(best);
+}
+
+} // namespace
+
+TEST(LateRefillTest, ALateThreadNeverReplaysMusicAndPlaysOnAtTheClocksTime)
+{
+    struct Stall {
+        const char* what;
+        double at;      // seconds after play()
+        double seconds; // the thread makes no pass for this long
+    } stalls[] = {
+        {"0.7 s, more than half a turn", 1.45, 0.7},
+        {"a whole turn", 1.23, 1.0},
+        {"a turn and a half", 2.71, 1.5},
+        {"several turns", 1.6, 3.3},
+    };
+    const int musicFrames = 8 * 44100;
+    const std::vector<std::int16_t>& music = oggtest::decodedMusic(musicFrames);
+    for (const FakeDevice& d : fakeDevices) {
+        for (const Stall& stall : stalls) {
+            SCOPED_TRACE(std::string(d.name) + ", a stall of " + stall.what);
+            FakeDevicePlayback rig(d.setup);
+            rig.load(musicFrames);
+            rig.play();
+            std::int64_t previous = 0;
+            followTo(rig, stall.at, 0.0029, previous);
+            const Judged before = judge(rig, music);
+            ASSERT_EQ(before.firstNotMusic, -1) << "before the stall, frame " << before.firstNotMusic << " was not the music";
+
+            rig.stallThread(stall.seconds);
+            const double back = rig.now() + stall.seconds;
+            rig.runTo(back - 1e-6);
+            const std::size_t takenBeforeThePass = rig.takenSinceRestart().size() / 2;
+            previous = rig.sound().getPosition();
+            std::vector<HeardReading> kept;
+            followTo(rig, back + 1.2, 0.0029, previous, &kept, 37);
+            rig.runTo(rig.now() + 0.1);
+
+            const Judged all = judge(rig, music);
+            EXPECT_EQ(all.wrong, 0) << "frame " << all.firstWrong << " after the restart was not the music due then";
+            if (stall.seconds >= 1.0) {
+                EXPECT_GT(all.silent, 0) << "a ring of one second cannot have held the whole stall";
+            }
+            // The thread's first pass writes from the frame the device takes next: from the
+            // chunk after the one taken at that instant, everything is the music.
+            const Judged after = judge(rig, music, takenBeforeThePass + d.setup.chunkFrames);
+            EXPECT_EQ(after.firstNotMusic, -1) << "frame " << after.firstNotMusic << " after the thread was back";
+            ASSERT_FALSE(kept.empty());
+            int off = 0;
+            std::string first;
+            for (const HeardReading& r : kept) {
+                const std::string heard = heardAtTheClocksTime(rig, music, r);
+                if (!heard.empty() && off++ == 0)
+                    first = heard;
+            }
+            EXPECT_EQ(off, 0) << "of " << kept.size() << " readings after the stall, the music heard was not the "
+                              << "music at the clock's time; first " << first;
+            EXPECT_TRUE(rig.sound().isPlaying());
+        }
+    }
+}
+
+TEST(LateRefillTest, AStallOverTheMusicsEndEndsItAndLeavesSilence)
+{
+    // Three seconds of music; the thread stops at 2.2 s and comes back at 3.7 s, after the
+    // end: the music has ended, and whatever the device took past its end was silence (no
+    // turn of the ring played again).
+    const int musicFrames = 3 * 44100;
+    const std::vector<std::int16_t>& music = oggtest::decodedMusic(musicFrames);
+    for (const FakeDevice& d : fakeDevices) {
+        SCOPED_TRACE(d.name);
+        FakeDevicePlayback rig(d.setup);
+        rig.load(musicFrames);
+        rig.play();
+        std::int64_t previous = 0;
+        followTo(rig, 2.2, 0.0029, previous);
+        rig.stallThread(1.5);
+        rig.runTo(3.7 + 0.05);
+        EXPECT_FALSE(rig.sound().isPlaying()) << "the music ended with the thread's first pass after its end";
+        EXPECT_EQ(rig.sound().getPosition(), 0);
+        rig.runTo(5.0);
+        const Judged all = judge(rig, music);
+        EXPECT_EQ(all.wrong, 0) << "frame " << all.firstWrong << " after the restart was not the music due then";
+    }
+}
