@@ -8,6 +8,7 @@
 #include "core/FileKind.h"
 #include "core/NumberText.h"
 #include "core/Parser.h"
+#include "platform/os/StopSignals.h"
 
 #include <string>
 
@@ -108,6 +109,7 @@ void VrmlImport::pushToken(const String& newToken)
 
 String VrmlImport::readToken()
 {
+    platform::checkForStop();
     if (!skipBlanks())
         return String();
     // Quotes and '#' inside a word are word characters.
