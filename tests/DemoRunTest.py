@@ -395,7 +395,8 @@ class DemoRun(DemoRunFixture):
 
     def test_a_terminate_signal_while_the_production_loads_ends_it_in_order_with_status_0(self):
         # At a few points of the loading, told by the files its log names; scenes read from
-        # their VRML files, as on a first run.
+        # their VRML files, as on a first run. (How soon the stop is heard is the program's
+        # own tests' to count: test_app's StopWhileLoading.)
         self.configure("mode 1\nvrmlEveryTime true")
         for file in ("QV-LOGO1Q.jpg", "hakenbogen.wrl", "endscreen.jpg"):
             process, out, err = self.signalled_run(signal.SIGTERM, lambda p: self.wait_for_log(p, file))
@@ -435,14 +436,18 @@ class DemoRun(DemoRunFixture):
         try:
             after_the_fatal_line(process)
             process.send_signal(signal.SIGTERM)
-            out, err = process.communicate(timeout=RUN_LIMIT)
+            out = self.first_line(process.stdout, RUN_LIMIT)
+            # Another one while the program ends (the window system's library closing down
+            # among it): the status stays the run's.
+            process.send_signal(signal.SIGTERM)
+            rest, err = process.communicate(timeout=RUN_LIMIT)
         finally:
             if process.poll() is None:
                 process.kill()
                 process.communicate()
         self.assertIn("Image::loadJPG - file not found:lion", fatal[0])
         self.assertEqual(process.returncode, 1, fatal[0] + err.decode())
-        self.assertEndedDuringStartUp(out.decode(), "mode 2 (viewer)", "by a fatal error: " + fatal[0].strip())
+        self.assertEndedDuringStartUp(out + rest.decode(), "mode 2 (viewer)", "by a fatal error: " + fatal[0].strip())
 
     def test_demo_frames_ends_the_run_after_that_many_frames_and_a_bad_value_is_one_warning(self):
         # The viewer, which never ends by itself.
