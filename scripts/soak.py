@@ -23,12 +23,12 @@ mutex destroyed while held. Each run's stdout, stderr and demo.log are kept, a f
 A run that writes no new frame for --stall seconds is hung: it is named, the backtrace of
 every thread is read from it by gdb, and it is killed. Until its first frame a run is loading:
 there the time counts from the last file it opened (its demo.log names each one as it opens
-it), so a first run that reads the scenes from VRML for minutes is not hung while it reads. For a run that died the script prints
-the signal, the last frame written, a temporary left behind, the program's own last line on
-stderr, and the backtrace of every thread, read from its core file by gdb (core files are
-allowed for the runs; this needs the kernel's core_pattern to write plain files, as "core"
-does). Copies of runs that did not end whole are kept under --work; the others' frames are
-deleted as each run ends.
+it), so a first run that reads the scenes from VRML for minutes is not hung while it reads.
+For a run that died the script prints the signal, the last frame written, a temporary left
+behind, the program's own last line on stderr, and the backtrace of every thread, read from its
+core file by gdb (core files are allowed for the runs; this needs the kernel's core_pattern to
+write plain files, as "core" does). Copies of runs that did not end whole are kept under
+--work; the others' frames are deleted as each run ends.
 
 Sections: arguments; the checks; one run; the slots; the summary.
 """
@@ -382,8 +382,9 @@ def main():
     work = os.path.abspath(args.work) if args.work else tempfile.mkdtemp(prefix="soak_")
     logs = os.path.join(work, "logs")
     os.makedirs(logs, exist_ok=True)
-    print("soak: %d %s render-outs, %d at once, %d busy loops beside, hung after %.0f s without a new frame; "
-          "copies in %s" % (args.runs, args.what, args.jobs, args.busy, args.stall, work), flush=True)
+    print("soak: %d %s render-outs, %d at once, %d busy loops beside, hung after %.0f s without a new frame "
+          "(while loading: a new file); copies in %s" % (args.runs, args.what, args.jobs, args.busy, args.stall, work),
+          flush=True)
     busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(args.busy)]
     results, lock = [], threading.Lock()
     counter = iter(range(1, args.runs + 1))
