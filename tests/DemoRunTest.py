@@ -437,9 +437,13 @@ class DemoRun(DemoRunFixture):
             after_the_fatal_line(process)
             process.send_signal(signal.SIGTERM)
             out = self.first_line(process.stdout, RUN_LIMIT)
-            # Another one while the program ends (the window system's library closing down
-            # among it): the status stays the run's.
-            process.send_signal(signal.SIGTERM)
+            # More while the program ends, until it has: the window system's library closes
+            # down among it, and a signal that came once its handler was gone ended the run
+            # with the signal's status (143) instead of the run's.
+            deadline = time.monotonic() + RUN_LIMIT
+            while process.poll() is None and time.monotonic() < deadline:
+                process.send_signal(signal.SIGTERM)
+                time.sleep(0.0002)
             rest, err = process.communicate(timeout=RUN_LIMIT)
         finally:
             if process.poll() is None:
