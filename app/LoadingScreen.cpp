@@ -10,6 +10,7 @@
 #include "core/String.h"
 #include "effects/common/MeshQuad.h"
 #include "platform/os/Clock.h"
+#include "platform/os/StopSignals.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "render/RenderState.h"
@@ -195,4 +196,7 @@ void LoadingScreen::pumpMessages()
         platform::translateMessage(msg);
         platform::dispatchMessage(msg);
     }
+    // A stop taken here (Escape, the window closed, a signal) is heard at once.
+    if (programState.quit)
+        platform::runStopCheck();
 }

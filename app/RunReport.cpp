@@ -55,7 +55,9 @@ std::string RunReport::endLine(const RunDescription& run, const RunEnding& endin
 {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", ending.seconds);
-    std::string line = "demo: " + modeText(run.mode);
+    std::string line = "demo:";
+    if (run.modeKnown)
+        line += " " + modeText(run.mode);
     if (ending.duringStartUp)
         line += std::string(" ended during start-up after ") + seconds + " s";
     else

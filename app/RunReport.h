@@ -19,6 +19,8 @@ struct RunDescription {
     int renderOutWidth = 0;
     int renderOutHeight = 0;
     int frameRate = 0;
+    // False when the run ended before its configuration told the mode (no demo.cfg read).
+    bool modeKnown = true;
 };
 
 // How the run ended.
@@ -36,12 +38,13 @@ struct RunEnding {
     // What the user did to end it ("Escape", "closing the window"); empty for an end of the
     // run's own (the script's "end", the music's end while rendering out).
     std::string endedBy;
-    // The run ended before the mode was up (a stop while loading): no frames, no start line.
+    // The run ended before the mode was up (a stop or a fatal error while it started): no
+    // frames, no start line.
     bool duringStartUp = false;
 };
 
-// The two lines a run prints on stdout: one when the mode is up, one when it ends (also when a
-// stop ends it while it loads). A script or a person at a terminal sees what runs and how it
+// The two lines a run prints on stdout: one when the mode is up, one when it ends (also when it
+// ends before the mode is up: a stop, a fatal error). A script or a person at a terminal sees what runs and how it
 // ended without reading the log.
 class RunReport {
 public:

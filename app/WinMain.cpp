@@ -18,12 +18,15 @@
 #include "platform/gfx/Gfx.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DebugOutput.h"
+#include "platform/os/StopSignals.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
 #include "render/Renderer.h"
 #include "render/TextureFormat.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,59 @@ void runMainLoop(Application& application)
 
 namespace {
 
+// The run's start for the lines of an end before its mode is up: when the entry point began,
+// the fatal errors of the process before this run, and the mode once demo.cfg is read (the
+// stop check reads it on any thread).
+struct RunStart {
+    std::chrono::steady_clock::time_point began;
+    int fatalErrorsBefore = 0;
+    int mode = 0;
+    bool modeKnown = false;
+};
+RunStart startOfRun;
+
+// A run that ends before its mode is up says so on stdout too, as every other end does: when,
+// and why (a fatal error, a signal, the user's key or window). failure: the cause of a start
+// that could not open the program without a fatal error of its own (a warning box). The exit
+// status follows.
+int endBeforeTheMode(const char* failure = nullptr)
+{
+    const bool fatal = fatalErrorCount() > startOfRun.fatalErrorsBefore;
+    RunDescription run;
+    run.mode = startOfRun.mode;
+    run.modeKnown = startOfRun.modeKnown;
+    RunEnding ending;
+    ending.duringStartUp = true;
+    ending.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startOfRun.began).count();
+    if (fatal)
+        ending.fatalError = lastFatalError().getCString();
+    else if (failure)
+        ending.fatalError = failure;
+    // What the user did is the main thread's to say; a signal's end may come from the watch.
+    ending.endRequested = platform::isEndRequested();
+    if (!ending.endRequested && programState.endedBy)
+        ending.endedBy = programState.endedBy;
+    platform::outputUserLine(RunReport::endLine(run, ending).c_str());
+    return RunReport::exitStatus(fatal || failure);
+}
+
+// A stop heard while the mode starts (a signal, at the loading's next check point or by the
+// stop watch; Escape or the window closed, on the loading screen) ends the run there, in order:
+// nothing is half written then (a save under a temporary name is waited for, no frame is drawn
+// yet, no performance played). The end line and the status are those of every end before the
+// mode is up; after a fatal error the status stays 1. A fatal error's own quit lets the loading
+// run to its phase's end, as before.
+void endAtAStopWhileStarting()
+{
+    if (!platform::isEndRequested() && !programState.endedBy)
+        return;
+    FatalSignalLine::ending();
+    const int status = endBeforeTheMode();
+    std::fflush(nullptr);
+    // The objects of the loading stay as they are: the process ends here, past their owners.
+    std::_Exit(status);
+}
+
 // The run's span for the fatal errors' report.
 struct FatalErrorRun {
     FatalErrorRun() { beginFatalErrorRun(); }
@@ -118,7 +174,8 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     // A fatal error anywhere in this run, shutdown included, makes the exit status non-zero;
     // so does a start-up that ends before the main window.
     const int fatalErrorsBefore = fatalErrorCount();
-    const int failedStart = RunReport::exitStatus(true);
+    startOfRun.began = std::chrono::steady_clock::now();
+    startOfRun.fatalErrorsBefore = fatalErrorsBefore;
     programState.instance = instance;
     initCOM();
     initMath();
@@ -133,22 +190,25 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     if (!commandLineScene.isEmpty())
         demoConfig.takeElsewhere("loadedObject", String("the command line's scene ") + commandLineScene);
     loadDemoConfig();
+    startOfRun.modeKnown = demoConfig.getEntryCount() > 0;
+    startOfRun.mode = startOfRun.modeKnown ? demoConfig.getInt("mode") : 0;
     // Without its configuration, or with a scene it cannot show, the run ends here: nothing
     // waits in a setup dialog for choices that were never read.
     if (fatalErrorCount() > fatalErrorsBefore)
-        return failedStart;
+        return endBeforeTheMode();
     const String sceneProblem = commandLineProblem(commandLine);
     if (!sceneProblem.isEmpty()) {
         fatalError(sceneProblem);
-        return failedStart;
+        return endBeforeTheMode();
     }
     demoContainer.init(demoConfig.getString("containerFileName"), demoConfig.getBool("generateContainer"));
     applyCommandLineKeepingDataFolders(commandLine, demoConfig);
 
     platform::Gfx* gfx = platform::Gfx::create();
     if (!gfx) {
-        warningBox("Couldn't create Direct3D8 interface probably need to set drivers");
-        return failedStart;
+        const char* const failure = "Couldn't create Direct3D8 interface probably need to set drivers";
+        warningBox(failure);
+        return endBeforeTheMode(failure);
     }
     Renderer::setGlobalDirect3D(gfx);
 
@@ -185,11 +245,11 @@ int WinMain(void* instance, void*, const char* commandLine, int)
         if (!started || programState.choices.cancelled) {
             releaseDirect3D();
             // Leaving the dialog is the user's choice; a dialog that never opened is not.
-            return dialog.wasOpened() ? RunReport::exitStatus(fatalErrorCount() > fatalErrorsBefore) : failedStart;
+            return endBeforeTheMode(dialog.wasOpened() ? nullptr : "the setup dialog could not be opened");
         }
         if (!dialog.checkSelection()) {
             releaseDirect3D();
-            return failedStart;
+            return endBeforeTheMode("ModeSelection failed");
         }
         const ResolutionDesc& mode = dialog.chosenMode();
         if (programState.choices.textures16Bit)
@@ -212,10 +272,14 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     Renderer::deviceResetCount = 0;
     soundSystem.selectDriver(programState.choices.soundDriverIndex);
 
-    const auto startUpBegan = std::chrono::steady_clock::now();
     FatalSignalLine::startingMode(demoConfig.getInt("mode"));
     programState.application = new Application();
+    // The program's own entry asks for it: a stop while the mode loads ends the run there.
+    if (programState.stopEndsStartUp)
+        platform::setStopCheck(&endAtAStopWhileStarting);
     programState.application->createWindow(settings);
+    if (programState.stopEndsStartUp)
+        platform::setStopCheck(nullptr);
     const bool modeUp = modeStarted(*programState.application, fatalErrorsBefore);
     RunDescription run;
     if (modeUp) {
@@ -234,7 +298,7 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     RunEnding ending;
     ending.frames = programState.application->getFrameNumber();
     ending.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - (modeUp ? runStart : startUpBegan)).count();
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
 
     // The render-out's last frames are saved before its count is read.
     programState.application->finishRenderOut();
@@ -250,18 +314,13 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     // The sound thread is stopped before the process (and SDL) goes.
     soundSystem.shutdown();
 
+    if (!modeUp)
+        return endBeforeTheMode();
     const bool fatal = fatalErrorCount() > fatalErrorsBefore;
     ending.endRequested = platform::isEndRequested();
     ending.endedBy = programState.endedBy ? programState.endedBy : "";
-    if (modeUp) {
-        if (fatal)
-            ending.fatalError = lastFatalError().getCString();
-        platform::outputUserLine(RunReport::endLine(run, ending).c_str());
-    } else if (!fatal) {
-        // Stopped while loading: the fatal path has its line on stderr, a stop had none.
-        run.mode = demoConfig.getInt("mode");
-        ending.duringStartUp = true;
-        platform::outputUserLine(RunReport::endLine(run, ending).c_str());
-    }
+    if (fatal)
+        ending.fatalError = lastFatalError().getCString();
+    platform::outputUserLine(RunReport::endLine(run, ending).c_str());
     return RunReport::exitStatus(fatal);
 }

@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/IniFile.h"
 #include "core/wContainer.h"
+#include "platform/os/StopSignals.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -337,6 +338,8 @@ FileOpenHook setFileOpenHook(FileOpenHook hook)
 
 void updateLoadingScreen()
 {
+    // Every file opened is a point where a stop is heard, with or without a loading screen.
+    platform::checkForStop();
     if (fileOpenHook)
         fileOpenHook();
 }

@@ -75,8 +75,9 @@ bool createFolderWithin(const String& folder, const String& base);
 String currentDirectory();
 String homeDirectory();
 
-// Every wFile::open for reading calls this first; the loading screen installs its redraw here.
-// Nothing happens while no hook is set.
+// Every wFile::open for reading calls updateLoadingScreen first: a point where a stop is
+// heard (platform::checkForStop), and the loading screen's redraw, which it installs here.
+// Nothing more happens while no hook is set.
 using FileOpenHook = void (*)();
 FileOpenHook setFileOpenHook(FileOpenHook hook);
 void updateLoadingScreen();

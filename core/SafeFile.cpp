@@ -1,6 +1,7 @@
 #include "core/SafeFile.h"
 
 #include "core/Debug.h"
+#include "platform/os/StopSignals.h"
 
 #include <atomic>
 #include <cerrno>
@@ -214,6 +215,9 @@ bool SafeFile::start(const std::string& entryName, bool linksFollowed)
 
     if (int injected = runHook(Step::Create, shownName))
         return fail("creating the temporary file", injected);
+    // From the temporary file's making to its rename or removal no stop ends the process.
+    platform::beginStopHold();
+    holdingStops = true;
     int descriptor = -1;
     {
         std::lock_guard<std::mutex> guard(creationLock);
@@ -303,6 +307,7 @@ bool SafeFile::commit()
     std::fclose(file);
     file = nullptr;
     temporary.clear();
+    letStopsIn();
     int error = runHook(Step::SyncFolder, shownName);
     if (!error && ::fsync(folder) != 0)
         error = errno;
@@ -325,6 +330,7 @@ void SafeFile::discard(const char* reason)
     if (!temporary.empty() && folder >= 0)
         ::unlinkat(folder, temporary.c_str(), 0);
     temporary.clear();
+    letStopsIn();
     failure = reason ? reason : "";
     debugLine("SafeFile::save",
               String("couldn't save [") + shownName + "]: " + failure + "; the file on disk is unchanged");
@@ -335,6 +341,13 @@ bool SafeFile::fail(const char* step, int error)
 {
     discard(stepFailure(step, error).getCString());
     return false;
+}
+
+void SafeFile::letStopsIn()
+{
+    if (holdingStops)
+        platform::endStopHold();
+    holdingStops = false;
 }
 
 void SafeFile::release()

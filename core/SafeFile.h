@@ -17,7 +17,8 @@
 // one debug line names the file and the reason. Temporary files that saves which were killed
 // left in a folder are removed when this process first saves into that folder; nothing else
 // is deleted. Once a run: listing a folder of thousands of frames on every save would cost
-// more than the save.
+// more than the save. A stop that ends the process where it is heard (platform's stop check)
+// waits while a temporary file exists.
 class SafeFile {
 public:
     // The steps of a save, for tests that stop a save part-way or make a step fail.
@@ -75,6 +76,8 @@ private:
     // The first save of this process into the folder removes what killed saves left there.
     void sweepFolderOnce() const;
     void release();
+    // The save's temporary file is gone (renamed or removed): a stop may end the process again.
+    void letStopsIn();
 
     int folder = -1;
     std::FILE* file = nullptr;
@@ -86,4 +89,5 @@ private:
     // The first failed write: its step and errno; reported at commit.
     const char* writeFailure = nullptr;
     int writeError = 0;
+    bool holdingStops = false;
 };

@@ -11,6 +11,7 @@
 #include "modes/GameFactory.h"
 #include "modes/ObjectViewerFactory.h"
 #include "modes/TestModeFactory.h"
+#include "platform/os/StopSignals.h"
 #include "platform/os/SystemMemory.h"
 #include "production/CubeFactory.h"
 #include "remix/RemixFactory.h"
@@ -61,6 +62,10 @@ int main(int argc, char** argv)
     // time it is made: a buffer that size is made once (at the start, or when its size
     // changes), never every frame.
     platform::keepFreedHeap();
+    // Before the window system starts: SIGINT and SIGTERM are the program's to take from
+    // here to its end, at every point of its loading too.
+    platform::installStopSignals();
+    programState.stopEndsStartUp = true;
     registerModes();
     openProgramLog(executableDirectory() + "demo.log", verboseRequested());
     // A crash says on stderr which frame it ended and leaves its backtrace in the log.

@@ -17,16 +17,18 @@ and when, as a user would look at them, every frame decodes to its end (djpeg, w
 warning: a frame cut short can look whole by its name and size; each is decoded as it comes),
 no `.saving-` file is left anywhere in the copy, and a preloaded fence probe (--env
 LD_PRELOAD=$PWD/build/tests/libfence_race_probe.so, which prints its count at exit) counted no
-mutex destroyed while held. Each run's stdout and stderr are kept, a file each, under --work's
-logs/; the lines on stderr are counted.
+mutex destroyed while held. Each run's stdout, stderr and demo.log are kept, a file each, under
+--work's logs/ (run001.stdout, run001.stderr, run001.log); the lines on stderr are counted.
 
 A run that writes no new frame for --stall seconds is hung: it is named, the backtrace of
-every thread is read from it by gdb, and it is killed. For a run that died the script prints
-the signal, the last frame written, a temporary left behind, the program's own last line on
-stderr, and the backtrace of every thread, read from its core file by gdb (core files are
-allowed for the runs; this needs the kernel's core_pattern to write plain files, as "core"
-does). Copies of runs that did not end whole are kept under --work; the others' frames are
-deleted as each run ends.
+every thread is read from it by gdb, and it is killed. Until its first frame a run is loading:
+there the time counts from the last file it opened (its demo.log names each one as it opens
+it), so a first run that reads the scenes from VRML for minutes is not hung while it reads.
+For a run that died the script prints the signal, the last frame written, a temporary left
+behind, the program's own last line on stderr, and the backtrace of every thread, read from its
+core file by gdb (core files are allowed for the runs; this needs the kernel's core_pattern to
+write plain files, as "core" does). Copies of runs that did not end whole are kept under
+--work; the others' frames are deleted as each run ends.
 
 Sections: arguments; the checks; one run; the slots; the summary.
 """
@@ -63,10 +65,11 @@ def arguments():
     p.add_argument("--key", action="append", default=[], metavar='"KEY VALUE"',
                    help="a demo.cfg line that takes the place of the bundled key")
     p.add_argument("--wrap", default="", help="a command the program runs under (valgrind ...)")
-    # The longest wait for a frame, reading the scenes from VRML before the first included, was
-    # 4 to 6 s in whole shows rendered out 4 at once on a loaded machine: 120 s is far from it.
+    # The longest wait for a frame, or for a file while loading, was 4 to 6 s in whole shows
+    # rendered out 4 at once on a loaded machine: 120 s is far from it.
     p.add_argument("--stall", type=float, default=120,
-                   help="seconds without a new frame after which a run is hung and killed (raise it for --wrap)")
+                   help="seconds without a new frame (while loading: without a new file opened) after which a "
+                        "run is hung and killed (raise it for --wrap)")
     p.add_argument("--limit", type=float, default=3600, help="seconds a run may take in all before it is killed")
     p.add_argument("--work", default="", help="where the copies and logs go (default: a new temporary folder)")
     return p.parse_args()
@@ -138,13 +141,28 @@ def probe_count(stderr):
     return int(found[-1]) if found else None
 
 
+def progress(frames, log_size):
+    """What a run has done so far, as the stall watch compares it: its frames once it draws
+    (their number and the last), and until the first frame the size of its log, which grows by a
+    line with every file the loading opens."""
+    return ("frames", len(frames), frames[-1]) if frames else ("loading", log_size)
+
+
+def size_of(path):
+    try:
+        return os.path.getsize(path)
+    except OSError:
+        return 0
+
+
 class Stall:
-    """Whether a run has stopped drawing: no change in its frames for `limit` seconds. Only the
-    time since the last new frame counts, so a slow run that keeps drawing is never hung."""
+    """Whether a run has stopped: no change in its progress for `limit` seconds. Only the time
+    since the last change counts, so a slow run that keeps drawing (or, while it loads, keeps
+    opening files) is never hung."""
 
     def __init__(self, limit, now, progress=None):
         self.limit, self.since, self.seen = limit, now, progress
-        self.longest = 0.0  # the longest wait for a new frame so far: the margin --stall leaves
+        self.longest = 0.0  # the longest wait for progress so far: the margin --stall leaves
 
     def hung(self, progress, now):
         if progress != self.seen:
@@ -195,6 +213,11 @@ def run_once(args, copy, logs, index, first):
     before = set(left_behind(copy))
     stdout_path = os.path.join(logs, "run%03d.stdout" % index)
     stderr_path = os.path.join(logs, "run%03d.stderr" % index)
+    # The program writes demo.log beside itself, anew each run: it is moved to the logs as the
+    # run ends, so no later run in the copy deletes it.
+    log_path = os.path.join(copy, "demo.log")
+    if os.path.exists(log_path):
+        os.remove(log_path)
 
     def allow_core():
         resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
@@ -209,7 +232,7 @@ def run_once(args, copy, logs, index, first):
         decoded.update(new)
 
     started = time.monotonic()
-    stall = Stall(args.stall, started, (0, 0))
+    stall = Stall(args.stall, started, progress([], 0))
     hung = None
     with open(stdout_path, "wb") as stdout_file, open(stderr_path, "wb") as stderr_file:
         process = subprocess.Popen(command, cwd=out, env=env, stdout=stdout_file, stderr=stderr_file,
@@ -227,8 +250,9 @@ def run_once(args, copy, logs, index, first):
                 # The game runs until it is ended: a terminate signal once enough frames are written.
                 process.send_signal(signal.SIGTERM)
                 terminated = True
-            if stall.hung((len(frames), frames[-1] if frames else 0), now):
-                hung = "no new frame for %.0f s" % stall.quiet(now)
+            if stall.hung(progress(frames, size_of(log_path)), now):
+                hung = ("no new frame for %.0f s" if frames else "no frame yet and no new file opened for %.0f s") % \
+                    stall.quiet(now)
             elif now - started >= args.limit:
                 hung = "still running at the --limit of %.0f s" % args.limit
             if hung:
@@ -237,6 +261,8 @@ def run_once(args, copy, logs, index, first):
                 cpu = reap(process, block=True)
                 break
     seconds = time.monotonic() - started
+    if os.path.exists(log_path):
+        shutil.move(log_path, os.path.join(logs, "run%03d.log" % index))
     with open(stdout_path, errors="replace") as f:
         stdout = f.read()
     with open(stderr_path, errors="replace") as f:
@@ -272,8 +298,9 @@ def run_once(args, copy, logs, index, first):
         tally += ", no probe count"
     report = []
     if verdict == "whole":
-        report.append("%s: whole, %d frames in %.0f s (processor %.0f s; the longest wait for a frame %.0f s), "
-                      "each decodes; %s" % (label, len(frames), seconds, cpu, stall.longest, tally))
+        report.append("%s: whole, %d frames in %.0f s (processor %.0f s; the longest wait for a frame, or a file "
+                      "while loading, %.0f s), each decodes; %s" % (label, len(frames), seconds, cpu, stall.longest,
+                                                                    tally))
     else:
         if verdict == "hung":
             how = "HUNG, %s, killed after %.0f s" % (hung, seconds)
@@ -295,6 +322,12 @@ def run_once(args, copy, logs, index, first):
         report.append("  end line: %s" % ended.group(0) if ended else "  no end line on stdout")
         for l in [l for l in err_lines if l.strip()][-3:]:
             report.append("  stderr: %s" % l)
+        kept_log = os.path.join(logs, "run%03d.log" % index)
+        if os.path.exists(kept_log):
+            with open(kept_log, errors="replace") as f:
+                logged = [l for l in f.read().splitlines() if l.strip()]
+            if logged:
+                report.append("  last line of its log: %s" % logged[-1])
         if verdict == "hung":
             report.append("  backtraces (the hung process):")
             report += traces
@@ -349,8 +382,9 @@ def main():
     work = os.path.abspath(args.work) if args.work else tempfile.mkdtemp(prefix="soak_")
     logs = os.path.join(work, "logs")
     os.makedirs(logs, exist_ok=True)
-    print("soak: %d %s render-outs, %d at once, %d busy loops beside, hung after %.0f s without a new frame; "
-          "copies in %s" % (args.runs, args.what, args.jobs, args.busy, args.stall, work), flush=True)
+    print("soak: %d %s render-outs, %d at once, %d busy loops beside, hung after %.0f s without a new frame "
+          "(while loading: a new file); copies in %s" % (args.runs, args.what, args.jobs, args.busy, args.stall, work),
+          flush=True)
     busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(args.busy)]
     results, lock = [], threading.Lock()
     counter = iter(range(1, args.runs + 1))
@@ -387,7 +421,7 @@ def main():
     print("soak: %d of %d runs whole, %d not whole, %d died, %d hung (%.0f min; the runs' processor time "
           "%.0f min)" % (count["whole"], len(results), count["not whole"], count["died"], count["hung"],
                          (time.monotonic() - started) / 60, sum(r[4] for r in results) / 60), flush=True)
-    print("soak: stderr lines by run: %s (each run's stderr and stdout in %s)" %
+    print("soak: stderr lines by run: %s (each run's stderr, stdout and demo.log in %s)" %
           (", ".join("%d: %d" % (r[0], r[2]) for r in results), logs))
     if any(r[3] is not None for r in results):
         print("soak: probe counts by run: %s" %

@@ -2,7 +2,9 @@
 """Shows soak.py's checks of a run catching what a user would see: a frame cut short (also one
 that looks whole: only its end marker missing), a `.saving-` file left in the output or the
 data, lines on stderr (kept in a file and counted) with the fence probe's count, and a run that
-stops drawing, named as hung and killed; and that a slow run that keeps drawing is not hung.
+stops drawing, or stops opening files before its first frame, named as hung and killed; and that
+a slow run that keeps drawing, or keeps loading long before its first frame, is not hung, and
+that every run's log is kept.
 With FENCE_RACE_PROBE naming the fence probe (ctest sets it), the probe's own line at exit is
 read as the soak reads it.
 
@@ -22,7 +24,7 @@ SOAK = os.path.join(HERE, "soak.py")
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # the source tree stays as checked out
 from case_report import report  # noqa: E402
-from soak import Stall, probe_count  # noqa: E402
+from soak import Stall, probe_count, progress  # noqa: E402
 
 # The stand-in program. Like demo it runs in the output folder, reads demo.cfg beside itself,
 # saves frameNNNNN.jpg whole or not at all (renamed into place) and prints its end line; "fake"
@@ -35,6 +37,13 @@ def save(n, data):
 here = os.path.dirname(os.path.abspath(sys.argv[0]))
 keys = dict((l.split() + [""])[:2] for l in open(os.path.join(here, "demo.cfg")) if l.strip())
 fake = keys.get("fake", "whole")
+# Like demo: its log beside itself, made anew, a line for each file it opens as it loads.
+log = open(os.path.join(here, "demo.log"), "w", buffering=1)
+log.write("Log of the run of process %d\n" % os.getpid())
+def load(files, every):
+    for n in range(files):
+        time.sleep(every)
+        log.write("NotFoundContainerFile1%s/data/vrml/scene%d.wrl\n" % (here, n))
 good = open(os.path.join(here, "data", "good.jpg"), "rb").read()
 frames = {n: good for n in range(1, 6)}
 if fake == "cut":
@@ -49,6 +58,12 @@ if fake == "stderr":
                      "[raceshim] locked mutexes destroyed: 1\n")
 if fake == "probe0":
     sys.stderr.write("[raceshim] locked mutexes destroyed: 0\n")
+if fake == "slowload":
+    load(12, 0.5)  # 6 s before the first frame, a file every 0.5 s
+if fake == "loadhang":
+    open(os.path.join(here, "hung.pid"), "w").write(str(os.getpid()))
+    load(2, 0)
+    time.sleep(3600)
 if fake == "hang":
     open(os.path.join(here, "hung.pid"), "w").write(str(os.getpid()))
     save(1, good)
@@ -65,7 +80,13 @@ CASES = [
     ("a whole run passes", "whole", [], False,
      ["run 1 (remix, scenes from VRML): whole, 5 frames in", "each decodes; stderr 0 lines\n",
       "soak: 1 of 1 runs whole, 0 not whole, 0 died, 0 hung", "stderr lines by run: 1: 0 "],
-     ["probe", "HUNG"], {"logs/run001.stdout": "ended after 5 frames"}),
+     ["probe", "HUNG"], {"logs/run001.stdout": "ended after 5 frames", "logs/run001.log": "Log of the run"}),
+    # Two runs one after the other in one copy: the second does not delete the first one's log.
+    ("each run's log is kept", "whole", ["--runs", "2"], False, ["soak: 2 of 2 runs whole"], [],
+     {"logs/run001.log": "Log of the run", "logs/run002.log": "Log of the run"}),
+    # Loading that takes half as long again as the limit, a file at a time: not hung.
+    ("a run that loads long before its first frame, file by file, is not hung", "slowload", ["--stall", "4"],
+     False, ["whole, 5 frames"], ["HUNG"], {"logs/run001.log": "scene11.wrl"}),
     ("a frame cut short fails the run, also one that looks whole", "cut", [], True,
      ["NOT WHOLE, exit status 0", "2 frames do not decode: frame00002.jpg (Premature end of JPEG file); "
       "frame00004.jpg (Premature end of JPEG file)"], ["whole, 5 frames"],
@@ -82,6 +103,10 @@ CASES = [
     ("a run that stops drawing is named hung and killed", "hang", ["--stall", "1", "--limit", "30"], True,
      ["HUNG, no new frame for ", "1 frame does not decode: frame00002.jpg", "backtraces (the hung process):",
       "0 died, 1 hung"], ["): whole"], {}),
+    ("a run that stops opening files before its first frame is named hung and killed", "loadhang",
+     ["--stall", "1", "--limit", "30"], True,
+     ["HUNG, no frame yet and no new file opened for ", "last line of its log: NotFoundContainerFile1",
+      "scene1.wrl", "0 died, 1 hung"], ["): whole"], {"logs/run001.log": "scene1.wrl"}),
 ]
 
 
@@ -130,26 +155,39 @@ def result(case):
         for path, text in files.items():
             full = os.path.join(work, path)
             ok = ok and os.path.exists(full) and (text is None or text in open(full, errors="replace").read())
-        if fake == "hang":
+        if fake in ("hang", "loadhang"):
             ok = ok and gone(os.path.join(work, "slot1", "hung.pid"))
     return name, ok, "soak %s" % ("failed" if run.returncode else "passed"), output
 
 
-# The stall watch over (seconds, frames written so far) with a 10 s limit: when it first calls
-# the run hung, or None.
+# The stall watch over (seconds, frames written so far, the log's size) with a 10 s limit: when it
+# first calls the run hung, or None. The log grows by a line (40 bytes) a file opened.
+def frames_upto(n):
+    return list(range(1, n + 1))
+
+
 STALLS = [
     ("a slow run that keeps drawing (a frame every 9 s for 90 s) is never hung",
-     [(t, t // 9) for t in range(0, 91)], None),
+     [(t, frames_upto(t // 9), 400) for t in range(0, 91)], None),
     ("a run that stops after its third frame (at 3 s) is hung 10 s after it",
-     [(t / 10, min(3, t // 10)) for t in range(0, 200)], 13.0),
-    ("a run that draws nothing is hung 10 s after its start", [(t / 10, 0) for t in range(0, 200)], 10.0),
+     [(t / 10, frames_upto(min(3, t // 10)), 400) for t in range(0, 200)], 13.0),
+    ("a run that draws nothing and opens nothing is hung 10 s after its start",
+     [(t / 10, [], 0) for t in range(0, 200)], 10.0),
+    # The first run of a fresh copy: 117 s of loading, a file every 9 s, then frames.
+    ("a run that loads for 117 s, a file every 9 s, before its first frame is never hung",
+     [(t, frames_upto(max(0, t - 117)), 40 * min(t // 9, 13)) for t in range(0, 200)], None),
+    ("a run that stops opening files (its last at 27 s) before its first frame is hung 10 s after it",
+     [(t, [], 40 * min(t // 9, 3)) for t in range(0, 200)], 37),
+    # Its log goes on growing once it draws (a line now and then): only frames count then.
+    ("a run whose log grows after its last frame (at 3 s) is hung 10 s after that frame",
+     [(t / 10, frames_upto(min(3, t // 10)), 400 + t) for t in range(0, 200)], 13.0),
 ]
 
 
 def stall_result(case):
     name, seen, expected = case
-    watch = Stall(10, 0.0, 0)
-    first = next((t for t, frames in seen if watch.hung(frames, t)), None)
+    watch = Stall(10, 0.0, progress([], 0))
+    first = next((t for t, frames, size in seen if watch.hung(progress(frames, size), t)), None)
     return name, first == expected, "hung at %s" % first, ""
 
 

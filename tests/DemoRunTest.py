@@ -167,6 +167,33 @@ class DemoRunFixture(unittest.TestCase):
         with open(os.path.join(self.work, "demo.log"), errors="replace") as f:
             return f.read()
 
+    def assertEndedDuringStartUp(self, out, mode, how, escape=True):
+        """stdout is the one line of a run that ended before its mode was up: the mode (a
+        pattern), when, and how (text, or a pattern with escape False)."""
+        self.assertRegex(out, r"\Ademo: %s ended during start-up after [0-9.]+ s, %s\n\Z" %
+                         (re.escape(mode) if escape else mode, re.escape(how) if escape else how))
+
+    def wait_for_log(self, process, text):
+        """Waits until the running program's log holds text (the program's own sign of how far
+        its loading got)."""
+        deadline = time.monotonic() + RUN_LIMIT
+        path = os.path.join(self.work, "demo.log")
+        while True:
+            if os.path.exists(path):
+                with open(path, errors="replace") as f:
+                    if text in f.read():
+                        return
+            self.assertIsNone(process.poll(), "the program ended before its log said %s" % text)
+            self.assertLess(time.monotonic(), deadline, "the log never said %s" % text)
+            time.sleep(0.02)
+
+    def blocking_font(self):
+        """The overlay font's metrics file a named pipe nobody writes: the program's loading
+        waits at it for good, a stretch without a check point that only a stop ends."""
+        path = os.path.join(self.misc, "FONT1.rlc")
+        os.remove(path)
+        os.mkfifo(path)
+
     def faults_per_frame(self, keys, first=20, last=60):
         """The minor page faults a frame of the program's run, once its mode is up: two runs
         that end themselves after first and after last frames (DEMO_FRAMES); the faults the
@@ -199,8 +226,8 @@ class DemoRun(DemoRunFixture):
         self.assertEqual(status, 1, err)
         text = "Application::init - mode not built:3 (demo.cfg line 1; the modes: 1, 2, 4, 5, 6, 7, 8)"
         self.assertEqual(err.count(text + "\n"), 1, err)
-        # The mode never started: nothing on stdout.
-        self.assertEqual(out, "")
+        # The mode never started: stdout has the end line alone, with the cause.
+        self.assertEndedDuringStartUp(out, "mode 3", "by a fatal error: " + text)
         self.assertIn(text, self.log())
 
     def test_a_missing_music_file_ends_with_status_1(self):
@@ -208,7 +235,8 @@ class DemoRun(DemoRunFixture):
         status, out, err = self.run_demo()
         self.assertEqual(status, 1, err)
         self.assertIn("SoundSystem::setMP3Source - file not found:nosuch", err)
-        self.assertEqual(out, "")
+        self.assertEndedDuringStartUp(out, r"mode 8 \(remix\)",
+                                      "by a fatal error: " + re.escape(err.strip().splitlines()[0]), escape=False)
 
     def test_a_full_disk_names_the_frame_and_the_cause_on_stderr_and_the_end_line(self):
         # A frame far larger than the files the process may write.
@@ -233,7 +261,7 @@ class DemoRun(DemoRunFixture):
         self.assertEqual(status, 1, err)
         text = "RenderOut::start - frameRate 0: render-out needs a frame rate of 1 or more; no frames written"
         self.assertEqual([line for line in err.splitlines() if line.strip()], [text])
-        self.assertEqual(out, "")
+        self.assertEndedDuringStartUp(out, r"mode 8 \(remix\)", "by a fatal error: " + re.escape(text), escape=False)
         self.assertEqual(os.listdir(self.out), [])
 
     def test_a_missing_texture_of_a_command_line_scene_names_the_file_and_the_scene(self):
@@ -247,8 +275,8 @@ class DemoRun(DemoRunFixture):
         text = ('Image::loadJPG - file not found:lion, looked for as %s/data/textures/lion.jpg (texturePath '
                 '"data/textures/") by the scene %s' % (self.work, scene))
         self.assertEqual(err.count(text + "\n"), 1, err)
-        # The scene is loaded before the mode is up: no line on stdout.
-        self.assertEqual(out, "")
+        # The scene is loaded before the mode is up: the end line alone on stdout.
+        self.assertEndedDuringStartUp(out, r"mode 2 \(viewer\)", "by a fatal error: " + re.escape(text), escape=False)
 
     # -- warnings about the user's own files --------------------------------------------------
 
@@ -384,6 +412,68 @@ class DemoRun(DemoRunFixture):
         self.assertEqual(status, 0)
         self.assertRegex(out, r"^demo: mode 8 \(remix\) started, [^\n]*\ndemo: mode 8 \(remix\) ended after \d+ frames? "
                               r"in [0-9.]+ s, asked to end\n$")
+
+    # -- a stop while the mode loads --------------------------------------------------------
+
+    def test_a_terminate_signal_while_the_production_loads_ends_it_in_order_with_status_0(self):
+        # At a few points of the loading, told by the files its log names; scenes read from
+        # their VRML files, as on a first run. (How soon the stop is heard is the program's
+        # own tests' to count: test_app's StopWhileLoading.)
+        self.configure("mode 1\nvrmlEveryTime true")
+        for file in ("QV-LOGO1Q.jpg", "hakenbogen.wrl", "endscreen.jpg"):
+            process, out, err = self.signalled_run(signal.SIGTERM, lambda p: self.wait_for_log(p, file))
+            self.assertEqual(process.returncode, 0, file + "\n" + err)
+            self.assertEqual(err, "", file)
+            # The loading may have ended before the signal came: then the run's start line
+            # comes first; either way the end line says the signal ended it.
+            self.assertRegex(out, r"\A(demo: mode 1 \(production\) started, [^\n]*\n)?demo: mode 1 \(production\) "
+                                  r"ended (during start-up after|after \d+ frames? in) [0-9.]+ s, asked to end\n\Z", file)
+            self.assertFalse([n for n in os.listdir(self.work) if ".saving-" in n], file)
+
+    def test_a_terminate_signal_ends_a_loading_that_waits_with_status_0(self):
+        # The viewer's loading waits on a file for good: the stop is heard all the same.
+        self.configure("mode 2")
+        self.blocking_font()
+        process, out, err = self.signalled_run(signal.SIGTERM, lambda p: self.wait_for_log(p, "font1alpha"))
+        self.assertEqual(process.returncode, 0, err)
+        self.assertEqual(err, "")
+        self.assertEndedDuringStartUp(out, "mode 2 (viewer)", "asked to end")
+        self.assertTrue(self.log().endswith(out), "the log ends with the same line")
+
+    def test_a_terminate_signal_after_a_fatal_line_still_ends_with_status_1(self):
+        # A scene without its texture is fatal; the loading goes on to the font, and waits there.
+        self.configure("mode 2\nuseFirstFileCam true")
+        self.blocking_font()
+        scene = os.path.join(self.work, "scenes", "savanna.wrl")
+        os.mkdir(os.path.dirname(scene))
+        with open(scene, "w") as f:
+            f.write(TEXTURED_SCENE % "lion.jpg")
+        fatal = []
+
+        def after_the_fatal_line(process):
+            fatal.append(self.first_line(process.stderr, RUN_LIMIT))
+
+        process = subprocess.Popen([self.demo, scene], cwd=self.out, env=self.environment(),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            after_the_fatal_line(process)
+            process.send_signal(signal.SIGTERM)
+            out = self.first_line(process.stdout, RUN_LIMIT)
+            # More while the program ends, until it has: the window system's library closes
+            # down among it, and a signal that came once its handler was gone ended the run
+            # with the signal's status (143) instead of the run's.
+            deadline = time.monotonic() + RUN_LIMIT
+            while process.poll() is None and time.monotonic() < deadline:
+                process.send_signal(signal.SIGTERM)
+                time.sleep(0.0002)
+            rest, err = process.communicate(timeout=RUN_LIMIT)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        self.assertIn("Image::loadJPG - file not found:lion", fatal[0])
+        self.assertEqual(process.returncode, 1, fatal[0] + err.decode())
+        self.assertEndedDuringStartUp(out + rest.decode(), "mode 2 (viewer)", "by a fatal error: " + fatal[0].strip())
 
     def test_demo_frames_ends_the_run_after_that_many_frames_and_a_bad_value_is_one_warning(self):
         # The viewer, which never ends by itself.

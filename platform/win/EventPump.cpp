@@ -1,5 +1,6 @@
 // SDL events become window messages here: the message queue calls this pump before it is read.
 
+#include "platform/os/StopSignals.h"
 #include "platform/win/DialogView.h"
 #include "platform/win/SdlKeyMap.h"
 #include "platform/win/WindowHandle.h"
@@ -149,6 +150,30 @@ void translateWindowEvent(const SDL_WindowEvent& event)
     }
 }
 
+// Asked to end from outside (a signal): every window is closed as if by its user.
+void endAskedFromOutside()
+{
+    noteEndRequested();
+    for (HWND hwnd : liveWindows()) {
+        WindowHandle* w = lookup(hwnd);
+        if (w && w->kind != WindowHandle::Kind::Control)
+            postMessage(hwnd, WM_CLOSE, 0, 0);
+    }
+}
+
+// The program's own stop signals (installStopSignals) take the place of the window system's
+// quit event: each new one is taken as that event is.
+void takeStopSignals()
+{
+    static unsigned taken = 0;
+    const unsigned total = stopSignalTotal();
+    if (total == taken)
+        return;
+    taken = total;
+    if (stopSignalCount() > 0)
+        endAskedFromOutside();
+}
+
 void translate(const SDL_Event& event)
 {
     switch (event.type) {
@@ -205,13 +230,7 @@ void translate(const SDL_Event& event)
         translateWindowEvent(event.window);
         break;
     case SDL_QUIT:
-        // Asked to end from outside (a signal): every window is closed as if by its user.
-        noteEndRequested();
-        for (HWND hwnd : liveWindows()) {
-            WindowHandle* w = lookup(hwnd);
-            if (w && w->kind != WindowHandle::Kind::Control)
-                postMessage(hwnd, WM_CLOSE, 0, 0);
-        }
+        endAskedFromOutside();
         break;
     default:
         break;
@@ -243,6 +262,7 @@ void pumpEvents(bool wait, int timeoutMs)
         translate(event);
     while (SDL_PollEvent(&event))
         translate(event);
+    takeStopSignals();
     postPaints();
 }
 

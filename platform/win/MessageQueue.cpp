@@ -1,5 +1,7 @@
 #include "platform/win/MessageQueue.h"
 
+#include "platform/os/StopSignals.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -154,6 +156,9 @@ void noteEndRequested()
 
 bool isEndRequested()
 {
+    // A stop signal counts from its arrival, before the window layer has taken it.
+    if (stopSignalCount() > 0)
+        return true;
     Queue& q = queue();
     std::lock_guard<std::mutex> lock(q.mutex);
     return q.endRequested;
@@ -186,6 +191,7 @@ void resetMessageQueue()
     q.quitPending = false;
     q.quitCode = 0;
     q.endRequested = false;
+    forgetStopSignals();
 }
 
 MessagePump setMessagePump(MessagePump pump)

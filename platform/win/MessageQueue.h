@@ -67,13 +67,15 @@ using MessageFilter = std::function<bool(const MSG& msg)>;
 bool peekMessageIf(MSG& msg, const MessageFilter& accept);
 bool waitMessageIf(const MessageFilter& accept, int timeoutMs);
 bool isQuitPending();
-// The system asked the program to end (a signal): set by the window layer, kept until the
-// queue is reset. Nothing may wait for a user after it.
+// The system asked the program to end (a signal): set by the window layer, or by a stop
+// signal counted (installStopSignals), kept until the queue is reset. Nothing may wait for a
+// user after it.
 void noteEndRequested();
 bool isEndRequested();
 // Drops the pending messages of one window (it is being destroyed).
 void removeMessages(HWND hwnd);
-// Drops every pending message and the quit flag (tests, and a new run in one process).
+// Drops every pending message, the quit flag and the end request with the stop signals
+// counted (tests, and a new run in one process).
 void resetMessageQueue();
 
 // The window layer feeds its events in through this pump: called by peek (wait false) and

@@ -8,6 +8,7 @@
 #include "core/FileKind.h"
 #include "core/NumberText.h"
 #include "core/Parser.h"
+#include "platform/os/StopSignals.h"
 
 #include <cfloat>
 #include <string>
@@ -119,6 +120,7 @@ void VrmlImport::pushToken(const String& newToken)
 
 String VrmlImport::readToken()
 {
+    platform::checkForStop();
     if (!skipBlanks())
         return String();
     // Quotes and '#' inside a word are word characters.

@@ -7,6 +7,7 @@
 #include "core/Image.h"
 #include "core/wFile.h"
 #include "platform/gfx/Device.h"
+#include "platform/os/StopSignals.h"
 #include "platform/win/MessageQueue.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/EffectFixture.h"
@@ -214,6 +215,34 @@ TEST_F(LoadingScreenTest, AQuitInThePumpSetsTheQuitFlag)
     LoadingScreen::update();
     EXPECT_TRUE(programState.quit);
     EXPECT_FALSE(platform::isQuitPending());
+}
+
+namespace {
+
+int loadingStopChecks = 0;
+bool loadingQuitAtTheCheck = false;
+void countLoadingStopCheck()
+{
+    ++loadingStopChecks;
+    loadingQuitAtTheCheck = programState.quit;
+}
+
+} // namespace
+
+// The quit taken there (Escape, the window closed) is heard at once: the stop check runs
+// before the loading goes on; a pump without a quit leaves it alone.
+TEST_F(LoadingScreenTest, AQuitInThePumpRunsTheStopCheck)
+{
+    loadingStopChecks = 0;
+    platform::setStopCheck(&countLoadingStopCheck, 3600.0);
+    LoadingScreen::start(renderer);
+    LoadingScreen::update();
+    EXPECT_EQ(loadingStopChecks, 0);
+    platform::postQuitMessage(0);
+    LoadingScreen::update();
+    platform::setStopCheck(nullptr);
+    EXPECT_EQ(loadingStopChecks, 1);
+    EXPECT_TRUE(loadingQuitAtTheCheck);
 }
 
 TEST_F(LoadingScreenTest, ASecondStartReplacesTheFirst)

@@ -94,9 +94,26 @@ TEST(RunReport, TheEndLineTellsHowTheRunEnded)
         {{0, 2.34, "", false, 0, "", "Escape", true},
          "demo: mode 1 (production) ended during start-up after 2.3 s, by Escape"},
         {{0, 0.5, "", true, 0, "", "", true}, "demo: mode 1 (production) ended during start-up after 0.5 s, asked to end"},
+        // A fatal start-up error has its line too; the fatal error is what ended it, a signal after
+        // it or not.
+        {{0, 1.25, "RM_Object::loadObjectIntern - Object not found:ship", true, 0, "", "", true},
+         "demo: mode 1 (production) ended during start-up after 1.2 s, by a fatal error: RM_Object::loadObjectIntern - "
+         "Object not found:ship"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RunReport::endLine(renderingOut(), c.ending), c.line);
+}
+
+// A run that ended before demo.cfg told its mode names none.
+TEST(RunReport, ARunWithoutItsConfigurationNamesNoMode)
+{
+    RunDescription run;
+    run.modeKnown = false;
+    RunEnding ending;
+    ending.duringStartUp = true;
+    ending.fatalError = "IniFile::loadIniFile - file not found:/opt/demo/demo.cfg";
+    EXPECT_EQ(RunReport::endLine(run, ending), "demo: ended during start-up after 0.0 s, by a fatal error: "
+                                               "IniFile::loadIniFile - file not found:/opt/demo/demo.cfg");
 }
 
 TEST(RunReport, ModesWithoutANameShowTheirNumberAlone)

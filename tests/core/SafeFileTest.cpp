@@ -1,10 +1,14 @@
 #include "core/SafeFile.h"
 #include "core/wFile.h"
 
+#include "platform/os/StopSignals.h"
 #include "tests/core/FileLayerFixture.h"
 #include "tests/support/SaveInterruption.h"
+#include "tests/support/StopSignalScope.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -469,4 +474,75 @@ TEST_F(SafeFileTest, SavesThatCannotStartSayWhy)
                                  "is unchanged"));
     EXPECT_TRUE(isSymbolicLink(dir.path() + "loop"));
     EXPECT_EQ(readWholeFile(dir.path() + "folder/inside.txt"), "x");
+}
+
+namespace {
+
+// What the stop check saw of the folder of a save when it ran.
+std::string stopFolder;
+std::atomic<int> stopChecksSeen{0};
+std::atomic<bool> stopSawTheSaveWhole{false};
+
+void checkTheSaveAtTheStop()
+{
+    const std::set<std::string> entries = folderEntries(stopFolder);
+    stopSawTheSaveWhole.store(entries == std::set<std::string>{"kept.txt"} &&
+                              readWholeFile(stopFolder + "kept.txt") == "whole");
+    ++stopChecksSeen;
+}
+
+// The threads of this process.
+std::set<pid_t> threadsOfThisProcess()
+{
+    std::set<pid_t> threads;
+    for (const std::string& entry : folderEntries("/proc/self/task"))
+        threads.insert(pid_t(std::stol(entry)));
+    return threads;
+}
+
+// Waits until done() holds; the minute is only a guard against a hang.
+template <class Done>
+bool untilOrAMinute(Done done)
+{
+    const auto started = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() - started > std::chrono::minutes(1))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
+// A stop that ends the process where it is heard never cuts a save: while the temporary file
+// is there, the stop watch waits; once it is renamed into place, the stop is taken.
+TEST_F(SafeFileTest, AStopWaitsForTheSaveUnderWay)
+{
+    StopSignalScope scope;
+    stopFolder = dir.path();
+    stopChecksSeen = 0;
+    const std::set<pid_t> before = threadsOfThisProcess();
+    // No grace: the watch takes the stop the moment it comes, unless a save holds it.
+    platform::setStopCheck(&checkTheSaveAtTheStop, 0.0);
+    std::set<pid_t> added;
+    for (pid_t thread : threadsOfThisProcess())
+        if (!before.count(thread))
+            added.insert(thread);
+    ASSERT_EQ(added.size(), 1u) << "the watch thread";
+    const pid_t watch = *added.begin();
+    // The watch waits for a stop: asleep.
+    ASSERT_TRUE(untilOrAMinute([&] { return voluntarySleeps(watch) >= 1; }));
+
+    SafeFile save;
+    ASSERT_TRUE(save.begin(String((stopFolder + "kept.txt").c_str())));
+    ASSERT_TRUE(save.write("whole", 5));
+    const long asleep = voluntarySleeps(watch);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    // The watch woke for the stop and went to sleep again: on the save under way.
+    ASSERT_TRUE(untilOrAMinute([&] { return voluntarySleeps(watch) > asleep; }));
+    EXPECT_EQ(stopChecksSeen, 0) << "the stop was taken with the save's temporary file there";
+    ASSERT_TRUE(save.commit());
+    ASSERT_TRUE(untilOrAMinute([] { return stopChecksSeen > 0; }));
+    EXPECT_TRUE(stopSawTheSaveWhole) << "the stop came before the save was in place";
 }

@@ -155,6 +155,17 @@ void abortWhileAnotherThreadDies()
     abortNow();
 }
 
+// The same two threads, but the first one's report never ends (held up for good, as on a lock
+// another thread keeps): it is cut short at its deadline once the second waits.
+void describeNeverOnceTheSecondThreadWaits(SignalSafeText& line, const char* signalWords)
+{
+    describeOnceTheSecondThreadWaits(line, signalWords);
+    for (;;) {
+        timespec pause{1, 0};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 // A fault inside the report, as a damaged value read while the line is made would be.
 std::atomic<int> describeCalls{0};
 
@@ -320,4 +331,20 @@ TEST(FatalSignalReport, AReportHeldUpOnALockEndsAtItsDeadline)
     const std::size_t at = r.log.find(line);
     ASSERT_NE(at, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("(the report did not end within 1 s: cut short here)\n", at), std::string::npos) << r.log;
+}
+
+// The second thread waits longer than the deadline of the report under way (twice it): a report
+// held up for good still ends at its deadline, by its own signal and with its note, not by the
+// waiting thread's signal the moment that thread stops waiting. The report begins its deadline
+// before the second thread may die, so the deadline always comes first; the time it takes is the
+// deadline's, whatever the machine's load.
+TEST(FatalSignalReport, AnotherThreadsSignalWaitsPastTheDeadlineOfTheReportUnderWay)
+{
+    constexpr unsigned kDeadline = 2;
+    const DeathRemains r = dieInChild(&abortWhileAnotherThreadDies, true, &describeNeverOnceTheSecondThreadWaits,
+                                      kDeadline);
+    ASSERT_FALSE(r.hung);
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status << "\n" << r.err;
+    EXPECT_EQ(WTERMSIG(r.status), SIGABRT) << "the waiting thread ended the process before the report's deadline";
+    EXPECT_NE(r.log.find("(the report did not end within 2 s: cut short here)\n"), std::string::npos) << r.log;
 }

@@ -1,12 +1,14 @@
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "tests/support/SdlInput.h"
+#include "tests/support/StopSignalScope.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -486,4 +488,32 @@ TEST_F(WindowTest, WaitReturnsForAnSdlEventAndGetMessageEndsWithQuit)
     }
     EXPECT_EQ(msg.message, unsigned(WM_QUIT));
     EXPECT_EQ(only({WM_KEYDOWN}).size(), 1u);
+}
+
+// The program's own stop signals take the place of the window system's quit event: each closes
+// the windows as their user would, once, and asks the program to end from the moment it came.
+TEST_F(WindowTest, EachStopSignalClosesTheWindowsOnceAndAsksToEnd)
+{
+    shownAndQuiet();
+    StopSignalScope scope;
+    // The window stays, so that a second signal finds it.
+    g_override = [](HWND, unsigned message, WPARAM, LPARAM, LRESULT& result) {
+        result = 0;
+        return message == WM_CLOSE;
+    };
+    EXPECT_FALSE(isEndRequested());
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_TRUE(isEndRequested()) << "before the window layer took it";
+    drain();
+    EXPECT_EQ(only({WM_CLOSE}).size(), 1u);
+    drain();
+    EXPECT_EQ(only({WM_CLOSE}).size(), 1u) << "a signal is taken once";
+    ASSERT_EQ(std::raise(SIGINT), 0);
+    drain();
+    EXPECT_EQ(only({WM_CLOSE}).size(), 2u);
+    // A new run in the process starts without them.
+    resetMessageQueue();
+    EXPECT_FALSE(isEndRequested());
+    drain();
+    EXPECT_EQ(only({WM_CLOSE}).size(), 2u);
 }

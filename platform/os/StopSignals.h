@@ -1,0 +1,43 @@
+#pragma once
+
+namespace platform {
+
+// SIGINT and SIGTERM ask the program to end in order. Once installStopSignals has run, each
+// of them is only counted here, with a lock-free count that any code may read at any time, the
+// long stretches of loading included; the window layer turns each new one into the end
+// request and the closing of the windows, as the system's own quit event. The program's own
+// handler stays in place until the process ends, so a signal never ends it by its default
+// action, however late it comes. Install once, early, from the main thread, before the window
+// layer starts (the window system's library then leaves the two signals alone).
+void installStopSignals();
+
+// Signals counted so far (0 until the first). Forgetting them is for tests and a new run in one
+// process. The total counts the forgotten ones too: a reader that takes each signal once keeps
+// the total it last took.
+unsigned stopSignalCount();
+unsigned stopSignalTotal();
+void forgetStopSignals();
+
+// The end of the run at a stop, for a span of the program's work (its start-up). While a check
+// is set:
+// - checkForStop, a check point of the work, calls it on the thread that set it once a stop
+//   signal has come (it costs a lock-free read before); runStopCheck calls it there whatever
+//   the count (the caller took a stop of another kind: a key, the window closed);
+// - a watch thread calls it itself when a stop signal has come and the setting thread has not
+//   reached a check point within graceSeconds (a stretch without one: a driver's work, one
+//   large allocation), so a stop is heard at any point of the span.
+// The check ends the process or returns (it saw no stop to end at); it runs once at a time,
+// never while another thread holds a stop hold. Setting null ends the span (the watch thread
+// is joined); the check is then not called again.
+using StopCheck = void (*)();
+constexpr double kStopGraceSeconds = 0.3;
+void setStopCheck(StopCheck check, double graceSeconds = kStopGraceSeconds);
+void checkForStop();
+void runStopCheck();
+
+// A stretch that a stop must not cut (a file being saved under a temporary name): the check is
+// not run on another thread until it ends, nor on this one while it lasts. They nest.
+void beginStopHold();
+void endStopHold();
+
+} // namespace platform

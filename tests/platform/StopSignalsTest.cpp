@@ -1,0 +1,115 @@
+// SIGINT and SIGTERM as the program takes them: counted, never ending the process by
+// themselves, and heard at the next check point of the thread that set the stop check, or by
+// the watch thread when that thread reaches none.
+#include "platform/os/StopSignals.h"
+
+#include "tests/support/StopSignalScope.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> stopChecksRun{0};
+std::atomic<pid_t> stopCheckThread{0};
+
+void countStopCheck()
+{
+    stopCheckThread.store(::gettid());
+    ++stopChecksRun;
+}
+
+// A grace no test waits out: only check points run the check.
+constexpr double kNoWatch = 3600.0;
+
+} // namespace
+
+TEST(StopSignals, EachSignalIsCountedAndHeardAtTheNextCheckPointOfTheSettingThread)
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        StopSignalScope scope;
+        stopChecksRun = 0;
+        platform::setStopCheck(&countStopCheck, kNoWatch);
+        platform::checkForStop();
+        EXPECT_EQ(stopChecksRun, 0) << "no stop has come";
+        // The process goes on: the signal is only counted.
+        ASSERT_EQ(std::raise(signal), 0);
+        EXPECT_EQ(platform::stopSignalCount(), 1u);
+        std::thread([] { platform::checkForStop(); }).join();
+        EXPECT_EQ(stopChecksRun, 0) << "another thread's check point ran the check";
+        platform::checkForStop();
+        EXPECT_EQ(stopChecksRun, 1);
+        EXPECT_EQ(stopCheckThread, ::gettid());
+        platform::setStopCheck(nullptr);
+        platform::checkForStop();
+        EXPECT_EQ(stopChecksRun, 1) << "the span is over";
+    }
+}
+
+// A stretch without check points (a driver's work, one large allocation): the watch runs the
+// check on its own thread.
+TEST(StopSignals, TheWatchRunsTheCheckWhenTheSettingThreadReachesNoCheckPoint)
+{
+    StopSignalScope scope;
+    stopChecksRun = 0;
+    platform::setStopCheck(&countStopCheck, 0.0);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    // Only a guard against a hang.
+    const auto started = std::chrono::steady_clock::now();
+    while (stopChecksRun == 0 && std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(stopChecksRun, 1);
+    EXPECT_NE(stopCheckThread, ::gettid());
+}
+
+// A stop that came before the span began is heard as soon as it begins.
+TEST(StopSignals, AStopBeforeTheSpanIsHeardAtItsFirstCheckPoint)
+{
+    StopSignalScope scope;
+    stopChecksRun = 0;
+    ASSERT_EQ(std::raise(SIGINT), 0);
+    platform::setStopCheck(&countStopCheck, kNoWatch);
+    platform::checkForStop();
+    EXPECT_EQ(stopChecksRun, 1);
+}
+
+// A check point inside a stop hold (a save under way on this thread) leaves the check for the
+// first check point after it.
+TEST(StopSignals, ACheckPointInsideAHoldLeavesTheCheckForAfterIt)
+{
+    StopSignalScope scope;
+    stopChecksRun = 0;
+    platform::setStopCheck(&countStopCheck, kNoWatch);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    platform::beginStopHold();
+    platform::beginStopHold();
+    platform::checkForStop();
+    platform::endStopHold();
+    platform::checkForStop();
+    EXPECT_EQ(stopChecksRun, 0);
+    platform::endStopHold();
+    platform::checkForStop();
+    EXPECT_EQ(stopChecksRun, 1);
+}
+
+// A stop of another kind (a key, the window closed) is the caller's to see: runStopCheck runs
+// the check without a signal, on the setting thread only.
+TEST(StopSignals, RunStopCheckRunsTheCheckWithoutASignal)
+{
+    StopSignalScope scope;
+    stopChecksRun = 0;
+    platform::runStopCheck();
+    EXPECT_EQ(stopChecksRun, 0) << "no check set";
+    platform::setStopCheck(&countStopCheck, kNoWatch);
+    std::thread([] { platform::runStopCheck(); }).join();
+    EXPECT_EQ(stopChecksRun, 0);
+    platform::runStopCheck();
+    EXPECT_EQ(stopChecksRun, 1);
+    EXPECT_EQ(platform::stopSignalCount(), 0u);
+}

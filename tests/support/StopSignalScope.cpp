@@ -1,0 +1,32 @@
+#include "tests/support/StopSignalScope.h"
+
+#include "platform/os/StopSignals.h"
+
+#include <fstream>
+
+StopSignalScope::StopSignalScope()
+{
+    ::sigaction(SIGINT, nullptr, &interrupt);
+    ::sigaction(SIGTERM, nullptr, &terminate);
+    platform::forgetStopSignals();
+    platform::installStopSignals();
+}
+
+StopSignalScope::~StopSignalScope()
+{
+    platform::setStopCheck(nullptr);
+    ::sigaction(SIGINT, &interrupt, nullptr);
+    ::sigaction(SIGTERM, &terminate, nullptr);
+    platform::forgetStopSignals();
+}
+
+long voluntarySleeps(pid_t thread)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::stol(line.substr(key.size()));
+    return -1;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <csignal>
+#include <string>
+#include <sys/types.h>
+
+// The program's own stop signals (platform::installStopSignals) in a test's process for a
+// scope: SIGINT and SIGTERM only counted while it lasts; afterwards the actions before it come
+// back, the count is forgotten and no stop check is left set.
+class StopSignalScope {
+public:
+    StopSignalScope();
+    ~StopSignalScope();
+    StopSignalScope(const StopSignalScope&) = delete;
+    StopSignalScope& operator=(const StopSignalScope&) = delete;
+
+private:
+    struct sigaction interrupt {};
+    struct sigaction terminate {};
+};
+
+// The number of times a thread of this process has gone to sleep of its own accord (from
+// /proc: a wait on a lock, a semaphore, a timer); -1 when it cannot be read.
+long voluntarySleeps(pid_t thread);
