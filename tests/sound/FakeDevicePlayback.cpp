@@ -33,6 +33,12 @@ void FakeDevicePlayback::load(int musicFrames)
     m_musicFrames = std::int64_t(oggtest::decodedMusic(musicFrames).size() / 2);
 }
 
+void FakeDevicePlayback::load(const std::vector<unsigned char>& bytes)
+{
+    m_sound->setMusicData(bytes.data(), bytes.size());
+    m_musicFrames = std::llround(m_sound->getMusicCheck().seconds * 44100.0);
+}
+
 std::int64_t FakeDevicePlayback::chunkNanoseconds() const
 {
     return std::llround(m_setup.chunkFrames * 1e9 / (44100.0 * m_setup.deviceSpeed));

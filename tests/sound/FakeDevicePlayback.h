@@ -27,6 +27,9 @@ public:
     FakeDevicePlayback& operator=(const FakeDevicePlayback&) = delete;
 
     void load(int musicFrames);
+    // Music given as its bytes (a damaged file, say): musicEnd() is then where its check says
+    // the music stops.
+    void load(const std::vector<unsigned char>& bytes);
     void play();
     void seek(std::int64_t frames);
     void skip(std::int64_t frames);

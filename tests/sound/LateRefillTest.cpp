@@ -166,3 +166,42 @@ TEST(LateRefillTest, AStallOverTheMusicsEndEndsItAndLeavesSilence)
         EXPECT_EQ(all.wrong, 0) << "frame " << all.firstWrong << " after the restart was not the music due then";
     }
 }
+
+TEST(LateRefillTest, AStallOverADamageEndsTheMusicAtTheDamage)
+{
+    // Eight seconds of music without its audio page that ends past 3 s: the decoder finds a
+    // gap there, and played through, the music ends at the gap. The thread stops at 1.5 s,
+    // before it has decoded that far, and comes back past the gap: the music after the gap,
+    // which a seek would reach, is not heard either.
+    const int musicFrames = 8 * 44100;
+    const std::vector<unsigned char>& whole = oggtest::music(musicFrames);
+    const std::vector<oggtest::OggPage> pages = oggtest::pagesOf(whole);
+    std::size_t lost = oggtest::firstAudioPage(pages);
+    while (lost < pages.size() && pages[lost].granule <= 3 * 44100)
+        ++lost;
+    ASSERT_LT(lost + 1, pages.size());
+    const std::int64_t gap = pages[lost - 1].granule;
+    ASSERT_GT(gap, 2 * 44100) << "the ring holds no music from the gap on when the thread stops";
+    ASSERT_LT(gap, 4 * 44100) << "the thread comes back past the gap";
+    std::vector<unsigned char> holed(whole.begin(), whole.begin() + std::ptrdiff_t(pages[lost].at));
+    holed.insert(holed.end(), whole.begin() + std::ptrdiff_t(pages[lost + 1].at), whole.end());
+    for (const FakeDevice& d : fakeDevices) {
+        SCOPED_TRACE(d.name);
+        FakeDevicePlayback rig(d.setup);
+        rig.load(holed);
+        ASSERT_EQ(rig.musicEnd(), gap);
+        rig.play();
+        std::int64_t previous = 0;
+        followTo(rig, 1.5, 0.0029, previous);
+        rig.stallThread(3.0);
+        rig.runTo(6.0);
+        EXPECT_FALSE(rig.sound().isPlaying()) << "the music ended at the gap";
+        const std::vector<std::int16_t>& taken = rig.takenSinceRestart();
+        ASSERT_EQ(rig.restartFrame(), 0);
+        ASSERT_GT(taken.size() / 2, std::size_t(5 * 44100));
+        std::size_t heardPastTheGap = 0;
+        for (std::size_t k = std::size_t(gap); k < taken.size() / 2; ++k)
+            heardPastTheGap += taken[2 * k] != 0 || taken[2 * k + 1] != 0;
+        EXPECT_EQ(heardPastTheGap, 0u) << "frames of music heard past the gap";
+    }
+}
