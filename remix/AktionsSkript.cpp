@@ -179,12 +179,10 @@ void AktionsSkript::readNextCommand(Parser& parser, int& position)
         const String duration = parser.nextNumberToken(position);
         command.duration = numberOf(duration, slip);
         command.immediate = false;
-        // Ended at start + duration, such a command would end before it starts.
-        if (command.duration < 0.0f) {
-            if (slip.isEmpty())
-                slip = String("duration ") + duration + " is below 0; taken as 0: the command ends as it starts";
-            command.duration = 0.0f;
-        }
+        // Ended at start + duration, such a command ends before it starts: kept as written (the
+        // walk passes over a command whose end has come), and said.
+        if (command.duration < 0.0f && slip.isEmpty())
+            slip = String("duration ") + duration + " is below 0: the command ends before it starts";
     }
     command.nameIndex = -3;
     command.position = commands.getSize();

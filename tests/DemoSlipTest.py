@@ -597,7 +597,7 @@ SLIPS["command_line"] += [
 
 SLIPS["script"] += [
     Slip("negative_duration", script="0.0 -2.0 animateFov ( 45 60 )\n" + end_script(0.2),
-         err=["remix.txt line 1: animateFov: duration -2.0 is below 0; taken as 0: the command ends as it starts"]),
+         err=["remix.txt line 1: animateFov: duration -2.0 is below 0: the command ends before it starts"]),
 ]
 
 

@@ -185,21 +185,22 @@ TEST_F(ActionScript, ADecimalCommaInAStartOrDurationIsNamedAndTheCommandKept)
     EXPECT_TRUE(capture.userLines().empty());
 }
 
-// A negative duration would end the command before its start: named, and taken as 0, so
-// that the command ends as it starts. The immediate form's -2 is no slip.
-TEST_F(ActionScript, ANegativeDurationIsNamedAndTheCommandEndsAtItsStart)
+// A negative duration ends the command before its start: named, and kept as written (the
+// walk over the script reads a command whose end has come as finished). The immediate
+// form's -2 is no slip.
+TEST_F(ActionScript, ANegativeDurationIsNamedAndKept)
 {
     read("# fov\n1.0 -2.0 animateFov ( 45 60 )\n= loadScene ( 0 , &box )\n2 -1e-3 end ( )");
     ASSERT_EQ(script->getCommandCount(), 3);
-    EXPECT_EQ(command(0).duration, 0.0f);
-    EXPECT_EQ(command(0).getEnd(), 1.0f);
+    EXPECT_EQ(command(0).duration, -2.0f);
+    EXPECT_EQ(command(0).getEnd(), -1.0f);
     EXPECT_EQ(command(1).duration, -2.0f);
-    EXPECT_EQ(command(2).getEnd(), 2.0f);
+    EXPECT_EQ(command(2).duration, -1e-3f);
     EXPECT_EQ(capture.userLines(),
-              (std::vector<std::string>{"remix.txt line 2: animateFov: duration -2.0 is below 0; taken as 0: the command "
-                                        "ends as it starts",
-                                        "remix.txt line 4: end: duration -1e-3 is below 0; taken as 0: the command ends "
-                                        "as it starts"}));
+              (std::vector<std::string>{"remix.txt line 2: animateFov: duration -2.0 is below 0: the command ends "
+                                        "before it starts",
+                                        "remix.txt line 4: end: duration -1e-3 is below 0: the command ends before "
+                                        "it starts"}));
 }
 
 // A script without "end" has no end of its own: said at its load, with what ends the run.
