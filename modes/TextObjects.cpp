@@ -79,6 +79,7 @@ void TextObjects::checkNames() const
                         " are shown, those of " + those + " nowhere");
     }
 }
+
 void TextObjects::checkObjects(const Array<String>& objectNames, const String& sceneName) const
 {
     for (const SmartPtr<TextDescriptor>& block : blocks) {
