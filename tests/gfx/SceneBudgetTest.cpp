@@ -16,6 +16,9 @@
 // 3,378.4 of them, and one-primitive draws (37,748,736 - 145,656) / (81,920 + 11,106.0) = 404.2.
 // A piece or a run of draws the budget lets into one scene stays within what the driver takes,
 // and has at least three quarters of it (a looser bound would hand scenes over far more often).
+// At 16,384 x 16,384 (65,536 bins) the scene's own blocks, 18,717,082 bytes, are half of what
+// the driver holds: a primitive is 1,291,897 bytes, a fresh scene takes 14.7 of them in one
+// draw and 13.9 one-primitive draws; a budget that leaves those blocks out lets in 25.
 TEST(SceneBudgetTest, APieceFillsAFreshSceneAndNoMore)
 {
     using platform::SceneBudget;
@@ -27,7 +30,7 @@ TEST(SceneBudgetTest, APieceFillsAFreshSceneAndNoMore)
     } targets[] = {
         {1, 1, 1, 34860, 454},         {64, 48, 1, 34860, 454},        {65, 1, 2, 34236, 454},
         {640, 480, 80, 14277, 446},    {1920, 1080, 510, 3378, 404},   {3840, 2160, 2040, 899, 301},
-        {8192, 8192, 16384, 101, 81},
+        {8192, 8192, 16384, 101, 81},   {16384, 16384, 65536, 14, 13},
     };
     for (const auto& t : targets) {
         SCOPED_TRACE(std::to_string(t.width) + " x " + std::to_string(t.height));
