@@ -14,6 +14,7 @@ packages=(
   librtmidi-dev libasound2-dev
   libegl-mesa0 libegl1 libgl1-mesa-dri libgles2 mesa-utils-bin
   xvfb xauth
+  e2fsprogs
 )
 
 missing=()
