@@ -117,7 +117,7 @@ void SoundSystem::setMP3Source(const String& name)
     if (!exists) {
         // The design's own line for a file that is not there; a folder, or a file that cannot
         // be read, in its place is named as the other music lines name the music.
-        const bool absent = unreadableCause(path) == "does not exist";
+        const bool absent = unreadableCause(path) == kFileAbsent;
         fatalError(String(absent ? "SoundSystem::setMP3Source - " : "music: ") + fileNotFoundText(name, path, "music"));
     }
     wFile file;

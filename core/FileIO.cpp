@@ -229,7 +229,7 @@ String fileNotFoundText(const String& name, const String& path, const String& ca
     }
     // Something stands there that is no data file: that is the cause, not its absence.
     const String cause = unreadableCause(path);
-    if (!cause.isEmpty() && cause != "does not exist")
+    if (!cause.isEmpty() && cause != kFileAbsent)
         return resolveFilePath(path) + " " + cause;
     String text = String("file not found:") + name + ", looked for as " + path;
     if (const char* key = categoryKey(category.toLower()))
@@ -242,7 +242,7 @@ String unreadableCause(const String& path)
     const std::string native = resolveFilePath(path).getCString();
     struct stat info;
     if (::stat(native.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? "does not exist"
+        return errno == ENOENT || errno == ENOTDIR ? String(kFileAbsent)
                                                    : String("cannot be read (") + std::strerror(errno) + ")";
     if (S_ISDIR(info.st_mode))
         return "is a folder, not a file";

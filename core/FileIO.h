@@ -40,6 +40,8 @@ String fileNotFoundText(const String& name, const String& path, const String& ca
 
 // Why path does not open as a data file, to follow its name in a report: "does not exist",
 // "is a folder, not a file", "cannot be read (Permission denied)"; empty when it opens.
+// kFileAbsent is the cause when nothing stands there.
+constexpr const char* kFileAbsent = "does not exist";
 String unreadableCause(const String& path);
 
 // A second directory for a category, for files its configured directory lacks: makePath

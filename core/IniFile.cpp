@@ -106,7 +106,7 @@ void IniFile::loadIniFile(const String& name)
     String path = makePath(name, "cfg", "main", &exists);
     if (!exists) {
         const String cause = unreadableCause(path);
-        fatalError(cause == "does not exist" || cause.isEmpty()
+        fatalError(cause == kFileAbsent || cause.isEmpty()
                        ? String("IniFile::loadIniFile - file not found:") + path
                        : String("IniFile::loadIniFile - ") + path + " " + cause);
         return;
