@@ -35,7 +35,6 @@ bool writesAtOnce(const char* driver)
 
 SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
     : m_ring(bytes / kBytesPerFrame * kBytesPerFrame, 0)
-    , m_labels(bytes / kBytesPerFrame, kPlaysAlways)
 {
     if (!useDevice || m_ring.empty())
         return;
@@ -79,7 +78,6 @@ SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
 
 SoundBuffer::SoundBuffer(unsigned bytes, TestDevice device)
     : m_ring(bytes / kBytesPerFrame * kBytesPerFrame, 0)
-    , m_labels(bytes / kBytesPerFrame, kPlaysAlways)
 {
     m_backend = Backend::Test;
     m_queueFrames = std::min<unsigned>(device.queueFrames, size() / kBytesPerFrame / 4);
@@ -103,11 +101,8 @@ bool SoundBuffer::write(unsigned offset, const void* bytes, unsigned size)
     std::lock_guard<std::mutex> lock(m_mutex);
     std::memcpy(m_ring.data() + offset, bytes, first);
     std::memcpy(m_ring.data(), static_cast<const std::uint8_t*>(bytes) + first, size - first);
-    // Every frame touched plays on every turn again.
-    const unsigned frames = total / kBytesPerFrame;
-    const unsigned last = (offset + size - 1) / kBytesPerFrame;
-    for (unsigned f = offset / kBytesPerFrame; f <= last; ++f)
-        m_labels[f % frames] = kPlaysAlways;
+    // A plain looping ring: it plays on every turn again.
+    m_plainRing = true;
     return true;
 }
 
@@ -118,13 +113,18 @@ bool SoundBuffer::writeFrames(std::int64_t firstFrame, const void* bytes, unsign
         return false;
     const std::uint8_t* in = static_cast<const std::uint8_t*>(bytes);
     std::lock_guard<std::mutex> lock(m_mutex);
+    // Further back than a turn, it would write over frames written since.
+    if (!m_plainRing && firstFrame < m_writtenTo - std::int64_t(ringFrames))
+        return false;
+    if (m_plainRing || firstFrame > m_writtenTo)
+        m_writtenFrom = firstFrame;
+    m_plainRing = false;
+    m_writtenTo = std::max(m_writtenTo, firstFrame + frames);
     unsigned at = static_cast<unsigned>((m_startFrame + firstFrame) % ringFrames);
     for (unsigned done = 0; done < frames;) {
         const unsigned run = std::min(frames - done, ringFrames - at);
         std::memcpy(m_ring.data() + std::size_t(at) * kBytesPerFrame, in + std::size_t(done) * kBytesPerFrame,
                     std::size_t(run) * kBytesPerFrame);
-        for (unsigned k = 0; k < run; ++k)
-            m_labels[at + k] = firstFrame + done + k;
         done += run;
         at = (at + run) % ringFrames;
     }
@@ -193,11 +193,10 @@ SoundBuffer::Progress SoundBuffer::progress() const
     return p;
 }
 
-void SoundBuffer::forgetLabelsLocked()
+void SoundBuffer::forgetWrittenLocked()
 {
-    for (std::int64_t& label : m_labels)
-        if (label >= 0)
-            label = kHoldsNothing;
+    m_writtenFrom = 0;
+    m_writtenTo = 0;
 }
 
 void SoundBuffer::restartLocked(unsigned frame)
@@ -229,7 +228,7 @@ bool SoundBuffer::stop()
     const unsigned heard = cursorFramesLocked(monotonicNanoseconds());
     m_playing = false;
     restartLocked(heard);
-    forgetLabelsLocked();
+    forgetWrittenLocked();
     return true;
 }
 
@@ -261,7 +260,7 @@ bool SoundBuffer::setCurrentPosition(unsigned bytes)
     if (bytes >= size())
         return false;
     restartLocked(bytes / kBytesPerFrame);
-    forgetLabelsLocked();
+    forgetWrittenLocked();
     return true;
 }
 
@@ -310,9 +309,11 @@ void SoundBuffer::setOutputTap(OutputTap tap)
 
 void SoundBuffer::copyOut(std::uint8_t* out, unsigned first, unsigned frames, std::int64_t frame) const
 {
+    // The frames written since the restart, and of those the last turn's: a frame written for
+    // an earlier turn, or not yet written, is silence.
+    const std::int64_t from = std::max(m_writtenFrom, m_writtenTo - std::int64_t(m_ring.size() / kBytesPerFrame));
     auto plays = [&](unsigned k) {
-        const std::int64_t label = m_labels[first + k];
-        return label == kPlaysAlways || label == frame + k;
+        return m_plainRing || (frame + k >= from && frame + k < m_writtenTo);
     };
     for (unsigned k = 0; k < frames;) {
         // A run of frames that play, or of frames that are silence.

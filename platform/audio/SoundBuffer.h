@@ -22,10 +22,10 @@ namespace platform {
 // moves at the sample rate from the time of the last one, so a reader sampling it every few
 // milliseconds sees a steady clock.
 // The frames played since the (re)start are counted whole (progress()), so a writer that
-// falls behind by turns of the ring still knows where playback stands. A writer may label
-// what it writes with those counts (writeFrames): the device then plays a labelled ring frame
-// only on the turn it was written for and silence on any other, so a ring the writer has not
-// caught up with never plays its old turn again.
+// falls behind by turns of the ring still knows where playback stands. A writer may place what
+// it writes by those counts (writeFrames): the device then plays a ring frame only on the turn
+// it was written for and silence on any other, so a ring the writer has not caught up with
+// never plays its old turn again.
 class SoundBuffer {
 public:
     enum class Backend { Device, Silent, Test };
@@ -67,7 +67,8 @@ public:
     bool read(unsigned offset, void* bytes, unsigned size) const;
     // frames whole frames for the frames counted from firstFrame on since playback (re)started,
     // written at their place in the ring and played on that turn only (see above). False for
-    // more than the ring holds or a negative first frame.
+    // more than the ring holds, a negative first frame, or a first frame more than a turn
+    // behind the last frame written (it would overwrite later ones).
     bool writeFrames(std::int64_t firstFrame, const void* bytes, unsigned frames);
 
     // Since playback (re)started: the frame being heard with the time it holds for (as
@@ -119,19 +120,22 @@ private:
     Heard heardLocked(std::int64_t now) const;
     unsigned cursorFramesLocked(std::int64_t now) const;
     void restartLocked(unsigned frame);
-    // Labelled frames count from the restart: a new restart makes them hold nothing.
-    void forgetLabelsLocked();
+    // Written frames count from the restart: a new restart makes the ring hold nothing.
+    void forgetWrittenLocked();
     void copyOut(std::uint8_t* out, unsigned first, unsigned frames, std::int64_t frame) const;
 
     Backend m_backend = Backend::Silent;
     std::string m_deviceFailure;
     std::uint32_t m_device = 0;
     std::vector<std::uint8_t> m_ring;
-    // Per ring frame: the frame since the (re)start it was written for, kPlaysAlways for one
-    // written by offset (a plain looping ring), kHoldsNothing once its label has lapsed.
-    static constexpr std::int64_t kPlaysAlways = -1;
-    static constexpr std::int64_t kHoldsNothing = -2;
-    std::vector<std::int64_t> m_labels;
+    // What writeFrames gave since the (re)start: the frames from m_writtenFrom up to (not
+    // including) m_writtenTo, of which the ring holds the last turn. The writer only moves
+    // forward, so one span says it: a write that starts past the span's end starts a new one
+    // (what it skipped the device has read already). A ring written by offset plays whatever
+    // it holds on every turn (m_plainRing), as does a new one.
+    bool m_plainRing = true;
+    std::int64_t m_writtenFrom = 0;
+    std::int64_t m_writtenTo = 0;
     unsigned m_queueFrames = 0;
     unsigned m_deviceChunk = 0;
 

@@ -202,12 +202,24 @@ TEST(SoundBufferTest, FramesWrittenForATurnPlayOnThatTurnOnly)
     // Written for frames 3,200 to 4,199: from the ring's 200th frame round past its end.
     ASSERT_TRUE(buffer.writeFrames(3200, frames(3200, kRing).data(), kRing));
     EXPECT_EQ(heard(kRing), join(run(-1, 200), run(3200, 800)));
+    // A turn behind what was written since, it would write over frames 4,000 on.
+    EXPECT_FALSE(buffer.writeFrames(3199, frames(3199, 2).data(), 2));
     EXPECT_EQ(heard(300), join(run(4000, 200), run(-1, 100)));
 
     // A restart counts from 0 again: what was written for the count before it plays no more.
     ASSERT_TRUE(buffer.setCurrentPosition(0));
     ASSERT_TRUE(buffer.writeFrames(0, frames(0, kRing).data(), kRing));
     EXPECT_EQ(heard(500), run(0, 500));
+    // Written ahead of the device past a gap: the ring's frames in the gap still hold the
+    // start before, and play as silence.
+    ASSERT_TRUE(buffer.setCurrentPosition(0));
+    ASSERT_TRUE(buffer.writeFrames(300, frames(300, 200).data(), 200));
+    EXPECT_EQ(heard(600), join(join(run(-1, 300), run(300, 200)), run(-1, 100)));
+    // Written more than a turn ahead of the device: the frames written over are silence.
+    ASSERT_TRUE(buffer.setCurrentPosition(0));
+    ASSERT_TRUE(buffer.writeFrames(0, frames(0, kRing).data(), kRing));
+    ASSERT_TRUE(buffer.writeFrames(kRing, frames(kRing, 500).data(), 500));
+    EXPECT_EQ(heard(kRing + 500), join(run(-1, 500), run(500, kRing)));
     ASSERT_TRUE(buffer.setCurrentPosition(0));
     EXPECT_EQ(heard(kRing), run(-1, kRing)) << "after a new start";
     ASSERT_TRUE(buffer.writeFrames(1000, frames(1000, 300).data(), 300));
