@@ -68,7 +68,7 @@ void SoundSystem::init(platform::HWND windowHandle)
         filledTo = 0;
         decodedFrame = 0;
         decoderEnded = false;
-        publish(0, 0, true);
+        publishEnd();
     }
     // The primary format is fixed by the buffer: 16-bit stereo at 44,100 Hz.
     const unsigned bytes = kBufferFrames * kBytesPerFrame;
@@ -104,7 +104,7 @@ void SoundSystem::shutdown()
     playing = false;
     started = false;
     decoderEnded = false;
-    publish(0, 0, true);
+    publishEnd();
     buffer.reset();
 }
 
@@ -173,6 +173,7 @@ void SoundSystem::setMusicData(const void* bytes, std::size_t size, const String
     if (check.playable())
         decoder.open(music.get(), size);
     playing = false;
+    publishEnd();
 }
 
 void SoundSystem::play()
@@ -193,33 +194,39 @@ void SoundSystem::restartAt(std::int64_t frames)
 {
     decodedFrame = frames;
     decoderEnded = false;
-    // Frames count from here on: what the ring held for the old count plays no more.
-    check(buffer->setCurrentPosition(0));
-    positionBase = frames;
+    {
+        // Frames count from here on: what the ring held for the old count plays no more. The
+        // device's count and the frame it counts from change at once for a reader.
+        std::lock_guard<std::mutex> guard(publishLock);
+        check(buffer->setCurrentPosition(0));
+        positionBase = frames;
+        published.base = frames;
+    }
     fill(0, bufferLength);
     filledTo = bufferLength;
     // A stream that gave nothing from here has ended already; otherwise it ends when its
     // last frame is heard (update).
     if (decoderEnded && decodedFrame <= frames)
         playing = false;
-    if (paused) {
-        publish(frames, platform::monotonicNanoseconds(), true);
+    publishEnd();
+    if (paused)
         return;
-    }
     started = true;
-    check(buffer->play());
     // The new place reads at once; it moves on once the output plays it.
-    publish(frames, buffer->progress().atNs, true);
+    check(buffer->play());
 }
 
-void SoundSystem::publish(std::int64_t frames, std::int64_t atNs, bool restart)
+void SoundSystem::publishEnd()
 {
+    // Known from the music's check before the decoder gets there, so a clock read while the
+    // thread is late stops at the end too.
+    std::int64_t end = -1;
+    if (loaded && musicCheck.playable())
+        end = std::llround(musicCheck.seconds * sampleRate);
+    if (decoderEnded)
+        end = end < 0 ? decodedFrame : std::min(end, decodedFrame);
     std::lock_guard<std::mutex> guard(publishLock);
-    published.frames = frames;
-    published.atNs = atNs;
-    published.endFrame = decoderEnded ? decodedFrame : -1;
-    if (restart)
-        published.lastRead = frames;
+    published.endFrame = end;
 }
 
 std::int64_t SoundSystem::getPosition() const
@@ -228,18 +235,15 @@ std::int64_t SoundSystem::getPosition() const
         return 0;
     if (paused.load())
         return savedPosition;
-    const std::int64_t now = platform::monotonicNanoseconds();
     std::lock_guard<std::mutex> guard(publishLock);
-    // Carried forward at the sample rate from the thread's last pass, but not further than
-    // one pass interval (the output may have stalled) nor past the end of the music.
-    const std::int64_t elapsed = std::min<std::int64_t>(now - published.atNs, std::int64_t(kRefillIntervalMs) * 1000000);
-    std::int64_t position = published.frames + platform::SoundBuffer::framesIn(elapsed);
-    if (published.endFrame >= 0)
-        position = std::min(position, published.endFrame);
-    // A pass that finds the output behind the forecast must not turn the clock back.
-    position = std::max(position, published.lastRead);
-    published.lastRead = position;
-    return position;
+    if (!buffer)
+        return published.base;
+    // The device's own count, read now: what it has taken since the (re)start less what it
+    // still holds, carried on from its last hand-over for at most that hand-over's length (so
+    // it never falls). The refill thread has no part in it: a late refill is heard as silence
+    // while the picture goes on.
+    const std::int64_t position = published.base + buffer->progress().heard;
+    return published.endFrame >= 0 ? std::min(position, published.endFrame) : position;
 }
 
 void SoundSystem::setPosition(std::int64_t frames)
@@ -358,6 +362,7 @@ void SoundSystem::decodeInto(unsigned char* destination, unsigned bytes)
 
 void SoundSystem::threadLoop()
 {
+    platform::Thread::nameCallingThread(kThreadName);
     // Ahead of ordinary work where the system grants it; a refill that still comes late is
     // heard as silence, not as music heard before.
     const std::string refused = platform::Thread::raiseCallingThreadPriority();
@@ -379,13 +384,9 @@ void SoundSystem::update()
         return;
     const platform::SoundBuffer::Progress progress = buffer->progress();
     const std::int64_t position = positionBase + progress.heard;
-    if (playing && !paused) {
-        // The music has ended when its last frame has been heard, not when it was decoded.
-        if (decoderEnded && position >= decodedFrame)
-            playing = false;
-        else
-            publish(position, progress.atNs, false);
-    }
+    // The music has ended when its last frame has been heard, not when it was decoded.
+    if (playing && !paused && decoderEnded && position >= decodedFrame)
+        playing = false;
 
     // The ring holds the half the device reads and the one after it: once the device has
     // read a half, that half takes the music after the other. A pass that comes late fills
@@ -394,7 +395,10 @@ void SoundSystem::update()
     const std::int64_t wanted = (progress.handedOver / kHalfFrames + 2) * kHalfFrames;
     if (filledTo < wanted) {
         const std::int64_t from = std::max(filledTo, progress.handedOver);
+        const bool endedBefore = decoderEnded;
         fill(from, static_cast<int>(wanted - from));
         filledTo = wanted;
+        if (decoderEnded != endedBefore)
+            publishEnd();
     }
 }

@@ -24,18 +24,17 @@
 // late by turns of the ring still knows which music is due, skips the decoder ahead to it,
 // and the frames it missed are heard as silence, never as music heard before. The play
 // position in sample frames since the start of the music is the demo clock's source: it is
-// the frame being heard (the output's delay taken off), published by the thread with the
-// time it holds for, and carried forward at the sample rate between the thread's passes.
+// the frame being heard (the output's delay taken off), read off the device's own count at
+// each call, so the picture keeps to what is heard however late the thread comes.
 class SoundSystem {
 public:
     static constexpr int kBufferFrames = 44100;
     static constexpr int kHalfFrames = kBufferFrames / 2;
     static constexpr int kBytesPerFrame = 4;
-    // The thread publishes the position at least this often; a reading between two passes
-    // runs on from the last one by at most this much.
-    static constexpr int kRefillIntervalMs = 15;
-    // How often the thread wakes: well inside the interval above on a busy machine.
+    // How often the thread wakes to refill and to see whether the music's end was heard.
     static constexpr int kPollIntervalMs = 10;
+    // The refill thread's name, as the system lists it.
+    static constexpr const char* kThreadName = "demo sound";
 
     SoundSystem();
     virtual ~SoundSystem();
@@ -70,9 +69,11 @@ public:
     static MusicCheck checkMusicFile(const String& name);
 
     void play();
-    // Frames since the start of the music, as heard: 0 when disabled, with no music or once
-    // the music has ended (its last frame was heard); the position where it stopped while
-    // paused. Never runs backwards between two seeks.
+    // Frames since the start of the music, as heard: the frames the device has taken since
+    // playback (re)started, read now, less what it still holds, from where it (re)started;
+    // never past the music's end. 0 when disabled, with no music or once the music has ended
+    // (the refill thread's next pass after its last frame was heard); the position where it
+    // stopped while paused. Never runs backwards between two seeks.
     std::int64_t getPosition() const;
     void setPosition(std::int64_t frames);
     void setPaused(bool pause);
@@ -89,9 +90,9 @@ public:
     // The output in use (null before init).
     platform::SoundBuffer* getBuffer() const { return buffer.get(); }
 
-    // One pass of the sound thread: see how far the device has played, publish the position,
-    // refill the half just read (late, from the frame the device reads next), end the music
-    // once its last frame is heard.
+    // One pass of the sound thread: see how far the device has played, refill the half just
+    // read (late, from the frame the device reads next), end the music once its last frame
+    // is heard.
     void update();
 
     // Passes the sound thread has completed: tests wait on the thread's own progress rather
@@ -118,7 +119,8 @@ private:
     bool check(bool ok);
     // Playback (re)starts at frames: the decoder is there and the ring is full from there.
     void restartAt(std::int64_t frames);
-    void publish(std::int64_t frames, std::int64_t atNs, bool restart);
+    // The music's last frame as far as it is known, for the readers of the position.
+    void publishEnd();
 
     std::atomic<bool> disabled{false};
     std::unique_ptr<unsigned char[]> music;
@@ -147,10 +149,9 @@ private:
     bool testOutput = false;
     unsigned testQueueFrames = 0;
 
-    // Shared with the refill thread; all guarded by the sound lock. The main thread reads the
-    // position as one published value. The position is the base (the music frame playback
-    // last (re)started at) plus the frames heard since; filledTo counts, from the same
-    // restart, the frames the ring has been given.
+    // Shared with the refill thread; all guarded by the sound lock. The position is the base
+    // (the music frame playback last (re)started at) plus the frames heard since; filledTo
+    // counts, from the same restart, the frames the ring has been given.
     platform::CriticalSection soundLock;
     std::int64_t positionBase = 0;
     std::int64_t filledTo = 0;
@@ -162,17 +163,15 @@ private:
     std::int64_t decodedFrame = 0;
     bool decoderEnded = false;
 
-    // The published position: a frame, the platform clock's time it is heard at, and the
-    // end of the music once known (-1 before). Readers carry it forward and never return
-    // less than they returned before since the last (re)start.
+    // What a reader of the position needs beside the device's count, under a lock of its own
+    // (the sound lock is held while a refill decodes): the base, set with the device's restart
+    // at once, and the music's last frame once known (-1 before, and for music with no end).
     struct Published {
-        std::int64_t frames = 0;
-        std::int64_t atNs = 0;
+        std::int64_t base = 0;
         std::int64_t endFrame = -1;
-        std::int64_t lastRead = 0;
     };
     mutable std::mutex publishLock;
-    mutable Published published;
+    Published published;
 };
 
 // The program's one sound system.

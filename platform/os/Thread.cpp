@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace platform {
@@ -49,6 +50,13 @@ std::string Thread::raiseCallingThreadPriority()
         return said + "; runs at nice " + std::to_string(kNice);
     return said + ", and nice " + std::to_string(kNice) + " too (" + std::generic_category().message(errno) +
            "); runs at the ordinary priority";
+}
+
+void Thread::nameCallingThread(const char* name)
+{
+    char cut[16] = {};
+    std::strncpy(cut, name, sizeof cut - 1);
+    pthread_setname_np(pthread_self(), cut);
 }
 
 } // namespace platform

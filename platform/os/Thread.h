@@ -27,6 +27,9 @@ public:
     // scheduling is granted; else what was refused, in the system's words, and what the
     // thread runs at.
     static std::string raiseCallingThreadPriority();
+    // Names the calling thread as `top -H`, `ps -L` and a debugger list it (cut to the
+    // system's 15 characters).
+    static void nameCallingThread(const char* name);
 
 private:
     std::thread m_thread;

@@ -4,9 +4,12 @@
 // independently of the engine's own position keeping. A 60 Hz loop reads the clock; every
 // sixth reading (10 Hz) is compared. Printed: mean, min, max and drift of clock minus heard
 // position over 30 s of play and again after a seek, the frame steps, and when the clock
-// falls to 0 against the instant the music's last frame is heard.
+// falls to 0 against the instant the music's last frame is heard. Then the sound thread is
+// held off (a busy machine) for 0.6 s and for 2.5 s: the clock against the frames the device
+// took meanwhile, and the music heard against the clock.
 //
-// Sections: recording the output - matching it to the music - the run - the report.
+// Sections: recording the output - matching it to the music - holding the thread off - the
+// run - the report.
 
 #include "app/DemoClock.h"
 #include "app/SoundSystem.h"
@@ -14,7 +17,16 @@
 #include "tests/support/OggTestMusic.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +123,63 @@ double heardAt(const std::vector<Chunk>& chunks, std::int64_t t)
     return double(c.musicFrame) + std::min<double>((t - c.atNs) * kRate / 1e9, c.frames);
 }
 
+// The frame the device was playing at an instant by its own count: from the last chunk before
+// it that holds known music, the frames the device took since (silence included).
+double deviceAt(const std::vector<Chunk>& chunks, std::int64_t t)
+{
+    auto after = std::upper_bound(chunks.begin(), chunks.end(), t, [](std::int64_t v, const Chunk& c) { return v < c.atNs; });
+    if (after == chunks.begin())
+        return -1;
+    const Chunk& c = *(after - 1);
+    for (auto m = after; m != chunks.begin();) {
+        --m;
+        if (m->musicFrame >= 0)
+            return double(m->musicFrame) + double(c.first - m->first) + std::min<double>((t - c.atNs) * kRate / 1e9, c.frames);
+    }
+    return -1;
+}
+
+// --- holding the thread off ---------------------------------------------------------------
+
+// The threads of this process.
+std::set<long> threadIds()
+{
+    std::set<long> ids;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                ids.insert(std::atol(entry->d_name));
+        closedir(dir);
+    }
+    return ids;
+}
+
+std::string threadName(long id)
+{
+    std::ifstream comm("/proc/self/task/" + std::to_string(id) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+volatile std::sig_atomic_t holdMs = 0;
+
+// Runs on the thread signalled: it sleeps there, as a thread the scheduler passes over would.
+void holdThisThread(int)
+{
+    const int saved = errno;
+    timespec rest{holdMs / 1000, (holdMs % 1000) * 1000000L};
+    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+    }
+    errno = saved;
+}
+
+void holdThreadOff(long id, int ms)
+{
+    holdMs = ms;
+    syscall(SYS_tgkill, getpid(), id, SIGUSR2);
+}
+
 // --- the run ------------------------------------------------------------------------------
 
 struct Reading {
@@ -198,6 +267,47 @@ void report(const Phase& phase, const std::vector<Chunk>& chunks)
                 stepErrors[stepErrors.size() * 99 / 100], stepErrors.back());
 }
 
+// A phase with the thread held off: the clock against the device's own count at every 10 Hz
+// reading (the hold included), the clock standing still, and the music heard against the
+// clock where music was heard; music heard twice shows as a chunk starting before the one
+// before it ended.
+void reportLate(const Phase& phase, const std::vector<Chunk>& chunks, std::pair<std::int64_t, std::int64_t> held)
+{
+    double worstDevice = 0, worstHeard = 0;
+    int compared = 0, heardReadings = 0, inHold = 0;
+    for (const Reading& r : phase.readings) {
+        const double device = deviceAt(chunks, r.atNs);
+        if (device < 0)
+            continue;
+        ++compared;
+        inHold += r.atNs >= held.first && r.atNs < held.second;
+        worstDevice = std::max(worstDevice, std::fabs(r.clock - device / kRate) * 1000.0);
+        const double heard = heardAt(chunks, r.atNs);
+        if (heard >= 0) {
+            ++heardReadings;
+            worstHeard = std::max(worstHeard, std::fabs(r.clock - heard / kRate) * 1000.0);
+        }
+    }
+    int replayed = 0, silent = 0;
+    std::int64_t expected = -1;
+    for (const Chunk& c : chunks) {
+        if (c.atNs < phase.readings.front().atNs || c.atNs > phase.readings.back().atNs)
+            continue;
+        if (c.musicFrame < 0) {
+            silent += expected >= 0;
+            if (expected >= 0)
+                expected += c.frames;
+            continue;
+        }
+        replayed += expected >= 0 && c.musicFrame < expected - 2;
+        expected = c.musicFrame + c.frames;
+    }
+    std::printf("%-22s clock - device's count: at most %.2f ms over %d readings (%d of them in the hold); "
+                "clock - music heard: at most %.2f ms over %d readings; %d steps of 0; %d chunks of silence, "
+                "%d chunks of music heard before\n",
+                phase.name, worstDevice, compared, inHold, worstHeard, heardReadings, phase.zeroSteps, silent, replayed);
+}
+
 } // namespace
 
 int main()
@@ -218,6 +328,17 @@ int main()
     SoundSystem sound;
     sound.selectDriver(1);
     sound.init(nullptr);
+    // The refill thread, by its name (it names itself as it starts).
+    long soundThread = 0;
+    for (int tries = 0; soundThread == 0 && tries < 1000; ++tries) {
+        for (long id : threadIds())
+            if (threadName(id) == SoundSystem::kThreadName)
+                soundThread = id;
+        platform::sleepMs(1);
+    }
+    struct sigaction hold {};
+    hold.sa_handler = &holdThisThread;
+    sigaction(SIGUSR2, &hold, nullptr);
     platform::SoundBuffer* buffer = sound.getBuffer();
     if (!buffer || buffer->backend() != platform::SoundBuffer::Backend::Device) {
         std::printf("SDL's disk driver did not open\n");
@@ -262,6 +383,21 @@ int main()
         lastClock = r.clock;
         platform::sleepMs(0);
     }
+    // The refill thread held off while the music plays on: 2 s of play, the hold, 3 s more.
+    const int holds[] = {600, 2500};
+    std::vector<Phase> late(2);
+    std::vector<std::pair<std::int64_t, std::int64_t>> heldSpans;
+    for (int i = 0; i < 2 && soundThread != 0; ++i) {
+        // The music ended above: played again from the start, then sought.
+        sound.play();
+        sound.setPosition((10 + 10 * i) * 44100);
+        late[i].name = i == 0 ? "thread held off 0.6 s:" : "thread held off 2.5 s:";
+        runFrames(late[i], 2.0);
+        const std::int64_t heldAt = platform::monotonicNanoseconds();
+        holdThreadOff(soundThread, holds[i]);
+        runFrames(late[i], holds[i] / 1000.0 + 3.0);
+        heldSpans.push_back({heldAt, heldAt + std::int64_t(holds[i]) * 1000000});
+    }
     sound.shutdown();
 
     // Match the recording to the music.
@@ -301,6 +437,13 @@ int main()
     }
     std::printf("end of the music:      the clock fell to 0 %+.2f ms after the last frame was heard "
                 "(aim 0 .. +%d ms); it read %.4f s before (music %.4f s)\n",
-                (zeroAt - lastHeardAt) / 1e6, SoundSystem::kRefillIntervalMs, lastClock, end / kRate);
+                (zeroAt - lastHeardAt) / 1e6, SoundSystem::kPollIntervalMs, lastClock, end / kRate);
+
+    if (soundThread == 0) {
+        std::printf("the refill thread was not found: no hold\n");
+        return 1;
+    }
+    for (std::size_t i = 0; i < late.size(); ++i)
+        reportLate(late[i], recording.chunks, heldSpans[i]);
     return 0;
 }

@@ -103,15 +103,17 @@ TEST(HeardPositionTest, MusicEndsWhenItsLastFrameIsHeard)
                 previous = position;
             }
             ASSERT_GE(heardEndAt, 0.0) << "the music ended at " << rig.now() << " s before its last frame was heard";
-            EXPECT_LE(rig.now() - heardEndAt, SoundSystem::kRefillIntervalMs / 1000.0 + 0.00025)
-                << "no later than one update interval after the last frame";
+            EXPECT_LE(rig.now() - heardEndAt, c.setup.updateMs / 1000.0 + 0.00025)
+                << "no later than one pass of the thread after the last frame";
             EXPECT_EQ(rig.sound().getPosition(), 0);
         }
     }
 }
 
-TEST(HeardPositionTest, AStalledDeviceHoldsTheClockWithinOneInterval)
+TEST(HeardPositionTest, AStalledDeviceHoldsTheClock)
 {
+    // The device makes no call for 0.2 s (an underrun): it plays out its last chunk, then
+    // nothing, and the clock stands with it, neither running on nor falling back.
     for (const FakeDevice& c : fakeDevices) {
         SCOPED_TRACE(c.name);
         FakeDevicePlayback rig(c.setup);
@@ -120,31 +122,10 @@ TEST(HeardPositionTest, AStalledDeviceHoldsTheClockWithinOneInterval)
         std::int64_t previous = 0;
         followTo(rig, 1.0, 0.0023, previous);
         rig.stallDevice(0.2);
-        const double ahead = SoundSystem::kRefillIntervalMs * kOneMs + 1;
-        while (rig.now() < 1.4) {
-            rig.runTo(rig.now() + 0.0023);
-            const std::int64_t position = rig.sound().getPosition();
-            ASSERT_GE(double(position), rig.heardFrames() - kOneMs) << "at " << rig.now() << " s";
-            ASSERT_LE(double(position), rig.heardFrames() + ahead) << "ran on past the stall at " << rig.now() << " s";
-            ASSERT_GE(position, previous) << "the position ran backwards at " << rig.now() << " s";
-            previous = position;
-        }
-        // Caught up again once the device has played what the clock had run ahead by.
+        const std::int64_t stood = std::llround(rig.heardFrames()) + c.setup.chunkFrames;
+        followTo(rig, 1.19, 0.0023, previous);
+        EXPECT_LE(previous, stood) << "the clock ran on past the chunk the device was playing";
         followTo(rig, 2.0, 0.0023, previous);
-
-        // The thread stalls instead: the clock runs on one interval from its last pass, then
-        // waits for the next.
-        rig.stallThread(0.1);
-        const double passesAgain = rig.now() + 0.1;
-        const std::int64_t lastPass = rig.sound().getPosition();
-        while (rig.now() + 0.0023 < passesAgain - 1e-6) {
-            rig.runTo(rig.now() + 0.0023);
-            const std::int64_t position = rig.sound().getPosition();
-            ASSERT_LE(double(position), double(lastPass) + ahead) << "at " << rig.now() << " s";
-            ASSERT_GE(position, previous);
-            previous = position;
-        }
-        followTo(rig, 2.5, 0.0023, previous);
     }
 }
 

@@ -83,7 +83,88 @@ std::string heardAtTheClocksTime(const FakeDevicePlayback& rig, const std::vecto
            " frames away, correlating " + std::to_string(best);
 }
 
+// Whether the 50 ms heard at a reading hold a stretch of silence (a refill that came late).
+bool heardSilenceAt(const FakeDevicePlayback& rig, const HeardReading& r)
+{
+    const std::vector<std::int16_t>& taken = rig.takenSinceRestart();
+    const std::size_t at = std::size_t(r.heard) - std::size_t(rig.restartFrame());
+    std::size_t zeros = 0;
+    for (std::size_t k = at; k < at + 2205 && 2 * k + 1 < taken.size(); ++k) {
+        zeros = taken[2 * k] == 0 && taken[2 * k + 1] == 0 ? zeros + 1 : 0;
+        if (zeros >= 32)
+            return true;
+    }
+    return false;
+}
+
+// Reads the position every 2.9 ms up to `until`, each reading held against what the device has
+// played (the position never past the music's end, otherwise within a millisecond of the
+// device's account) and against the one before it.
+void followToTheEnd(FakeDevicePlayback& rig, double until, std::int64_t end, std::int64_t& previous)
+{
+    while (rig.now() + 0.0029 <= until && rig.sound().isPlaying()) {
+        rig.runTo(rig.now() + 0.0029);
+        if (!rig.sound().isPlaying())
+            break;
+        const std::int64_t position = rig.sound().getPosition();
+        ASSERT_LE(position, end) << "past the music's end at " << rig.now() << " s";
+        ASSERT_NEAR(double(position), std::min(rig.heardFrames(), double(end)), kLateOneMs) << "at " << rig.now() << " s";
+        ASSERT_GE(position, previous) << "the position ran backwards at " << rig.now() << " s";
+        previous = position;
+    }
+}
+
 } // namespace
+
+TEST(LateRefillTest, TheClockMovesWithTheDeviceWhileTheThreadIsLate)
+{
+    // The thread held off for 0.1 s (the ring still holds music), 0.6 s (more than the half it
+    // refills) and 1.3 s (more than the whole ring): the clock read every 2.9 ms keeps to the
+    // frames the device takes, within a millisecond, and never falls back (followTo); no frame
+    // is heard twice or away from its time, and what music is heard is the music at the
+    // clock's time. Only the music goes silent, never the picture's clock.
+    const double stalls[] = {0.1, 0.6, 1.3};
+    const int musicFrames = 8 * 44100;
+    const std::vector<std::int16_t>& music = oggtest::decodedMusic(musicFrames);
+    for (const FakeDevice& d : fakeDevices) {
+        for (double stall : stalls) {
+            SCOPED_TRACE(std::string(d.name) + ", the thread held off " + std::to_string(stall) + " s");
+            FakeDevicePlayback rig(d.setup);
+            rig.load(musicFrames);
+            rig.play();
+            std::int64_t previous = 0;
+            std::vector<HeardReading> kept;
+            followTo(rig, 1.37, 0.0029, previous, &kept, 13);
+            rig.stallThread(stall);
+            const std::int64_t before = previous;
+            followTo(rig, 1.37 + stall + 1.0, 0.0029, previous, &kept, 13);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            EXPECT_GT(double(previous - before), (stall + 0.9) * 44100.0 * d.setup.deviceSpeed)
+                << "the clock moved on through the stall";
+            rig.runTo(rig.now() + 0.1);
+
+            const Judged all = judge(rig, music);
+            EXPECT_EQ(all.wrong, 0) << "frame " << all.firstWrong << " after the restart was not the music due then";
+            if (stall >= 1.0) {
+                EXPECT_GT(all.silent, 0) << "a ring of one second cannot have held the whole stall";
+            }
+            int off = 0;
+            int judged = 0;
+            std::string first;
+            for (const HeardReading& r : kept) {
+                if (heardSilenceAt(rig, r))
+                    continue;
+                ++judged;
+                const std::string heard = heardAtTheClocksTime(rig, music, r);
+                if (!heard.empty() && off++ == 0)
+                    first = heard;
+            }
+            EXPECT_GT(judged, int(kept.size()) / 2);
+            EXPECT_EQ(off, 0) << "of " << judged << " readings where music was heard, the music heard was not the "
+                              << "music at the clock's time; first " << first;
+        }
+    }
+}
 
 TEST(LateRefillTest, ALateThreadNeverReplaysMusicAndPlaysOnAtTheClocksTime)
 {
@@ -158,6 +239,10 @@ TEST(LateRefillTest, AStallOverTheMusicsEndEndsItAndLeavesSilence)
         std::int64_t previous = 0;
         followTo(rig, 2.2, 0.0029, previous);
         rig.stallThread(1.5);
+        // The clock follows the device to the music's end, and stands there until the thread
+        // is back to end the music.
+        followToTheEnd(rig, 3.7 - 0.003, rig.musicEnd(), previous);
+        EXPECT_EQ(previous, rig.musicEnd());
         rig.runTo(3.7 + 0.05);
         EXPECT_FALSE(rig.sound().isPlaying()) << "the music ended with the thread's first pass after its end";
         EXPECT_EQ(rig.sound().getPosition(), 0);
@@ -194,6 +279,10 @@ TEST(LateRefillTest, AStallOverADamageEndsTheMusicAtTheDamage)
         std::int64_t previous = 0;
         followTo(rig, 1.5, 0.0029, previous);
         rig.stallThread(3.0);
+        // Known from the music's check, the gap stops the clock though the thread never
+        // decoded that far.
+        followToTheEnd(rig, 4.5 - 0.003, gap, previous);
+        EXPECT_EQ(previous, gap);
         rig.runTo(6.0);
         EXPECT_FALSE(rig.sound().isPlaying()) << "the music ended at the gap";
         const std::vector<std::int16_t>& taken = rig.takenSinceRestart();

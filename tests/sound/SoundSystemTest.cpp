@@ -24,8 +24,6 @@
 namespace {
 
 constexpr std::int64_t kFramesPerSecond = 44100;
-// Frames the published position is carried forward by at most between two passes.
-constexpr std::int64_t kCarryFrames = kFramesPerSecond * SoundSystem::kRefillIntervalMs / 1000;
 
 std::int64_t nowNs()
 {
@@ -113,10 +111,9 @@ TEST_F(SoundSystemTest, PositionFollowsPlaybackAcrossWraps)
     play();
     EXPECT_EQ(sound->getPosition(), 0);
 
-    // Uneven steps, so that the passes fall everywhere about the ring's two wraps. After each
-    // pass the position is the frame the output plays; a step within one refill interval is
-    // carried forward exactly; a longer one leaves it behind by no more than the step beyond
-    // that interval, whether or not the thread passed meanwhile.
+    // Uneven steps, so that the passes fall everywhere about the ring's two wraps: the position
+    // is the frame the output plays at every reading, after a pass of the thread or long
+    // after one (the thread is as late as a busy machine makes it).
     const double shortSteps[] = {3.0, 15.0, 7.5, 11.0, 1.0};
     const double longSteps[] = {23.0, 61.0, 37.5, 45.0};
     std::int64_t previous = 0;
@@ -129,14 +126,10 @@ TEST_F(SoundSystemTest, PositionFollowsPlaybackAcrossWraps)
     for (int i = 0; playedFrames() < 2 * kFramesPerSecond + kFramesPerSecond / 4; ++i) {
         waitForPass();
         ASSERT_EQ(read(), playedFrames()) << "after a pass: the frame being played";
-        const std::int64_t lastPass = playedFrames();
         advanceMs(shortSteps[i % 5]);
-        // (Within a frame: the carried part and the played part are each rounded down.)
-        ASSERT_NEAR(double(read()), double(playedFrames()), 1.0) << "carried forward within one interval";
+        ASSERT_EQ(read(), playedFrames()) << "a step later, before the thread's next pass";
         advanceMs(longSteps[i % 4]);
-        const std::int64_t position = read();
-        ASSERT_LE(position, playedFrames()) << "never ahead of the output";
-        ASSERT_GE(position + 1, lastPass + kCarryFrames) << "never behind the last pass by more than one interval";
+        ASSERT_EQ(read(), playedFrames()) << "many steps later";
     }
     EXPECT_TRUE(sound->isPlaying());
     EXPECT_GT(previous, 2 * kFramesPerSecond) << "two wraps of the one-second buffer were counted";
