@@ -1,5 +1,7 @@
 #include "platform/audio/MusicStream.h"
 
+#include "platform/audio/RateScale.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -33,7 +35,7 @@ std::int64_t MusicStream::outputFramesOf(std::int64_t frames, long rate)
 {
     if (rate <= 0 || frames <= 0)
         return 0;
-    return frames / rate * kOutputRate + frames % rate * kOutputRate / rate;
+    return scaleToRate(frames, rate, kOutputRate);
 }
 
 bool MusicStream::open(const unsigned char* bytes, std::size_t size)
@@ -139,9 +141,7 @@ bool MusicStream::seek(std::int64_t frame)
         before += frames;
     }
     // The part's own frame that plays at that output frame.
-    const std::int64_t rate = decoder.getRate(at);
-    const std::int64_t within = frame - start;
-    const std::int64_t from = within / kOutputRate * rate + within % kOutputRate * rate / kOutputRate;
+    const std::int64_t from = scaleToRate(frame - start, kOutputRate, decoder.getRate(at));
     if (!decoder.seek(before + from))
         return false;
     held.clear();
