@@ -72,6 +72,15 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
     std::vector<unsigned char> stereoThenSix = stereo;
     const std::vector<unsigned char> sixAfter = oggtest::encodeAt(std::vector<std::int16_t>(6 * 4410), 44100, 6, 13);
     stereoThenSix.insert(stereoThenSix.end(), sixAfter.begin(), sixAfter.end());
+    std::vector<unsigned char> sixThenStereo = oggtest::encodeAt(std::vector<std::int16_t>(6 * 4410), 44100, 6, 14);
+    sixThenStereo.insert(sixThenStereo.end(), stereo.begin(), stereo.end());
+    // A second part whose header states a rate the program does not play.
+    const auto stereoThenMonoAt = [&stereo, &mono](std::uint32_t rate) {
+        std::vector<unsigned char> joined = stereo;
+        const std::vector<unsigned char> second = oggtest::withStatedRate(mono, rate);
+        joined.insert(joined.end(), second.begin(), second.end());
+        return joined;
+    };
     // Its first audio page fails its checksum: the decoder begins with the next one.
     const std::vector<unsigned char> damagedStart = oggtest::withFirstAudioPageDamaged(song);
     const double firstPageEnds = double(songPages[songAudio].granule) / 44100.0;
@@ -105,6 +114,12 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
         {"an Ogg stream of another codec", speex, "cannot be read as Ogg Vorbis: not Ogg Vorbis data (OV_ENOTVORBIS)", 0.0, ""},
         {"a second part of six channels", stereoThenSix,
          "part 2 of 2 (from 2.00 s) has 6 channels; the program plays mono or stereo music", 0.0, ""},
+        {"a first part of six channels", sixThenStereo,
+         "part 1 of 2 (from 0.00 s) has 6 channels; the program plays mono or stereo music", 0.0, ""},
+        {"a second part at 999 Hz", stereoThenMonoAt(999),
+         "part 2 of 2 (from 2.00 s) is at 999 Hz; the program plays music at 1000 to 384000 Hz", 0.0, ""},
+        {"a second part at 384,001 Hz", stereoThenMonoAt(384001),
+         "part 2 of 2 (from 2.00 s) is at 384001 Hz; the program plays music at 1000 to 384000 Hz", 0.0, ""},
         {"two parts, stereo then mono", stereoThenMono, "", 4.0, ""},
         {"two parts, mono then stereo", monoThenStereo, "", 4.0, ""},
         {"two parts of one serial number", oneSerial, "", 2.0,

@@ -105,6 +105,40 @@ TEST(MusicStreamTest, FormatsItCannotPlayAreRefused)
     EXPECT_EQ(stream.read(nullptr, 0), -1);
 }
 
+// A joined file is played only when every part can be: a part the program cannot play, first
+// or second, by its channels or its rate, refuses the whole file at its open (the music check
+// names the part), where the stream would otherwise fail or play it only when it got there.
+TEST(MusicStreamTest, AJoinedFileWithAPartItCannotPlayIsRefused)
+{
+    const std::vector<unsigned char> stereo = oggtest::encodeAt(oggtest::makeToneAt(44100, 44100, 2), 44100, 2, 21);
+    const std::vector<unsigned char> mono = oggtest::encodeAt(oggtest::makeToneAt(22050, 22050, 1), 22050, 1, 22);
+    const std::vector<unsigned char> six = oggtest::encodeAt(std::vector<std::int16_t>(6 * 4410), 44100, 6, 23);
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> first, second;
+        bool plays;
+    } cases[] = {
+        {"both playable", stereo, mono, true},
+        {"a first part of six channels", six, mono, false},
+        {"a second part of six channels", stereo, six, false},
+        {"a second part at 999 Hz", stereo, oggtest::withStatedRate(mono, 999), false},
+        {"a second part at 384,001 Hz", stereo, oggtest::withStatedRate(mono, 384001), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> joined = c.first;
+        joined.insert(joined.end(), c.second.begin(), c.second.end());
+        platform::MusicStream stream;
+        EXPECT_EQ(stream.open(joined.data(), joined.size()), c.plays);
+        EXPECT_EQ(stream.isOpen(), c.plays);
+        EXPECT_EQ(stream.lastError(), 0) << "the decoder read it";
+        if (c.plays)
+            EXPECT_EQ(stream.getPartCount(), 2);
+        else
+            EXPECT_EQ(stream.read(nullptr, 0), -1);
+    }
+}
+
 // A file of two parts (two files joined, each its own stream) at two rates and channel counts:
 // each part plays at its own speed for its own length, one after the other, and a seek finds
 // its place in either. A first part whose audio is one page is played too (libvorbisfile
