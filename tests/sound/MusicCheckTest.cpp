@@ -155,3 +155,35 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
         }
     }
 }
+
+// Music that holds no audio the decoder can read cannot be played, whether its pages are whole
+// or its first audio page is damaged: the silence that keeps a lost start in time is no audio.
+TEST(MusicCheckTest, MusicWithoutDecodableAudioCannotBePlayed)
+{
+    const std::vector<unsigned char>& song = oggtest::music(5 * 44100);
+    const char* const noAudio = "holds no audio: it ends after its headers";
+    const char* const gapFirst = "holds no audio the decoder can read (a gap in the data (OV_HOLE))";
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* cause;
+        bool startLost;
+    } cases[] = {
+        {"encoded from no samples", oggtest::encodeAt({}, 44100, 2), noAudio, false},
+        {"no audio packet in it", oggtest::withNoAudioOnPages(song, 0), noAudio, false},
+        {"its first audio page damaged, no audio packet after it",
+         oggtest::withFirstAudioPageDamaged(oggtest::withNoAudioOnPages(song, 1)), noAudio, true},
+        {"no audio packet before a gap", oggtest::withoutAudioPage(oggtest::withNoAudioOnPages(song, 0, 1), 1), gapFirst,
+         false},
+        {"its first audio page damaged, no audio packet before a gap",
+         oggtest::withoutAudioPage(oggtest::withFirstAudioPageDamaged(oggtest::withNoAudioOnPages(song, 1, 2)), 2),
+         gapFirst, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MusicCheck check = MusicCheck::of(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(std::string(check.cause.getCString()), c.cause);
+        EXPECT_FALSE(check.playable());
+        EXPECT_EQ(check.lostSeconds > 0.0, c.startLost) << check.lostSeconds;
+    }
+}
