@@ -51,25 +51,22 @@ MusicCheck MusicCheck::of(const unsigned char* bytes, std::size_t size)
     }
     // Every part must be playable; of several, the one that is not is named with where it starts.
     const int parts = decoder.getPartCount();
-    std::int64_t stated = 0;
-    for (int part = 0; part < parts; ++part) {
-        const int channels = decoder.getChannels(part);
-        const long rate = decoder.getRate(part);
-        if (!platform::MusicStream::canPlay(channels, rate)) {
-            const String which = parts > 1 ? String("part ") + (part + 1) + " of " + parts + " (from " +
-                                                 secondsText(double(stated) / platform::MusicStream::kOutputRate) + ") "
-                                           : String();
-            if (channels != 1 && channels != 2)
-                check.cause = which + "has " + channels + " channels; the program plays mono or stereo music";
-            else
-                check.cause = which + "is at " + String(int(rate)) + " Hz; the program plays music at " +
-                              String(int(platform::MusicStream::kMinRate)) + " to " +
-                              String(int(platform::MusicStream::kMaxRate)) + " Hz";
-            return check;
-        }
-        const std::int64_t frames = decoder.getFrameCount(part);
-        stated = frames < 0 || stated < 0 ? -1 : stated + platform::MusicStream::outputFramesOf(frames, rate);
+    const int unplayable = platform::MusicStream::unplayablePart(decoder);
+    if (unplayable >= 0) {
+        const int channels = decoder.getChannels(unplayable);
+        const std::int64_t from = platform::MusicStream::statedFramesBefore(decoder, unplayable);
+        const String which = parts > 1 ? String("part ") + (unplayable + 1) + " of " + parts + " (from " +
+                                             secondsText(double(from) / platform::MusicStream::kOutputRate) + ") "
+                                       : String();
+        if (channels != 1 && channels != 2)
+            check.cause = which + "has " + channels + " channels; the program plays mono or stereo music";
+        else
+            check.cause = which + "is at " + String(int(decoder.getRate(unplayable))) +
+                          " Hz; the program plays music at " + String(int(platform::MusicStream::kMinRate)) + " to " +
+                          String(int(platform::MusicStream::kMaxRate)) + " Hz";
+        return check;
     }
+    const std::int64_t stated = platform::MusicStream::statedFramesBefore(decoder, parts);
     if (stated >= 0)
         check.statedSeconds = double(stated) / platform::MusicStream::kOutputRate;
     const std::int64_t lost = decoder.getLostStart();

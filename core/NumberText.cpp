@@ -9,11 +9,6 @@
 
 namespace {
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Exponents are counted up to here; beyond it every value is zero or infinite anyway.
 constexpr std::int64_t kExponentLimit = 100000000;
 
@@ -29,7 +24,7 @@ bool readPlainNumber(const char* text, char exponentLetter, double& exact)
     std::int64_t fractionDigits = 0;
     bool point = false;
     for (;; ++i) {
-        if (isDigit(text[i])) {
+        if (NumberText::isDigit(text[i])) {
             digits += text[i];
             fractionDigits += point ? 1 : 0;
         } else if (text[i] == '.' && !point) {
@@ -49,7 +44,7 @@ bool readPlainNumber(const char* text, char exponentLetter, double& exact)
             ++i;
         }
         const std::size_t from = i;
-        for (; isDigit(text[i]); ++i)
+        for (; NumberText::isDigit(text[i]); ++i)
             exponent = std::min<std::int64_t>(exponent * 10 + (text[i] - '0'), kExponentLimit);
         if (i == from)
             return false;
@@ -69,7 +64,7 @@ bool readPlainNumber(const char* text, char exponentLetter, double& exact)
 bool hasDecimalComma(const char* text)
 {
     for (const char* c = text; *c; ++c)
-        if (*c == ',' && c > text && isDigit(c[-1]) && isDigit(c[1]))
+        if (*c == ',' && c > text && NumberText::isDigit(c[-1]) && NumberText::isDigit(c[1]))
             return true;
     return false;
 }

@@ -43,6 +43,9 @@ public:
     static int truncated(float value);
     // A value for a message: "%g" of it (1, 0.5, 1e+06).
     static String shown(float value);
+    // '0' to '9': std::isdigit is undefined for a negative char (a byte of UTF-8) and follows
+    // the locale, and a file's numbers do not.
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 private:
     float taken;

@@ -1,5 +1,6 @@
 #include "core/Parser.h"
 
+#include "core/NumberText.h"
 #include "core/wFile.h"
 
 #include <cstring>
@@ -192,16 +193,15 @@ String Parser::nextToken(int& position)
 
 String Parser::nextNumberToken(int& position)
 {
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     const String written = nextToken(position);
-    if (written.isEmpty() || !isDigit(written[written.getLength() - 1]))
+    if (written.isEmpty() || !NumberText::isDigit(written[written.getLength() - 1]))
         return written;
     int after = position;
     if (nextToken(after) != "," || after != position + 1)
         return written;
     int end = after;
     const String rest = nextToken(end);
-    if (rest.isEmpty() || !isDigit(rest[0]) || end - rest.getLength() != after)
+    if (rest.isEmpty() || !NumberText::isDigit(rest[0]) || end - rest.getLength() != after)
         return written;
     position = end;
     return written + "," + rest;

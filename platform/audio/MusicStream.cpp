@@ -1,5 +1,7 @@
 #include "platform/audio/MusicStream.h"
 
+#include "platform/audio/RateScale.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -29,11 +31,32 @@ bool MusicStream::canPlay(int channels, long rate)
     return (channels == 1 || channels == 2) && rate >= kMinRate && rate <= kMaxRate;
 }
 
+int MusicStream::unplayablePart(const OggDecoder& decoder)
+{
+    for (int part = 0; part < decoder.getPartCount(); ++part) {
+        if (!canPlay(decoder.getChannels(part), decoder.getRate(part)))
+            return part;
+    }
+    return -1;
+}
+
 std::int64_t MusicStream::outputFramesOf(std::int64_t frames, long rate)
 {
     if (rate <= 0 || frames <= 0)
         return 0;
-    return frames / rate * kOutputRate + frames % rate * kOutputRate / rate;
+    return scaleToRate(frames, rate, kOutputRate);
+}
+
+std::int64_t MusicStream::statedFramesBefore(const OggDecoder& decoder, int end)
+{
+    std::int64_t output = 0;
+    for (int part = 0; part < end; ++part) {
+        const std::int64_t frames = decoder.getFrameCount(part);
+        if (frames < 0)
+            return -1;
+        output += outputFramesOf(frames, decoder.getRate(part));
+    }
+    return output;
 }
 
 bool MusicStream::open(const unsigned char* bytes, std::size_t size)
@@ -44,11 +67,10 @@ bool MusicStream::open(const unsigned char* bytes, std::size_t size)
         return false;
     }
     error = 0;
-    for (int p = 0; p < decoder.getPartCount(); ++p) {
-        if (!canPlay(decoder.getChannels(p), decoder.getRate(p))) {
-            decoder.close();
-            return false;
-        }
+    // Every part, not only the first: a joined file changes its format where a part begins.
+    if (unplayablePart(decoder) >= 0) {
+        decoder.close();
+        return false;
     }
     if (!startPart(0, 0, 0)) {
         error = kConversionFailed;
@@ -103,12 +125,7 @@ bool MusicStream::startPart(int next, std::int64_t outputStart, std::int64_t fro
 
 std::int64_t MusicStream::getFrameCount() const
 {
-    if (!isOpen())
-        return -1;
-    std::int64_t frames = 0;
-    for (int p = 0; p < decoder.getPartCount(); ++p)
-        frames += outputFramesOf(decoder.getFrameCount(p), decoder.getRate(p));
-    return frames;
+    return isOpen() ? statedFramesBefore(decoder, decoder.getPartCount()) : -1;
 }
 
 std::int64_t MusicStream::getLostStart() const
@@ -139,9 +156,7 @@ bool MusicStream::seek(std::int64_t frame)
         before += frames;
     }
     // The part's own frame that plays at that output frame.
-    const std::int64_t rate = decoder.getRate(at);
-    const std::int64_t within = frame - start;
-    const std::int64_t from = within / kOutputRate * rate + within % kOutputRate * rate / kOutputRate;
+    const std::int64_t from = scaleToRate(frame - start, kOutputRate, decoder.getRate(at));
     if (!decoder.seek(before + from))
         return false;
     held.clear();

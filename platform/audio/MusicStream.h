@@ -36,8 +36,13 @@ public:
 
     // Mono or stereo within the rates above.
     static bool canPlay(int channels, long rate);
+    // The first part of an open stream that cannot be played; -1 when every part can.
+    static int unplayablePart(const OggDecoder& decoder);
     // The output frames that frames of a file at rate play for (whole frames, rounded down).
     static std::int64_t outputFramesOf(std::int64_t frames, long rate);
+    // Output frames the parts of an open stream before part `end` last as their pages state
+    // it, each at its own rate (all parts: the part count); negative when one states none.
+    static std::int64_t statedFramesBefore(const OggDecoder& decoder, int end);
 
     // Closes any open stream first. False when the decoder refuses the bytes or the format
     // of one of its parts cannot be played (lastError() is 0 then). The bytes must stay put
@@ -52,7 +57,7 @@ public:
     long getRate() const { return decoder.getRate(part); }
     int getPartCount() const { return decoder.getPartCount(); }
     // Output frames the music lasts as its pages state it, all parts and a lost start
-    // included; negative when closed.
+    // included; negative when closed or a part states no length.
     std::int64_t getFrameCount() const;
     // Output frames lost at the music's start (a damaged first audio page), which the first
     // reads give as silence; 0 when it starts whole.

@@ -1,6 +1,7 @@
 #include "platform/audio/SoundBuffer.h"
 
 #include "platform/audio/AlsaMessages.h"
+#include "platform/audio/RateScale.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DebugOutput.h"
 
@@ -22,7 +23,7 @@ constexpr std::int64_t kSecond = 1000000000;
 
 std::int64_t nanosecondsFor(std::int64_t frames)
 {
-    return frames / SoundBuffer::kSampleRate * kSecond + frames % SoundBuffer::kSampleRate * kSecond / SoundBuffer::kSampleRate;
+    return scaleToRate(frames, SoundBuffer::kSampleRate, kSecond);
 }
 
 // Drivers that write each chunk out as it is handed over hold nothing back.
@@ -148,7 +149,7 @@ std::int64_t SoundBuffer::framesIn(std::int64_t ns)
     if (ns <= 0)
         return 0;
     // Exact, and no overflow for days of play.
-    return ns / kSecond * kSampleRate + ns % kSecond * kSampleRate / kSecond;
+    return scaleToRate(ns, kSecond, kSampleRate);
 }
 
 SoundBuffer::Heard SoundBuffer::heardLocked(std::int64_t now) const

@@ -18,11 +18,6 @@ namespace {
 // Characters that are a token of their own ('=' is a word character here).
 const char kSingles[] = "{}[](),";
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 static_assert(int(VrmlImport::MAX_TOKEN_LENGTH) == Parser::maxTokenLength, "the token buffer is the shared scanner's");
 
 } // namespace
@@ -284,7 +279,8 @@ Quaternion VrmlImport::readQuaternion()
 
 bool VrmlImport::commaBetweenDigits() const
 {
-    return text && position >= 2 && position < textSize && isDigit(text[position - 2]) && isDigit(text[position]);
+    return text && position >= 2 && position < textSize && NumberText::isDigit(text[position - 2]) &&
+           NumberText::isDigit(text[position]);
 }
 
 void VrmlImport::endValue(const char* field, bool keepComma)

@@ -10,6 +10,7 @@
 #include "core/IniFile.h"
 #include "core/SafeFile.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/OggTestMusic.h"
 #include "tests/support/RenderFixture.h"
 #include "tests/support/SdlInput.h"
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -544,4 +546,64 @@ TEST_F(AppFixture, StopWithFramesWaitingSavesThemAll)
         EXPECT_TRUE(temp.exists(frameFile(n))) << n;
     EXPECT_FALSE(temp.exists(frameFile(6)));
     EXPECT_TRUE(debug.boxes().empty());
+}
+
+// A render-out lasts as long as its music, to the frame: the last frame written is the first
+// at or past the music's length, whatever its rate, channels or parts (an end that falls on a
+// frame ends with that frame), or past where damaged music can no longer be decoded, which ends
+// the run there with one fatal line once that frame is written.
+TEST_F(AppFixture, RenderOutWritesFramesToTheMusicsEndAndNoFurther)
+{
+    const std::vector<unsigned char> halfMono = oggtest::encodeAt(oggtest::makeToneAt(11025, 22050, 1), 22050, 1, 31);
+    const std::vector<unsigned char> halfStereo = oggtest::encodeAt(oggtest::makeToneAt(24000, 48000, 2), 48000, 2, 32);
+    std::vector<unsigned char> twoParts = halfMono;
+    twoParts.insert(twoParts.end(), halfStereo.begin(), halfStereo.end());
+    // Five seconds without their third audio page: decoded to the end of the second.
+    const std::vector<unsigned char>& song = oggtest::music(5 * 44100);
+    const std::vector<oggtest::OggPage> pages = oggtest::pagesOf(song);
+    const double holeAt = double(pages[oggtest::firstAudioPage(pages) + 1].granule) / 44100.0;
+    char shortfall[160];
+    std::snprintf(shortfall, sizeof shortfall,
+                  "cannot be decoded past %.2f s (a gap in the data (OV_HOLE)): the render-out ends there, short of "
+                  "the music's 5.00 s",
+                  holeAt);
+
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> music;
+        int frames;
+        std::string fatal; // after "music: <file> "
+    } cases[] = {
+        // Frame 26 shows 1.00 s.
+        {"1 s at 44,100 Hz stereo", oggtest::music(44100), 26, ""},
+        // Frame 44 shows 1.72 s.
+        {"1.7 s at 22,050 Hz mono", oggtest::encodeAt(oggtest::makeToneAt(37485, 22050, 1), 22050, 1), 44, ""},
+        {"0.5 s at 22,050 Hz mono, then 0.5 s at 48,000 Hz stereo", twoParts, 26, ""},
+        {"a gap after its second audio page", oggtest::withoutAudioPage(song, 2), int(std::ceil(holeAt * 25.0)) + 1,
+         shortfall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory folder;
+        folder.write("music.ogg", std::string(c.music.begin(), c.music.end()));
+        debug.clear();
+        configure("renderOut true\nframeRate 25\nrenderOutX 32\nrenderOutY 24\njpegPrefix \"" + folder.path() +
+                  "frame\"\nmusicPath \"" + folder.path() + "\"\nmusicFileName \"music\"\n");
+        start(64, 48);
+        ASSERT_TRUE(app->isRenderingOut());
+        run(c.frames + 20);
+        EXPECT_FALSE(app->isRunning());
+        ASSERT_NE(TestMainPart::last, nullptr);
+        EXPECT_EQ(TestMainPart::last->steps.size(), std::size_t(c.frames)) << "frames drawn";
+        EXPECT_EQ(app->getRenderOut()->getFramesWritten(), c.frames);
+        if (c.fatal.empty()) {
+            EXPECT_TRUE(debug.boxes().empty());
+        } else {
+            ASSERT_EQ(debug.boxes().size(), 1u);
+            EXPECT_EQ(debug.boxes()[0].text, "music: " + folder.path() + "music.ogg " + c.fatal);
+        }
+        finish();
+        EXPECT_TRUE(folder.exists(frameFile(c.frames)));
+        EXPECT_FALSE(folder.exists(frameFile(c.frames + 1)));
+    }
 }

@@ -72,6 +72,15 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
     std::vector<unsigned char> stereoThenSix = stereo;
     const std::vector<unsigned char> sixAfter = oggtest::encodeAt(std::vector<std::int16_t>(6 * 4410), 44100, 6, 13);
     stereoThenSix.insert(stereoThenSix.end(), sixAfter.begin(), sixAfter.end());
+    std::vector<unsigned char> sixThenStereo = oggtest::encodeAt(std::vector<std::int16_t>(6 * 4410), 44100, 6, 14);
+    sixThenStereo.insert(sixThenStereo.end(), stereo.begin(), stereo.end());
+    // A second part whose header states a rate the program does not play.
+    const auto stereoThenMonoAt = [&stereo, &mono](std::uint32_t rate) {
+        std::vector<unsigned char> joined = stereo;
+        const std::vector<unsigned char> second = oggtest::withStatedRate(mono, rate);
+        joined.insert(joined.end(), second.begin(), second.end());
+        return joined;
+    };
     // Its first audio page fails its checksum: the decoder begins with the next one.
     const std::vector<unsigned char> damagedStart = oggtest::withFirstAudioPageDamaged(song);
     const double firstPageEnds = double(songPages[songAudio].granule) / 44100.0;
@@ -105,6 +114,12 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
         {"an Ogg stream of another codec", speex, "cannot be read as Ogg Vorbis: not Ogg Vorbis data (OV_ENOTVORBIS)", 0.0, ""},
         {"a second part of six channels", stereoThenSix,
          "part 2 of 2 (from 2.00 s) has 6 channels; the program plays mono or stereo music", 0.0, ""},
+        {"a first part of six channels", sixThenStereo,
+         "part 1 of 2 (from 0.00 s) has 6 channels; the program plays mono or stereo music", 0.0, ""},
+        {"a second part at 999 Hz", stereoThenMonoAt(999),
+         "part 2 of 2 (from 2.00 s) is at 999 Hz; the program plays music at 1000 to 384000 Hz", 0.0, ""},
+        {"a second part at 384,001 Hz", stereoThenMonoAt(384001),
+         "part 2 of 2 (from 2.00 s) is at 384001 Hz; the program plays music at 1000 to 384000 Hz", 0.0, ""},
         {"two parts, stereo then mono", stereoThenMono, "", 4.0, ""},
         {"two parts, mono then stereo", monoThenStereo, "", 4.0, ""},
         {"two parts of one serial number", oneSerial, "", 2.0,
@@ -138,5 +153,37 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
             EXPECT_EQ(check.lostSeconds, 0.0);
             EXPECT_TRUE(check.lostStart.isEmpty());
         }
+    }
+}
+
+// Music that holds no audio the decoder can read cannot be played, whether its pages are whole
+// or its first audio page is damaged: the silence that keeps a lost start in time is no audio.
+TEST(MusicCheckTest, MusicWithoutDecodableAudioCannotBePlayed)
+{
+    const std::vector<unsigned char>& song = oggtest::music(5 * 44100);
+    const char* const noAudio = "holds no audio: it ends after its headers";
+    const char* const gapFirst = "holds no audio the decoder can read (a gap in the data (OV_HOLE))";
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* cause;
+        bool startLost;
+    } cases[] = {
+        {"encoded from no samples", oggtest::encodeAt({}, 44100, 2), noAudio, false},
+        {"no audio packet in it", oggtest::withNoAudioOnPages(song, 0), noAudio, false},
+        {"its first audio page damaged, no audio packet after it",
+         oggtest::withFirstAudioPageDamaged(oggtest::withNoAudioOnPages(song, 1)), noAudio, true},
+        {"no audio packet before a gap", oggtest::withoutAudioPage(oggtest::withNoAudioOnPages(song, 0, 1), 1), gapFirst,
+         false},
+        {"its first audio page damaged, no audio packet before a gap",
+         oggtest::withoutAudioPage(oggtest::withFirstAudioPageDamaged(oggtest::withNoAudioOnPages(song, 1, 2)), 2),
+         gapFirst, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MusicCheck check = MusicCheck::of(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(std::string(check.cause.getCString()), c.cause);
+        EXPECT_FALSE(check.playable());
+        EXPECT_EQ(check.lostSeconds > 0.0, c.startLost) << check.lostSeconds;
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/audio/MusicStream.h"
+#include "platform/audio/RateScale.h"
 #include "tests/support/OggTestMusic.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,40 @@ TEST(MusicStreamTest, FormatsItCannotPlayAreRefused)
     EXPECT_FALSE(stream.open(six.data(), six.size()));
     EXPECT_FALSE(stream.isOpen());
     EXPECT_EQ(stream.read(nullptr, 0), -1);
+}
+
+// A joined file is played only when every part can be: a part the program cannot play, first
+// or second, by its channels or its rate, refuses the whole file at its open (the music check
+// names the part), where the stream would otherwise fail or play it only when it got there.
+TEST(MusicStreamTest, AJoinedFileWithAPartItCannotPlayIsRefused)
+{
+    const std::vector<unsigned char> stereo = oggtest::encodeAt(oggtest::makeToneAt(44100, 44100, 2), 44100, 2, 21);
+    const std::vector<unsigned char> mono = oggtest::encodeAt(oggtest::makeToneAt(22050, 22050, 1), 22050, 1, 22);
+    const std::vector<unsigned char> six = oggtest::encodeAt(std::vector<std::int16_t>(6 * 4410), 44100, 6, 23);
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> first, second;
+        bool plays;
+    } cases[] = {
+        {"both playable", stereo, mono, true},
+        {"a first part of six channels", six, mono, false},
+        {"a second part of six channels", stereo, six, false},
+        {"a second part at 999 Hz", stereo, oggtest::withStatedRate(mono, 999), false},
+        {"a second part at 384,001 Hz", stereo, oggtest::withStatedRate(mono, 384001), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> joined = c.first;
+        joined.insert(joined.end(), c.second.begin(), c.second.end());
+        platform::MusicStream stream;
+        EXPECT_EQ(stream.open(joined.data(), joined.size()), c.plays);
+        EXPECT_EQ(stream.isOpen(), c.plays);
+        EXPECT_EQ(stream.lastError(), 0) << "the decoder read it";
+        if (c.plays)
+            EXPECT_EQ(stream.getPartCount(), 2);
+        else
+            EXPECT_EQ(stream.read(nullptr, 0), -1);
+    }
 }
 
 // A file of two parts (two files joined, each its own stream) at two rates and channel counts:
@@ -225,4 +260,30 @@ TEST(MusicStreamTest, DamagedConvertedMusicEndsWithItsError)
     EXPECT_STREQ(platform::MusicStream::describe(stream.lastError()), "a gap in the data (OV_HOLE)");
     EXPECT_EQ(frames, 2 * pages[audio].granule);
     EXPECT_LT(stream.read(chunk, sizeof chunk), 0) << "and again when read on";
+}
+
+// A count at one rate as the count at another, exact and rounded toward zero, where the
+// product of the count and the rate lies far beyond 64 bits: ten days of nanoseconds as frames
+// at 384,000 Hz, and back.
+TEST(RateScaleTest, LongCountsScaleExactly)
+{
+    const std::int64_t kTenDays = 864000;
+    const std::int64_t kNanosecond = 1000000000;
+    struct Case {
+        std::int64_t count, fromRate, toRate, scaled;
+    } cases[] = {
+        {kTenDays * kNanosecond + kNanosecond / 2, kNanosecond, 384000, kTenDays * 384000 + 192000},
+        {kTenDays * kNanosecond - 1, kNanosecond, 44100, kTenDays * 44100 - 1},
+        {kTenDays * 384000 + 1, 384000, kNanosecond, kTenDays * kNanosecond + 2604},
+        {37485, 22050, 44100, 74970},
+        {1, 44100, 22050, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " at " << c.fromRate << " to " << c.toRate);
+        EXPECT_EQ(platform::scaleToRate(c.count, c.fromRate, c.toRate), c.scaled);
+    }
+    // Seconds made of whole frames give those frames back: 15 / 44,100 s times 44,100 is a
+    // little below 15, which cut toward zero would make 14.
+    for (std::int64_t frames : {std::int64_t(15), std::int64_t(23), std::int64_t(74970), std::int64_t(7938000)})
+        EXPECT_EQ(platform::framesOfSeconds(double(frames) / 44100.0, 44100), frames);
 }

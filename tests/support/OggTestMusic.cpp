@@ -6,6 +6,7 @@
 // platform's decoder that it is compared with.
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -142,6 +143,30 @@ std::vector<unsigned char> withFirstAudioPageDamaged(std::vector<unsigned char> 
         throw std::runtime_error("test music has no page after its first audio page");
     ogg[(pages[audio].at + pages[audio + 1].at) / 2] ^= 0x10;
     return ogg;
+}
+
+std::vector<unsigned char> withNoAudioOnPages(std::vector<unsigned char> ogg, std::size_t from, std::size_t to)
+{
+    const std::vector<OggPage> pages = pagesOf(ogg);
+    const std::size_t audio = firstAudioPage(pages);
+    for (std::size_t k = audio + from; k < pages.size() && k - audio < to; ++k) {
+        const std::size_t at = pages[k].at;
+        const std::size_t body = at + 27 + ogg[at + 26];
+        std::fill(ogg.begin() + std::ptrdiff_t(body), ogg.begin() + std::ptrdiff_t(at + pageLength(ogg, at)), 0xFF);
+        setChecksum(ogg, at);
+    }
+    return ogg;
+}
+
+std::vector<unsigned char> withoutAudioPage(const std::vector<unsigned char>& ogg, std::size_t k)
+{
+    const std::vector<OggPage> pages = pagesOf(ogg);
+    const std::size_t page = firstAudioPage(pages) + k;
+    if (page + 1 >= pages.size())
+        throw std::runtime_error("test music has no page after the one to leave out");
+    std::vector<unsigned char> out(ogg.begin(), ogg.begin() + std::ptrdiff_t(pages[page].at));
+    out.insert(out.end(), ogg.begin() + std::ptrdiff_t(pages[page + 1].at), ogg.end());
+    return out;
 }
 
 std::size_t pageLength(const std::vector<unsigned char>& ogg, std::size_t at)

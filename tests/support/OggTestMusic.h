@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,13 @@ std::size_t firstAudioPage(const std::vector<OggPage>& pages);
 // The stream with one bit flipped in the middle of its first audio page, which then fails its
 // checksum.
 std::vector<unsigned char> withFirstAudioPageDamaged(std::vector<unsigned char> ogg);
+// The stream with no audio packet on its audio pages from..to-1 (0: the first audio page):
+// every byte of them 0xFF, and a packet whose first bit is set is a header, which the decoder
+// passes over. Their granule positions and page numbers stay, their checksums are set anew.
+std::vector<unsigned char> withNoAudioOnPages(std::vector<unsigned char> ogg, std::size_t from,
+                                              std::size_t to = SIZE_MAX);
+// The stream without its audio page k (0: the first): a gap there.
+std::vector<unsigned char> withoutAudioPage(const std::vector<unsigned char>& ogg, std::size_t k);
 // The stream with the sample rate its identification header states set to rate (the page's
 // checksum set anew).
 std::vector<unsigned char> withStatedRate(std::vector<unsigned char> ogg, std::uint32_t rate);
