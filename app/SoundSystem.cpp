@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/FileIO.h"
 #include "core/wFile.h"
+#include "platform/audio/RateScale.h"
 #include "platform/os/Clock.h"
 
 #include <algorithm>
@@ -216,13 +217,18 @@ void SoundSystem::restartAt(std::int64_t frames)
     check(buffer->play());
 }
 
+std::int64_t SoundSystem::checkedEnd() const
+{
+    return platform::framesOfSeconds(musicCheck.seconds, sampleRate);
+}
+
 void SoundSystem::publishEnd()
 {
     // Known from the music's check before the decoder gets there, so a clock read while the
     // thread is late stops at the end too.
     std::int64_t end = -1;
     if (loaded && musicCheck.playable())
-        end = std::llround(musicCheck.seconds * sampleRate);
+        end = checkedEnd();
     if (decoderEnded)
         end = end < 0 ? decodedFrame : std::min(end, decodedFrame);
     std::lock_guard<std::mutex> guard(publishLock);
@@ -319,7 +325,7 @@ void SoundSystem::skipTo(std::int64_t musicFrame)
         return;
     // Not past where the music stops (its end, or where it cannot be decoded on): it ends
     // there as it would have had it been played through.
-    const std::int64_t end = std::llround(musicCheck.seconds * sampleRate);
+    const std::int64_t end = checkedEnd();
     if (musicFrame < end && decoder.seek(musicFrame)) {
         decodedFrame = musicFrame;
         return;

@@ -121,6 +121,8 @@ private:
     void restartAt(std::int64_t frames);
     // The music's last frame as far as it is known, for the readers of the position.
     void publishEnd();
+    // Where the loaded music stops, by its check: its end, or where it cannot be decoded on.
+    std::int64_t checkedEnd() const;
 
     std::atomic<bool> disabled{false};
     std::unique_ptr<unsigned char[]> music;
