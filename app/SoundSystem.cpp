@@ -7,7 +7,6 @@
 #include "platform/os/Clock.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
