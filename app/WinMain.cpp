@@ -145,13 +145,21 @@ int startUpEndLine()
     return RunReport::exitStatus(fatal || failure);
 }
 
+// The end of the start's stop span, where the program's own entry began one (a test's
+// process may have a check of its own set).
+void endStopSpan()
+{
+    if (programState.stopEndsStartUp)
+        platform::setStopCheck(nullptr);
+}
+
 // The main thread's end before the mode is up. failure: see RunStart. The stop span ends
 // first, so that its watch cannot say the end a second time.
 int endBeforeTheMode(const char* failure = nullptr)
 {
     if (failure)
         startOfRun.failure = failure;
-    platform::setStopCheck(nullptr);
+    endStopSpan();
     return startUpEndLine();
 }
 
@@ -304,7 +312,7 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     programState.application = new Application();
     programState.application->createWindow(settings);
     // The mode is loaded (or its start failed): the stop span is over.
-    platform::setStopCheck(nullptr);
+    endStopSpan();
     const bool modeUp = modeStarted(*programState.application, fatalErrorsBefore);
     RunDescription run;
     if (modeUp) {
