@@ -26,7 +26,8 @@ public:
     // A new screen replaces the one before (which is let go first). It draws nothing until
     // the first file is opened.
     static void start(Renderer* renderer);
-    // The open hook: draws the screen, when there is one.
+    // The open hook: draws the screen, when there is one. May end the process: a stop taken
+    // in its message pump (Escape, the window closed, a signal) ends a starting run there.
     static void update();
     // Logs "FileCount:" with the redraws and lets the screen go; nothing without one.
     static void end();
@@ -44,7 +45,8 @@ public:
     explicit LoadingScreen(Renderer* renderer);
     ~LoadingScreen() override;
 
-    // One progress frame (nothing while the device is lost), then the message pump.
+    // One progress frame (nothing while the device is lost), then the message pump, which may
+    // end the process (see update).
     void draw();
 
     int getFilesOpened() const { return filesOpened; }

@@ -22,9 +22,10 @@ struct ProgramState {
     SetupChoices choices;
     // The one Application while it exists; the window procedure reaches it through here.
     Application* application = nullptr;
-    // A stop heard while the mode starts ends the process at the check point that hears it,
-    // with the run's end line (the program's own entry sets it; a process that runs the
-    // program more than once, as a test does, keeps the stop to the start-up's next phase).
+    // A stop heard while the program starts (the configuration, the device, the setup dialog,
+    // the loading) ends the process at the check point that hears it, with the run's end line
+    // (the program's own entry sets it; a process that runs the program more than once, as a
+    // test does, keeps the stop to the start-up's next phase).
     bool stopEndsStartUp = false;
     // Tests run the start-up against a directory of their own instead of the executable's.
     String baseDirectoryOverride;

@@ -21,9 +21,11 @@
 #include "platform/os/StopSignals.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
 #include "render/Renderer.h"
 #include "render/TextureFormat.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,26 +108,28 @@ void runMainLoop(Application& application)
 namespace {
 
 // The run's start for the lines of an end before its mode is up: when the entry point began,
-// the fatal errors of the process before this run, and the mode once demo.cfg is read (the
-// stop check reads it on any thread).
+// the fatal errors of the process before this run, the mode once demo.cfg is read, and the
+// cause of a start that could not open the program without a fatal error of its own (a
+// warning box may still be up when a stop comes). The stop check reads them on any thread.
 struct RunStart {
     std::chrono::steady_clock::time_point began;
     int fatalErrorsBefore = 0;
-    int mode = 0;
-    bool modeKnown = false;
+    std::atomic<int> mode{0};
+    std::atomic<bool> modeKnown{false};
+    std::atomic<const char*> failure{nullptr};
 };
 RunStart startOfRun;
 
 // A run that ends before its mode is up says so on stdout too, as every other end does: when,
-// and why (a fatal error, a signal, the user's key or window). failure: the cause of a start
-// that could not open the program without a fatal error of its own (a warning box). The exit
-// status follows.
-int endBeforeTheMode(const char* failure = nullptr)
+// and why (a fatal error, a failed start, a signal, the user's key or window). The exit status
+// follows. On whichever thread ends the run.
+int startUpEndLine()
 {
     const bool fatal = fatalErrorCount() > startOfRun.fatalErrorsBefore;
+    const char* const failure = startOfRun.failure.load();
     RunDescription run;
-    run.mode = startOfRun.mode;
-    run.modeKnown = startOfRun.modeKnown;
+    run.mode = startOfRun.mode.load();
+    run.modeKnown = startOfRun.modeKnown.load();
     RunEnding ending;
     ending.duringStartUp = true;
     ending.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startOfRun.began).count();
@@ -141,18 +145,40 @@ int endBeforeTheMode(const char* failure = nullptr)
     return RunReport::exitStatus(fatal || failure);
 }
 
-// A stop heard while the mode starts (a signal, at the loading's next check point or by the
-// stop watch; Escape or the window closed, on the loading screen) ends the run there, in order:
+// The end of the start's stop span, where the program's own entry began one (a test's
+// process may have a check of its own set).
+void endStopSpan()
+{
+    if (programState.stopEndsStartUp)
+        platform::setStopCheck(nullptr);
+}
+
+// The main thread's end before the mode is up. failure: see RunStart. The stop span ends
+// first, so that its watch cannot say the end a second time.
+int endBeforeTheMode(const char* failure = nullptr)
+{
+    if (failure)
+        startOfRun.failure = failure;
+    endStopSpan();
+    return startUpEndLine();
+}
+
+// A stop heard while the program starts (a signal, at the next check point or by the stop
+// watch; Escape or the window closed, on the loading screen) ends the run there, in order:
 // nothing is half written then (a save under a temporary name is waited for, no frame is drawn
 // yet, no performance played). The end line and the status are those of every end before the
 // mode is up; after a fatal error the status stays 1. A fatal error's own quit lets the loading
-// run to its phase's end, as before.
+// run to its phase's end, as before. The span runs from the entry point's first steps (the
+// configuration, the device's creation, the setup dialog, the sound driver's choice) to the
+// end of the loading.
 void endAtAStopWhileStarting()
 {
     if (!platform::isEndRequested() && !programState.endedBy)
         return;
     FatalSignalLine::ending();
-    const int status = endBeforeTheMode();
+    const int status = startUpEndLine();
+    // No exit handler runs past _Exit: a display mode of full screen goes back here.
+    platform::giveBackTheDesktop();
     std::fflush(nullptr);
     // The objects of the loading stay as they are: the process ends here, past their owners.
     std::_Exit(status);
@@ -176,6 +202,15 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     const int fatalErrorsBefore = fatalErrorCount();
     startOfRun.began = std::chrono::steady_clock::now();
     startOfRun.fatalErrorsBefore = fatalErrorsBefore;
+    startOfRun.mode = 0;
+    startOfRun.modeKnown = false;
+    startOfRun.failure = nullptr;
+    // The program's own entry asks for it: a stop from here until the mode is loaded ends the
+    // run where it is heard (one that came before, in main, at once).
+    if (programState.stopEndsStartUp) {
+        platform::setStopCheck(&endAtAStopWhileStarting);
+        platform::checkForStop();
+    }
     programState.instance = instance;
     initCOM();
     initMath();
@@ -190,8 +225,9 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     if (!commandLineScene.isEmpty())
         demoConfig.takeElsewhere("loadedObject", String("the command line's scene ") + commandLineScene);
     loadDemoConfig();
+    // The mode before the line that says it is known: the stop check may read them meanwhile.
+    startOfRun.mode = demoConfig.getEntryCount() > 0 ? demoConfig.getInt("mode") : 0;
     startOfRun.modeKnown = demoConfig.getEntryCount() > 0;
-    startOfRun.mode = startOfRun.modeKnown ? demoConfig.getInt("mode") : 0;
     // Without its configuration, or with a scene it cannot show, the run ends here: nothing
     // waits in a setup dialog for choices that were never read.
     if (fatalErrorCount() > fatalErrorsBefore)
@@ -206,9 +242,9 @@ int WinMain(void* instance, void*, const char* commandLine, int)
 
     platform::Gfx* gfx = platform::Gfx::create();
     if (!gfx) {
-        const char* const failure = "Couldn't create Direct3D8 interface probably need to set drivers";
-        warningBox(failure);
-        return endBeforeTheMode(failure);
+        startOfRun.failure = "Couldn't create Direct3D8 interface probably need to set drivers";
+        warningBox(startOfRun.failure.load());
+        return endBeforeTheMode();
     }
     Renderer::setGlobalDirect3D(gfx);
 
@@ -274,12 +310,9 @@ int WinMain(void* instance, void*, const char* commandLine, int)
 
     FatalSignalLine::startingMode(demoConfig.getInt("mode"));
     programState.application = new Application();
-    // The program's own entry asks for it: a stop while the mode loads ends the run there.
-    if (programState.stopEndsStartUp)
-        platform::setStopCheck(&endAtAStopWhileStarting);
     programState.application->createWindow(settings);
-    if (programState.stopEndsStartUp)
-        platform::setStopCheck(nullptr);
+    // The mode is loaded (or its start failed): the stop span is over.
+    endStopSpan();
     const bool modeUp = modeStarted(*programState.application, fatalErrorsBefore);
     RunDescription run;
     if (modeUp) {

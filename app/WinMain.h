@@ -6,7 +6,8 @@
 // the mode is up and one when it ends, however it ends. Returns the exit status: 0 after an
 // ordinary end (Escape, the quit flag, a signal, leaving the dialog), 1 after a fatal error or
 // a start-up that could not open the program (no graphics adapter, no dialog, a bad display
-// mode). With programState.stopEndsStartUp a stop while the mode starts ends the process
-// where it is heard, with the same line and status.
+// mode). With programState.stopEndsStartUp a stop from its first steps until the mode is
+// loaded ends the process where it is heard, with the same line and status, the desktop given
+// back first.
 // commandLine: the arguments as one text (the path of an object to load, or nothing).
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);

@@ -336,7 +336,7 @@ FileOpenHook setFileOpenHook(FileOpenHook hook)
     return previous;
 }
 
-void updateLoadingScreen()
+void updateLoadingScreenOrEndAtAStop()
 {
     // Every file opened is a point where a stop is heard, with or without a loading screen.
     platform::checkForStop();

@@ -77,9 +77,10 @@ bool createFolderWithin(const String& folder, const String& base);
 String currentDirectory();
 String homeDirectory();
 
-// Every wFile::open for reading calls updateLoadingScreen first: a point where a stop is
-// heard (platform::checkForStop), and the loading screen's redraw, which it installs here.
-// Nothing more happens while no hook is set.
+// Every wFile::open for reading calls updateLoadingScreenOrEndAtAStop first: a point where a
+// stop is heard (platform::checkForStop: while the program starts, the process may end inside
+// this call), and the loading screen's redraw, which it installs here (whose message pump is
+// such a point too). Nothing more happens while no hook is set.
 using FileOpenHook = void (*)();
 FileOpenHook setFileOpenHook(FileOpenHook hook);
-void updateLoadingScreen();
+void updateLoadingScreenOrEndAtAStop();

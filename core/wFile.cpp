@@ -85,7 +85,7 @@ void wFile::open(const String& name, bool write, bool tooLargeIsCallers)
     // with it the redraw's random numbers, so every later random choice would depend on
     // which run found the caches written.
     if (!write)
-        updateLoadingScreen();
+        updateLoadingScreenOrEndAtAStop();
     if (opened)
         close();
     fileName = name;

@@ -30,7 +30,7 @@ void Effect31::init()
     planeHalfX = planeHalfZ = 1000.0f;
     textures.setSize(copyCount);
     for (int i = 0; i < copyCount; ++i) {
-        updateLoadingScreen();
+        updateLoadingScreenOrEndAtAStop();
         textures[i] = buildRingTexture(i);
     }
     plane = buildPlane();

@@ -63,8 +63,10 @@ int main(int argc, char** argv)
     // changes), never every frame.
     platform::keepFreedHeap();
     // Before the window system starts: SIGINT and SIGTERM are the program's to take from
-    // here to its end, at every point of its loading too.
+    // here to its end, at every point of its start and loading too (before this line, in the
+    // loader and the static objects' start, they end it by their default: 130, 143).
     platform::installStopSignals();
+    platform::ignoreBrokenPipes();
     programState.stopEndsStartUp = true;
     registerModes();
     openProgramLog(executableDirectory() + "demo.log", verboseRequested());

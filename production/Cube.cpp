@@ -180,12 +180,12 @@ void Cube::precache()
     auto once = [](std::initializer_list<EngineObject*> objects) {
         for (EngineObject* object : objects) {
             drawOnce(*object);
-            updateLoadingScreen();
+            updateLoadingScreenOrEndAtAStop();
         }
     };
     auto own = [](auto& section) {
         section->precache();
-        updateLoadingScreen();
+        updateLoadingScreenOrEndAtAStop();
     };
     once({part1.get(), part2.get()});
     own(part3);

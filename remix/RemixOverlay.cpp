@@ -78,7 +78,7 @@ void Remix::precache()
     for (EngineObject* effect : held) {
         if (effect)
             effect->render(nullptr, 1);
-        updateLoadingScreen();
+        updateLoadingScreenOrEndAtAStop();
     }
     for (int number : imageNumbers) {
         RemixImageContainer* layer = getImageContainer(number);
@@ -86,15 +86,15 @@ void Remix::precache()
             continue;
         for (const SmartPtr<Texture>& image : layer->images) {
             layers->setTexture(image);
-            updateLoadingScreen();
+            updateLoadingScreenOrEndAtAStop();
             layers->render(nullptr, 1);
-            updateLoadingScreen();
+            updateLoadingScreenOrEndAtAStop();
         }
     }
     for (int number : sceneNumbers) {
         if (MeshContainer* scene = getSceneContainer(number))
             scene->render(Matrix());
-        updateLoadingScreen();
+        updateLoadingScreenOrEndAtAStop();
     }
     renderer->clear(Renderer::CLEAR_TARGET | Renderer::CLEAR_ZBUFFER, engineContext.clearColor, 0, 1.0f);
     renderer->endScene();

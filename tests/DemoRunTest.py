@@ -512,6 +512,147 @@ class DemoRun(DemoRunFixture):
             rendered_out = self.faults_per_frame(keys + "renderOut true")
             self.assertLess(rendered_out, drawn + 30, "drawn: %.1f a frame" % drawn)
 
+    # -- the ends of a run ----------------------------------------------------------------
+
+    def test_sigint_with_the_terminal_gone_ends_with_status_0_and_the_end_line_in_the_log(self):
+        # `./demo | tee run.txt` and Ctrl-C: tee goes too, and what the program writes after
+        # that meets a pipe without a reader. Here both readers are gone from the start: a
+        # warning, the start line and the end line all meet it.
+        cases = (
+            # the remix drawing its frames
+            (self.remix_keys().replace("renderOut true", "renderOut false"), "demo: mode 8 (remix) started",
+             r"demo: mode 8 \(remix\) ended after \d+ frames? in [0-9.]+ s, asked to end\n"),
+            # the viewer's loading, which waits at a font for good (the last case: the font stays a pipe)
+            ("mode 2", "font1alpha", r"demo: mode 2 \(viewer\) ended during start-up after [0-9.]+ s, asked to end\n"),
+        )
+        for keys, reached, end_line in cases:
+            with self.subTest(reached):
+                self.configure(keys + "\nrenderout false", end_script(600))
+                if keys == "mode 2":
+                    self.blocking_font()
+                # The log the program's progress is read from is this run's.
+                if os.path.exists(os.path.join(self.work, "demo.log")):
+                    os.remove(os.path.join(self.work, "demo.log"))
+                process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE)
+                try:
+                    process.stdout.close()
+                    process.stderr.close()
+                    self.wait_for_log(process, reached)
+                    process.send_signal(signal.SIGINT)
+                    process.wait(timeout=RUN_LIMIT)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                self.assertEqual(process.returncode, 0)
+                log = self.log()
+                self.assertIn("renderout ignored (keys match case exactly)", log)
+                self.assertRegex(log, r"\n%s\Z" % end_line)
+
+    def wait_at_a_named_pipe(self, process):
+        """Waits until the program's main thread waits to open a named pipe for a writer that
+        never comes (the kernel names the wait)."""
+        deadline = time.monotonic() + RUN_LIMIT
+        while True:
+            with open("/proc/%d/wchan" % process.pid) as f:
+                if f.read() == "wait_for_partner":
+                    return
+            self.assertIsNone(process.poll(), "the program ended before it waited at the pipe")
+            self.assertLess(time.monotonic(), deadline, "the program never waited at the pipe")
+            time.sleep(0.02)
+
+    def test_a_terminate_signal_while_the_device_is_made_ends_the_run_with_its_end_line(self):
+        # The graphics driver reads its settings from the home folder as the device is made:
+        # there a named pipe nobody writes holds the start, a stretch without a check point
+        # before the loading, which only a stop ends.
+        self.configure("mode 1")
+        home = os.path.join(self.work, "home")
+        os.mkdir(home)
+        os.mkfifo(os.path.join(home, ".drirc"))
+        process, out, err = self.signalled_run(signal.SIGTERM, self.wait_at_a_named_pipe,
+                                               env=dict(self.environment(), HOME=home))
+        self.assertEqual(process.returncode, 0, err)
+        self.assertEqual(err, "")
+        self.assertEndedDuringStartUp(out, "mode 1 (production)", "asked to end")
+        log = self.log()
+        self.assertTrue(log.endswith(out), "the log ends with the same line")
+        self.assertNotIn("font1", log.lower(), "the loading began")
+
+    def test_no_graphics_adapter_ends_with_status_1_and_says_so(self):
+        # SDL's dummy video has no GL: the device cannot be made. No fatal error of the
+        # engine's own is said, a warning box: the status still says the program never opened.
+        self.configure("mode 1")
+        status, out, err = self.run_demo(extra_env={"SDL_VIDEODRIVER": "dummy"})
+        text = "Couldn't create Direct3D8 interface probably need to set drivers"
+        self.assertEqual(status, 1, err)
+        self.assertEqual(err, text + "\n")
+        self.assertEndedDuringStartUp(out, "mode 1 (production)", "by a fatal error: " + text)
+
+    def test_a_fatal_line_on_the_loading_screen_lets_the_loading_go_on_to_status_1(self):
+        # The remix's first texture after its loading screen is up is missing: its fatal line
+        # quits, which the screen's message pump takes, but no stop was asked for: the loading
+        # goes on to its phase's end before the run ends.
+        textures = os.path.join(self.work, "textures")
+        os.mkdir(textures)
+        bundled = os.path.abspath(os.path.join(TREE, "data", "textures"))
+        for name in os.listdir(bundled):
+            if name != "copper.jpg":
+                os.symlink(os.path.join(bundled, name), os.path.join(textures, name))
+        self.configure(self.remix_keys() + '\ntexturePath "%s/"' % textures, end_script(0.2))
+        status, out, err = self.run_demo()
+        text = ('Image::loadJPG - file not found:copper, looked for as %s/copper.jpg (texturePath "%s/")' %
+                (textures, textures))
+        self.assertEqual(status, 1, err)
+        self.assertEqual(err, text + "\n")
+        self.assertEndedDuringStartUp(out, r"mode 8 \(remix\)", "by a fatal error: " + re.escape(text), escape=False)
+        log = self.log()
+        after = log[log.index(text):]
+        for file in ("water_bump.jpg", "fadeglow.jpg"):
+            self.assertIn(file, after, "the loading ended at the fatal line")
+
+    def test_a_stop_while_loading_in_full_screen_gives_the_desktop_back(self):
+        # A stop while loading ends the process at once, past its exit handlers: the display
+        # mode of full screen goes back before it, as at any other end. On a real X server.
+        if not shutil.which("xvfb-run"):
+            self.skipTest("xvfb-run is not installed")
+        self.configure("mode 2\nfullScreen true\nscreenWidth 800\nscreenHeight 600")
+        self.blocking_font()
+        pid_file = os.path.join(self.work, "pid")
+        command = ["xvfb-run", "-a", "-n", str(200 + os.getpid() % 500), "-s", "-screen 0 800x600x24",
+                   "sh", "-c", 'echo $$ > "$0.part" && mv "$0.part" "$0" && exec "$1"', pid_file, self.demo]
+        runner = subprocess.Popen(command, cwd=self.out, env=dict(self.environment(), SDL_VIDEODRIVER="x11"),
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            deadline = time.monotonic() + RUN_LIMIT
+            while not os.path.exists(pid_file):
+                self.assertIsNone(runner.poll(), "the X server or the program did not start")
+                self.assertLess(time.monotonic(), deadline)
+                time.sleep(0.02)
+            self.wait_for_log(runner, "font1alpha")
+            with open(pid_file) as f:
+                os.kill(int(f.read()), signal.SIGTERM)
+            out, err = runner.communicate(timeout=RUN_LIMIT)
+        finally:
+            if runner.poll() is None:
+                # The program first: xvfb-run takes its X server down once the program is gone.
+                if os.path.exists(pid_file):
+                    with open(pid_file) as f:
+                        try:
+                            os.kill(int(f.read()), signal.SIGKILL)
+                        except ProcessLookupError:
+                            pass
+                try:
+                    runner.communicate(timeout=RUN_LIMIT)
+                except subprocess.TimeoutExpired:
+                    runner.kill()
+                    runner.communicate()
+        out, err = out.decode(errors="replace"), err.decode(errors="replace")
+        self.assertEqual(runner.returncode, 0, err)
+        self.assertEndedDuringStartUp(out, "mode 2 (viewer)", "asked to end")
+        self.assertRegex(self.log(), r"\n%s\nWindow - the desktop given back: 1 of 1 full-screen windows back in a "
+                                     r"window(, the cursor shown)?\n\Z" % re.escape(out.strip()))
+
     # -- the switch -------------------------------------------------------------------------
 
     def test_demo_verbose_copies_the_debug_output_to_stderr(self):

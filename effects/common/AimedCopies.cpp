@@ -97,7 +97,7 @@ void AimedCopies::buildCopies(const String& objectName, int count)
     const int step = std::max(count / 10, 1);
     for (int i = 0; i < count; ++i) {
         if (i % step == 0)
-            updateLoadingScreen();
+            updateLoadingScreenOrEndAtAStop();
         forEachMeshWithTriangles(scene.get(),
                                  [&](Mesh& source, const Matrix& world) { appendCopy(source, world, i == 0); });
     }

@@ -110,10 +110,11 @@ void outputUserLine(const char* text)
         return;
     std::lock_guard<std::mutex> lock(sinkMutex);
     LogState& s = state();
-    toStream(stdout, text);
-    toStream(stdout, "\n");
+    // The log first: a terminal or pipe that has gone must not cost the log its line.
     toLog(s, text);
     toLog(s, "\n");
+    toStream(stdout, text);
+    toStream(stdout, "\n");
 }
 
 DebugSink setDebugSink(DebugSink sink)

@@ -25,7 +25,8 @@ DebugSink setDebugSink(DebugSink sink);
 // is a log file, stderr as well. With a sink installed it goes to the sink alone.
 void outputErrorString(const char* text);
 
-// A line for the user on stdout (flushed at once), kept in the log file too.
+// A line for the user: into the log file, then on stdout (flushed at once), so that a stdout
+// whose reader has gone loses only its own copy.
 void outputUserLine(const char* text);
 
 // The program's log: from now on the debugger output goes to this file, created anew (a link

@@ -107,6 +107,14 @@ void installStopSignals()
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
+void ignoreBrokenPipes()
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
 unsigned stopSignalCount()
 {
     return stops.load(std::memory_order_relaxed) - forgotten.load(std::memory_order_relaxed);

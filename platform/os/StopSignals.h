@@ -11,6 +11,12 @@ namespace platform {
 // layer starts (the window system's library then leaves the two signals alone).
 void installStopSignals();
 
+// A write to a terminal or pipe whose reader has gone (`./demo | tee run.txt`, and Ctrl-C
+// stops tee too) fails with EPIPE instead of ending the process by SIGPIPE: the run still
+// ends in order, its end line in the log and its status its own. For the whole process (the
+// program starts no other program, which would inherit it); install once, early.
+void ignoreBrokenPipes();
+
 // Signals counted so far (0 until the first). Forgetting them is for tests and a new run in one
 // process. The total counts the forgotten ones too: a reader that takes each signal once keeps
 // the total it last took.

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -53,6 +54,31 @@ Registry& registry()
     return r;
 }
 
+// What the program changed outside its own windows, for giveBackTheDesktop: the SDL windows
+// in full screen (an exclusive one holds a display mode of its own) and a hidden cursor. A
+// lock of its own, as the end at a stop may give them back from another thread; never
+// destroyed, as the last giving back comes at exit.
+struct DesktopChanges {
+    std::mutex mutex;
+    std::vector<SDL_Window*> fullScreen;
+    bool cursorHidden = false;
+};
+
+DesktopChanges& desktopChanges()
+{
+    static DesktopChanges& d = *new DesktopChanges;
+    return d;
+}
+
+void noteFullScreen(SDL_Window* window, bool full)
+{
+    DesktopChanges& d = desktopChanges();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.fullScreen.erase(std::remove(d.fullScreen.begin(), d.fullScreen.end(), window), d.fullScreen.end());
+    if (full)
+        d.fullScreen.push_back(window);
+}
+
 // A cursor handle needs only to be told apart from none.
 CursorHandle* arrowCursor()
 {
@@ -65,7 +91,13 @@ void applyCursor()
     Registry& r = registry();
     if (!r.videoUp)
         return;
-    SDL_ShowCursor(r.cursorCount >= 0 && r.cursor ? SDL_ENABLE : SDL_DISABLE);
+    const bool shown = r.cursorCount >= 0 && r.cursor;
+    {
+        DesktopChanges& d = desktopChanges();
+        std::lock_guard<std::mutex> lock(d.mutex);
+        d.cursorHidden = !shown;
+    }
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 LRESULT callProc(HWND hwnd, WNDPROC proc, unsigned message, WPARAM wParam, LPARAM lParam)
@@ -119,6 +151,7 @@ bool initVideo()
     r.cursor = arrowCursor();
     // Closing video at exit hands the GL driver's display back, which it keeps otherwise.
     std::atexit([] {
+        giveBackTheDesktop();
         Registry& reg = registry();
         std::vector<HWND> windows = reg.order;
         for (auto it = windows.rbegin(); it != windows.rend(); ++it)
@@ -267,10 +300,13 @@ bool destroyWindow(HWND hwnd)
     for (HWND child : children)
         destroyWindow(child);
     w = lookup(hwnd);
-    if (w->view)
+    if (w->view) {
         w->view.reset();
-    else if (w->sdl)
+    } else if (w->sdl) {
+        // SDL gives the desktop's display mode back as the window goes.
+        noteFullScreen(w->sdl, false);
         SDL_DestroyWindow(w->sdl);
+    }
     w->sdl = nullptr;
 
     removeMessages(hwnd);
@@ -552,7 +588,30 @@ bool setFullScreen(HWND hwnd, FullScreenMode mode, int width, int height, int re
         return false;
     }
     w->fullScreen = mode;
+    noteFullScreen(w->sdl, mode != FullScreenMode::Windowed);
     return true;
+}
+
+void giveBackTheDesktop()
+{
+    DesktopChanges& d = desktopChanges();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (d.fullScreen.empty() && !d.cursorHidden)
+        return;
+    // Out of full screen, SDL sets the desktop's own display mode again.
+    int left = 0;
+    for (SDL_Window* window : d.fullScreen)
+        left += SDL_SetWindowFullscreen(window, 0) == 0 ? 1 : 0;
+    std::string line = "Window - the desktop given back: " + std::to_string(left) + " of " +
+                       std::to_string(d.fullScreen.size()) + " full-screen windows back in a window";
+    d.fullScreen.clear();
+    if (d.cursorHidden) {
+        SDL_ShowCursor(SDL_ENABLE);
+        d.cursorHidden = false;
+        line += ", the cursor shown";
+    }
+    outputDebugString(line.c_str());
+    outputDebugString("\n");
 }
 
 FullScreenMode getFullScreen(HWND hwnd)

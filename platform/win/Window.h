@@ -119,6 +119,13 @@ enum class FullScreenMode { Windowed, Desktop, Exclusive };
 bool setFullScreen(HWND hwnd, FullScreenMode mode, int width = 0, int height = 0, int refreshRate = 0);
 FullScreenMode getFullScreen(HWND hwnd);
 
+// What the program changed outside its windows goes back as it was: each window still in full
+// screen back in a window (the desktop's display mode with it), a hidden cursor shown. The
+// exit does it; an end that skips the exit calls it before (one line in the debug output says
+// what it gave back). Nothing to give back, it touches nothing: an end at a stop may call it
+// from another thread while the main thread is still at work.
+void giveBackTheDesktop();
+
 // Cursor: the arrow of the system, or none (hidden). showCursor counts like its model.
 HCURSOR loadArrowCursor();
 HCURSOR setCursor(HCURSOR cursor);

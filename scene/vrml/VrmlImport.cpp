@@ -115,6 +115,7 @@ void VrmlImport::pushToken(const String& newToken)
 
 String VrmlImport::readToken()
 {
+    // May end the process: a stop while the program starts.
     platform::checkForStop();
     if (!skipBlanks())
         return String();

@@ -82,6 +82,8 @@ public:
     VrmlSection* getSectionByName(const String& name);
 
     // --- Tokens and values ---
+    // Each word is a point where a stop is heard: while the program starts, the process may
+    // end inside this call (platform::checkForStop), and so inside every reader below.
     String readToken();
     // The next token that is not a comma (commas are blanks between values).
     String readValueToken();

@@ -79,6 +79,60 @@ TEST(StopSignals, AStopBeforeTheSpanIsHeardAtItsFirstCheckPoint)
     EXPECT_EQ(stopChecksRun, 1);
 }
 
+namespace {
+
+// The watch thread's own sleeps as the check ran on it.
+std::atomic<long> watchSleepsAtCheck{0};
+
+void countStopCheckOnTheWatch()
+{
+    watchSleepsAtCheck.store(voluntarySleeps(::gettid()));
+    countStopCheck();
+}
+
+// Only a guard against a hang: the checks run within milliseconds.
+bool waitForStopChecks(int count)
+{
+    const auto started = std::chrono::steady_clock::now();
+    while (stopChecksRun < count && std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return stopChecksRun >= count;
+}
+
+} // namespace
+
+// A stop that came before the span began wakes its watch too, for a setting thread that
+// reaches no check point at all (the device being made): whether the signal's wake-up still
+// waits, or the watch of an earlier span took it and that span ended before it ended the run.
+TEST(StopSignals, AStopBeforeTheSpanWakesItsWatch)
+{
+    for (bool takenByAnEarlierWatch : {false, true}) {
+        SCOPED_TRACE(takenByAnEarlierWatch ? "its wake-up taken by an earlier watch" : "its wake-up waiting");
+        StopSignalScope scope;
+        if (takenByAnEarlierWatch) {
+            stopChecksRun = 0;
+            platform::setStopCheck(&countStopCheckOnTheWatch, 0.0);
+            ASSERT_EQ(std::raise(SIGTERM), 0);
+            ASSERT_TRUE(waitForStopChecks(1));
+            // The check did not end the run; the watch is asleep again, every wake-up taken.
+            const pid_t watch = stopCheckThread;
+            const auto started = std::chrono::steady_clock::now();
+            while (voluntarySleeps(watch) <= watchSleepsAtCheck &&
+                   std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_GT(voluntarySleeps(watch), watchSleepsAtCheck);
+            platform::setStopCheck(nullptr);
+        } else {
+            ASSERT_EQ(std::raise(SIGTERM), 0);
+        }
+        stopChecksRun = 0;
+        platform::setStopCheck(&countStopCheck, 0.0);
+        EXPECT_TRUE(waitForStopChecks(1)) << "the watch never heard the stop";
+        EXPECT_NE(stopCheckThread, ::gettid());
+        platform::setStopCheck(nullptr);
+    }
+}
+
 // A check point inside a stop hold (a save under way on this thread) leaves the check for the
 // first check point after it.
 TEST(StopSignals, ACheckPointInsideAHoldLeavesTheCheckForAfterIt)
