@@ -38,6 +38,43 @@ TEST(HeardPositionTest, PositionIsWhatTheDeviceConsumedLessItsQueue)
     }
 }
 
+TEST(HeardPositionTest, TheClockNeverStepsBackAsPlaybackStarts)
+{
+    // Read every 0.1 ms through the first 60 ms after each start: play, a seek ahead, a resume
+    // and a skip ahead. The device takes its first chunks and plays out its queue meanwhile;
+    // the clock reads the place it starts at, then follows the device, never falling back.
+    enum Start { PLAY, SEEK, RESUME, SKIP };
+    const struct {
+        Start start;
+        const char* name;
+    } starts[] = {{PLAY, "play"}, {SEEK, "a seek ahead"}, {RESUME, "a resume"}, {SKIP, "a skip ahead"}};
+    for (const FakeDevice& c : fakeDevices) {
+        for (const auto& s : starts) {
+            SCOPED_TRACE(std::string(c.name) + ", " + s.name);
+            FakeDevicePlayback rig(c.setup);
+            rig.load(4 * 44100);
+            rig.runTo(0.0071);
+            rig.play();
+            std::int64_t previous = 0;
+            if (s.start != PLAY) {
+                followTo(rig, 0.5, 0.0029, previous);
+                if (s.start == SEEK)
+                    rig.seek(2 * 44100);
+                if (s.start == RESUME) {
+                    rig.pause();
+                    rig.runTo(rig.now() + 0.3);
+                    rig.resume();
+                }
+                if (s.start == SKIP)
+                    rig.skip(44100);
+                previous = rig.sound().getPosition();
+                EXPECT_NEAR(double(previous), rig.heardFrames(), kOneMs) << "the place it starts at reads at once";
+            }
+            followTo(rig, rig.now() + 0.06, 0.0001, previous);
+        }
+    }
+}
+
 TEST(HeardPositionTest, SeeksPausesAndSkipsReadTheNewPlaceAtOnce)
 {
     for (const FakeDevice& c : fakeDevices) {
