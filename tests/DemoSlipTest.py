@@ -271,6 +271,11 @@ SLIPS = {
     ],
     # -- the files its keys name ------------------------------------------------------------
     "files": [
+        # Found at the start, shortened in its line, before any file is made.
+        Slip("frame_prefix_too_long_for_a_file_name", 'jpegPrefix "%s"' % ("a" * 100000), status=1,
+             err=[re.compile(r'RenderOut::start - jpegPrefix "a{38}\.\.\.a{19}" \(100000 bytes\) is too long for '
+                             r"the frames' names: the name a{38}\.\.\.a{10}00001\.jpg has 100009 bytes, more than the "
+                             r"\d+ its file system takes \(NAME_MAX\); no frames written$")]),
         Slip("file_name_with_its_extension", 'musicFileName "music.ogg"',
              err=['demo.cfg line 1: musicFileName "music.ogg" names the file with its extension, which the program '
                   'adds; taken as "music"']),
