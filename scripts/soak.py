@@ -171,15 +171,19 @@ def thread_waits(pid):
 class OwnClock:
     """A run's own time: the wall clock less what a busy machine held it back, so that a run
     waiting for a processor is not taken for one that stopped. Between two looks it is held back
-    by the longest wait of any of its threads (they wait side by side), never by more than the
-    time between the looks; a thread first seen counts all its waits."""
+    by the longest wait of any of its threads (they wait side by side); a thread first seen
+    counts all its waits. The kernel counts a wait when it ends, and the counts may be read a
+    moment after the clock: what exceeds the time between two looks is taken at the next ones,
+    so the clock never runs back."""
 
     def __init__(self, now):
-        self.last, self.waits, self.held = now, {}, 0.0
+        self.last, self.waits, self.held, self.owed = now, {}, 0.0, 0.0
 
     def at(self, now, waits):
-        longest = max([w - self.waits.get(t, 0.0) for t, w in waits.items()] + [0.0])
-        self.held += min(longest, max(0.0, now - self.last))
+        self.owed += max([w - self.waits.get(t, 0.0) for t, w in waits.items()] + [0.0])
+        step = min(self.owed, max(0.0, now - self.last))
+        self.held += step
+        self.owed -= step
         self.last = now
         self.waits.update(waits)
         return now - self.held

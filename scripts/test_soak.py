@@ -66,19 +66,23 @@ if fake == "loadhang":
     load(2, 0)
     time.sleep(3600)
 if fake == "starved":
-    # Four busy loops share its processor: for each second of its own it waits four.
-    import subprocess
-    cpu = max(os.sched_getaffinity(0))
-    loops = [subprocess.Popen(["sh", "-c", "while kill -0 %d 2>/dev/null; do :; done" % os.getpid()])
-             for _ in range(4)]
-    for p in loops + [None]:
-        os.sched_setaffinity(p.pid if p else 0, {cpu})
+    # Four busy loops share its processor: for each second of its own it waits four. Forked
+    # and left to die, never waited for: its own time is its start and the 0.5 s it spins.
+    os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
+    me, loops = os.getpid(), []
+    for _ in range(4):
+        loops.append(os.fork())
+        if loops[-1] == 0:
+            try:
+                while True:
+                    os.kill(me, 0)  # until the stand-in is gone
+            finally:
+                os._exit(0)
     begun = time.process_time()
     while time.process_time() < begun + 0.5:
         pass
-    for p in loops:
-        p.kill()
-        p.wait()
+    for pid in loops:
+        os.kill(pid, 9)
 if fake == "hang":
     open(os.path.join(here, "hung.pid"), "w").write(str(os.getpid()))
     save(1, good)
@@ -215,8 +219,8 @@ OWN_CLOCKS = [
     ("a thread that waits 0.3 s of each half second holds the run back by that",
      [(0.5, {"1": 0.3}), (1.0, {"1": 0.6})], [0.2, 0.4]),
     ("threads that wait side by side hold the run back once", [(0.5, {"1": 0.4, "2": 0.4, "3": 0.1})], [0.1]),
-    ("a wait counted late holds the run back by no more than the time between two looks",
-     [(0.5, {"1": 0.0}), (0.6, {"1": 0.5}), (1.0, {"1": 0.5})], [0.5, 0.5, 0.9]),
+    ("a wait counted late is taken over the looks after it: the clock never runs back",
+     [(0.5, {"1": 0.0}), (0.6, {"1": 0.5}), (1.0, {"1": 0.5}), (1.5, {"1": 0.5})], [0.5, 0.5, 0.5, 1.0]),
     ("a thread first seen counts all its waits; one that ended keeps its last",
      [(0.5, {"1": 0.1}), (1.0, {"1": 0.1, "2": 0.3}), (1.5, {"2": 0.3})], [0.4, 0.6, 1.1]),
     ("without the kernel's counts the wall clock", [(0.5, {}), (1.0, {})], [0.5, 1.0]),
