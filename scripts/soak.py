@@ -430,9 +430,9 @@ def main():
     work = os.path.abspath(args.work) if args.work else tempfile.mkdtemp(prefix="soak_")
     logs = os.path.join(work, "logs")
     os.makedirs(logs, exist_ok=True)
-    print("soak: %d %s render-outs, %d at once, %d busy loops beside, hung after %.0f s without a new frame "
-          "(while loading: a new file); copies in %s" % (args.runs, args.what, args.jobs, args.busy, args.stall, work),
-          flush=True)
+    print("soak: %d %s render-outs, %d at once, %d busy loops beside, hung after %.0f s of a run's own time without a "
+          "new frame (while loading: a new file); copies in %s" % (args.runs, args.what, args.jobs, args.busy,
+                                                                   args.stall, work), flush=True)
     busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(args.busy)]
     results, lock = [], threading.Lock()
     counter = iter(range(1, args.runs + 1))
