@@ -6,16 +6,8 @@
 #include <string>
 #include <utility>
 
-FrameWriter::FrameWriter(const FrameWriterDesc& settings) : desc(settings)
+FrameWriter::FrameWriter(const FrameWriterDesc& settings) : desc(settings), resolvedPrefix(resolvePrefix(desc.prefix))
 {
-    const std::string prefix = normalizeSeparators(desc.prefix).getCString();
-    const std::size_t slash = prefix.rfind('/');
-    if (slash == std::string::npos) {
-        resolvedPrefix = prefix.c_str();
-    } else {
-        const std::string folder = prefix.substr(0, slash + 1);
-        resolvedPrefix = resolveFilePath(folder.c_str()) + prefix.substr(slash + 1).c_str();
-    }
     const int control = findControlCharacter(desc.prefix);
     if (control >= 0) {
         const int byte = static_cast<unsigned char>(desc.prefix.getCString()[control]);
@@ -67,6 +59,15 @@ FrameWriter::~FrameWriter()
         changed.notify_all();
         worker.join();
     }
+}
+
+String FrameWriter::resolvePrefix(const String& prefix)
+{
+    const std::string text = normalizeSeparators(prefix).getCString();
+    const std::size_t slash = text.rfind('/');
+    if (slash == std::string::npos)
+        return text.c_str();
+    return resolveFilePath(text.substr(0, slash + 1).c_str()) + text.substr(slash + 1).c_str();
 }
 
 String FrameWriter::frameFileName(const String& prefix, int n)

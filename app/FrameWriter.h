@@ -44,6 +44,8 @@ public:
 
     // The prefix followed by five decimal digits of n (n mod 100000).
     static String frameFileName(const String& prefix, int n);
+    // The prefix as the files are opened: its folder part matched to the disk's names.
+    static String resolvePrefix(const String& prefix);
     // The first control character in text (a byte below 0x20, or 0x7F), or -1: no file name
     // the program writes holds one.
     static int findControlCharacter(const String& text);

@@ -20,6 +20,8 @@
 namespace {
 
 const char* const kRefused = "; no frames written";
+// How much of a prefix too long a report shows.
+constexpr int kShownPrefixBytes = 60;
 
 // Whole megabytes, for the messages.
 String megabytes(std::uint64_t bytes)
@@ -64,6 +66,13 @@ bool RenderOut::start(IniFile& config, Renderer& renderer)
     if (FrameWriter::findControlCharacter(frames.prefix) >= 0)
         return refuse(String("jpegPrefix \"") + visibleText(frames.prefix) +
                       "\" holds a control character, which no file name the program writes may hold");
+    // A name the file system cannot hold would fail only at the first frame's save.
+    const String lengthCause =
+        pathLengthCause(FrameWriter::frameFileName(FrameWriter::resolvePrefix(frames.prefix), 1) + ".jpg");
+    if (!lengthCause.isEmpty())
+        return refuse(String("jpegPrefix \"") + shortenedText(frames.prefix, kShownPrefixBytes) + "\" (" +
+                      String(frames.prefix.getLength()) + " bytes) is too long for the frames' names: " +
+                      lengthCause);
 
     const String size = String(frames.width) + " x " + String(frames.height);
     if (frames.width > Image::kMaxJpegSide || frames.height > Image::kMaxJpegSide)

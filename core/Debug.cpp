@@ -184,6 +184,22 @@ String visibleText(const String& text)
     return String(shown.c_str());
 }
 
+String shortenedText(const String& text, int most)
+{
+    const std::string whole(text.getCString(), static_cast<std::size_t>(text.getLength()));
+    if (most < 4 || whole.size() <= std::size_t(most))
+        return text;
+    const std::size_t kept = std::size_t(most) - 3; // "..." takes the rest
+    const auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(whole[at]) & 0xC0) == 0x80; };
+    std::size_t head = kept - kept / 3;
+    while (head > 0 && continues(head))
+        --head;
+    std::size_t tail = whole.size() - kept / 3;
+    while (tail < whole.size() && continues(tail))
+        ++tail;
+    return String((whole.substr(0, head) + "..." + whole.substr(tail)).c_str());
+}
+
 void warningBox(const char* text)
 {
     errorOutput(text ? text : "");

@@ -51,6 +51,9 @@ void warningBox(const char* text);
 
 // Text as a user reads it within one line: a control character as \n, \t, \r or \xNN.
 String visibleText(const String& text);
+// Text of more than most bytes as its start and its end around "...", for a value a report
+// shows in one line (a UTF-8 letter is never cut); shorter text as it is.
+String shortenedText(const String& text, int most);
 
 // The program's log file, path, from now on (see platform::openDebugLog); echo copies the
 // debugger output to stderr. When the file cannot be made one warning says so and the

@@ -5,6 +5,7 @@
 #include "core/wContainer.h"
 #include "platform/os/StopSignals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,9 @@ bool generateContainer = false;
 namespace {
 
 FileOpenHook fileOpenHook = nullptr;
+
+// How much of a name too long a report shows.
+constexpr int kShownNameBytes = 60;
 
 // Category (lower case) -> its fallback directory.
 std::map<std::string, std::string> fallbackDirectories;
@@ -251,6 +255,33 @@ String unreadableCause(const String& path)
         return String();
     }
     return String("cannot be read (") + std::strerror(errno) + ")";
+}
+
+String pathLengthCause(const String& path)
+{
+    const std::string whole = normalizeSeparators(path).getCString();
+    // The names are checked first: the one too long is the one to shorten.
+    long nameMax = ::pathconf(isAbsolutePath(whole.c_str()) ? "/" : ".", _PC_NAME_MAX);
+    for (std::size_t start = 0; start <= whole.size();) {
+        const std::size_t slash = std::min(whole.find('/', start), whole.size());
+        const std::size_t length = slash - start;
+        if (nameMax > 0 && length > std::size_t(nameMax))
+            return String(slash < whole.size() ? "the folder name " : "the name ") +
+                   shortenedText(whole.substr(start, length).c_str(), kShownNameBytes) +
+                   " has " + String(int(length)) + " bytes, more than the " + String(int(nameMax)) +
+                   " its file system takes (NAME_MAX)";
+        // A folder that exists may be another file system, with a limit of its own.
+        if (slash > 0) {
+            const long limit = ::pathconf(whole.substr(0, slash).c_str(), _PC_NAME_MAX);
+            if (limit > 0)
+                nameMax = limit;
+        }
+        start = slash + 1;
+    }
+    if (whole.size() >= std::size_t(PATH_MAX))
+        return String("the path has ") + String(int(whole.size())) + " bytes, more than the " +
+               String(PATH_MAX - 1) + " the system takes (PATH_MAX)";
+    return String();
 }
 
 void setFallbackDirectory(const String& category, const String& directory)

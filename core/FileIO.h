@@ -44,6 +44,13 @@ String fileNotFoundText(const String& name, const String& path, const String& ca
 constexpr const char* kFileAbsent = "does not exist";
 String unreadableCause(const String& path);
 
+// Why no file can stand at path for the length of its names, to follow it in a report: "the
+// name aaa...aaa00001.jpg has 100009 bytes, more than the 255 its file system takes
+// (NAME_MAX)" (or "the folder name ..."), each name held to the limit of the file system of
+// the nearest folder that exists, or "the path has 4410 bytes, more than the 4095 the system
+// takes (PATH_MAX)"; empty when every name fits (whether the folders exist is not asked).
+String pathLengthCause(const String& path);
+
 // A second directory for a category, for files its configured directory lacks: makePath
 // gives the file there when only there it exists. Set when the command line points vrmlPath
 // or objectPath at a scene's own folder, so that the data set's scenes stay reachable. An

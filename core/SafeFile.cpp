@@ -211,6 +211,7 @@ bool SafeFile::start(const std::string& entryName, bool linksFollowed)
     }
     if (exists && S_ISDIR(old.st_mode))
         return fail("replacing it", EISDIR);
+    replacing = exists;
     sweepFolderOnce();
 
     if (int injected = runHook(Step::Create, shownName))
@@ -298,10 +299,11 @@ bool SafeFile::commit()
         return fail("syncing the file", injected);
     if (::fsync(::fileno(file)) != 0)
         return fail("syncing the file", errno);
+    const char* const rename = replacing ? "renaming it over the old file" : "renaming it into place";
     if (int injected = runHook(Step::Rename, shownName))
-        return fail("renaming it over the old file", injected);
+        return fail(rename, injected);
     if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
-        return fail("renaming it over the old file", errno);
+        return fail(rename, errno);
     // The new file is in place; the lock goes with the descriptor.
     inPlace = true;
     std::fclose(file);

@@ -86,6 +86,8 @@ private:
     String shownName;
     String failure;
     bool inPlace = false;
+    // Whether a file stood under the name when the save began: a failed rename names it.
+    bool replacing = false;
     // The first failed write: its step and errno; reported at commit.
     const char* writeFailure = nullptr;
     int writeError = 0;

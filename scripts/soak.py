@@ -24,6 +24,8 @@ A run that writes no new frame for --stall seconds is hung: it is named, the bac
 every thread is read from it by gdb, and it is killed. Until its first frame a run is loading:
 there the time counts from the last file it opened (its demo.log names each one as it opens
 it), so a first run that reads the scenes from VRML for minutes is not hung while it reads.
+The time is the run's own: what its threads waited for a processor on a busy machine does not
+count (the kernel's run_delay of each, read from /proc as it runs).
 For a run that died the script prints the signal, the last frame written, a temporary left
 behind, the program's own last line on stderr, and the backtrace of every thread, read from its
 core file by gdb (core files are allowed for the runs; this needs the kernel's core_pattern to
@@ -68,8 +70,9 @@ def arguments():
     # The longest wait for a frame, or for a file while loading, was 4 to 6 s in whole shows
     # rendered out 4 at once on a loaded machine: 120 s is far from it.
     p.add_argument("--stall", type=float, default=120,
-                   help="seconds without a new frame (while loading: without a new file opened) after which a "
-                        "run is hung and killed (raise it for --wrap)")
+                   help="seconds of the run's own time (waiting for a processor does not count) without a new "
+                        "frame (while loading: without a new file opened) after which a run is hung and killed "
+                        "(raise it for --wrap)")
     p.add_argument("--limit", type=float, default=3600, help="seconds a run may take in all before it is killed")
     p.add_argument("--work", default="", help="where the copies and logs go (default: a new temporary folder)")
     return p.parse_args()
@@ -146,6 +149,44 @@ def progress(frames, log_size):
     (their number and the last), and until the first frame the size of its log, which grows by a
     line with every file the loading opens."""
     return ("frames", len(frames), frames[-1]) if frames else ("loading", log_size)
+
+
+def thread_waits(pid):
+    """Seconds each thread of process pid has waited for a processor while it could run (the
+    kernel's run_delay), by thread id; empty where the system does not count it."""
+    waits = {}
+    try:
+        threads = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return waits
+    for tid in threads:
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                waits[tid] = int(f.read().split()[1]) / 1e9
+        except (OSError, IndexError, ValueError):
+            pass  # gone between the listing and the read
+    return waits
+
+
+class OwnClock:
+    """A run's own time: the wall clock less what a busy machine held it back, so that a run
+    waiting for a processor is not taken for one that stopped. Between two looks it is held back
+    by the longest wait of any of its threads (they wait side by side); a thread first seen
+    counts all its waits. The kernel counts a wait when it ends, and the counts may be read a
+    moment after the clock: what exceeds the time between two looks is taken at the next ones,
+    so the clock never runs back."""
+
+    def __init__(self, now):
+        self.last, self.waits, self.held, self.owed = now, {}, 0.0, 0.0
+
+    def at(self, now, waits):
+        self.owed += max([w - self.waits.get(t, 0.0) for t, w in waits.items()] + [0.0])
+        step = min(self.owed, max(0.0, now - self.last))
+        self.held += step
+        self.owed -= step
+        self.last = now
+        self.waits.update(waits)
+        return now - self.held
 
 
 def size_of(path):
@@ -232,7 +273,11 @@ def run_once(args, copy, logs, index, first):
         decoded.update(new)
 
     started = time.monotonic()
+    # The stall counts the run's own time: on a busy machine a run that waits seconds for a
+    # processor, to start or between two frames, has not stopped.
+    clock = OwnClock(started)
     stall = Stall(args.stall, started, progress([], 0))
+    own = started
     hung = None
     with open(stdout_path, "wb") as stdout_file, open(stderr_path, "wb") as stderr_file:
         process = subprocess.Popen(command, cwd=out, env=env, stdout=stdout_file, stderr=stderr_file,
@@ -245,19 +290,22 @@ def run_once(args, copy, logs, index, first):
             cpu = reap(process)
             if cpu is not None:
                 break
+            own = clock.at(now, thread_waits(process.pid))
             decode(frames, most=50)
             if args.what == "game" and not terminated and len(frames) >= args.game_frames:
                 # The game runs until it is ended: a terminate signal once enough frames are written.
-                process.send_signal(signal.SIGTERM)
+                # Sent by its number: Popen's own would reap a run that has just ended, which
+                # reap() would then not find.
+                os.kill(process.pid, signal.SIGTERM)
                 terminated = True
-            if stall.hung(progress(frames, size_of(log_path)), now):
+            if stall.hung(progress(frames, size_of(log_path)), own):
                 hung = ("no new frame for %.0f s" if frames else "no frame yet and no new file opened for %.0f s") % \
-                    stall.quiet(now)
+                    stall.quiet(own)
             elif now - started >= args.limit:
                 hung = "still running at the --limit of %.0f s" % args.limit
             if hung:
                 traces = backtraces(["-p", str(process.pid)])
-                process.kill()
+                os.kill(process.pid, signal.SIGKILL)  # unreaped, the number is still the run's
                 cpu = reap(process, block=True)
                 break
     seconds = time.monotonic() - started
@@ -298,9 +346,9 @@ def run_once(args, copy, logs, index, first):
         tally += ", no probe count"
     report = []
     if verdict == "whole":
-        report.append("%s: whole, %d frames in %.0f s (processor %.0f s; the longest wait for a frame, or a file "
-                      "while loading, %.0f s), each decodes; %s" % (label, len(frames), seconds, cpu, stall.longest,
-                                                                    tally))
+        report.append("%s: whole, %d frames in %.0f s (processor %.0f s, waiting for one %.0f s; the longest wait "
+                      "for a frame, or a file while loading, %.0f s of its own), each decodes; %s" %
+                      (label, len(frames), seconds, cpu, clock.held, stall.longest, tally))
     else:
         if verdict == "hung":
             how = "HUNG, %s, killed after %.0f s" % (hung, seconds)
@@ -382,9 +430,9 @@ def main():
     work = os.path.abspath(args.work) if args.work else tempfile.mkdtemp(prefix="soak_")
     logs = os.path.join(work, "logs")
     os.makedirs(logs, exist_ok=True)
-    print("soak: %d %s render-outs, %d at once, %d busy loops beside, hung after %.0f s without a new frame "
-          "(while loading: a new file); copies in %s" % (args.runs, args.what, args.jobs, args.busy, args.stall, work),
-          flush=True)
+    print("soak: %d %s render-outs, %d at once, %d busy loops beside, hung after %.0f s of a run's own time without a "
+          "new frame (while loading: a new file); copies in %s" % (args.runs, args.what, args.jobs, args.busy,
+                                                                   args.stall, work), flush=True)
     busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(args.busy)]
     results, lock = [], threading.Lock()
     counter = iter(range(1, args.runs + 1))
@@ -426,12 +474,17 @@ def main():
     if any(r[3] is not None for r in results):
         print("soak: probe counts by run: %s" %
               ", ".join("%d: %s" % (r[0], "none" if r[3] is None else r[3]) for r in results))
-    if count["whole"] == len(results):
+    # A slot that failed (its error is above) leaves its runs unjudged: no pass for them.
+    if len(results) < args.runs:
+        print("soak: %d of %d runs not judged: a slot of the soak failed (see its error above)" %
+              (args.runs - len(results), args.runs))
+    passed = count["whole"] == len(results) == args.runs
+    if passed:
         # The logs stay; the copies go.
         for n in os.listdir(work):
             if n.startswith("slot"):
                 shutil.rmtree(os.path.join(work, n), ignore_errors=True)
-    return 0 if count["whole"] == len(results) else 1
+    return 0 if passed else 1
 
 
 if __name__ == "__main__":

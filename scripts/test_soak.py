@@ -3,8 +3,9 @@
 that looks whole: only its end marker missing), a `.saving-` file left in the output or the
 data, lines on stderr (kept in a file and counted) with the fence probe's count, and a run that
 stops drawing, or stops opening files before its first frame, named as hung and killed; and that
-a slow run that keeps drawing, or keeps loading long before its first frame, is not hung, and
-that every run's log is kept.
+a slow run that keeps drawing, keeps loading long before its first frame, or waits for a
+processor is not hung (the stall counts the run's own time), that every run's log is kept, and
+that a soak that could not judge a run fails.
 With FENCE_RACE_PROBE naming the fence probe (ctest sets it), the probe's own line at exit is
 read as the soak reads it.
 
@@ -24,7 +25,7 @@ SOAK = os.path.join(HERE, "soak.py")
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # the source tree stays as checked out
 from case_report import report  # noqa: E402
-from soak import Stall, probe_count, progress  # noqa: E402
+from soak import OwnClock, Stall, probe_count, progress  # noqa: E402
 
 # The stand-in program. Like demo it runs in the output folder, reads demo.cfg beside itself,
 # saves frameNNNNN.jpg whole or not at all (renamed into place) and prints its end line; "fake"
@@ -64,6 +65,24 @@ if fake == "loadhang":
     open(os.path.join(here, "hung.pid"), "w").write(str(os.getpid()))
     load(2, 0)
     time.sleep(3600)
+if fake == "starved":
+    # Four busy loops share its processor: for each second of its own it waits four. Forked
+    # and left to die, never waited for: its own time is its start and the 0.5 s it spins.
+    os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
+    me, loops = os.getpid(), []
+    for _ in range(4):
+        loops.append(os.fork())
+        if loops[-1] == 0:
+            try:
+                while True:
+                    os.kill(me, 0)  # until the stand-in is gone
+            finally:
+                os._exit(0)
+    begun = time.process_time()
+    while time.process_time() < begun + 0.5:
+        pass
+    for pid in loops:
+        os.kill(pid, 9)
 if fake == "hang":
     open(os.path.join(here, "hung.pid"), "w").write(str(os.getpid()))
     save(1, good)
@@ -97,14 +116,23 @@ CASES = [
      ["NOT WHOLE", "; stderr 3 lines, probe 1\n", "the probe counted 1 mutex destroyed while held",
       "stderr lines by run: 1: 3 ", "probe counts by run: 1: 1\n"], [],
      {"logs/run001.stderr": "demo.cfg line 3: a line of its own\n[raceshim] destroy of a locked mutex"}),
+    # Its slot fails making the copy: a soak that judged no run does not pass.
+    ("a run the soak could not make fails it", "whole", ["--build", "/nonexistent"], True,
+     ["soak: 0 of 0 runs whole", "soak: 1 of 1 runs not judged: a slot of the soak failed", "No such file"],
+     [], {}),
     ("a probe that counted none passes", "probe0", [], False,
      ["whole, 5 frames", "; stderr 1 line, probe 0\n", "probe counts by run: 1: 0\n"], [], {}),
-    # The stand-in never writes a third frame, however busy the machine: it is hung by any limit.
-    ("a run that stops drawing is named hung and killed", "hang", ["--stall", "1", "--limit", "30"], True,
+    # 0.5 s of its own time after its log's first line and before its first frame, 2 s or more
+    # of waiting for its processor: the stall counts the first.
+    ("a run that waits for a processor longer than --stall before its first frame is not hung", "starved",
+     ["--stall", "1.2"], False, ["whole, 5 frames"], ["HUNG", "waiting for one 0 s", "waiting for one 1 s"], {}),
+    # The stand-in never writes a third frame, however busy the machine: it is hung by any limit,
+    # and its start, however slow, is not taken for a stop.
+    ("a run that stops drawing is named hung and killed", "hang", ["--stall", "2", "--limit", "60"], True,
      ["HUNG, no new frame for ", "1 frame does not decode: frame00002.jpg", "backtraces (the hung process):",
       "0 died, 1 hung"], ["): whole"], {}),
     ("a run that stops opening files before its first frame is named hung and killed", "loadhang",
-     ["--stall", "1", "--limit", "30"], True,
+     ["--stall", "2", "--limit", "60"], True,
      ["HUNG, no frame yet and no new file opened for ", "last line of its log: NotFoundContainerFile1",
       "scene1.wrl", "0 died, 1 hung"], ["): whole"], {"logs/run001.log": "scene1.wrl"}),
 ]
@@ -184,6 +212,28 @@ STALLS = [
 ]
 
 
+# The run's own clock over looks (wall seconds, {thread: seconds it has waited for a processor}),
+# started at 0: its own time at each look.
+OWN_CLOCKS = [
+    ("a run on a quiet machine keeps the wall clock's time", [(0.5, {"1": 0.0}), (1.0, {"1": 0.0})], [0.5, 1.0]),
+    ("a thread that waits 0.3 s of each half second holds the run back by that",
+     [(0.5, {"1": 0.3}), (1.0, {"1": 0.6})], [0.2, 0.4]),
+    ("threads that wait side by side hold the run back once", [(0.5, {"1": 0.4, "2": 0.4, "3": 0.1})], [0.1]),
+    ("a wait counted late is taken over the looks after it: the clock never runs back",
+     [(0.5, {"1": 0.0}), (0.6, {"1": 0.5}), (1.0, {"1": 0.5}), (1.5, {"1": 0.5})], [0.5, 0.5, 0.5, 1.0]),
+    ("a thread first seen counts all its waits; one that ended keeps its last",
+     [(0.5, {"1": 0.1}), (1.0, {"1": 0.1, "2": 0.3}), (1.5, {"2": 0.3})], [0.4, 0.6, 1.1]),
+    ("without the kernel's counts the wall clock", [(0.5, {}), (1.0, {})], [0.5, 1.0]),
+]
+
+
+def own_clock_result(case):
+    name, looks, expected = case
+    clock = OwnClock(0.0)
+    seen = [round(clock.at(now, waits), 9) for now, waits in looks]
+    return name, seen == expected, "own times %s" % seen, ""
+
+
 def stall_result(case):
     name, seen, expected = case
     watch = Stall(10, 0.0, progress([], 0))
@@ -205,6 +255,7 @@ def probe_result():
 
 def results():
     yield from map(stall_result, STALLS)
+    yield from map(own_clock_result, OWN_CLOCKS)
     yield probe_result()
     # The runs are apart and mostly wait on their processes: all at once.
     with ThreadPoolExecutor(max_workers=len(CASES)) as pool:

@@ -47,6 +47,15 @@ USE_OF_NOTHING = ("#VRML V2.0 utf8%s"
                   "  coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } } ] }%s"
                   "DEF Copy Transform { children [ Shape { geometry USE Nowhere } ] }%s")
 
+# A face set whose points (line 3) or texture points (line 4) are a USE of a name no node
+# bears, the other list its own.
+FACE_SET_USE = ("#VRML V2.0 utf8\n"
+                "DEF Real Transform { children [ Shape { geometry DEF Tri IndexedFaceSet {\n"
+                "  coord %s coordIndex [ 0 1 2 -1 ]\n"
+                "  texCoord %s texCoordIndex [ 0 1 2 -1 ] } } ] }\n")
+OWN_POINTS = "Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }"
+OWN_TEXTURE_POINTS = "TextureCoordinate { point [ 0 0, 1 0, 0 1 ] }"
+
 
 def loop(path):
     """A link to itself: a path that exists and cannot be read, whoever runs the test."""
@@ -262,6 +271,11 @@ SLIPS = {
     ],
     # -- the files its keys name ------------------------------------------------------------
     "files": [
+        # Found at the start, shortened in its line, before any file is made.
+        Slip("frame_prefix_too_long_for_a_file_name", 'jpegPrefix "%s"' % ("a" * 100000), status=1,
+             err=[re.compile(r'RenderOut::start - jpegPrefix "a{38}\.\.\.a{19}" \(100000 bytes\) is too long for '
+                             r"the frames' names: the name a{38}\.\.\.a{10}00001\.jpg has 100009 bytes, more than the "
+                             r"\d+ its file system takes \(NAME_MAX\); no frames written$")]),
         Slip("file_name_with_its_extension", 'musicFileName "music.ogg"',
              err=['demo.cfg line 1: musicFileName "music.ogg" names the file with its extension, which the program '
                   'adds; taken as "music"']),
@@ -385,6 +399,15 @@ SLIPS = {
              end_script(0.2), files={"scenes/MyScene.wrl": USE_OF_NOTHING.replace("%s", "\r")},
              err=["VrmlImport::buildShape - geometry USE of a name no face set bears:Nowhere, line 4 of "
                   "{work}/scenes/MyScene.wrl"]),
+        # One line for the USE, none for the faces that lack its list.
+        Slip("points_a_use_of_nothing", own=["scenes"], script="= loadScene ( 0 , &faces )\n" + end_script(0.2),
+             files={"scenes/Faces.wrl": FACE_SET_USE % ("USE Nowhere", OWN_TEXTURE_POINTS)},
+             err=["VrmlImport::readSectionUse - USE of a name no node bears:Nowhere, line 3 of "
+                  "{work}/scenes/Faces.wrl"]),
+        Slip("texture_points_a_use_of_nothing", own=["scenes"], script="= loadScene ( 0 , &faces )\n" +
+             end_script(0.2), files={"scenes/Faces.wrl": FACE_SET_USE % (OWN_POINTS, "USE Nowhere")},
+             err=["VrmlImport::readSectionUse - USE of a name no node bears:Nowhere, line 4 of "
+                  "{work}/scenes/Faces.wrl"]),
         # -- scenes that are no VRML text, and their caches --
         # Never cached: once the real scene is saved under that name, it shows.
         Slip("picture_renamed_as_a_scene", VIEWER + "\n" + CACHED, base="", args=["{work}/scenes/pic.wrl"], env=FRAMES,

@@ -20,7 +20,9 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Material;
@@ -332,4 +334,8 @@ private:
     int countedLines = 1;
     // The line of each shape whose geometry is a USE, for the report of a name nothing bears.
     std::map<const OneMesh*, int> useLines;
+    // Each node section and node type whose USE was refused (a name nothing bears, an
+    // enclosing node): that line named the slip, and the faces left out for want of the list
+    // are not named again.
+    std::set<std::pair<const VrmlSection*, std::string>> refusedUses;
 };

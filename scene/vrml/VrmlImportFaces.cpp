@@ -244,6 +244,10 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
         textureVertices->getVertex(0).set(0.0f, 0.0f, 0.0f, 0.0f);
     }
 
+    // A texCoord USE that was refused (its line named it) leaves the faces as a face set
+    // without texCoord has them, on the one texture vertex.
+    if (!texturePoints && refusedUses.count({section, "TextureCoordinate"}))
+        set.texCoordIndex = nullptr;
     set.hasTexturePoints = texturePoints != nullptr;
     set.vertexLimit = mesh->getVertexCount() - mesh->getVertexBase();
     set.textureLimit = texturePoints ? texturePoints->getCount() : 1;
@@ -263,7 +267,10 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
     if (small > 0)
         warnAboutScene("VrmlImport::buildIndexedFaceSet",
                        String("faces with fewer than three corners left out:(") + small + ") " + entry.name, entry.line);
-    if (outside > 0)
+    // Without the points a refused coord USE would have given, no face is left: that USE's
+    // line said why.
+    const bool pointsRefused = set.vertexLimit == 0 && refusedUses.count({section, "Coordinate"});
+    if (outside > 0 && !pointsRefused)
         warnAboutScene("VrmlImport::buildIndexedFaceSet",
                        String("faces with indices outside their lists left out:(") + outside + ") " + entry.name,
                        entry.line);

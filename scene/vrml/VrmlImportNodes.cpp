@@ -124,6 +124,7 @@ void VrmlImport::parse()
     openNodes = 0;
     readEnd = READ_WHOLE;
     passedOver.clear();
+    refusedUses.clear();
     if (readToken().isEmpty())
         readEnd = READ_EMPTY;
     while (!atEnd()) {
@@ -687,11 +688,13 @@ void VrmlImport::readSectionUse(const char* fieldWord, const char* typeWord)
     if (!section) {
         // The look-up's own line names nothing; the scene's author needs the name.
         warnAboutScene("VrmlImport::readSectionUse", String("USE of a name no node bears:") + name, currentLine());
+        refusedUses.emplace(current, typeWord);
         return;
     }
     // A node being read cannot be shared into itself: the tree would hold itself.
     if (section == current || std::find(openSections.begin(), openSections.end(), section) != openSections.end()) {
         warnAboutScene("VrmlImport::readSectionUse", String("reference to an enclosing node:") + name, currentLine());
+        refusedUses.emplace(current, typeWord);
         return;
     }
     VrmlVar& entry = current->append();

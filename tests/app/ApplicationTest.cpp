@@ -90,8 +90,9 @@ TEST_F(AppFixture, RenderOutFrameThatCannotBeSavedEndsTheRun)
     SafeFile::setStepHook(nullptr);
     EXPECT_EQ(folderEntries(temp.path()), (std::set<std::string>{"frame00001.jpg", "frame00002.jpg"}));
     ASSERT_EQ(debug.boxes().size(), 1u);
+    // No frame00003.jpg stood there: the rename is named as it was, with no old file.
     EXPECT_EQ(debug.boxes()[0].text, "JpegFile : Can't write " + temp.path() +
-                                         "frame00003.jpg (renaming it over the old file failed: Input/output error)");
+                                         "frame00003.jpg (renaming it into place failed: Input/output error)");
 }
 
 // A screenshot that cannot be saved whole is as fatal.

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -290,6 +292,64 @@ TEST_F(RenderOutTest, APrefixHoldingAControlCharacterIsRefused)
     EXPECT_EQ(writer.getCounters().written, 0);
     EXPECT_NE(std::string(writer.takeFailure().getCString()).find("control character"), std::string::npos);
     EXPECT_TRUE(folderEntries(temp.path()).empty());
+}
+
+// A prefix whose frames' names the file system cannot hold is refused at the start in one line
+// that says which name is too long, shown shortened, and nothing is written; a frame name of
+// exactly the file system's longest starts.
+TEST_F(RenderOutTest, APrefixTooLongForTheFileSystemIsRefused)
+{
+    const long nameMax = ::pathconf(temp.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 9);
+    const std::string limit = " its file system takes (NAME_MAX)";
+    std::string deep = temp.path();
+    while (deep.size() + 9 < PATH_MAX)
+        deep += "abc/";
+    const struct {
+        std::string prefix;
+        std::string what; // which name the line holds too long; empty: it starts
+        std::string cause; // how the line ends, before "; no frames written"
+    } rows[] = {
+        {temp.path() + std::string(std::size_t(nameMax) - 9, 'a'), "", ""},
+        {temp.path() + std::string(std::size_t(nameMax) - 8, 'a'), "the name ",
+         "00001.jpg has " + std::to_string(nameMax + 1) + " bytes, more than the " + std::to_string(nameMax) + limit},
+        {temp.path() + std::string(100000, 'a'), "the name ",
+         "00001.jpg has 100009 bytes, more than the " + std::to_string(nameMax) + limit},
+        {temp.path() + std::string(std::size_t(nameMax) + 1, 'b') + "/frame", "the folder name ",
+         "b has " + std::to_string(nameMax + 1) + " bytes, more than the " + std::to_string(nameMax) + limit},
+        {deep + "frame", "the path has ",
+         "the path has " + std::to_string(deep.size() + 14) + " bytes, more than the " +
+             std::to_string(PATH_MAX - 1) + " the system takes (PATH_MAX)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.prefix.size());
+        debug.clear();
+        resetTime();
+        configure("jpegPrefix \"" + row.prefix + "\"");
+        RenderOut out;
+        if (row.what.empty()) {
+            EXPECT_TRUE(out.start(config, *renderer));
+            EXPECT_TRUE(debug.boxes().empty());
+            continue;
+        }
+        EXPECT_FALSE(out.start(config, *renderer));
+        ASSERT_EQ(debug.boxes().size(), 1u);
+        const std::string text = debug.boxes()[0].text;
+        const std::string head = "RenderOut::start - jpegPrefix \"" + row.prefix.substr(0, 30);
+        const std::string length =
+            "\" (" + std::to_string(row.prefix.size()) + " bytes) is too long for the frames' names: " + row.what;
+        const std::string tail = row.cause + "; no frames written";
+        EXPECT_EQ(text.compare(0, head.size(), head), 0) << text;
+        EXPECT_NE(text.find(length), std::string::npos) << text;
+        ASSERT_GE(text.size(), tail.size());
+        EXPECT_EQ(text.compare(text.size() - tail.size(), tail.size(), tail), 0) << text;
+        EXPECT_LT(text.size(), 400u) << "the names shown shortened";
+        EXPECT_EQ(text.find("old file"), std::string::npos);
+        EXPECT_EQ(debug.userLines().size(), 1u);
+        EXPECT_EQ(out.getWriter(), nullptr);
+        EXPECT_FALSE(isTimeFixed());
+    }
+    EXPECT_TRUE(folderEntries(temp.path()).empty()) << "no frame file, not even an empty one";
 }
 
 // The start weighs every frame the run holds at once against the memory it may take (half

@@ -231,6 +231,41 @@ TEST_F(VrmlBuildTest, FacesWithIndicesOutsideTheirListsAreLeftOut)
     }
 }
 
+// A USE the reader refuses is one line, where its name stands; what its face set lacks for it
+// says nothing more: without points no face is left, without texture points the faces lie on
+// the one texture vertex. A face that is wrong on its own is still named.
+TEST_F(VrmlBuildTest, ARefusedUseInAFaceSetIsNamedOnce)
+{
+    const std::string refused = "VrmlImport::readSectionUse - USE of a name no node bears:Nowhere";
+    const std::string outside =
+        "VrmlImport::buildIndexedFaceSet - faces with indices outside their lists left out:(1) F";
+    const struct {
+        std::string fields;
+        std::vector<std::string> lines;
+        Faces faces;
+    } cases[] = {
+        {"coord USE Nowhere coordIndex [ 0 1 2 -1 ]", {refused}, {}},
+        {"coord USE M coordIndex [ 0 1 2 -1 ]", {"VrmlImport::readSectionUse - reference to an enclosing node:M"}, {}},
+        {std::string(kFourPoints) + "texCoord USE Nowhere coordIndex [ 0 1 2 -1 ] texCoordIndex [ 0 1 2 -1 ]",
+         {refused},
+         {{2, 1, 0}}},
+        {std::string(kFourPoints) + "texCoord USE Nowhere coordIndex [ 0 1 2 -1, 0 1 9 -1 ] texCoordIndex [ 0 1 2 -1 ]",
+         {refused, outside},
+         {{2, 1, 0}}},
+        // Without a USE, a face set without points is named by its faces.
+        {"coordIndex [ 0 1 2 -1 ]", {outside}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        capture.clear();
+        SmartPtr<MeshContainer> scene = build(faceSet(c.fields));
+        Mesh& mesh = meshOf(scene);
+        EXPECT_EQ(capture.userLines(), c.lines);
+        EXPECT_EQ(corners(mesh), c.faces);
+        EXPECT_EQ(mesh.getTextureTriangleSet(0)->getCount(), mesh.getTriangleCount());
+    }
+}
+
 TEST_F(VrmlBuildTest, NormalsAndColorsFollowTheirIndexListsOrThePositions)
 {
     SmartPtr<MeshContainer> scene =
