@@ -64,7 +64,6 @@ void SoundSystem::init(platform::HWND windowHandle)
         paused = true;
         playing = false;
         started = false;
-        positionBase = 0;
         filledTo = 0;
         decodedFrame = 0;
         decoderEnded = false;
@@ -199,7 +198,6 @@ void SoundSystem::restartAt(std::int64_t frames)
         // device's count and the frame it counts from change at once for a reader.
         std::lock_guard<std::mutex> guard(publishLock);
         check(buffer->setCurrentPosition(0));
-        positionBase = frames;
         published.base = frames;
     }
     fill(0, bufferLength);
@@ -312,7 +310,7 @@ void SoundSystem::fill(std::int64_t fromFrame, int frameCount)
     const unsigned bytes = static_cast<unsigned>(frameCount) * kBytesPerFrame;
     if (!check(frameCount > 0 && bytes <= decoded.size()))
         return;
-    skipTo(positionBase + fromFrame);
+    skipTo(published.base + fromFrame);
     // Decoded apart, then copied in at once: the device's reads wait only for the copy.
     decodeInto(decoded.data(), bytes);
     check(buffer->writeFrames(fromFrame, decoded.data(), static_cast<unsigned>(frameCount)));
@@ -388,7 +386,7 @@ void SoundSystem::update()
     if (!buffer || !started)
         return;
     const platform::SoundBuffer::Progress progress = buffer->progress();
-    const std::int64_t position = positionBase + progress.heard;
+    const std::int64_t position = published.base + progress.heard;
     // The music has ended when its last frame has been heard, not when it was decoded.
     if (playing && !paused && decoderEnded && position >= decodedFrame)
         playing = false;

@@ -151,11 +151,9 @@ private:
     bool testOutput = false;
     unsigned testQueueFrames = 0;
 
-    // Shared with the refill thread; all guarded by the sound lock. The position is the base
-    // (the music frame playback last (re)started at) plus the frames heard since; filledTo
-    // counts, from the same restart, the frames the ring has been given.
+    // Shared with the refill thread; all guarded by the sound lock. filledTo counts, from the
+    // last (re)start, the frames the ring has been given.
     platform::CriticalSection soundLock;
-    std::int64_t positionBase = 0;
     std::int64_t filledTo = 0;
     // True once the output runs: the thread keeps refilling (with silence after the end) so
     // the last second of music is not looped for ever.
@@ -166,8 +164,10 @@ private:
     bool decoderEnded = false;
 
     // What a reader of the position needs beside the device's count, under a lock of its own
-    // (the sound lock is held while a refill decodes): the base, set with the device's restart
-    // at once, and the music's last frame once known (-1 before, and for music with no end).
+    // (the sound lock is held while a refill decodes): the base (the music frame playback last
+    // (re)started at, set with the device's restart at once; it is written under both locks, so
+    // the refill thread reads it under the sound lock), and the music's last frame once known
+    // (-1 before, and for music with no end).
     struct Published {
         std::int64_t base = 0;
         std::int64_t endFrame = -1;
