@@ -189,7 +189,6 @@ SoundBuffer::Progress SoundBuffer::progress() const
     const Heard heard = heardLocked(monotonicNanoseconds());
     Progress p;
     p.heard = heard.frames;
-    p.atNs = heard.atNs;
     p.handedOver = !m_playing ? 0 : m_backend == Backend::Silent ? heard.frames : m_consumed;
     return p;
 }

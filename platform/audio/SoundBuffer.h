@@ -71,12 +71,11 @@ public:
     // behind the last frame written (it would overwrite later ones).
     bool writeFrames(std::int64_t firstFrame, const void* bytes, unsigned frames);
 
-    // Since playback (re)started: the frame being heard with the time it holds for (as
-    // getCurrentPosition's atNs), and the frames handed to the device (the next one it reads;
-    // the same as heard where nothing is queued). All 0 while stopped.
+    // Since playback (re)started, read now: the frame being heard, and the frames handed to the
+    // device (the next one it reads; the same as heard where nothing is queued). All 0 while
+    // stopped.
     struct Progress {
         std::int64_t heard = 0;
-        std::int64_t atNs = 0;
         std::int64_t handedOver = 0;
     };
     Progress progress() const;
