@@ -62,9 +62,9 @@ int main(int argc, char** argv)
     // time it is made: a buffer that size is made once (at the start, or when its size
     // changes), never every frame.
     platform::keepFreedHeap();
-    // Before the window system starts: SIGINT and SIGTERM are the program's to take from
-    // here to its end, at every point of its start and loading too (before this line, in the
-    // loader and the static objects' start, they end it by their default: 130, 143).
+    // Before the window system starts: SIGINT, SIGTERM and SIGHUP are the program's to take
+    // from here to its end, at every point of its start and loading too (before this line, in
+    // the loader and the static objects' start, they end it by their default: 130, 143, 129).
     platform::installStopSignals();
     platform::ignoreBrokenPipes();
     programState.stopEndsStartUp = true;

@@ -8,7 +8,7 @@ Rules, each reported as "path:line: message"; the exit status is 1 when any is b
      the composition root that registers the modes, is the top of the line.
      tests/ and tools/ may include anything from the engine.
   2. Only platform/ includes third-party system headers (SDL, GL, epoxy, ALSA, RtMidi,
-     ImGui, Vorbis/Ogg), directly or through a platform header that includes one.
+     ImGui, Vorbis/Ogg, X11), directly or through a platform header that includes one.
      tools/ keeps to this too. tests/ are exempt: they drive SDL
      events and read GL pixels under the layer on purpose.
   3. No engine folder includes from tests/ or tools/, and none but the Renderer itself
@@ -32,7 +32,7 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
 
 THIRD_PARTY = re.compile(
     r"^(SDL[^/]*(/|$)|SDL2/|GL/|GLES\d*/|EGL/|KHR/|epoxy/|alsa/|asoundlib\.h$|rtmidi/|RtMidi\.h$|"
-    r"imgui[^/]*(/|$)|vorbis/|ogg/)",
+    r"imgui[^/]*(/|$)|vorbis/|ogg/|X11/)",
     re.IGNORECASE)
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 LIBRARY = re.compile(r"engine_library\s*\(([^)]*)\)", re.DOTALL)

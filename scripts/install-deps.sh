@@ -10,10 +10,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg62-turbo-dev libjpeg-turbo-progs
   libvorbis-dev libogg-dev
-  libsdl2-dev libepoxy-dev libimgui-dev
+  libsdl2-dev libepoxy-dev libimgui-dev libx11-dev libxrandr-dev
   librtmidi-dev libasound2-dev
   libegl-mesa0 libegl1 libgl1-mesa-dri libgles2 mesa-utils-bin
-  xvfb xauth
+  xvfb xauth xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   e2fsprogs
 )
 

@@ -34,6 +34,8 @@ CASES = [
      {"app/Planted.cpp": "#include <SDL.h>\n"}, True, "app/Planted.cpp:1: third-party header <SDL.h>"),
     ("Vorbis included in scene",
      {"scene/Planted.h": "#pragma once\n#include <vorbis/vorbisfile.h>\n"}, True, "<vorbis/vorbisfile.h>"),
+    ("X11 included in app",
+     {"app/Planted.cpp": "#include <X11/extensions/Xrandr.h>\n"}, True, "<X11/extensions/Xrandr.h>"),
     ("SDL reaching app through a platform header",
      {"platform/win/PlantedKeys.h": "#pragma once\n#include <SDL_keyboard.h>\n",
       "app/Planted.cpp": '#include "platform/win/PlantedKeys.h"\n'}, True, "brings third-party headers"),

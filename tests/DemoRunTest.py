@@ -163,6 +163,12 @@ class DemoRunFixture(unittest.TestCase):
         process, out, err = self.signalled_run(signal.SIGTERM, started, env=env)
         return process.returncode, out, err
 
+    def forget_the_log(self):
+        """Removes an earlier run's log, so that the progress read from it is the next run's."""
+        path = os.path.join(self.work, "demo.log")
+        if os.path.exists(path):
+            os.remove(path)
+
     def log(self):
         with open(os.path.join(self.work, "demo.log"), errors="replace") as f:
             return f.read()
@@ -531,8 +537,7 @@ class DemoRun(DemoRunFixture):
                 if keys == "mode 2":
                     self.blocking_font()
                 # The log the program's progress is read from is this run's.
-                if os.path.exists(os.path.join(self.work, "demo.log")):
-                    os.remove(os.path.join(self.work, "demo.log"))
+                self.forget_the_log()
                 process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.PIPE,
                                            stderr=subprocess.PIPE)
                 try:
@@ -650,8 +655,11 @@ class DemoRun(DemoRunFixture):
         out, err = out.decode(errors="replace"), err.decode(errors="replace")
         self.assertEqual(runner.returncode, 0, err)
         self.assertEndedDuringStartUp(out, "mode 2 (viewer)", "asked to end")
-        self.assertRegex(self.log(), r"\n%s\nWindow - the desktop given back: 1 of 1 full-screen windows back in a "
-                                     r"window(, the cursor shown)?\n\Z" % re.escape(out.strip()))
+        # The main thread waits at the font: the stop watch gives the display back, without the
+        # window system library, whose calls are the main thread's.
+        self.assertRegex(self.log(), r"\n%s\nWindow - the desktop given back from another thread: 1 full-screen "
+                                     r"window left to the process's end, the display's 800 x 600 [^\n]*\n\Z"
+                                     % re.escape(out.strip()))
 
     # -- the switch -------------------------------------------------------------------------
 

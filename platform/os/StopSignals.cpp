@@ -103,8 +103,8 @@ void installStopSignals()
     // A read or a wait the signal comes into goes on: only the count tells of it.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (int signal : kStopSignals)
+        ::sigaction(signal, &action, nullptr);
 }
 
 void ignoreBrokenPipes()

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <csignal>
+
 namespace platform {
 
-// SIGINT and SIGTERM ask the program to end in order. Once installStopSignals has run, each
-// of them is only counted here, with a lock-free count that any code may read at any time, the
-// long stretches of loading included; the window layer turns each new one into the end
-// request and the closing of the windows, as the system's own quit event. The program's own
+// SIGINT, SIGTERM and SIGHUP (the terminal the run was started from closed) ask the program
+// to end in order. Once installStopSignals has run, each of them is only counted here, with a
+// lock-free count that any code may read at any time, the long stretches of loading included;
+// the window layer turns each new one into the end request and the closing of the windows, as
+// the system's own quit event. The program's own
 // handler stays in place until the process ends, so a signal never ends it by its default
 // action, however late it comes. Install once, early, from the main thread, before the window
-// layer starts (the window system's library then leaves the two signals alone).
+// layer starts (the window system's library then leaves the signals alone).
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 void installStopSignals();
 
 // A write to a terminal or pipe whose reader has gone (`./demo | tee run.txt`, and Ctrl-C

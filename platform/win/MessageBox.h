@@ -17,7 +17,7 @@ enum : int { IDOK = 1, IDCANCEL = 2 };
 // Shows a modal box: a window of the window layer with the text, its caption as title and
 // "OK" (and "Cancel" with MB_OKCANCEL). Its loop serves the box alone and ends it when the
 // user answers (Enter is OK, Escape and closing are Cancel), when a quit is pending, or when
-// the system asks the program to end (SIGINT, SIGTERM), so the program can end in order.
+// the system asks the program to end (SIGINT, SIGTERM, SIGHUP), so the program can end in order.
 // Headless (no display, or the offscreen/dummy video driver), or once the program was asked
 // to end, nothing is shown: the text goes to the debug output and IDOK is returned.
 int messageBox(const char* text, const char* caption, unsigned type);

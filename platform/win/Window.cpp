@@ -9,6 +9,7 @@
 
 #include "platform/os/DebugOutput.h"
 #include "platform/os/GlDriver.h"
+#include "platform/win/DesktopModes.h"
 #include "platform/win/DialogView.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/VirtualKeys.h"
@@ -16,11 +17,16 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace platform {
@@ -55,12 +61,15 @@ Registry& registry()
 }
 
 // What the program changed outside its own windows, for giveBackTheDesktop: the SDL windows
-// in full screen (an exclusive one holds a display mode of its own) and a hidden cursor. A
-// lock of its own, as the end at a stop may give them back from another thread; never
-// destroyed, as the last giving back comes at exit.
+// in full screen (an exclusive one holds a display mode of its own; each is noted before the
+// switch, so that a stop in the middle of it still gives the display back), those that closed
+// while in full screen (SDL gave the mode back as they went) and a hidden cursor. A lock of its
+// own, as the end at a stop may read them from another thread; never destroyed, as the last
+// giving back comes at exit.
 struct DesktopChanges {
     std::mutex mutex;
     std::vector<SDL_Window*> fullScreen;
+    int closedInFullScreen = 0;
     bool cursorHidden = false;
 };
 
@@ -70,14 +79,31 @@ DesktopChanges& desktopChanges()
     return d;
 }
 
-void noteFullScreen(SDL_Window* window, bool full)
+// Notes the window in full screen or not; true when it was noted before.
+bool noteFullScreen(SDL_Window* window, bool full)
 {
     DesktopChanges& d = desktopChanges();
     std::lock_guard<std::mutex> lock(d.mutex);
-    d.fullScreen.erase(std::remove(d.fullScreen.begin(), d.fullScreen.end(), window), d.fullScreen.end());
+    const auto was = std::find(d.fullScreen.begin(), d.fullScreen.end(), window);
+    const bool wasFull = was != d.fullScreen.end();
+    if (wasFull)
+        d.fullScreen.erase(was);
     if (full)
         d.fullScreen.push_back(window);
+    return wasFull;
 }
+
+// The switch's call: SDL's, or a test's.
+int sdlFullScreenSwitch(void* window, unsigned flags)
+{
+    return SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window), flags);
+}
+FullScreenSwitch fullScreenSwitch = &sdlFullScreenSwitch;
+
+// The thread SDL's video was started on, the only one that may make its calls; read by an end
+// on any thread.
+pthread_t videoThread{};
+std::atomic<bool> videoThreadKnown{false};
 
 // A cursor handle needs only to be told apart from none.
 CursorHandle* arrowCursor()
@@ -148,6 +174,8 @@ bool initVideo()
         return false;
     }
     r.videoUp = true;
+    videoThread = ::pthread_self();
+    videoThreadKnown.store(true);
     r.cursor = arrowCursor();
     // Closing video at exit hands the GL driver's display back, which it keeps otherwise.
     std::atexit([] {
@@ -300,13 +328,17 @@ bool destroyWindow(HWND hwnd)
     for (HWND child : children)
         destroyWindow(child);
     w = lookup(hwnd);
-    if (w->view) {
-        w->view.reset();
-    } else if (w->sdl) {
+    // A window that goes is never left noted: its SDL window may be another's next.
+    if (w->sdl && noteFullScreen(w->sdl, false)) {
         // SDL gives the desktop's display mode back as the window goes.
-        noteFullScreen(w->sdl, false);
-        SDL_DestroyWindow(w->sdl);
+        DesktopChanges& d = desktopChanges();
+        std::lock_guard<std::mutex> lock(d.mutex);
+        ++d.closedInFullScreen;
     }
+    if (w->view)
+        w->view.reset();
+    else if (w->sdl)
+        SDL_DestroyWindow(w->sdl);
     w->sdl = nullptr;
 
     removeMessages(hwnd);
@@ -551,10 +583,17 @@ bool setFullScreen(HWND hwnd, FullScreenMode mode, int width, int height, int re
         SDL_GetWindowPosition(w->sdl, &w->savedX, &w->savedY);
         SDL_GetWindowSize(w->sdl, &w->savedWidth, &w->savedHeight);
     }
+    // Noted before SDL switches: a stop that comes while it does still gives the display back.
+    // The desktop's own set-up is read first, over a connection of our own, for an end that
+    // must give it back from another thread.
+    const bool full = mode != FullScreenMode::Windowed;
+    if (full && std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") == 0)
+        desktopmodes::note(nullptr);
+    const bool wasNoted = noteFullScreen(w->sdl, full);
     int result = 0;
     switch (mode) {
     case FullScreenMode::Desktop:
-        result = SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        result = fullScreenSwitch(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
         break;
     case FullScreenMode::Exclusive: {
         int display = SDL_GetWindowDisplayIndex(w->sdl);
@@ -567,11 +606,11 @@ bool setFullScreen(HWND hwnd, FullScreenMode mode, int width, int height, int re
             SDL_SetWindowDisplayMode(w->sdl, &closest);
         else
             SDL_SetWindowDisplayMode(w->sdl, nullptr);
-        result = SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN);
+        result = fullScreenSwitch(w->sdl, SDL_WINDOW_FULLSCREEN);
         break;
     }
     case FullScreenMode::Windowed:
-        result = SDL_SetWindowFullscreen(w->sdl, 0);
+        result = fullScreenSwitch(w->sdl, 0);
         if (width > 0 && height > 0)
             SDL_SetWindowSize(w->sdl, width, height);
         else if (w->savedWidth > 0)
@@ -582,34 +621,130 @@ bool setFullScreen(HWND hwnd, FullScreenMode mode, int width, int height, int re
         break;
     }
     if (result != 0) {
+        // The window stays as it was, and so does the note.
+        noteFullScreen(w->sdl, wasNoted);
         std::string line = std::string("Window - full screen switch failed: ") + SDL_GetError();
         outputDebugString(line.c_str());
         outputDebugString("\n");
         return false;
     }
     w->fullScreen = mode;
-    noteFullScreen(w->sdl, mode != FullScreenMode::Windowed);
     return true;
 }
+
+std::size_t fullScreenWindowsNoted()
+{
+    DesktopChanges& d = desktopChanges();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return d.fullScreen.size();
+}
+
+void setFullScreenSwitchForTest(FullScreenSwitch fullScreenSwitchForTest)
+{
+    fullScreenSwitch = fullScreenSwitchForTest ? fullScreenSwitchForTest : &sdlFullScreenSwitch;
+}
+
+namespace {
+
+// The display's set-up as the desktop had it, set again over our own connection where SDL
+// left it otherwise; the words for the line that says what came back.
+std::string displaySetBack()
+{
+    const desktopmodes::Restored restored = desktopmodes::restore();
+    const std::string size = std::to_string(restored.width) + " x " + std::to_string(restored.height);
+    switch (restored.outcome) {
+    case desktopmodes::Restored::NothingNoted:
+        return "";
+    case desktopmodes::Restored::AlreadyBack:
+        return "the display at its " + size + " again";
+    case desktopmodes::Restored::SetBack:
+        return "the display's " + size + " set back";
+    case desktopmodes::Restored::Unreachable:
+    case desktopmodes::Restored::Failed:
+        break;
+    }
+    return "the display's " + size + " not set back (" + restored.cause + ")";
+}
+
+// Off the video thread, the display is set back without SDL and the wait for it is bounded: a
+// display that does not answer must not keep the process from its end.
+constexpr auto kDisplayAnswerLimit = std::chrono::seconds(2);
+
+std::string displaySetBackWithin()
+{
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool ready = false;
+        std::string words;
+    };
+    auto answer = std::make_shared<Answer>();
+    std::thread([answer] {
+        std::string words = displaySetBack();
+        std::lock_guard<std::mutex> lock(answer->mutex);
+        answer->words = std::move(words);
+        answer->ready = true;
+        answer->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(answer->mutex);
+    if (!answer->done.wait_for(lock, kDisplayAnswerLimit, [&] { return answer->ready; }))
+        return "the display not set back (it did not answer within 2 s)";
+    return answer->words;
+}
+
+void joinWords(std::string& line, const std::string& words)
+{
+    if (words.empty())
+        return;
+    line += line.empty() ? "" : ", ";
+    line += words;
+}
+
+std::string windowsWord(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " full-screen window" : " full-screen windows");
+}
+
+} // namespace
 
 void giveBackTheDesktop()
 {
     DesktopChanges& d = desktopChanges();
     std::lock_guard<std::mutex> lock(d.mutex);
-    if (d.fullScreen.empty() && !d.cursorHidden)
+    const bool onVideoThread = videoThreadKnown.load() && ::pthread_equal(videoThread, ::pthread_self());
+    if (d.fullScreen.empty() && !d.cursorHidden && d.closedInFullScreen == 0 && !desktopmodes::noted())
         return;
-    // Out of full screen, SDL sets the desktop's own display mode again.
-    int left = 0;
-    for (SDL_Window* window : d.fullScreen)
-        left += SDL_SetWindowFullscreen(window, 0) == 0 ? 1 : 0;
-    std::string line = "Window - the desktop given back: " + std::to_string(left) + " of " +
-                       std::to_string(d.fullScreen.size()) + " full-screen windows back in a window";
-    d.fullScreen.clear();
-    if (d.cursorHidden) {
-        SDL_ShowCursor(SDL_ENABLE);
-        d.cursorHidden = false;
-        line += ", the cursor shown";
+    std::string line;
+    if (d.closedInFullScreen > 0)
+        joinWords(line, windowsWord(static_cast<std::size_t>(d.closedInFullScreen)) +
+                            " closed, each leaving full screen as it went");
+    if (onVideoThread) {
+        // Out of full screen, SDL sets the desktop's own display mode again.
+        int left = 0;
+        for (SDL_Window* window : d.fullScreen)
+            left += SDL_SetWindowFullscreen(window, 0) == 0 ? 1 : 0;
+        if (!d.fullScreen.empty())
+            joinWords(line, std::to_string(left) + " of " + windowsWord(d.fullScreen.size()) + " back in a window");
+        d.fullScreen.clear();
+        if (d.cursorHidden) {
+            SDL_ShowCursor(SDL_ENABLE);
+            d.cursorHidden = false;
+            joinWords(line, "the cursor shown");
+        }
+        joinWords(line, displaySetBack());
+    } else {
+        // Another thread (the stop watch, while the main thread may be inside the driver or the
+        // X connection): no SDL call. The display's mode is the one change that outlasts the
+        // process; the cursor and the windows go with it.
+        if (!d.fullScreen.empty())
+            joinWords(line, windowsWord(d.fullScreen.size()) + " left to the process's end");
+        joinWords(line, displaySetBackWithin());
     }
+    d.closedInFullScreen = 0;
+    desktopmodes::forget();
+    if (line.empty())
+        return;
+    line = "Window - the desktop given back" + std::string(onVideoThread ? "" : " from another thread") + ": " + line;
     outputDebugString(line.c_str());
     outputDebugString("\n");
 }

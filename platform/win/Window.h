@@ -2,6 +2,7 @@
 
 #include "platform/win/MessageQueue.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -118,12 +119,23 @@ extern const HWND HWND_NOTOPMOST;
 enum class FullScreenMode { Windowed, Desktop, Exclusive };
 bool setFullScreen(HWND hwnd, FullScreenMode mode, int width = 0, int height = 0, int refreshRate = 0);
 FullScreenMode getFullScreen(HWND hwnd);
+// The windows noted in full screen, which an end gives back: a window is noted before the
+// switch is made (a stop while it is made still gives the display back), keeps the note it had
+// when the switch fails, and is no longer noted once back in a window or destroyed.
+std::size_t fullScreenWindowsNoted();
+// Tests: the call that makes a switch in place of the window system library's (its window, its
+// flags; non-zero is a refusal); null puts the library's back.
+using FullScreenSwitch = int (*)(void* window, unsigned flags);
+void setFullScreenSwitchForTest(FullScreenSwitch fullScreenSwitch);
 
 // What the program changed outside its windows goes back as it was: each window still in full
 // screen back in a window (the desktop's display mode with it), a hidden cursor shown. The
 // exit does it; an end that skips the exit calls it before (one line in the debug output says
-// what it gave back). Nothing to give back, it touches nothing: an end at a stop may call it
-// from another thread while the main thread is still at work.
+// what it gave back). Nothing to give back, it touches nothing. Off the thread that started the
+// window system (an end at a stop, from the stop watch, while the main thread may be inside the
+// driver) it makes no call of the window system library: it sets the display's mode back over
+// an X connection of its own, waiting at most 2 s for the display, and leaves the windows and
+// the cursor to the process's end.
 void giveBackTheDesktop();
 
 // Cursor: the arrow of the system, or none (hidden). showCursor counts like its model.

@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM as the program takes them: counted, never ending the process by
+// SIGINT, SIGTERM and SIGHUP as the program takes them: counted, never ending the process by
 // themselves, and heard at the next check point of the thread that set the stop check, or by
 // the watch thread when that thread reaches none.
 #include "platform/os/StopSignals.h"
@@ -31,7 +31,7 @@ constexpr double kNoWatch = 3600.0;
 
 TEST(StopSignals, EachSignalIsCountedAndHeardAtTheNextCheckPointOfTheSettingThread)
 {
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         StopSignalScope scope;
         stopChecksRun = 0;

@@ -6,8 +6,8 @@
 
 StopSignalScope::StopSignalScope()
 {
-    ::sigaction(SIGINT, nullptr, &interrupt);
-    ::sigaction(SIGTERM, nullptr, &terminate);
+    for (std::size_t i = 0; i < std::size(platform::kStopSignals); ++i)
+        ::sigaction(platform::kStopSignals[i], nullptr, &before[i]);
     platform::forgetStopSignals();
     platform::installStopSignals();
 }
@@ -15,8 +15,8 @@ StopSignalScope::StopSignalScope()
 StopSignalScope::~StopSignalScope()
 {
     platform::setStopCheck(nullptr);
-    ::sigaction(SIGINT, &interrupt, nullptr);
-    ::sigaction(SIGTERM, &terminate, nullptr);
+    for (std::size_t i = 0; i < std::size(platform::kStopSignals); ++i)
+        ::sigaction(platform::kStopSignals[i], &before[i], nullptr);
     platform::forgetStopSignals();
 }
 

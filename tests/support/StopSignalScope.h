@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/os/StopSignals.h"
+
 #include <csignal>
+#include <iterator>
 #include <string>
 #include <sys/types.h>
 
 // The program's own stop signals (platform::installStopSignals) in a test's process for a
-// scope: SIGINT and SIGTERM only counted while it lasts; afterwards the actions before it come
+// scope: SIGINT, SIGTERM and SIGHUP only counted while it lasts; afterwards the actions before it come
 // back, the count is forgotten and no stop check is left set.
 class StopSignalScope {
 public:
@@ -15,8 +18,7 @@ public:
     StopSignalScope& operator=(const StopSignalScope&) = delete;
 
 private:
-    struct sigaction interrupt {};
-    struct sigaction terminate {};
+    struct sigaction before[std::size(platform::kStopSignals)] {};
 };
 
 // The number of times a thread of this process has gone to sleep of its own accord (from

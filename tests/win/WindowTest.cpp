@@ -1,3 +1,4 @@
+#include "platform/os/DebugOutput.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "tests/support/SdlInput.h"
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -508,12 +510,122 @@ TEST_F(WindowTest, EachStopSignalClosesTheWindowsOnceAndAsksToEnd)
     EXPECT_EQ(only({WM_CLOSE}).size(), 1u);
     drain();
     EXPECT_EQ(only({WM_CLOSE}).size(), 1u) << "a signal is taken once";
+    ASSERT_EQ(std::raise(SIGHUP), 0);
+    drain();
+    EXPECT_EQ(only({WM_CLOSE}).size(), 2u) << "a closed terminal";
     ASSERT_EQ(std::raise(SIGINT), 0);
     drain();
-    EXPECT_EQ(only({WM_CLOSE}).size(), 2u);
+    EXPECT_EQ(only({WM_CLOSE}).size(), 3u);
     // A new run in the process starts without them.
     resetMessageQueue();
     EXPECT_FALSE(isEndRequested());
     drain();
-    EXPECT_EQ(only({WM_CLOSE}).size(), 2u);
+    EXPECT_EQ(only({WM_CLOSE}).size(), 3u);
+}
+
+// What an end gives back of the desktop, as its line in the debug output says it.
+class DesktopGivenBackTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // An earlier case's windows are no business of this one's.
+        givenBack();
+    }
+
+    void TearDown() override
+    {
+        setFullScreenSwitchForTest(nullptr);
+        WindowTest::TearDown();
+        givenBack();
+    }
+
+    // The line giveBackTheDesktop writes, or "" when it had nothing to give back.
+    static std::string givenBack()
+    {
+        std::string said;
+        const DebugSink before = setDebugSink([&](const char* text, TextKind) { said += text; });
+        giveBackTheDesktop();
+        setDebugSink(before);
+        return said;
+    }
+
+    // The switch a test makes: what was noted when it was called, and whether it refuses.
+    static inline std::size_t notedAtTheSwitch = 0;
+    static inline bool refuse = false;
+    static int countingSwitch(void*, unsigned)
+    {
+        notedAtTheSwitch = fullScreenWindowsNoted();
+        return refuse ? -1 : 0;
+    }
+};
+
+TEST_F(DesktopGivenBackTest, ASwitchIsNotedBeforeItIsMadeAndKeepsTheNoteItHadWhenItFails)
+{
+    shownAndQuiet();
+    setFullScreenSwitchForTest(&countingSwitch);
+    struct Step {
+        FullScreenMode to;
+        bool refused;
+        std::size_t notedDuring; // when the switch is made
+        std::size_t notedAfter;
+    };
+    const Step steps[] = {
+        {FullScreenMode::Desktop, true, 1, 0},   // a window that stays a window
+        {FullScreenMode::Exclusive, false, 1, 1},
+        {FullScreenMode::Windowed, true, 0, 1},  // still in full screen
+        {FullScreenMode::Windowed, false, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(static_cast<int>(step.to) * 10 + (step.refused ? 1 : 0));
+        const FullScreenMode before = getFullScreen(hwnd);
+        refuse = step.refused;
+        notedAtTheSwitch = 99;
+        EXPECT_EQ(setFullScreen(hwnd, step.to), !step.refused);
+        EXPECT_EQ(notedAtTheSwitch, step.notedDuring);
+        EXPECT_EQ(fullScreenWindowsNoted(), step.notedAfter);
+        EXPECT_EQ(getFullScreen(hwnd), step.refused ? before : step.to);
+    }
+    EXPECT_EQ(givenBack(), "");
+}
+
+TEST_F(DesktopGivenBackTest, AWindowDestroyedInFullScreenIsNoLongerNotedAndTheLineSaysItClosed)
+{
+    shownAndQuiet();
+    ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Desktop));
+    ASSERT_EQ(fullScreenWindowsNoted(), 1u);
+    ASSERT_TRUE(destroyWindow(hwnd));
+    hwnd = nullptr;
+    EXPECT_EQ(fullScreenWindowsNoted(), 0u);
+    // The offscreen driver has no X display: no display mode was noted or set back.
+    EXPECT_EQ(givenBack(), "Window - the desktop given back: 1 full-screen window closed, each leaving full screen as "
+                           "it went\n");
+    EXPECT_EQ(givenBack(), "") << "given back once";
+}
+
+TEST_F(DesktopGivenBackTest, AWindowStillInFullScreenIsTakenOutOfItAndTheCursorShown)
+{
+    shownAndQuiet();
+    ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Desktop));
+    showCursor(false);
+    EXPECT_EQ(givenBack(), "Window - the desktop given back: 1 of 1 full-screen window back in a window, the cursor "
+                           "shown\n");
+    EXPECT_FALSE(SDL_GetWindowFlags(sdlWindowOf(hwnd)) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    EXPECT_TRUE(isCursorShown());
+    showCursor(true);
+    EXPECT_EQ(fullScreenWindowsNoted(), 0u);
+}
+
+// Off the window system's thread no call of its library is made: the windows stay as they are
+// for the process's end, which follows.
+TEST_F(DesktopGivenBackTest, AnotherThreadMakesNoCallOfTheWindowSystemLibrary)
+{
+    shownAndQuiet();
+    ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Desktop));
+    std::string said;
+    std::thread([&] { said = givenBack(); }).join();
+    EXPECT_EQ(said, "Window - the desktop given back from another thread: 1 full-screen window left to the "
+                    "process's end\n");
+    EXPECT_TRUE(SDL_GetWindowFlags(sdlWindowOf(hwnd)) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Windowed));
 }

@@ -1,0 +1,224 @@
+"""The ends of a run that leave the user's desktop and terminal: a closed terminal (SIGHUP) ends
+the run as SIGTERM does, and a run in full screen gives the display's mode back at a stop,
+checked on an X server that can change its mode, read back with xrandr.
+
+Run as: python3 DemoEndsTest.py <demo executable> <folder holding the data set's data/> <demo.cfg>
+Sections: the closed terminal; the X server with modes; full screen given back.
+"""
+
+import fcntl
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import termios
+import time
+import unittest
+
+from DemoRunTest import RUN_LIMIT, DemoRunFixture
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# A dummy video card whose desktop is 1024 x 768, with modes down to 640 x 480.
+XORG_CONFIG = os.path.join(HERE, "xorg", "dummy-1024x768.conf")
+# The scene caches of a first run, written into the case's own folder.
+CACHED = 'generateQVN true\nobjectPath "cache/"'
+
+
+class ClosedTerminal(DemoRunFixture):
+    """The run's terminal is a pseudo-terminal the test holds: closing it is what closing a
+    terminal window does, a hang-up the kernel sends to the run's process group."""
+
+    def run_on_a_terminal(self, ready, env=None):
+        """Starts the program on a terminal of its own, waits for ready(process), closes the
+        terminal and waits for the end: the process and what the terminal showed."""
+        self.forget_the_log()
+        master, slave = os.openpty()
+
+        def take_the_terminal():
+            # In the session of its own the child starts: the terminal becomes its controlling one.
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        process = subprocess.Popen([self.demo], cwd=self.out, env=env or self.environment(), stdin=slave,
+                                   stdout=slave, stderr=slave, start_new_session=True, preexec_fn=take_the_terminal)
+        os.close(slave)
+        shown = b""
+        try:
+            ready(process)
+            # What the terminal holds so far, so that the program never waits for a reader.
+            fcntl.fcntl(master, fcntl.F_SETFL, os.O_NONBLOCK)
+            try:
+                while True:
+                    chunk = os.read(master, 4096)
+                    if not chunk:
+                        break
+                    shown += chunk
+            except (BlockingIOError, OSError):
+                pass
+            os.close(master)
+            master = None
+            process.wait(timeout=RUN_LIMIT)
+        finally:
+            if master is not None:
+                os.close(master)
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        return process, shown.decode(errors="replace")
+
+    def test_a_closed_terminal_while_a_first_run_loads_ends_it_in_order_with_its_caches_whole(self):
+        # The production's first run: its scenes read from VRML and cached as they are read.
+        # At a few points of the loading, told by the files its log names.
+        self.configure("mode 1\n" + CACHED)
+        for file in ("hakenbogen.wrl", "endscreen.jpg"):
+            with self.subTest(file):
+                shutil.rmtree(os.path.join(self.work, "cache"), ignore_errors=True)
+                os.mkdir(os.path.join(self.work, "cache"))
+                process, _ = self.run_on_a_terminal(lambda p: self.wait_for_log(p, file))
+                self.assertEqual(process.returncode, 0, self.log()[-2000:])
+                self.assertRegex(self.log(), r"\ndemo: mode 1 \(production\) ended (during start-up after|after \d+ "
+                                             r"frames? in) [0-9.]+ s, asked to end\n\Z")
+                left = [n for root, _, names in os.walk(self.work) for n in names if ".saving-" in n]
+                self.assertEqual(left, [])
+                # The caches it wrote are whole: a run that reads them says nothing of them.
+                cached = os.listdir(os.path.join(self.work, "cache"))
+                self.assertTrue(cached, "no scene was cached before the hang-up")
+                done = subprocess.run([self.demo], cwd=self.out, env=dict(self.environment(), DEMO_FRAMES="1"),
+                                      capture_output=True, text=True, errors="replace", timeout=RUN_LIMIT)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stderr, "")
+
+    def test_a_closed_terminal_during_the_show_ends_it_with_status_0_and_the_end_line_in_the_log(self):
+        self.configure(self.remix_keys().replace("renderOut true", "renderOut false"),
+                       "# ends the run\n0.0 600 end ( )\n")
+        process, shown = self.run_on_a_terminal(lambda p: self.wait_for_log(p, "demo: mode 8 (remix) started"))
+        self.assertEqual(process.returncode, 0, shown)
+        self.assertRegex(self.log(), r"\ndemo: mode 8 \(remix\) started, [^\n]*\n(.*\n)*demo: mode 8 \(remix\) ended "
+                                     r"after \d+ frames? in [0-9.]+ s, asked to end\n\Z")
+
+
+class DummyDisplay:
+    """An Xorg server on the dummy video driver, on a display number it chooses itself."""
+
+    def __init__(self, work):
+        self.log = os.path.join(work, "xorg.log")
+        self.server = None
+        self.display = None
+
+    def start(self):
+        """None when the server runs, else why it cannot (the case skips with it)."""
+        xorg = shutil.which("Xorg")
+        if not xorg:
+            return "no Xorg here (the package xserver-xorg-core)"
+        if not shutil.which("xrandr"):
+            return "no xrandr here (the package x11-xserver-utils)"
+        if not os.path.exists("/usr/lib/xorg/modules/drivers/dummy_drv.so"):
+            return "no dummy video driver here (the package xserver-xorg-video-dummy)"
+        read, write = os.pipe()
+        self.server = subprocess.Popen([xorg, "-displayfd", str(write), "-config", XORG_CONFIG, "-logfile", self.log,
+                                        "-noreset", "-nolisten", "tcp"], pass_fds=(write,),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as f:
+            number = f.read().strip()
+        if not number:
+            self.stop()
+            tail = ""
+            if os.path.exists(self.log):
+                with open(self.log, errors="replace") as f:
+                    tail = "".join(line for line in f.readlines() if "(EE)" in line)[-600:]
+            return "Xorg with the dummy video driver does not start here:\n" + tail
+        self.display = ":" + number.decode()
+        return None
+
+    def stop(self):
+        if self.server and self.server.poll() is None:
+            self.server.terminate()
+            try:
+                self.server.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+
+    def size(self):
+        """The screen's size and the first output's mode as xrandr reads them back."""
+        done = subprocess.run(["xrandr", "-d", self.display], capture_output=True, text=True, timeout=60)
+        screen = re.search(r"current (\d+) x (\d+)", done.stdout)
+        output = re.search(r" connected (?:primary )?(\d+)x(\d+)\+", done.stdout)
+        return ("%sx%s" % screen.groups() if screen else None, "%sx%s" % output.groups() if output else None)
+
+
+class FullScreenGivenBack(DemoRunFixture):
+    """A run in full screen at 640 x 480 on a 1024 x 768 desktop, ended by a stop; the desktop
+    is 1024 x 768 again after it, read back from the server."""
+
+    DESKTOP = ("1024x768", "1024x768")
+    PROGRAM = ("640x480", "640x480")
+
+    def setUp(self):
+        super().setUp()
+        self.x = DummyDisplay(self.work)
+        why = self.x.start()
+        if why:
+            self.skipTest(why)
+        self.addCleanup(self.x.stop)
+        self.assertEqual(self.x.size(), self.DESKTOP)
+
+    def x_environment(self):
+        return dict(self.environment(), SDL_VIDEODRIVER="x11", DISPLAY=self.x.display)
+
+    def wait_for_the_mode(self, process, size):
+        deadline = time.monotonic() + RUN_LIMIT
+        while self.x.size() != size:
+            self.assertIsNone(process.poll(), "the program ended before the display was at %s" % (size,))
+            self.assertLess(time.monotonic(), deadline, "the display never went to %s" % (size,))
+            time.sleep(0.05)
+
+    def stopped_run(self, keys, signum, ready):
+        self.configure(keys + "\nfullScreen true\nscreenWidth 640\nscreenHeight 480\nrenderOut false")
+        # The progress read from the log is this run's.
+        self.forget_the_log()
+        process = subprocess.Popen([self.demo], cwd=self.out, env=self.x_environment(), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, start_new_session=True)
+        try:
+            ready(process)
+            self.wait_for_the_mode(process, self.PROGRAM)
+            os.killpg(process.pid, signum)
+            out, err = process.communicate(timeout=RUN_LIMIT)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        return process.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+
+    def test_a_stop_while_loading_gives_the_display_back_while_the_main_thread_is_stuck(self):
+        # The loading waits at a font for good: the stop watch ends the run, on a thread of its
+        # own, and sets the display back over a connection of its own.
+        self.blocking_font()
+        status, out, err = self.stopped_run("mode 2", signal.SIGTERM, lambda p: self.wait_for_log(p, "font1alpha"))
+        self.assertEqual(status, 0, err)
+        self.assertEndedDuringStartUp(out, "mode 2 (viewer)", "asked to end")
+        self.assertEqual(self.x.size(), self.DESKTOP)
+        self.assertRegex(self.log(), r"\nWindow - the desktop given back from another thread: 1 full-screen window "
+                                     r"left to the process's end, the display's 1024 x 768 set back\n\Z")
+
+    def test_a_stop_in_the_show_gives_the_display_back(self):
+        for signum in (signal.SIGHUP, signal.SIGTERM):
+            with self.subTest(signal.Signals(signum).name):
+                status, out, err = self.stopped_run(
+                    "mode 2", signum, lambda p: self.wait_for_log(p, "demo: mode 2 (viewer) started"))
+                self.assertEqual(status, 0, err)
+                self.assertRegex(out, r"started, 640 x 480 full screen, [^\n]*\ndemo: mode 2 \(viewer\) ended after "
+                                      r"\d+ frames? in [0-9.]+ s, asked to end\n\Z")
+                self.assertEqual(self.x.size(), self.DESKTOP)
+                # The window left full screen as it closed; the line says so, and that the display
+                # was found at its own mode again.
+                self.assertRegex(self.log(), r"\nWindow - the desktop given back: 1 full-screen window closed, each "
+                                             r"leaving full screen as it went, the cursor shown, the display at its "
+                                             r"1024 x 768 again\n")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
