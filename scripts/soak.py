@@ -32,6 +32,14 @@ core file by gdb (core files are allowed for the runs; this needs the kernel's c
 write plain files, as "core" does). Copies of runs that did not end whole are kept under
 --work; the others' frames are deleted as each run ends.
 
+A slot can fail apart from its runs: its copy cannot be made, or it cannot watch or judge a run
+(a full disk, a folder taken from under it). It is named in one line with the cause (the
+traceback goes to --work's logs/slotN.traceback), its run is left unjudged and killed, and no
+slot starts another run: fewer slots than asked would soak a less loaded machine. The copies are
+all made before the first run starts, so a copy that fails ends the soak at once; later, the
+runs in flight in the other slots are finished and judged. The summary says how many slots of
+how many worked and how many runs were left unjudged, and the soak fails.
+
 Sections: arguments; the checks; one run; the slots; the summary.
 """
 
@@ -47,6 +55,7 @@ import sys
 import tempfile
 import threading
 import time
+import traceback
 
 SHOW_FRAMES = 4501
 POLL_SECONDS = 0.5
@@ -282,32 +291,41 @@ def run_once(args, copy, logs, index, first):
     with open(stdout_path, "wb") as stdout_file, open(stderr_path, "wb") as stderr_file:
         process = subprocess.Popen(command, cwd=out, env=env, stdout=stdout_file, stderr=stderr_file,
                                    preexec_fn=allow_core)
-        terminated = False
-        while True:
-            time.sleep(POLL_SECONDS)
-            now = time.monotonic()
-            frames = frame_numbers(out)
-            cpu = reap(process)
-            if cpu is not None:
-                break
-            own = clock.at(now, thread_waits(process.pid))
-            decode(frames, most=50)
-            if args.what == "game" and not terminated and len(frames) >= args.game_frames:
-                # The game runs until it is ended: a terminate signal once enough frames are written.
-                # Sent by its number: Popen's own would reap a run that has just ended, which
-                # reap() would then not find.
-                os.kill(process.pid, signal.SIGTERM)
-                terminated = True
-            if stall.hung(progress(frames, size_of(log_path)), own):
-                hung = ("no new frame for %.0f s" if frames else "no frame yet and no new file opened for %.0f s") % \
-                    stall.quiet(own)
-            elif now - started >= args.limit:
-                hung = "still running at the --limit of %.0f s" % args.limit
-            if hung:
-                traces = backtraces(["-p", str(process.pid)])
-                os.kill(process.pid, signal.SIGKILL)  # unreaped, the number is still the run's
-                cpu = reap(process, block=True)
-                break
+        try:
+            terminated = False
+            while True:
+                time.sleep(POLL_SECONDS)
+                now = time.monotonic()
+                frames = frame_numbers(out)
+                cpu = reap(process)
+                if cpu is not None:
+                    break
+                own = clock.at(now, thread_waits(process.pid))
+                decode(frames, most=50)
+                if args.what == "game" and not terminated and len(frames) >= args.game_frames:
+                    # The game runs until it is ended: a terminate signal once enough frames are written.
+                    # Sent by its number: Popen's own would reap a run that has just ended, which
+                    # reap() would then not find.
+                    os.kill(process.pid, signal.SIGTERM)
+                    terminated = True
+                if stall.hung(progress(frames, size_of(log_path)), own):
+                    hung = ("no new frame for %.0f s" if frames
+                            else "no frame yet and no new file opened for %.0f s") % stall.quiet(own)
+                elif now - started >= args.limit:
+                    hung = "still running at the --limit of %.0f s" % args.limit
+                if hung:
+                    traces = backtraces(["-p", str(process.pid)])
+                    os.kill(process.pid, signal.SIGKILL)  # unreaped, the number is still the run's
+                    cpu = reap(process, block=True)
+                    break
+        finally:
+            if process.returncode is None:
+                # The slot failed while it watched the run: the run goes with it, not left running.
+                try:
+                    os.kill(process.pid, signal.SIGKILL)
+                    reap(process, block=True)
+                except (ProcessLookupError, ChildProcessError):
+                    pass  # already gone
     seconds = time.monotonic() - started
     if os.path.exists(log_path):
         shutil.move(log_path, os.path.join(logs, "run%03d.log" % index))
@@ -400,6 +418,29 @@ def run_once(args, copy, logs, index, first):
 # ---- the slots ---------------------------------------------------------------------------------
 
 
+def cause(error):
+    """What went wrong, in one line: the error's kind and message. A copy of a tree fails once for
+    each file it could not copy (thousands on a full disk): the first is named, and the count of
+    the rest."""
+    text = str(error)
+    if isinstance(error, shutil.Error) and error.args and isinstance(error.args[0], list) and error.args[0]:
+        each = error.args[0]
+        text = "%s (copying %s)" % (each[0][2], each[0][0])
+        if len(each) > 1:
+            text += " and %d more" % (len(each) - 1)
+    lines = [l for l in text.splitlines() if l.strip()]
+    return "%s: %s" % (type(error).__name__, lines[0] if lines else "no message")
+
+
+def side_by_side(task, numbers):
+    """task(n) for each of numbers, each in a thread of its own; returns when all have ended."""
+    threads = [threading.Thread(target=task, args=(n,)) for n in numbers]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+
+
 def make_copy(args, work, slot):
     copy = os.path.join(work, "slot%d" % slot)
     shutil.rmtree(copy, ignore_errors=True)
@@ -436,28 +477,52 @@ def main():
     busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(args.busy)]
     results, lock = [], threading.Lock()
     counter = iter(range(1, args.runs + 1))
+    slots = min(args.jobs, args.runs)
+    copies, failed = {}, []  # failed: the slots that failed; once one has, no slot takes a new run
+
+    def fail(number, doing, error, then):
+        """A slot's own failure: one line with its cause, the traceback in the logs."""
+        with lock:
+            failed.append(number)
+            kept = os.path.join(logs, "slot%d.traceback" % number)
+            try:
+                with open(kept, "w") as f:
+                    traceback.print_exception(type(error), error, error.__traceback__, file=f)
+                where = "traceback in %s" % kept
+            except OSError as e:  # the disk that failed the slot may hold the logs too
+                where = "its traceback not written: %s" % e
+            print("soak: slot %d of %d FAILED %s: %s (%s); %s" % (number, slots, doing, cause(error), where, then),
+                  flush=True)
+
+    def copy_for(number):
+        try:
+            copies[number] = make_copy(args, work, number)
+        except Exception as e:
+            fail(number, "making its copy", e, "no run starts")
 
     def slot(number):
-        copy = make_copy(args, work, number)
-        first = True
-        while True:
-            with lock:
-                index = next(counter, None)
-            if index is None:
-                return
-            verdict, err_lines, probe, cpu, report = run_once(args, copy, logs, index, first)
-            first = False
-            with lock:
-                results.append((index, verdict, err_lines, probe, cpu))
-                print("\n".join(report), flush=True)
+        first, index = True, None
+        try:
+            while True:
+                with lock:
+                    index = None if failed else next(counter, None)
+                if index is None:
+                    return
+                verdict, err_lines, probe, cpu, report = run_once(args, copies[number], logs, index, first)
+                first = False
+                with lock:
+                    results.append((index, verdict, err_lines, probe, cpu))
+                    print("\n".join(report), flush=True)
+        except Exception as e:
+            fail(number, "between runs" if index is None else "in run %d" % index, e,
+                 "%sthe other slots finish the runs they have begun and begin none" %
+                 ("" if index is None else "run %d is left unjudged, and " % index))
 
-    threads = [threading.Thread(target=slot, args=(n,)) for n in range(1, min(args.jobs, args.runs) + 1)]
     started = time.monotonic()
     try:
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join()
+        # Every copy first: after a copy that failed no slot takes a run, so none starts.
+        side_by_side(copy_for, range(1, slots + 1))
+        side_by_side(slot, range(1, slots + 1))
     finally:
         for b in busy:
             b.kill()
@@ -470,15 +535,16 @@ def main():
           "%.0f min)" % (count["whole"], len(results), count["not whole"], count["died"], count["hung"],
                          (time.monotonic() - started) / 60, sum(r[4] for r in results) / 60), flush=True)
     print("soak: stderr lines by run: %s (each run's stderr, stdout and demo.log in %s)" %
-          (", ".join("%d: %d" % (r[0], r[2]) for r in results), logs))
+          (", ".join("%d: %d" % (r[0], r[2]) for r in results) or "no run judged", logs))
     if any(r[3] is not None for r in results):
         print("soak: probe counts by run: %s" %
               ", ".join("%d: %s" % (r[0], "none" if r[3] is None else r[3]) for r in results))
-    # A slot that failed (its error is above) leaves its runs unjudged: no pass for them.
-    if len(results) < args.runs:
-        print("soak: %d of %d runs not judged: a slot of the soak failed (see its error above)" %
-              (args.runs - len(results), args.runs))
-    passed = count["whole"] == len(results) == args.runs
+    # A slot that failed (named above) leaves its runs unjudged: no pass for them.
+    if failed or len(results) < args.runs:
+        print("soak: %d of %d slots worked (%s failed, named above); %d of %d runs not judged" %
+              (slots - len(failed), slots, ", ".join("slot %d" % n for n in sorted(failed)) or "none",
+               args.runs - len(results), args.runs), flush=True)
+    passed = count["whole"] == len(results) == args.runs and not failed
     if passed:
         # The logs stay; the copies go.
         for n in os.listdir(work):

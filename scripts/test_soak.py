@@ -5,7 +5,8 @@ data, lines on stderr (kept in a file and counted) with the fence probe's count,
 stops drawing, or stops opening files before its first frame, named as hung and killed; and that
 a slow run that keeps drawing, keeps loading long before its first frame, or waits for a
 processor is not hung (the stall counts the run's own time), that every run's log is kept, and
-that a soak that could not judge a run fails.
+that a soak that could not judge a run fails: a slot that fails (its copy, or watching its run)
+is named in a line with its cause, no run starts after it, and those in flight are judged.
 With FENCE_RACE_PROBE naming the fence probe (ctest sets it), the probe's own line at exit is
 read as the soak reads it.
 
@@ -14,7 +15,9 @@ writes frames as told by a key in its demo.cfg) in a scratch folder; prints one 
 and exits 1 on a miss.
 """
 
+import glob
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -25,7 +28,7 @@ SOAK = os.path.join(HERE, "soak.py")
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # the source tree stays as checked out
 from case_report import report  # noqa: E402
-from soak import OwnClock, Stall, probe_count, progress  # noqa: E402
+from soak import OwnClock, Stall, cause, probe_count, progress  # noqa: E402
 
 # The stand-in program. Like demo it runs in the output folder, reads demo.cfg beside itself,
 # saves frameNNNNN.jpg whole or not at all (renamed into place) and prints its end line; "fake"
@@ -83,6 +86,19 @@ if fake == "starved":
         pass
     for pid in loops:
         os.kill(pid, 9)
+if fake == "slotfail":
+    if os.path.basename(here) == "slot2":
+        # Its output folder taken from under the soak, which can then neither watch nor judge it.
+        open(os.path.join(here, "hung.pid"), "w").write(str(os.getpid()))
+        os.rmdir(os.getcwd())
+        time.sleep(3600)
+    # The other slots: in flight until the soak has recorded slot 2's failure (a guard against
+    # a soak that never does).
+    failure = os.path.join(os.path.dirname(here), "logs", "slot2.traceback")
+    for _ in range(300):
+        if os.path.exists(failure):
+            break
+        time.sleep(0.1)
 if fake == "hang":
     open(os.path.join(here, "hung.pid"), "w").write(str(os.getpid()))
     save(1, good)
@@ -94,7 +110,10 @@ print("demo: mode 8 (remix) ended after 5 frames in 0.1 s")
 '''
 
 # (name, fake, soak's options, whether the soak must fail, texts its output must hold, texts it
-#  must not, {file under the work folder: text it must hold})
+#  must not, {file under the work folder: text it must hold}[, {file put in the work folder before
+#  the soak: its text}])
+TRACEBACK = "Traceback (most recent call last)"  # a slot's failure is a line, its traceback a file
+
 CASES = [
     ("a whole run passes", "whole", [], False,
      ["run 1 (remix, scenes from VRML): whole, 5 frames in", "each decodes; stderr 0 lines\n",
@@ -118,8 +137,25 @@ CASES = [
      {"logs/run001.stderr": "demo.cfg line 3: a line of its own\n[raceshim] destroy of a locked mutex"}),
     # Its slot fails making the copy: a soak that judged no run does not pass.
     ("a run the soak could not make fails it", "whole", ["--build", "/nonexistent"], True,
-     ["soak: 0 of 0 runs whole", "soak: 1 of 1 runs not judged: a slot of the soak failed", "No such file"],
-     [], {}),
+     ["soak: slot 1 of 1 FAILED making its copy: FileNotFoundError: [Errno 2] No such file or directory: "
+      "'/nonexistent/demo' (traceback in ", "; no run starts\n", "soak: 0 of 0 runs whole",
+      "soak: 0 of 1 slots worked (slot 1 failed, named above); 1 of 1 runs not judged"],
+     [TRACEBACK], {"logs/slot1.traceback": "FileNotFoundError"}),
+    # A file where slot 2's copy goes: slot 1 does not take its runs, and none starts.
+    ("a slot whose copy fails fails the soak, and no run starts", "whole", ["--jobs", "2", "--runs", "2"], True,
+     ["soak: slot 2 of 2 FAILED making its copy: FileExistsError: [Errno 17] File exists: ",
+      "; no run starts\n", "soak: 0 of 0 runs whole",
+      "soak: 1 of 2 slots worked (slot 2 failed, named above); 2 of 2 runs not judged"],
+     [TRACEBACK, "): whole"], {"logs/slot2.traceback": "FileExistsError"}, {"slot2": "in the way\n"}),
+    # Slot 2 fails while its run goes on (the run is killed); slot 1's run, in flight then, is
+    # judged, and no third run starts.
+    ("a slot that fails watching its run fails the soak; the run in flight is judged, no new one starts",
+     "slotfail", ["--jobs", "2", "--runs", "3"], True,
+     ["soak: slot 2 of 2 FAILED in run ", ": FileNotFoundError: [Errno 2] No such file or directory: ",
+      "is left unjudged, and the other slots finish the runs they have begun and begin none\n",
+      "): whole, 5 frames", "soak: 1 of 1 runs whole",
+      "soak: 1 of 2 slots worked (slot 2 failed, named above); 2 of 3 runs not judged"],
+     [TRACEBACK], {"logs/slot2.traceback": "FileNotFoundError"}),
     ("a probe that counted none passes", "probe0", [], False,
      ["whole, 5 frames", "; stderr 1 line, probe 0\n", "probe counts by run: 1: 0\n"], [], {}),
     # 0.5 s of its own time after its log's first line and before its first frame, 2 s or more
@@ -154,18 +190,27 @@ def make_build(folder):
         f.write(subprocess.run(["cjpeg", "-quality", "90"], input=ppm, capture_output=True, check=True).stdout)
 
 
-def gone(pid_file):
-    """The hung stand-in's process is no more (killed and waited for)."""
-    if not os.path.exists(pid_file):
-        return False
-    return not os.path.exists("/proc/%s" % open(pid_file).read().strip())
+def left_running(work):
+    """The hung stand-ins (each writes its pid beside its copy's program) the soak left running,
+    each killed: not the test's to keep."""
+    left = []
+    for pid_file in glob.glob(os.path.join(work, "slot*", "hung.pid")):
+        pid = int(open(pid_file).read())
+        if os.path.exists("/proc/%d" % pid):
+            os.kill(pid, 9)
+            left.append(pid)
+    return left
 
 
 def result(case):
-    name, fake, options, must_fail, present, absent, files = case
+    name, fake, options, must_fail, present, absent, files, *before = case
     with tempfile.TemporaryDirectory() as scratch:
         build, work = os.path.join(scratch, "build"), os.path.join(scratch, "work")
         make_build(build)
+        for path, text in (before[0] if before else {}).items():
+            os.makedirs(os.path.dirname(os.path.join(work, path)), exist_ok=True)
+            with open(os.path.join(work, path), "w") as f:
+                f.write(text)
         try:
             # A guard against a soak that never ends (one that does not kill a hung run): each
             # case takes a few seconds.
@@ -173,9 +218,7 @@ def result(case):
                                   "--runs", "1", "--jobs", "1", "--key", "fake " + fake] + options,
                                  capture_output=True, text=True, timeout=120)
         except subprocess.TimeoutExpired as e:
-            pid_file = os.path.join(work, "slot1", "hung.pid")
-            if os.path.exists(pid_file):
-                os.kill(int(open(pid_file).read()), 9)  # left behind by the soak: not the test's to keep
+            left_running(work)
             return name, False, "the soak did not end in 120 s", (e.stdout or b"").decode(errors="replace")
         output = run.stdout + run.stderr
         ok = (run.returncode != 0) == must_fail and all(t in output for t in present) and \
@@ -183,9 +226,12 @@ def result(case):
         for path, text in files.items():
             full = os.path.join(work, path)
             ok = ok and os.path.exists(full) and (text is None or text in open(full, errors="replace").read())
-        if fake in ("hang", "loadhang"):
-            ok = ok and gone(os.path.join(work, "slot1", "hung.pid"))
-    return name, ok, "soak %s" % ("failed" if run.returncode else "passed"), output
+        hung = glob.glob(os.path.join(work, "slot*", "hung.pid"))
+        left = left_running(work)
+        ok = ok and len(hung) == (1 if fake in ("hang", "loadhang", "slotfail") else 0) and not left
+    happened = "soak %s%s" % ("failed" if run.returncode else "passed",
+                              ", left %s running" % left if left else "")
+    return name, ok, happened, output
 
 
 # The stall watch over (seconds, frames written so far, the log's size) with a 10 s limit: when it
@@ -241,6 +287,39 @@ def stall_result(case):
     return name, first == expected, "hung at %s" % first, ""
 
 
+def full_disk_copy(scratch):
+    """Copies a tree of three files onto a disk that is full: the error shutil gives."""
+    source = os.path.join(scratch, "data")
+    os.makedirs(os.path.join(source, "vrml"))
+    for n in ("a.wrl", "b.wrl", "vrml/c.wrl"):
+        open(os.path.join(source, n), "w").close()
+
+    def full(src, dst):
+        raise OSError(28, os.strerror(28), dst)
+    try:
+        shutil.copytree(source, os.path.join(scratch, "copy"), copy_function=full)
+    except shutil.Error as e:
+        return e
+    raise AssertionError("the copy did not fail")
+
+
+# What a slot's failure line gives as its cause: (name, the error, given the scratch folder; what
+# the line must start with, and end with).
+CAUSES = [
+    ("a copy that fails for each file (a full disk) is a line naming the first and the count of the rest",
+     full_disk_copy, "Error: [Errno 28] No space left on device: '", " and 2 more"),
+    ("an error of many lines gives its first", lambda scratch: ValueError("first\n  second"),
+     "ValueError: first", "first"),
+]
+
+
+def cause_result(case):
+    name, error, start, end = case
+    with tempfile.TemporaryDirectory() as scratch:
+        line = cause(error(scratch))
+    return name, line.startswith(start) and line.endswith(end) and "\n" not in line, line, ""
+
+
 def probe_result():
     """The line the project's own probe prints at exit is the one the soak reads (ctest gives
     the probe's path)."""
@@ -256,6 +335,7 @@ def probe_result():
 def results():
     yield from map(stall_result, STALLS)
     yield from map(own_clock_result, OWN_CLOCKS)
+    yield from map(cause_result, CAUSES)
     yield probe_result()
     # The runs are apart and mostly wait on their processes: all at once.
     with ThreadPoolExecutor(max_workers=len(CASES)) as pool:
