@@ -305,6 +305,13 @@ TEST_F(RenderOutTest, APrefixTooLongForTheFileSystemIsRefused)
     std::string deep = temp.path();
     while (deep.size() + 9 < PATH_MAX)
         deep += "abc/";
+    // A prefix whose first frame's path has exactly bytes bytes, every name in it short.
+    const auto prefixOfPathLength = [&](std::size_t bytes) {
+        std::string folders = temp.path();
+        while (folders.size() + 4 + 9 + 100 < bytes)
+            folders += "abc/";
+        return folders + std::string(bytes - folders.size() - 9, 'f');
+    };
     const struct {
         std::string prefix;
         std::string what; // which name the line holds too long; empty: it starts
@@ -320,6 +327,11 @@ TEST_F(RenderOutTest, APrefixTooLongForTheFileSystemIsRefused)
         {deep + "frame", "the path has ",
          "the path has " + std::to_string(deep.size() + 14) + " bytes, more than the " +
              std::to_string(PATH_MAX - 1) + " the system takes (PATH_MAX)"},
+        // PATH_MAX counts the closing NUL: a path of PATH_MAX - 1 bytes is the longest.
+        {prefixOfPathLength(PATH_MAX - 1), "", ""},
+        {prefixOfPathLength(PATH_MAX), "the path has ",
+         "the path has " + std::to_string(PATH_MAX) + " bytes, more than the " + std::to_string(PATH_MAX - 1) +
+             " the system takes (PATH_MAX)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.prefix.size());
