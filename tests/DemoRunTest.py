@@ -192,6 +192,24 @@ class DemoRunFixture(unittest.TestCase):
             self.assertLess(time.monotonic(), deadline, "the log never said %s" % text)
             time.sleep(0.02)
 
+    def run_stopped_at_log(self, text, signum, popen_args, started=None, reached=None):
+        """A run of the program (started with popen_args) ended by signum once its log holds
+        text: started(process) runs as soon as it has started, reached(process) when the log
+        holds text, before the signal. The ended process and what reached returned."""
+        process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), **popen_args)
+        try:
+            if started:
+                started(process)
+            self.wait_for_log(process, text)
+            seen = reached(process) if reached else None
+            process.send_signal(signum)
+            process.wait(timeout=RUN_LIMIT)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        return process, seen
+
     def blocking_font(self):
         """The overlay font's metrics file a named pipe nobody writes: the program's loading
         waits at it for good, a stretch without a check point that only a stop ends."""
@@ -536,18 +554,13 @@ class DemoRun(DemoRunFixture):
                 if keys == "mode 2":
                     self.blocking_font()
                 self.remove_log()
-                process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.PIPE,
-                                           stderr=subprocess.PIPE)
-                try:
+                def readers_gone(process):
                     process.stdout.close()
                     process.stderr.close()
-                    self.wait_for_log(process, reached)
-                    process.send_signal(signal.SIGINT)
-                    process.wait(timeout=RUN_LIMIT)
-                finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
+
+                process, _ = self.run_stopped_at_log(reached, signal.SIGINT, dict(stdout=subprocess.PIPE,
+                                                                                   stderr=subprocess.PIPE),
+                                                     started=readers_gone)
                 self.assertEqual(process.returncode, 0)
                 log = self.log()
                 self.assertIn("renderout ignored (keys match case exactly)", log)
@@ -566,17 +579,11 @@ class DemoRun(DemoRunFixture):
                         os.close(fd)
 
                 self.remove_log()
-                process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdin=subprocess.DEVNULL,
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=close_them)
-                try:
-                    self.wait_for_log(process, "demo: mode 8 (remix) started")
-                    held = {fd: self.held_on(process, fd) for fd in closed}
-                    process.send_signal(signal.SIGTERM)
-                    process.wait(timeout=RUN_LIMIT)
-                finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
+                process, held = self.run_stopped_at_log(
+                    "demo: mode 8 (remix) started", signal.SIGTERM,
+                    dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         preexec_fn=close_them),
+                    reached=lambda process: {fd: self.held_on(process, fd) for fd in closed})
                 self.assertEqual(process.returncode, 0)
                 log = self.log()
                 # The start line and end line (stdout), and a warning (stderr).
