@@ -3,6 +3,7 @@
 #include "core/String.h"
 
 #include "platform/os/DebugOutput.h"
+#include "platform/os/Utf8Cut.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
 
@@ -190,13 +191,9 @@ String shortenedText(const String& text, int most)
     if (most < 4 || whole.size() <= std::size_t(most))
         return text;
     const std::size_t kept = std::size_t(most) - 3; // "..." takes the rest
-    const auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(whole[at]) & 0xC0) == 0x80; };
-    std::size_t head = kept - kept / 3;
-    while (head > 0 && continues(head))
-        --head;
-    std::size_t tail = whole.size() - kept / 3;
-    while (tail < whole.size() && continues(tail))
-        ++tail;
+    // A letter the cuts would split is left out whole.
+    const std::size_t head = platform::utf8CutBefore(whole.data(), whole.size(), kept - kept / 3);
+    const std::size_t tail = platform::utf8CutAfter(whole.data(), whole.size(), whole.size() - kept / 3);
     return String((whole.substr(0, head) + "..." + whole.substr(tail)).c_str());
 }
 

@@ -3,6 +3,8 @@
 #include "core/NumberText.h"
 #include "core/wFile.h"
 
+#include "platform/os/Utf8Cut.h"
+
 #include <cstring>
 #include <string>
 
@@ -98,12 +100,16 @@ int Parser::scanToken(const char* text, int size, int& position, const char* sin
     if (position < size && std::strchr(singles, text[position]) && text[position] != 0) {
         buffer[length++] = text[position++];
     } else {
+        const int start = position;
         while (position < size && !isBlank(text[position]) &&
                (text[position] == 0 || !std::strchr(singles, text[position]))) {
             if (length < maxTokenLength)
                 buffer[length++] = text[position];
             ++position;
         }
+        // A token cut at the limit ends between letters: a name is shown with whole ones.
+        if (position - start > length)
+            length = int(platform::utf8CutBefore(text + start, std::size_t(position - start), std::size_t(length)));
     }
     buffer[length] = 0;
     return length;

@@ -21,8 +21,8 @@ public:
     void releaseText();
 
     // Skips blanks, tabs, line breaks and "#" comments; one of { } [ ] ( ) = , is a token by
-    // itself; other runs end at a blank or one of those. Runs longer than 511 characters
-    // are cut (the rest of the run is skipped). The empty string at the end of the text.
+    // itself; other runs end at a blank or one of those. Runs longer than 511 bytes are
+    // cut, between UTF-8 letters (the rest of the run is skipped). The empty string at the end of the text.
     String nextToken(int& position);
     // The same, but only a blank ends the run: "1,5" and "a=b" are one word each.
     String nextWord(int& position);
@@ -58,8 +58,9 @@ public:
     static bool skipSpaceAndComments(const char* text, int size, int& position);
     // At a token's first character: copies the token into buffer (maxTokenLength + 1 bytes),
     // zero-terminated, and moves position past it. One of singles is a token by itself; any
-    // other run ends before a blank or one of singles, and is cut at maxTokenLength with its
-    // rest skipped. Returns the length copied.
+    // other run ends before a blank or one of singles, and is cut at maxTokenLength (back to
+    // the start of a UTF-8 letter the cut would split) with its rest skipped. Returns the
+    // length copied.
     static int scanToken(const char* text, int size, int& position, const char* singles, char* buffer);
     // The line ends in text from from to before to: "\n", "\r\n" and a lone "\r" count
     // once each.

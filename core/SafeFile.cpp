@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "platform/os/StopSignals.h"
+#include "platform/os/Utf8Cut.h"
 
 #include <atomic>
 #include <cerrno>
@@ -46,7 +47,8 @@ int runHook(SafeFile::Step step, const String& target)
 
 std::string temporaryPrefix(const std::string& name)
 {
-    return name.substr(0, kKeptNameBytes) + marker;
+    // Cut between letters: a name cut inside one is no UTF-8, and a listing shows it garbled.
+    return name.substr(0, platform::utf8CutBefore(name.data(), name.size(), kKeptNameBytes)) + marker;
 }
 
 std::string randomLetters()

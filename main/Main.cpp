@@ -11,6 +11,7 @@
 #include "modes/GameFactory.h"
 #include "modes/ObjectViewerFactory.h"
 #include "modes/TestModeFactory.h"
+#include "platform/os/StandardDescriptors.h"
 #include "platform/os/StopSignals.h"
 #include "platform/os/SystemMemory.h"
 #include "production/CubeFactory.h"
@@ -53,6 +54,9 @@ bool verboseRequested()
 // and one when it ends, stderr the warnings and fatal errors. The exit status is WinMain's.
 int main(int argc, char** argv)
 {
+    // First of all: a program started with stdout or stderr closed (`./demo >&-`) gets
+    // /dev/null there, so that no file it opens (the log) takes their place.
+    platform::openClosedStandardDescriptors();
     // Freed memory stays in the heap for the next frame (up to 256 MB at its top). The
     // software GL driver records every draw whose states changed into blocks it frees at the
     // frame's end, tens of megabytes a frame in the game; handed back to the system, they were

@@ -33,7 +33,7 @@ class ClosedTerminal(DemoRunFixture):
     def run_on_a_terminal(self, ready, env=None):
         """Starts the program on a terminal of its own, waits for ready(process), closes the
         terminal and waits for the end: the process and what the terminal showed."""
-        self.forget_the_log()
+        self.remove_log()
         master, slave = os.openpty()
 
         def take_the_terminal():
@@ -179,7 +179,7 @@ class FullScreenGivenBack(DemoRunFixture):
     def stopped_run(self, keys, signum, ready):
         self.configure(keys + "\nfullScreen true\nscreenWidth 640\nscreenHeight 480\nrenderOut false")
         # The progress read from the log is this run's.
-        self.forget_the_log()
+        self.remove_log()
         process = subprocess.Popen([self.demo], cwd=self.out, env=self.x_environment(), stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, start_new_session=True)
         try:

@@ -163,15 +163,14 @@ class DemoRunFixture(unittest.TestCase):
         process, out, err = self.signalled_run(signal.SIGTERM, started, env=env)
         return process.returncode, out, err
 
-    def forget_the_log(self):
-        """Removes an earlier run's log, so that the progress read from it is the next run's."""
-        path = os.path.join(self.work, "demo.log")
-        if os.path.exists(path):
-            os.remove(path)
-
     def log(self):
         with open(os.path.join(self.work, "demo.log"), errors="replace") as f:
             return f.read()
+
+    def remove_log(self):
+        """An earlier run's log goes: the log the next run's progress is read from is its own."""
+        if os.path.exists(os.path.join(self.work, "demo.log")):
+            os.remove(os.path.join(self.work, "demo.log"))
 
     def assertEndedDuringStartUp(self, out, mode, how, escape=True):
         """stdout is the one line of a run that ended before its mode was up: the mode (a
@@ -192,6 +191,24 @@ class DemoRunFixture(unittest.TestCase):
             self.assertIsNone(process.poll(), "the program ended before its log said %s" % text)
             self.assertLess(time.monotonic(), deadline, "the log never said %s" % text)
             time.sleep(0.02)
+
+    def run_stopped_at_log(self, text, signum, popen_args, started=None, reached=None):
+        """A run of the program (started with popen_args) ended by signum once its log holds
+        text: started(process) runs as soon as it has started, reached(process) when the log
+        holds text, before the signal. The ended process and what reached returned."""
+        process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), **popen_args)
+        try:
+            if started:
+                started(process)
+            self.wait_for_log(process, text)
+            seen = reached(process) if reached else None
+            process.send_signal(signum)
+            process.wait(timeout=RUN_LIMIT)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        return process, seen
 
     def blocking_font(self):
         """The overlay font's metrics file a named pipe nobody writes: the program's loading
@@ -536,24 +553,52 @@ class DemoRun(DemoRunFixture):
                 self.configure(keys + "\nrenderout false", end_script(600))
                 if keys == "mode 2":
                     self.blocking_font()
-                # The log the program's progress is read from is this run's.
-                self.forget_the_log()
-                process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.PIPE,
-                                           stderr=subprocess.PIPE)
-                try:
+                self.remove_log()
+                def readers_gone(process):
                     process.stdout.close()
                     process.stderr.close()
-                    self.wait_for_log(process, reached)
-                    process.send_signal(signal.SIGINT)
-                    process.wait(timeout=RUN_LIMIT)
-                finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
+
+                process, _ = self.run_stopped_at_log(reached, signal.SIGINT, dict(stdout=subprocess.PIPE,
+                                                                                   stderr=subprocess.PIPE),
+                                                     started=readers_gone)
                 self.assertEqual(process.returncode, 0)
                 log = self.log()
                 self.assertIn("renderout ignored (keys match case exactly)", log)
                 self.assertRegex(log, r"\n%s\Z" % end_line)
+
+    def test_a_run_started_with_stdout_or_stderr_closed_keeps_each_line_once_in_its_log(self):
+        # `./demo >&-`: a descriptor closed at the start is the lowest free one, so the log
+        # opened onto it, and each line written to stdout or stderr went into the log again.
+        # The program puts /dev/null there first, so no file it opens takes the place.
+        self.configure(self.remix_keys().replace("renderOut true", "renderOut false") + "\nrenderout false",
+                       end_script(600))
+        for closed in ((1,), (2,), (0, 1, 2)):
+            with self.subTest(closed=closed):
+                def close_them():
+                    for fd in closed:
+                        os.close(fd)
+
+                self.remove_log()
+                process, held = self.run_stopped_at_log(
+                    "demo: mode 8 (remix) started", signal.SIGTERM,
+                    dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         preexec_fn=close_them),
+                    reached=lambda process: {fd: self.held_on(process, fd) for fd in closed})
+                self.assertEqual(process.returncode, 0)
+                log = self.log()
+                # The start line and end line (stdout), and a warning (stderr).
+                for line in ("\ndemo: mode 8 (remix) started, ", "\ndemo: mode 8 (remix) ended after ",
+                             "renderout ignored (keys match case exactly)"):
+                    self.assertEqual(log.count(line), 1, "%r in:\n%s" % (line, log))
+                self.assertEqual(held, {fd: "/dev/null" for fd in closed})
+
+    @staticmethod
+    def held_on(process, fd):
+        """What the running process holds on descriptor fd: a path, or "(closed)"."""
+        try:
+            return os.readlink("/proc/%d/fd/%d" % (process.pid, fd))
+        except FileNotFoundError:
+            return "(closed)"
 
     def wait_at_a_named_pipe(self, process):
         """Waits until the program's main thread waits to open a named pipe for a writer that

@@ -75,6 +75,19 @@ void toLog(LogState& s, const char* text)
     s.written += length;
 }
 
+// fd moved above 0, 1 and 2 where it took one of them (the program started with it closed):
+// the log must not become stdout or stderr and take in the lines written there as well.
+int aboveStandardDescriptors(int fd)
+{
+    if (fd < 0 || fd > 2)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return moved;
+}
+
 // A test's sink takes everything; else the log, and stderr where there is no log, the log is
 // echoed, or the text is one a user must read.
 void output(const char* text, bool forTheUser)
@@ -140,7 +153,8 @@ bool openDebugLog(const char* path, bool echo)
     if (!path || !*path)
         return false;
     // Appending writes keep whole texts together when two runs share the folder.
-    s.logFile = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    s.logFile = aboveStandardDescriptors(
+        ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (s.logFile < 0) {
         const int error = errno;
         s.unkept = true;

@@ -1,20 +1,34 @@
 #include "platform/os/SignalSafeText.h"
 
+#include "platform/os/Utf8Cut.h"
+
 namespace platform {
 
 SignalSafeText& SignalSafeText::addChar(char c)
 {
-    if (length + 1 < kCapacity) {
+    if (!cut && length + 1 < kCapacity) {
         buffer[length++] = c;
         buffer[length] = 0;
+    } else {
+        cut = true;
     }
     return *this;
 }
 
 SignalSafeText& SignalSafeText::add(const char* text)
 {
-    while (text && *text)
-        addChar(*text++);
+    if (!text)
+        return *this;
+    // What fits, up to a byte past it: whether the cut would split a letter.
+    const std::size_t room = kCapacity - 1 - length;
+    std::size_t size = 0;
+    while (size <= room && text[size])
+        ++size;
+    const std::size_t taken = size > room ? utf8CutBefore(text, size, room) : size;
+    for (std::size_t i = 0; i < taken; ++i)
+        addChar(text[i]);
+    // The room a letter left over takes nothing more: the line ends where it was cut.
+    cut = cut || taken < size;
     return *this;
 }
 

@@ -6,8 +6,8 @@
 namespace platform {
 
 // A line made inside a signal handler: a fixed buffer on the stack, numbers formatted by
-// hand, no allocation, no locale, no stdio. What does not fit is cut; the text always ends
-// with a NUL.
+// hand, no allocation, no locale, no stdio. What does not fit is cut (between UTF-8 letters);
+// the text always ends with a NUL.
 class SignalSafeText {
 public:
     static constexpr std::size_t kCapacity = 512;
@@ -27,6 +27,8 @@ private:
 
     char buffer[kCapacity] = {};
     std::size_t length = 0;
+    // Something did not fit: nothing after it is added.
+    bool cut = false;
 };
 
 } // namespace platform

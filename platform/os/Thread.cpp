@@ -1,5 +1,7 @@
 #include "platform/os/Thread.h"
 
+#include "platform/os/Utf8Cut.h"
+
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -54,8 +56,10 @@ std::string Thread::raiseCallingThreadPriority()
 
 void Thread::nameCallingThread(const char* name)
 {
+    // The system keeps 15 bytes of a name: the cut falls between letters.
     char cut[16] = {};
-    std::strncpy(cut, name, sizeof cut - 1);
+    const std::size_t size = ::strnlen(name, sizeof cut);
+    std::memcpy(cut, name, size < sizeof cut ? size : utf8CutBefore(name, size, sizeof cut - 1));
     pthread_setname_np(pthread_self(), cut);
 }
 

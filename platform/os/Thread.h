@@ -28,7 +28,7 @@ public:
     // thread runs at.
     static std::string raiseCallingThreadPriority();
     // Names the calling thread as `top -H`, `ps -L` and a debugger list it (cut to the
-    // system's 15 characters).
+    // system's 15 bytes, between UTF-8 letters).
     static void nameCallingThread(const char* name);
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/win/MessageBox.h"
 
 #include "platform/os/DebugOutput.h"
+#include "platform/os/Utf8Cut.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/VirtualKeys.h"
@@ -44,7 +45,8 @@ std::vector<std::string> boxLines(const std::string& text)
         std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         while (line.size() > kWidth) {
             std::size_t cut = line.find_last_of(" /\\", kWidth - 1);
-            cut = cut == std::string::npos || cut == 0 ? kWidth : cut + 1;
+            // Without a blank or separator the line breaks between letters.
+            cut = cut == std::string::npos || cut == 0 ? utf8CutBefore(line.data(), line.size(), kWidth) : cut + 1;
             lines.push_back(line.substr(0, cut));
             line.erase(0, cut);
         }

@@ -13,6 +13,7 @@
 #include "tests/support/OggTestMusic.h"
 #include "tests/support/RenderFixture.h"
 #include "tests/support/SdlInput.h"
+#include "tests/support/Utf8Letters.h"
 
 #include <SDL.h>
 
@@ -305,6 +306,13 @@ TEST_F(RenderOutTest, APrefixTooLongForTheFileSystemIsRefused)
     std::string deep = temp.path();
     while (deep.size() + 9 < PATH_MAX)
         deep += "abc/";
+    // A prefix whose first frame's path has exactly bytes bytes, every name in it short.
+    const auto prefixOfPathLength = [&](std::size_t bytes) {
+        std::string folders = temp.path();
+        while (folders.size() + 4 + 9 + 100 < bytes)
+            folders += "abc/";
+        return folders + std::string(bytes - folders.size() - 9, 'f');
+    };
     const struct {
         std::string prefix;
         std::string what; // which name the line holds too long; empty: it starts
@@ -320,6 +328,11 @@ TEST_F(RenderOutTest, APrefixTooLongForTheFileSystemIsRefused)
         {deep + "frame", "the path has ",
          "the path has " + std::to_string(deep.size() + 14) + " bytes, more than the " +
              std::to_string(PATH_MAX - 1) + " the system takes (PATH_MAX)"},
+        // PATH_MAX counts the closing NUL: a path of PATH_MAX - 1 bytes is the longest.
+        {prefixOfPathLength(PATH_MAX - 1), "", ""},
+        {prefixOfPathLength(PATH_MAX), "the path has ",
+         "the path has " + std::to_string(PATH_MAX) + " bytes, more than the " + std::to_string(PATH_MAX - 1) +
+             " the system takes (PATH_MAX)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.prefix.size());
@@ -350,6 +363,30 @@ TEST_F(RenderOutTest, APrefixTooLongForTheFileSystemIsRefused)
         EXPECT_FALSE(isTimeFixed());
     }
     EXPECT_TRUE(folderEntries(temp.path()).empty()) << "no frame file, not even an empty one";
+}
+
+// The refusal shows the prefix and the name too long shortened, and cuts neither inside a
+// UTF-8 letter: a name of letters of 2, 3 and 4 bytes.
+TEST_F(RenderOutTest, APrefixTooLongIsShownShortenedWithWholeLetters)
+{
+    for (const Utf8Letter& letter : {kUtf8E, kUtf8Euro, kUtf8Note}) {
+        SCOPED_TRACE(letter.name);
+        debug.clear();
+        resetTime();
+        std::string name;
+        while (name.size() < 1000)
+            name += letter.bytes;
+        configure("jpegPrefix \"" + temp.path() + name + "\"");
+        RenderOut out;
+        EXPECT_FALSE(out.start(config, *renderer));
+        ASSERT_EQ(debug.boxes().size(), 1u);
+        const std::string text = debug.boxes()[0].text;
+        EXPECT_NE(text.find("is too long for the frames' names: the name "), std::string::npos) << text;
+        EXPECT_NE(text.find("..."), std::string::npos) << text;
+        // A split letter's bytes would show escaped, as \xE2\x82.
+        EXPECT_EQ(text.find("\\x"), std::string::npos) << text;
+        EXPECT_TRUE(isWholeUtf8(text)) << text;
+    }
 }
 
 // The start weighs every frame the run holds at once against the memory it may take (half

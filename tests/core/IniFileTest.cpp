@@ -2,6 +2,7 @@
 #include "core/Parser.h"
 
 #include "tests/core/FileLayerFixture.h"
+#include "tests/support/Utf8Letters.h"
 
 #include <cfloat>
 #include <cmath>
@@ -514,4 +515,19 @@ TEST_F(IniFileTest, ParserSplitsTokensAndCutsLongRuns)
     EXPECT_EQ(std::string(parser.getPreviousToken().getCString()), std::string(511, 'z'));
     EXPECT_EQ(std::string(parser.nextToken(position).getCString()), "");
     EXPECT_EQ(position, parser.getFileSize());
+}
+
+// A run cut at 511 bytes ends between UTF-8 letters: a name shown from it has whole ones.
+TEST(ParserCut, ALongRunIsCutBetweenLetters)
+{
+    for (const LetterAcrossCut& row : kLettersAcrossACut) {
+        SCOPED_TRACE(describe(row));
+        const std::string run = textWithLetterAt(std::size_t(511 + row.from), row.letter, 600, 'z');
+        const std::string text = run + " tail";
+        Parser parser;
+        parser.setText(text.data(), static_cast<int>(text.size()));
+        int position = 0;
+        EXPECT_EQ(std::string(parser.nextToken(position).getCString()), run.substr(0, std::size_t(511 + row.cut)));
+        EXPECT_EQ(std::string(parser.nextToken(position).getCString()), "tail");
+    }
 }

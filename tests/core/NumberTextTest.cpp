@@ -61,6 +61,17 @@ const GrammarRow kGrammar[] = {
     {"inf", false, 0.0f},
     {"nan", false, 0.0f},
     {"1_000", false, 1.0f},
+    // The bytes either side of the digits ('/' before '0', ':' after '9') are no digits, nor
+    // is a digit of another script (superscript two, a fullwidth five).
+    {"1:", false, 1.0f},
+    {"9:30", false, 9.0f},
+    {":5", false, 0.0f},
+    {"1e:", false, 1.0f},
+    {"1/2", false, 1.0f},
+    {"/5", false, 0.0f},
+    {"1e/", false, 1.0f},
+    {"2\xC2\xB2", false, 2.0f},
+    {"\xEF\xBC\x95", false, 0.0f},
 };
 
 } // namespace

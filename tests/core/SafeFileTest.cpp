@@ -5,6 +5,7 @@
 #include "tests/core/FileLayerFixture.h"
 #include "tests/support/SaveInterruption.h"
 #include "tests/support/StopSignalScope.h"
+#include "tests/support/Utf8Letters.h"
 
 #include <atomic>
 #include <cerrno>
@@ -421,6 +422,29 @@ TEST_F(SafeFileTest, OnlyTemporariesOfDeadSavesAreRemoved)
     for (const std::string& name : kept)
         EXPECT_EQ(dir.read(name), name == "take.dmo" ? dir.read("take.dmo") : "keep me") << name;
     ::close(lock);
+}
+
+// A long name is cut in its temporary file's name (which must stay within NAME_MAX) between
+// UTF-8 letters: its first 200 bytes, less a letter the cut would split.
+TEST_F(SafeFileTest, ALongNameIsCutBetweenLettersInItsTemporaryName)
+{
+    for (const LetterAcrossCut& row : kLettersAcrossACut) {
+        SCOPED_TRACE(describe(row));
+        const std::string name = textWithLetterAt(std::size_t(200 + row.from), row.letter, 240);
+        SafeFile save;
+        ASSERT_TRUE(save.begin(String((dir.path() + name).c_str())));
+        std::string temporary;
+        for (const std::string& entry : folderEntries(dir.path()))
+            if (entry.find(".saving-") != std::string::npos)
+                temporary = entry;
+        const std::string kept = name.substr(0, std::size_t(200 + row.cut)) + ".saving-";
+        EXPECT_EQ(temporary.compare(0, kept.size(), kept), 0) << temporary;
+        EXPECT_TRUE(isWholeUtf8(temporary)) << temporary;
+        EXPECT_TRUE(SafeFile::isTemporaryOf(temporary, name));
+        ASSERT_TRUE(save.write("new", 3));
+        ASSERT_TRUE(save.commit());
+        EXPECT_EQ(dir.read(name), "new");
+    }
 }
 
 // Render-out saves thousands of frames into one folder: the folder is listed for stale

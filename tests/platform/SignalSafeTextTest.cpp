@@ -1,6 +1,8 @@
 // The text a signal handler writes: numbers by hand, cut at the buffer's end.
 #include "platform/os/SignalSafeText.h"
 
+#include "tests/support/Utf8Letters.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,4 +41,18 @@ TEST(SignalSafeText, WhatDoesNotFitIsCut)
     text.add(tooLong.c_str()).addNumber(12345);
     EXPECT_EQ(text.size(), SignalSafeText::kCapacity - 1);
     EXPECT_EQ(std::string(text.text()), tooLong.substr(0, SignalSafeText::kCapacity - 1));
+}
+
+// A text cut at the buffer's end is cut between UTF-8 letters (a program path in a crash
+// report), and nothing added after it fills the room a letter left.
+TEST(SignalSafeText, ATextIsCutBetweenWholeLetters)
+{
+    const std::size_t room = SignalSafeText::kCapacity - 1;
+    for (const LetterAcrossCut& row : kLettersAcrossACut) {
+        SCOPED_TRACE(describe(row));
+        const std::string tooLong = textWithLetterAt(std::size_t(int(room) + row.from), row.letter, 600, '/');
+        SignalSafeText text;
+        text.add(tooLong.c_str()).add(" 0x1234").addNumber(7);
+        EXPECT_EQ(std::string(text.text()), tooLong.substr(0, std::size_t(int(room) + row.cut)));
+    }
 }

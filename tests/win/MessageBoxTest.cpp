@@ -3,6 +3,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "tests/support/SdlInput.h"
+#include "tests/support/Utf8Letters.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -73,6 +74,22 @@ TEST_F(MessageBoxWindow, AClickOnOkAnswersAndTheBoxShowsTheTextUnderItsCaption)
     // A long path is broken after a separator, and nothing of it is lost.
     EXPECT_EQ(seen.text, "IniFile::loadIniFile - file not found:/a/rather/long/folder/of/the/\n"
                          "program/that/goes/on/and/on/demo.cfg");
+}
+
+// A line without a blank or a separator is broken at the box's width (72 bytes), between
+// UTF-8 letters: a letter across the break goes whole to the next line.
+TEST_F(MessageBoxWindow, ALineWithoutABlankBreaksBetweenLetters)
+{
+    constexpr int kBoxWidth = 72;
+    for (const LetterAcrossCut& row : kLettersAcrossACut) {
+        SCOPED_TRACE(describe(row));
+        const std::string text = textWithLetterAt(std::size_t(kBoxWidth + row.from), row.letter, 100, 'x');
+        Seen seen;
+        watch(seen, [](HWND box) { pushClick(box, IDOK); });
+        EXPECT_EQ(showMessageBoxWindow(text.c_str(), "Fatal", MB_OK), IDOK);
+        const std::size_t cut = std::size_t(kBoxWidth + row.cut);
+        EXPECT_EQ(seen.text, text.substr(0, cut) + "\n" + text.substr(cut));
+    }
 }
 
 TEST_F(MessageBoxWindow, EnterIsOkAndEscapeIsCancel)

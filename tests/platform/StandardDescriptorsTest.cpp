@@ -1,0 +1,131 @@
+// A program started with some of descriptors 0, 1 and 2 closed (`./demo >&-`): /dev/null
+// takes their place, and the log never becomes one of them, so no line reaches it twice.
+#include "platform/os/DebugOutput.h"
+#include "platform/os/StandardDescriptors.h"
+
+#include "tests/support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Closes the given standard descriptors for its lifetime and puts the process's own back
+// after: the test's own output goes to them, so a case checks what it saw once they are back.
+class ClosedStandardDescriptors {
+public:
+    explicit ClosedStandardDescriptors(std::vector<int> fds) : closed(std::move(fds))
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        for (int fd : closed) {
+            saved.push_back(::fcntl(fd, F_DUPFD_CLOEXEC, 10));
+            ::close(fd);
+        }
+    }
+    ~ClosedStandardDescriptors()
+    {
+        for (std::size_t i = 0; i < closed.size(); ++i) {
+            ::dup2(saved[i], closed[i]);
+            ::close(saved[i]);
+        }
+        // A write to a closed stdout left its mark on the stream.
+        std::clearerr(stdout);
+        std::clearerr(stderr);
+    }
+    ClosedStandardDescriptors(const ClosedStandardDescriptors&) = delete;
+    ClosedStandardDescriptors& operator=(const ClosedStandardDescriptors&) = delete;
+
+private:
+    std::vector<int> closed;
+    std::vector<int> saved;
+};
+
+// What stands on a descriptor: "closed", "null read", "null write", or "other" (the test's
+// own terminal, pipe or file) with its device and inode.
+std::string standingOn(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    struct stat info;
+    if (flags < 0 || ::fstat(fd, &info) != 0)
+        return "closed";
+    struct stat null;
+    if (::stat("/dev/null", &null) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == null.st_rdev)
+        return (flags & O_ACCMODE) == O_RDONLY ? "null read" : (flags & O_ACCMODE) == O_WRONLY ? "null write"
+                                                                                               : "null both";
+    return "other " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+// The descriptors a case closes.
+const std::vector<int> kClosedSets[] = {{0}, {1}, {2}, {1, 2}, {0, 2}, {0, 1, 2}};
+
+} // namespace
+
+// Each closed one gets /dev/null, read-only on 0 and write-only on 1 and 2; the others stay
+// what they were, and the next file opened lands above them.
+TEST(StandardDescriptors, EachClosedOneGetsDevNullAndTheNextFileLandsAbove)
+{
+    TempDirectory dir;
+    for (const std::vector<int>& set : kClosedSets) {
+        std::string which;
+        for (int fd : set)
+            which += std::to_string(fd) + " ";
+        SCOPED_TRACE("closed: " + which);
+        std::string before[3];
+        for (int fd = 0; fd <= 2; ++fd)
+            before[fd] = standingOn(fd);
+        bool opened = false;
+        std::string after[3];
+        int next = -1;
+        {
+            ClosedStandardDescriptors closed(set);
+            opened = platform::openClosedStandardDescriptors();
+            for (int fd = 0; fd <= 2; ++fd)
+                after[fd] = standingOn(fd);
+            next = ::open(dir.file("next").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (next >= 0)
+                ::close(next);
+        }
+        EXPECT_TRUE(opened);
+        for (int fd = 0; fd <= 2; ++fd) {
+            const bool wasClosed = std::find(set.begin(), set.end(), fd) != set.end();
+            EXPECT_EQ(after[fd], wasClosed ? (fd == 0 ? "null read" : "null write") : before[fd]) << "descriptor " << fd;
+        }
+        EXPECT_GT(next, 2);
+    }
+}
+
+// The log is robust by itself too: opened with 0, 1 and 2 closed it stays off them (they stay
+// closed), and a user line, which goes to the log and to stdout, is in the log once.
+TEST(StandardDescriptors, TheLogNeverTakesAStandardDescriptor)
+{
+    TempDirectory dir;
+    const std::string log = dir.path() + "demo.log";
+    const platform::DebugSink previous = platform::setDebugSink({});
+    bool made = false;
+    int logDescriptor = -1;
+    std::string after[3];
+    {
+        ClosedStandardDescriptors closed({0, 1, 2});
+        made = platform::openDebugLog(log.c_str(), false);
+        logDescriptor = platform::debugLogDescriptor();
+        for (int fd = 0; fd <= 2; ++fd)
+            after[fd] = standingOn(fd);
+        platform::outputUserLine("demo: mode 8 (remix) started");
+        platform::closeDebugLog();
+    }
+    platform::setDebugSink(previous);
+    ASSERT_TRUE(made);
+    EXPECT_GT(logDescriptor, 2);
+    for (int fd = 0; fd <= 2; ++fd)
+        EXPECT_EQ(after[fd], "closed") << "descriptor " << fd;
+    const std::string text = readWholeFile(log);
+    EXPECT_EQ(text.substr(text.find('\n') + 1), "demo: mode 8 (remix) started\n");
+}
