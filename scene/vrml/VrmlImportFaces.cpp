@@ -246,7 +246,7 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
 
     // A texCoord USE that was refused (its line named it) leaves the faces as a face set
     // without texCoord has them, on the one texture vertex.
-    if (!texturePoints && refusedUses.count({section, "TextureCoordinate"}))
+    if (!texturePoints && refusedUses.count({section, USE_TEX_COORD}))
         set.texCoordIndex = nullptr;
     set.hasTexturePoints = texturePoints != nullptr;
     set.vertexLimit = mesh->getVertexCount() - mesh->getVertexBase();
@@ -269,7 +269,7 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
                        String("faces with fewer than three corners left out:(") + small + ") " + entry.name, entry.line);
     // Without the points a refused coord USE would have given, no face is left: that USE's
     // line said why.
-    const bool pointsRefused = set.vertexLimit == 0 && refusedUses.count({section, "Coordinate"});
+    const bool pointsRefused = set.vertexLimit == 0 && refusedUses.count({section, USE_COORD});
     if (outside > 0 && !pointsRefused)
         warnAboutScene("VrmlImport::buildIndexedFaceSet",
                        String("faces with indices outside their lists left out:(") + outside + ") " + entry.name,
