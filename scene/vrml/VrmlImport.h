@@ -243,9 +243,11 @@ private:
     void offerColor();
     void offerSphere();
 
-    // A USE reference after the given field word to a node section, appended as a node entry
-    // of that type sharing the section.
-    void readSectionUse(const char* fieldWord, const char* typeWord);
+    // The fields whose value may be a USE of a node read before, each of one node type.
+    enum UseField { USE_COORD, USE_TEX_COORD, USE_MATERIAL, USE_FIELD_COUNT };
+    // A USE reference after the field's word to a node section, appended as a node entry of
+    // the field's type sharing the section.
+    void readSectionUse(UseField field);
 
     // Element parsers of the array readers.
     enum ElementType { ELEMENT_VECTOR, ELEMENT_VECTOR2, ELEMENT_INT, ELEMENT_FLOAT, ELEMENT_QUATERNION };
@@ -334,8 +336,7 @@ private:
     int countedLines = 1;
     // The line of each shape whose geometry is a USE, for the report of a name nothing bears.
     std::map<const OneMesh*, int> useLines;
-    // Each node section and node type whose USE was refused (a name nothing bears, an
-    // enclosing node): that line named the slip, and the faces left out for want of the list
-    // are not named again.
-    std::set<std::pair<const VrmlSection*, std::string>> refusedUses;
+    // Each node section and field whose USE was refused (a name nothing bears, an enclosing
+    // node): that line named the slip, and what the face set lacks for it is not named again.
+    std::set<std::pair<const VrmlSection*, UseField>> refusedUses;
 };

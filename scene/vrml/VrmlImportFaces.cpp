@@ -200,7 +200,9 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
             appendList(firstArray(e), *mesh, &Mesh::addVertices, &Mesh::getVertex,
                        [](const Vector& p) { return vrmlConversion::point(p); });
         } else if (e.typeName == "TextureCoordinate") {
-            if (const VrmlArray* points = firstArray(e))
+            // An empty list gives no texture points, as a node without one does.
+            const VrmlArray* points = firstArray(e);
+            if (points && points->getCount() > 0)
                 texturePoints = points;
         } else if (e.typeName == "Normal") {
             appendList(firstArray(e), *mesh, &Mesh::addNormals, &Mesh::getNormal,
@@ -244,10 +246,16 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
         textureVertices->getVertex(0).set(0.0f, 0.0f, 0.0f, 0.0f);
     }
 
-    // A texCoord USE that was refused (its line named it) leaves the faces as a face set
-    // without texCoord has them, on the one texture vertex.
-    if (!texturePoints && refusedUses.count({section, "TextureCoordinate"}))
+    // texCoordIndex indexes texCoord's points alone: without any, the faces lie on the one
+    // texture vertex, as a face set without texCoordIndex has them. A list that names points
+    // is said once, unless a refused texCoord USE left it without them: that line said why.
+    if (!texturePoints && set.texCoordIndex) {
+        if (set.texCoordIndex->getCount() > 0 && !refusedUses.count({section, USE_TEX_COORD}))
+            warnAboutScene("VrmlImport::buildIndexedFaceSet",
+                           String("texCoordIndex of a face set without texCoord points ignored:") + entry.name,
+                           entry.line);
         set.texCoordIndex = nullptr;
+    }
     set.hasTexturePoints = texturePoints != nullptr;
     set.vertexLimit = mesh->getVertexCount() - mesh->getVertexBase();
     set.textureLimit = texturePoints ? texturePoints->getCount() : 1;
@@ -269,7 +277,7 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
                        String("faces with fewer than three corners left out:(") + small + ") " + entry.name, entry.line);
     // Without the points a refused coord USE would have given, no face is left: that USE's
     // line said why.
-    const bool pointsRefused = set.vertexLimit == 0 && refusedUses.count({section, "Coordinate"});
+    const bool pointsRefused = set.vertexLimit == 0 && refusedUses.count({section, USE_COORD});
     if (outside > 0 && !pointsRefused)
         warnAboutScene("VrmlImport::buildIndexedFaceSet",
                        String("faces with indices outside their lists left out:(") + outside + ") " + entry.name,

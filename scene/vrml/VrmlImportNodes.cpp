@@ -679,43 +679,60 @@ void VrmlImport::readGeometryUse()
     entry.line = currentLine();
 }
 
-void VrmlImport::readSectionUse(const char* fieldWord, const char* typeWord)
+namespace {
+
+// The word of each UseField as the file writes it, and the node type it takes.
+struct UseFieldWords {
+    const char* field;
+    const char* type;
+};
+constexpr UseFieldWords kUseFieldWords[] = {
+    {"coord", "Coordinate"},
+    {"texCoord", "TextureCoordinate"},
+    {"material", "Material"},
+};
+
+} // namespace
+
+void VrmlImport::readSectionUse(UseField field)
 {
-    if (currentToken != "USE" || previousToken != fieldWord || !current)
+    static_assert(sizeof(kUseFieldWords) / sizeof(kUseFieldWords[0]) == USE_FIELD_COUNT, "a word pair per UseField");
+    const UseFieldWords& words = kUseFieldWords[field];
+    if (currentToken != "USE" || previousToken != words.field || !current)
         return;
     const String name = readToken();
     VrmlSection* section = getSectionByName(name);
     if (!section) {
         // The look-up's own line names nothing; the scene's author needs the name.
         warnAboutScene("VrmlImport::readSectionUse", String("USE of a name no node bears:") + name, currentLine());
-        refusedUses.emplace(current, typeWord);
+        refusedUses.emplace(current, field);
         return;
     }
     // A node being read cannot be shared into itself: the tree would hold itself.
     if (section == current || std::find(openSections.begin(), openSections.end(), section) != openSections.end()) {
         warnAboutScene("VrmlImport::readSectionUse", String("reference to an enclosing node:") + name, currentLine());
-        refusedUses.emplace(current, typeWord);
+        refusedUses.emplace(current, field);
         return;
     }
     VrmlVar& entry = current->append();
     entry.name = name;
-    entry.typeName = typeWord;
+    entry.typeName = words.type;
     entry.setSection(section);
 }
 
 void VrmlImport::readCoordUse()
 {
-    readSectionUse("coord", "Coordinate");
+    readSectionUse(USE_COORD);
 }
 
 void VrmlImport::readTexCoordUse()
 {
-    readSectionUse("texCoord", "TextureCoordinate");
+    readSectionUse(USE_TEX_COORD);
 }
 
 void VrmlImport::readMaterialUse()
 {
-    readSectionUse("material", "Material");
+    readSectionUse(USE_MATERIAL);
 }
 
 // Breadth first; a section reached twice (shared by a reference) is searched once, which

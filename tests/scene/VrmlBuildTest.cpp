@@ -1,3 +1,4 @@
+#include "core/IniFile.h"
 #include "scene/MeshContainer.h"
 #include "scene/mesh/MeshWelder.h"
 #include "scene/nodes/OneCamera.h"
@@ -10,6 +11,7 @@
 #include "scene/nodes/OneTimer.h"
 #include "scene/vrml/VrmlConversion.h"
 #include "tests/scene/VrmlTree.h"
+#include "tests/support/TempDirectory.h"
 
 #include <array>
 #include <string>
@@ -263,6 +265,63 @@ TEST_F(VrmlBuildTest, ARefusedUseInAFaceSetIsNamedOnce)
         EXPECT_EQ(capture.userLines(), c.lines);
         EXPECT_EQ(corners(mesh), c.faces);
         EXPECT_EQ(mesh.getTextureTriangleSet(0)->getCount(), mesh.getTriangleCount());
+    }
+}
+
+// texCoordIndex indexes texCoord's points alone. A face set without any (no texCoord, one
+// without a point list or with an empty one, a USE of a node that holds none) keeps the faces
+// it has without texCoord and texCoordIndex, on the one texture vertex, and the list it passes
+// over is named once with the file and the face set's line (so the scene is not cached); an
+// empty list names nothing.
+TEST_F(VrmlBuildTest, ATexCoordIndexWithoutTexturePointsIsIgnoredAndNamedOnce)
+{
+    TempDirectory dir;
+    const std::string vrmlPath = "vrmlPath \"" + dir.path() + "\"";
+    demoConfig.parseText(vrmlPath.data(), int(vrmlPath.size()));
+    struct ConfigReset {
+        ~ConfigReset() { demoConfig.clear(); }
+    } configReset;
+    const std::string named = "VrmlImport::buildIndexedFaceSet - texCoordIndex of a face set without texCoord points "
+                              "ignored:F, line 2 of " + dir.path() + "scene.wrl";
+    const std::string faces = "coordIndex [ 0 1 2 3 -1, 0 2 3 -1 ] ";
+    const std::string paint = "appearance Appearance { material DEF P Material { diffuseColor 1 0 0 } } ";
+    const struct {
+        std::string texCoord;
+        const char* texCoordIndex;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", "texCoordIndex [ 0 1 2 3 -1, 4 5 6 -1 ]", {named}},
+        // Indices the one texture vertex would take are named all the same.
+        {"", "texCoordIndex [ 0 0 0 0 -1, 0 0 0 -1 ]", {named}},
+        {"", "texCoordIndex [ ]", {}},
+        {"texCoord TextureCoordinate { point [ ] } ", "texCoordIndex [ 0 1 2 3 -1, 0 1 2 -1 ]", {named}},
+        {"texCoord TextureCoordinate { point [ ] } ", "", {}},
+        {"texCoord TextureCoordinate { } ", "texCoordIndex [ 0 1 2 3 -1, 0 1 2 -1 ]", {named}},
+        {"texCoord USE P ", "texCoordIndex [ 0 1 2 3 -1, 0 1 2 -1 ]", {named}},
+    };
+    const Faces kept = {{2, 1, 0}, {3, 2, 0}, {3, 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texCoord + c.texCoordIndex);
+        for (const bool indexed : {false, true}) {
+            dir.write("scene.wrl", "#VRML V2.0 utf8\n" +
+                                       faceSet(kFourPoints + (indexed ? c.texCoord + faces + c.texCoordIndex : faces),
+                                               paint) +
+                                       "\n");
+            capture.clear();
+            VrmlImport reader(nullptr);
+            reader.loadVrml("scene");
+            SmartPtr<MeshContainer> scene(reader.createMeshContainer());
+            const Mesh& mesh = meshOf(scene);
+            EXPECT_EQ(capture.userLines(), indexed ? c.lines : std::vector<std::string>{}) << indexed;
+            EXPECT_EQ(reader.isFaultless(), capture.userLines().empty()) << indexed;
+            EXPECT_EQ(corners(mesh), kept) << indexed;
+            ASSERT_EQ(mesh.getTextureSetCount(), 1);
+            EXPECT_EQ(mesh.getTextureVertexSet(0)->getCount(), 1) << indexed;
+            std::vector<int> textureCorners;
+            for (const TextureTriangle& t : mesh.getTextureTriangleSet(0)->triangles)
+                textureCorners.insert(textureCorners.end(), t.indices, t.indices + 3);
+            EXPECT_EQ(textureCorners, std::vector<int>(kept.size() * 3, 0)) << indexed;
+        }
     }
 }
 
