@@ -281,6 +281,9 @@ void SoundSystem::setPaused(bool pause)
         paused = true;
         check(buffer->stop());
     } else {
+        // Under the sound lock, as every write of it: the refill thread sees playback resumed
+        // only together with the restart at the saved position.
+        std::lock_guard<platform::CriticalSection> guard(soundLock);
         paused = false;
         setPosition(savedPosition);
     }
