@@ -74,6 +74,10 @@ public:
     // never past the music's end. 0 when disabled, with no music or once the music has ended
     // (the refill thread's next pass after its last frame was heard); the position where it
     // stopped while paused. Never runs backwards between two seeks.
+    // The main thread's, as the seeks and the pauses are. Another thread reading it during a
+    // seek or a resume would see the frame of the previous (re)start for up to 0.1 s (from the
+    // device's stop to the new start, across the decoder's seek; under a millisecond measured
+    // on the bundled music); the program never reads it from another thread.
     std::int64_t getPosition() const;
     void setPosition(std::int64_t frames);
     void setPaused(bool pause);
