@@ -66,7 +66,7 @@ MusicCheck MusicCheck::of(const unsigned char* bytes, std::size_t size)
                           String(int(platform::MusicStream::kMaxRate)) + " Hz";
         return check;
     }
-    const std::int64_t stated = platform::MusicStream::statedFramesBefore(decoder, parts);
+    const std::int64_t stated = platform::MusicStream::statedFrames(decoder);
     if (stated >= 0)
         check.statedSeconds = double(stated) / platform::MusicStream::kOutputRate;
     const std::int64_t lost = decoder.getLostStart();

@@ -21,7 +21,9 @@ struct MusicCheck {
     // Why decoding stops before the end ("cannot be decoded past 1.52 s (a gap in the data
     // (OV_HOLE))", "is cut short at 5.41 s (...)"); empty when it reads to its end.
     String damage;
-    // The length its last page states; negative when it states none.
+    // The length its pages state: each stream's last page, at the stream's own rate, summed
+    // over every stream in the file (however much of it can be decoded); negative when the
+    // check stops before it (a file it cannot play).
     double statedSeconds = -1.0;
     // Seconds lost at its start (its first audio page damaged), which play as silence so that
     // the music keeps its time, and that in words ("lacks its first 0.95 s (its first audio

@@ -67,7 +67,7 @@ void SoundSystem::init(platform::HWND windowHandle)
         filledTo = 0;
         decodedFrame = 0;
         decoderEnded = false;
-        publishEnd();
+        updateClockEnd();
     }
     // The primary format is fixed by the buffer: 16-bit stereo at 44,100 Hz.
     const unsigned bytes = kBufferFrames * kBytesPerFrame;
@@ -103,7 +103,7 @@ void SoundSystem::shutdown()
     playing = false;
     started = false;
     decoderEnded = false;
-    publishEnd();
+    updateClockEnd();
     buffer.reset();
 }
 
@@ -172,7 +172,7 @@ void SoundSystem::setMusicData(const void* bytes, std::size_t size, const String
     if (check.playable())
         decoder.open(music.get(), size);
     playing = false;
-    publishEnd();
+    updateClockEnd();
 }
 
 void SoundSystem::play()
@@ -196,9 +196,9 @@ void SoundSystem::restartAt(std::int64_t frames)
     {
         // Frames count from here on: what the ring held for the old count plays no more. The
         // device's count and the frame it counts from change at once for a reader.
-        std::lock_guard<std::mutex> guard(publishLock);
+        std::lock_guard<std::mutex> guard(clockLock);
         check(buffer->setCurrentPosition(0));
-        published.base = frames;
+        clockSpan.origin = frames;
     }
     fill(0, bufferLength);
     filledTo = bufferLength;
@@ -206,7 +206,7 @@ void SoundSystem::restartAt(std::int64_t frames)
     // last frame is heard (update).
     if (decoderEnded && decodedFrame <= frames)
         playing = false;
-    publishEnd();
+    updateClockEnd();
     if (paused)
         return;
     started = true;
@@ -219,7 +219,7 @@ std::int64_t SoundSystem::checkedEnd() const
     return platform::framesOfSeconds(musicCheck.seconds, sampleRate);
 }
 
-void SoundSystem::publishEnd()
+void SoundSystem::updateClockEnd()
 {
     // Known from the music's check before the decoder gets there, so a clock read while the
     // thread is late stops at the end too.
@@ -228,8 +228,8 @@ void SoundSystem::publishEnd()
         end = checkedEnd();
     if (decoderEnded)
         end = end < 0 ? decodedFrame : std::min(end, decodedFrame);
-    std::lock_guard<std::mutex> guard(publishLock);
-    published.endFrame = end;
+    std::lock_guard<std::mutex> guard(clockLock);
+    clockSpan.end = end;
 }
 
 std::int64_t SoundSystem::getPosition() const
@@ -238,15 +238,15 @@ std::int64_t SoundSystem::getPosition() const
         return 0;
     if (paused.load())
         return savedPosition;
-    std::lock_guard<std::mutex> guard(publishLock);
+    std::lock_guard<std::mutex> guard(clockLock);
     if (!buffer)
-        return published.base;
+        return clockSpan.origin;
     // The device's own count, read now: what it has taken since the (re)start less what it
     // still holds, carried on from its last hand-over for at most that hand-over's length (so
     // it never falls). The refill thread has no part in it: a late refill is heard as silence
     // while the picture goes on.
-    const std::int64_t position = published.base + buffer->progress().heard;
-    return published.endFrame >= 0 ? std::min(position, published.endFrame) : position;
+    const std::int64_t position = clockSpan.origin + buffer->progress().heard;
+    return clockSpan.end >= 0 ? std::min(position, clockSpan.end) : position;
 }
 
 void SoundSystem::setPosition(std::int64_t frames)
@@ -281,6 +281,9 @@ void SoundSystem::setPaused(bool pause)
         paused = true;
         check(buffer->stop());
     } else {
+        // Under the sound lock, as every write of it: the refill thread sees playback resumed
+        // only together with the restart at the saved position.
+        std::lock_guard<platform::CriticalSection> guard(soundLock);
         paused = false;
         setPosition(savedPosition);
     }
@@ -310,7 +313,7 @@ void SoundSystem::fill(std::int64_t fromFrame, int frameCount)
     const unsigned bytes = static_cast<unsigned>(frameCount) * kBytesPerFrame;
     if (!check(frameCount > 0 && bytes <= decoded.size()))
         return;
-    skipTo(published.base + fromFrame);
+    skipTo(clockSpan.origin + fromFrame);
     // Decoded apart, then copied in at once: the device's reads wait only for the copy.
     decodeInto(decoded.data(), bytes);
     check(buffer->writeFrames(fromFrame, decoded.data(), static_cast<unsigned>(frameCount)));
@@ -386,7 +389,7 @@ void SoundSystem::update()
     if (!buffer || !started)
         return;
     const platform::SoundBuffer::Progress progress = buffer->progress();
-    const std::int64_t position = published.base + progress.heard;
+    const std::int64_t position = clockSpan.origin + progress.heard;
     // The music has ended when its last frame has been heard, not when it was decoded.
     if (playing && !paused && decoderEnded && position >= decodedFrame)
         playing = false;
@@ -402,6 +405,6 @@ void SoundSystem::update()
         fill(from, static_cast<int>(wanted - from));
         filledTo = wanted;
         if (decoderEnded != endedBefore)
-            publishEnd();
+            updateClockEnd();
     }
 }

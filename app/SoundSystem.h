@@ -74,6 +74,10 @@ public:
     // never past the music's end. 0 when disabled, with no music or once the music has ended
     // (the refill thread's next pass after its last frame was heard); the position where it
     // stopped while paused. Never runs backwards between two seeks.
+    // The main thread's, as the seeks and the pauses are. Another thread reading it during a
+    // seek or a resume would see the frame of the previous (re)start for up to 0.1 s (from the
+    // device's stop to the new start, across the decoder's seek; under a millisecond measured
+    // on the bundled music); the program never reads it from another thread.
     std::int64_t getPosition() const;
     void setPosition(std::int64_t frames);
     void setPaused(bool pause);
@@ -119,8 +123,8 @@ private:
     bool check(bool ok);
     // Playback (re)starts at frames: the decoder is there and the ring is full from there.
     void restartAt(std::int64_t frames);
-    // The music's last frame as far as it is known, for the readers of the position.
-    void publishEnd();
+    // Sets the clock's end: the music's last frame as far as it is known.
+    void updateClockEnd();
     // Where the loaded music stops, by its check: its end, or where it cannot be decoded on.
     std::int64_t checkedEnd() const;
 
@@ -163,17 +167,17 @@ private:
     std::int64_t decodedFrame = 0;
     bool decoderEnded = false;
 
-    // What a reader of the position needs beside the device's count, under a lock of its own
-    // (the sound lock is held while a refill decodes): the base (the music frame playback last
-    // (re)started at, set with the device's restart at once; it is written under both locks, so
-    // the refill thread reads it under the sound lock), and the music's last frame once known
-    // (-1 before, and for music with no end).
-    struct Published {
-        std::int64_t base = 0;
-        std::int64_t endFrame = -1;
+    // What the clock takes beside the device's count, under a lock of its own (the sound lock
+    // is held while a refill decodes): its origin, the music frame playback last (re)started
+    // at, set at once with the device's restart (written under both locks, so the refill thread
+    // reads it under the sound lock); and its end, the music's last frame once known (-1
+    // before, and for music with no end).
+    struct ClockSpan {
+        std::int64_t origin = 0;
+        std::int64_t end = -1;
     };
-    mutable std::mutex publishLock;
-    Published published;
+    mutable std::mutex clockLock;
+    ClockSpan clockSpan;
 };
 
 // The program's one sound system.

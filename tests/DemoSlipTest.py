@@ -114,11 +114,18 @@ def write_music_cut_in_first_audio(path):
         f.write(data[:(pages[audio][0] + pages[audio + 1][0]) // 2])
 
 
+def without_audio_page(data, k):
+    """An Ogg stream without its audio page k (0 the first)."""
+    pages = ogg_pages(data)
+    audio = next(n for n, (at, granule) in enumerate(pages) if granule > 0)
+    return data[:pages[audio + k][0]] + data[pages[audio + k + 1][0]:]
+
+
 def write_music_with_a_gap(path):
     """The music with its second audio page left out."""
     data, pages, audio = music_pages(path)
     with open(path, "wb") as f:
-        f.write(data[:pages[audio + 1][0]] + data[pages[audio + 2][0]:])
+        f.write(without_audio_page(data, 1))
 
 
 def write_music_cut_short(path):
@@ -161,16 +168,21 @@ def with_serial(data, serial):
     return bytes(data)
 
 
-def chained_music(*parts):
+def chained_music(*parts, one_serial=False, last_without_audio_page=None):
     """A function writing the data set's music in parts, (seconds, rate, channels) each, one
     after another in one file, as joining the files of two encoders makes: each part with a
-    serial number of its own."""
+    serial number of its own; with one_serial, as joining two of the data set's files makes
+    (its encoder numbers every stream alike). last_without_audio_page: the last part's audio
+    page of that number (0 the first) left out."""
     def write(path):
         whole = b""
-        for serial, (seconds, rate, channels) in enumerate(parts, 100):
+        for n, (seconds, rate, channels) in enumerate(parts):
             music_of(seconds, rate, channels)(path)
             with open(path, "rb") as f:
-                whole += with_serial(f.read(), serial)
+                data = f.read()
+            if n == len(parts) - 1 and last_without_audio_page is not None:
+                data = without_audio_page(data, last_without_audio_page)
+            whole += data if one_serial else with_serial(data, 100 + n)
         with open(path, "wb") as f:
             f.write(whole)
     return write
@@ -339,6 +351,20 @@ SLIPS = {
              files={"music/music.ogg": chained_music((2, 44100, 2), (2, 22050, 1))}, out_has=" ended after 101 frames in "),
         Slip("music_in_two_parts_mono_then_stereo_lasts_both", MUSIC, script=end_script(60),
              files={"music/music.ogg": chained_music((2, 22050, 1), (2, 44100, 2))}, out_has=" ended after 101 frames in "),
+        # Two files joined, 2 s and 3 s at two rates, the second damaged where it begins: the
+        # render-out ends with the first, short of the whole file's length.
+        Slip("music_in_two_parts_the_second_damaged_ends_short_of_both", MUSIC, script=end_script(60),
+             files={"music/music.ogg": chained_music((2, 44100, 2), (3, 22050, 1), last_without_audio_page=0)},
+             status=1, err=[re.compile(r"music: \S+/music/music\.ogg cannot be decoded past 2\.00 s \(a gap in the data "
+                                       r"\(OV_HOLE\)\): the render-out ends there, short of the music's 5\.00 s$")],
+             out_has=" ended after 51 frames in "),
+        Slip("music_of_two_files_of_one_encoder_joined_ends_short_of_both", MUSIC, script=end_script(60),
+             files={"music/music.ogg": chained_music((2, 44100, 2), (3, 22050, 1), one_serial=True)},
+             status=1, err=[re.compile(r"music: \S+/music/music\.ogg cannot be decoded past 2\.00 s \(a gap in the data "
+                                       r"\(OV_HOLE\)\); a second stream in it has the serial number of the first, as two "
+                                       r"files of one encoder joined have: the render-out ends there, short of the "
+                                       r"music's 5\.00 s$")],
+             out_has=" ended after 51 frames in "),
         # Its first audio page damaged: the decoder starts later without a word.
         Slip("music_with_its_first_audio_page_damaged", MUSIC, script=end_script(60),
              files={"music/music.ogg": write_music_with_its_first_audio_page_damaged}, status=1,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -49,14 +50,23 @@ std::int64_t MusicStream::outputFramesOf(std::int64_t frames, long rate)
 
 std::int64_t MusicStream::statedFramesBefore(const OggDecoder& decoder, int end)
 {
+    if (!decoder.isOpen())
+        return -1;
+    // A page may state any granule position, and a stream the decoder never opens any rate:
+    // a stream counts for a year at most, and so does the sum, so that no count overflows.
+    const std::vector<OggDecoder::StatedPart> parts = decoder.getStatedParts();
     std::int64_t output = 0;
-    for (int part = 0; part < end; ++part) {
-        const std::int64_t frames = decoder.getFrameCount(part);
-        if (frames < 0)
-            return -1;
-        output += outputFramesOf(frames, decoder.getRate(part));
+    for (std::size_t part = 0; part < parts.size() && int(part) < end; ++part) {
+        const std::int64_t rate = parts[part].rate;
+        const std::int64_t frames = std::min(parts[part].frames, rate * kLongestStatedSeconds);
+        output = std::min(output + outputFramesOf(frames, rate), kLongestStatedSeconds * kOutputRate);
     }
     return output;
+}
+
+std::int64_t MusicStream::statedFrames(const OggDecoder& decoder)
+{
+    return statedFramesBefore(decoder, std::numeric_limits<int>::max());
 }
 
 bool MusicStream::open(const unsigned char* bytes, std::size_t size)
@@ -125,7 +135,7 @@ bool MusicStream::startPart(int next, std::int64_t outputStart, std::int64_t fro
 
 std::int64_t MusicStream::getFrameCount() const
 {
-    return isOpen() ? statedFramesBefore(decoder, decoder.getPartCount()) : -1;
+    return statedFrames(decoder);
 }
 
 std::int64_t MusicStream::getLostStart() const

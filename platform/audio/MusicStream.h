@@ -40,9 +40,13 @@ public:
     static int unplayablePart(const OggDecoder& decoder);
     // The output frames that frames of a file at rate play for (whole frames, rounded down).
     static std::int64_t outputFramesOf(std::int64_t frames, long rate);
-    // Output frames the parts of an open stream before part `end` last as their pages state
-    // it, each at its own rate (all parts: the part count); negative when one states none.
+    // Output frames the streams of an open file before stream `end` last as their pages
+    // state it, each at its own rate (OggDecoder::getStatedParts); all of them with
+    // statedFrames, however many parts the decoder makes of them. A year at most (a stream
+    // and the sum); negative when closed.
+    static constexpr std::int64_t kLongestStatedSeconds = 366LL * 24 * 60 * 60;
     static std::int64_t statedFramesBefore(const OggDecoder& decoder, int end);
+    static std::int64_t statedFrames(const OggDecoder& decoder);
 
     // Closes any open stream first. False when the decoder refuses the bytes or the format
     // of one of its parts cannot be played (lastError() is 0 then). The bytes must stay put
@@ -56,8 +60,8 @@ public:
     int getChannels() const { return decoder.getChannels(part); }
     long getRate() const { return decoder.getRate(part); }
     int getPartCount() const { return decoder.getPartCount(); }
-    // Output frames the music lasts as its pages state it, all parts and a lost start
-    // included; negative when closed or a part states no length.
+    // Output frames the music lasts as its pages state it (statedFrames): every stream in the
+    // file, a lost start included; negative when closed.
     std::int64_t getFrameCount() const;
     // Output frames lost at the music's start (a damaged first audio page), which the first
     // reads give as silence; 0 when it starts whole.

@@ -290,6 +290,42 @@ long OggDecoder::read(unsigned char* destination, int bytes, int* part)
     return result;
 }
 
+std::vector<OggDecoder::StatedPart> OggDecoder::getStatedParts() const
+{
+    std::vector<StatedPart> parts;
+    if (!opened)
+        return parts;
+    // The serial number of each stream begun so far, with its place in parts (-1: not Vorbis).
+    struct Begun {
+        long serial;
+        int part;
+    };
+    std::vector<Begun> begun;
+    forEachPage(state->source.data, state->source.size, [&](ogg_page& page) {
+        const long serial = ogg_page_serialno(&page);
+        if (ogg_page_bos(&page)) {
+            // The identification header: "\x01vorbis", the version, the channels, the rate.
+            const unsigned char* body = page.body;
+            const bool vorbis = page.body_len >= 16 && std::memcmp(body, "\x01vorbis", 7) == 0;
+            begun.push_back({serial, vorbis ? static_cast<int>(parts.size()) : -1});
+            if (vorbis) {
+                StatedPart part;
+                part.rate = static_cast<long>(std::uint32_t(body[12]) | std::uint32_t(body[13]) << 8 |
+                                              std::uint32_t(body[14]) << 16 | std::uint32_t(body[15]) << 24);
+                parts.push_back(part);
+            }
+            return true;
+        }
+        // The page belongs to the last stream begun with its serial number.
+        const auto of = std::find_if(begun.rbegin(), begun.rend(), [serial](const Begun& b) { return b.serial == serial; });
+        const std::int64_t granule = ogg_page_granulepos(&page);
+        if (of != begun.rend() && of->part >= 0 && granule >= 0)
+            parts[static_cast<std::size_t>(of->part)].frames = granule;
+        return true;
+    });
+    return parts;
+}
+
 bool OggDecoder::endsWithItsMark() const
 {
     if (!opened)

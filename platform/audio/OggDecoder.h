@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -35,6 +36,15 @@ public:
     // Sample frames in the whole stream, or in one part (at its own rate), the lost start
     // included; negative when closed or unknown.
     std::int64_t getFrameCount(int part = -1) const;
+    // The streams of the file as their pages state them, in order: each stream's rate (its
+    // identification header's) and its length in its own frames (its last page's granule
+    // position, so a lost start counts). A start page begins a stream: two joined streams of
+    // one serial number, which the decoder takes for one part, are two here. Empty when closed.
+    struct StatedPart {
+        long rate = 0;
+        std::int64_t frames = 0;
+    };
+    std::vector<StatedPart> getStatedParts() const;
     // Frames at the music's start that the file lost (a damaged first audio page): the first
     // reads give that much silence. 0 when whole or closed.
     std::int64_t getLostStart() const { return opened ? lostStart : 0; }

@@ -1,8 +1,10 @@
 #include "app/MusicCheck.h"
+#include "platform/audio/MusicStream.h"
 #include "tests/support/OggTestMusic.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -72,6 +74,28 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
     std::vector<unsigned char> stereoThenSix = stereo;
     const std::vector<unsigned char> sixAfter = oggtest::encodeAt(std::vector<std::int16_t>(6 * 4410), 44100, 6, 13);
     stereoThenSix.insert(stereoThenSix.end(), sixAfter.begin(), sixAfter.end());
+    // Joined, 2 s at 44,100 Hz stereo and 3 s at 48,000 Hz stereo, the second damaged: a gap
+    // after its first audio page, or its first audio page lost (the decoder counts that part
+    // from the next page, and it ends the music where the part begins).
+    const std::vector<unsigned char> longer = oggtest::encodeAt(oggtest::makeToneAt(3 * 48000, 48000, 2), 48000, 2, 15);
+    const std::vector<OggPage> longerPages = pagesOf(longer);
+    const std::int64_t longerGapAt = longerPages[firstAudioPage(longerPages)].granule;
+    const auto stereoThen = [&stereo](const std::vector<unsigned char>& second) {
+        std::vector<unsigned char> joined = stereo;
+        joined.insert(joined.end(), second.begin(), second.end());
+        return joined;
+    };
+    // The first part's 88,200 output frames, then the second's frames before its gap at 44,100 Hz.
+    const double secondGapAt = double(88200 + longerGapAt * 44100 / 48000) / 44100.0;
+    char secondGapText[96];
+    std::snprintf(secondGapText, sizeof secondGapText, "cannot be decoded past %.2f s (a gap in the data (OV_HOLE))",
+                  secondGapAt);
+    // Two files of one encoder joined, the second the longer: the decoder takes them for one
+    // stream at the first one's rate.
+    std::vector<unsigned char> oneSerialLonger = stereo;
+    const std::vector<unsigned char> longerOfTheSameSerial =
+        oggtest::encodeAt(oggtest::makeToneAt(3 * 22050, 22050, 1), 22050, 1, 11);
+    oneSerialLonger.insert(oneSerialLonger.end(), longerOfTheSameSerial.begin(), longerOfTheSameSerial.end());
     std::vector<unsigned char> sixThenStereo = oggtest::encodeAt(std::vector<std::int16_t>(6 * 4410), 44100, 6, 14);
     sixThenStereo.insert(sixThenStereo.end(), stereo.begin(), stereo.end());
     // A second part whose header states a rate the program does not play.
@@ -95,6 +119,8 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
         const char* cause;
         double seconds;
         std::string damage;
+        // The length its pages state, where it is more than it plays (0: what it plays).
+        double stated = 0.0;
         // How much of its start is lost: at least this (the damaged page's frames), below a
         // long block (2,048 frames) more.
         double lostAtLeast = 0.0;
@@ -124,13 +150,22 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
         {"two parts, mono then stereo", monoThenStereo, "", 4.0, ""},
         {"two parts of one serial number", oneSerial, "", 2.0,
          "cannot be decoded past 2.00 s (a gap in the data (OV_HOLE)); a second stream in it has the serial number of "
-         "the first, as two files of one encoder joined have"},
+         "the first, as two files of one encoder joined have",
+         4.0},
+        {"two parts of one serial number, the second longer", oneSerialLonger, "", 2.0,
+         "cannot be decoded past 2.00 s (a gap in the data (OV_HOLE)); a second stream in it has the serial number of "
+         "the first, as two files of one encoder joined have",
+         5.0},
+        {"two parts, a gap in the second", stereoThen(oggtest::withoutAudioPage(longer, 1)), "", secondGapAt, secondGapText,
+         5.0},
+        {"two parts, the second's first audio page lost", stereoThen(oggtest::withoutAudioPage(longer, 0)), "", 2.0,
+         "cannot be decoded past 2.00 s (a gap in the data (OV_HOLE))", 5.0},
         {"1.7 s at 22,050 Hz mono", oggtest::encodeAt(oggtest::makeToneAt(37485, 22050, 1), 22050, 1), "", 1.7, ""},
-        {"its first audio page damaged", damagedStart, "", 5.0, "", firstPageEnds},
+        {"its first audio page damaged", damagedStart, "", 5.0, "", 0.0, firstPageEnds},
         {"cut inside its first audio page", cutInFirstAudio, "holds no audio: it ends after its headers", 0.0, ""},
         {"22,050 Hz mono", three, "", 3.0, ""},
         {"48,000 Hz stereo", oggtest::encodeAt(oggtest::makeToneAt(3 * 48000, 48000, 2), 48000, 2), "", 3.0, ""},
-        {"a gap after its second audio page", holed, "", holeAt, holeText},
+        {"a gap after its second audio page", holed, "", holeAt, holeText, 5.0},
         {"cut inside its third audio page", cutShort, "", cutAt, cutText},
         {"whole", song, "", 5.0, ""},
     };
@@ -142,13 +177,15 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
         EXPECT_EQ(check.playable(), std::string(c.cause).empty());
         EXPECT_DOUBLE_EQ(check.seconds, c.seconds);
         EXPECT_EQ(std::string(check.damage.getCString()), c.damage);
+        if (check.playable()) {
+            EXPECT_DOUBLE_EQ(check.statedSeconds, c.stated > 0.0 ? c.stated : c.seconds) << "the length its pages state";
+        }
         if (c.lostAtLeast > 0.0) {
             EXPECT_GE(check.lostSeconds, c.lostAtLeast);
             EXPECT_LT(check.lostSeconds, c.lostAtLeast + 2048.0 / 44100.0);
             char lost[96];
             std::snprintf(lost, sizeof lost, "lacks its first %.2f s (its first audio page is damaged)", check.lostSeconds);
             EXPECT_EQ(std::string(check.lostStart.getCString()), lost);
-            EXPECT_DOUBLE_EQ(check.statedSeconds, c.seconds) << "the length its last page states";
         } else {
             EXPECT_EQ(check.lostSeconds, 0.0);
             EXPECT_TRUE(check.lostStart.isEmpty());
@@ -185,5 +222,31 @@ TEST(MusicCheckTest, MusicWithoutDecodableAudioCannotBePlayed)
         EXPECT_EQ(std::string(check.cause.getCString()), c.cause);
         EXPECT_FALSE(check.playable());
         EXPECT_EQ(check.lostSeconds > 0.0, c.startLost) << check.lostSeconds;
+    }
+}
+
+// A page may state any granule position: a length past a year counts as a year, a stream's
+// (at a rate where the frames would overflow on their way to the output's) and the sum's.
+TEST(MusicCheckTest, AStatedLengthCountsForAYearAtMost)
+{
+    const std::vector<unsigned char> stereo = oggtest::encodeAt(oggtest::makeToneAt(44100, 44100, 2), 44100, 2, 61);
+    const std::vector<unsigned char> mono = oggtest::encodeAt(oggtest::makeToneAt(22050, 22050, 1), 22050, 1, 62);
+    const std::int64_t pastAYear = INT64_MAX;
+    std::vector<unsigned char> both = oggtest::withLastGranule(stereo, platform::MusicStream::kLongestStatedSeconds * 44100);
+    const std::vector<unsigned char> monoOfAYear =
+        oggtest::withLastGranule(mono, platform::MusicStream::kLongestStatedSeconds * 22050);
+    both.insert(both.end(), monoOfAYear.begin(), monoOfAYear.end());
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"22,050 Hz mono stating the most a granule position holds", oggtest::withLastGranule(mono, pastAYear)},
+        {"two parts stating a year each", both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MusicCheck check = MusicCheck::of(c.bytes.data(), c.bytes.size());
+        EXPECT_TRUE(check.playable());
+        EXPECT_DOUBLE_EQ(check.statedSeconds, double(platform::MusicStream::kLongestStatedSeconds));
     }
 }

@@ -176,3 +176,53 @@ TEST(OggDecoderTest, AFirstAudioPageThatIsLostIsSilenceAndTheRestStaysInPlace)
     ASSERT_TRUE(decoder.open(oggtest::music(frames).data(), oggtest::music(frames).size()));
     EXPECT_EQ(decoder.getLostStart(), 0);
 }
+
+// What a file's pages state, stream by stream, each at its own rate: the streams of a joined
+// file, two of one serial number too (the decoder takes those for one part), and only the
+// Vorbis streams (a stream of another codec beside the music, which the decoder passes over,
+// states no length of the music however its header reads and whatever its last page says).
+TEST(OggDecoderTest, TheStatedPartsAreTheFilesVorbisStreams)
+{
+    using Stated = std::vector<std::pair<long, std::int64_t>>;
+    const std::vector<unsigned char> stereo = oggtest::encodeAt(oggtest::makeToneAt(2 * 44100, 44100, 2), 44100, 2, 31);
+    const std::vector<unsigned char> mono = oggtest::encodeAt(oggtest::makeToneAt(3 * 22050, 22050, 1), 22050, 1, 32);
+    const std::vector<unsigned char> monoOfTheSameSerial =
+        oggtest::encodeAt(oggtest::makeToneAt(3 * 22050, 22050, 1), 22050, 1, 31);
+    // Its header's bytes where Vorbis states the rate are text, and it ends at its frame 16,000.
+    const std::vector<unsigned char> speex =
+        oggtest::streamOfPackets({std::string("Speex   1.2.1-rc1") + std::string(63, '\0'), std::string(40, 'x')}, 16000);
+    const auto joined = [](std::vector<unsigned char> first, const std::vector<unsigned char>& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    // Beside the music in one file: its start page with the music's, its last page among the music's.
+    const std::size_t speexLast = oggtest::pagesOf(speex)[1].at;
+    const std::size_t stereoAudio = oggtest::pagesOf(stereo)[oggtest::firstAudioPage(oggtest::pagesOf(stereo))].at;
+    std::vector<unsigned char> beside(speex.begin(), speex.begin() + std::ptrdiff_t(speexLast));
+    beside.insert(beside.end(), stereo.begin(), stereo.begin() + std::ptrdiff_t(stereoAudio));
+    beside.insert(beside.end(), speex.begin() + std::ptrdiff_t(speexLast), speex.end());
+    beside.insert(beside.end(), stereo.begin() + std::ptrdiff_t(stereoAudio), stereo.end());
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        int decoderParts;
+        Stated stated;
+    } cases[] = {
+        {"one stream", stereo, 1, {{44100, 88200}}},
+        {"two joined", joined(stereo, mono), 2, {{44100, 88200}, {22050, 66150}}},
+        {"two joined of one serial number", joined(stereo, monoOfTheSameSerial), 1, {{44100, 88200}, {22050, 66150}}},
+        {"another codec's stream beside it", beside, 1, {{44100, 88200}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::OggDecoder decoder;
+        ASSERT_TRUE(decoder.open(c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ(decoder.getPartCount(), c.decoderParts);
+        Stated stated;
+        for (const platform::OggDecoder::StatedPart& part : decoder.getStatedParts())
+            stated.emplace_back(part.rate, part.frames);
+        EXPECT_EQ(stated, c.stated);
+    }
+    platform::OggDecoder closed;
+    EXPECT_TRUE(closed.getStatedParts().empty());
+}

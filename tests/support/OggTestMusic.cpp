@@ -169,6 +169,16 @@ std::vector<unsigned char> withoutAudioPage(const std::vector<unsigned char>& og
     return out;
 }
 
+std::vector<unsigned char> withLastGranule(std::vector<unsigned char> ogg, std::int64_t granule)
+{
+    const std::vector<OggPage> pages = pagesOf(ogg);
+    if (pages.empty())
+        throw std::runtime_error("test music has no page");
+    std::memcpy(&ogg[pages.back().at + 6], &granule, 8);
+    setChecksum(ogg, pages.back().at);
+    return ogg;
+}
+
 std::size_t pageLength(const std::vector<unsigned char>& ogg, std::size_t at)
 {
     std::size_t length = 27 + ogg[at + 26];
@@ -200,7 +210,7 @@ std::vector<unsigned char> withStatedRate(std::vector<unsigned char> ogg, std::u
     return ogg;
 }
 
-std::vector<unsigned char> streamOfPackets(const std::vector<std::string>& packets)
+std::vector<unsigned char> streamOfPackets(const std::vector<std::string>& packets, std::int64_t lastGranule)
 {
     ogg_stream_state stream;
     ogg_stream_init(&stream, 77);
@@ -212,6 +222,7 @@ std::vector<unsigned char> streamOfPackets(const std::vector<std::string>& packe
         packet.b_o_s = i == 0;
         packet.e_o_s = i + 1 == packets.size();
         packet.packetno = static_cast<ogg_int64_t>(i);
+        packet.granulepos = i + 1 == packets.size() ? lastGranule : 0;
         ogg_stream_packetin(&stream, &packet);
         ogg_page page;
         while (ogg_stream_flush(&stream, &page) != 0) {

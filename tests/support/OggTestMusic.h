@@ -44,12 +44,16 @@ std::vector<unsigned char> withNoAudioOnPages(std::vector<unsigned char> ogg, st
                                               std::size_t to = SIZE_MAX);
 // The stream without its audio page k (0: the first): a gap there.
 std::vector<unsigned char> withoutAudioPage(const std::vector<unsigned char>& ogg, std::size_t k);
+// The stream with the granule position its last page states set to granule (the page's
+// checksum set anew).
+std::vector<unsigned char> withLastGranule(std::vector<unsigned char> ogg, std::int64_t granule);
 // The stream with the sample rate its identification header states set to rate (the page's
 // checksum set anew).
 std::vector<unsigned char> withStatedRate(std::vector<unsigned char> ogg, std::uint32_t rate);
 // A stream of packets, each on a page of its own, the first marked as the stream's start:
-// the header packets of another codec.
-std::vector<unsigned char> streamOfPackets(const std::vector<std::string>& packets);
+// the header packets of another codec. lastGranule is the granule position of the last page
+// (0: the stream holds headers only).
+std::vector<unsigned char> streamOfPackets(const std::vector<std::string>& packets, std::int64_t lastGranule = 0);
 
 // The music cached per length, encoded once per process.
 const std::vector<unsigned char>& music(int frames);
