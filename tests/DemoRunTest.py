@@ -703,8 +703,8 @@ class DemoRun(DemoRunFixture):
         # The main thread waits at the font: the stop watch gives the display back, without the
         # window system library, whose calls are the main thread's.
         self.assertRegex(self.log(), r"\n%s\nWindow - the desktop given back from another thread: 1 full-screen "
-                                     r"window left to the process's end, the display's 800 x 600 [^\n]*\n\Z"
-                                     % re.escape(out.strip()))
+                                     r"window left to the process's end, the display( at its 800 x 600 again|'s 800 x 600 set "
+                                     r"back)\n\Z" % re.escape(out.strip()))
 
     # -- the switch -------------------------------------------------------------------------
 
