@@ -66,12 +66,19 @@ void FenceKeeper::endFrame()
 void FenceKeeper::releaseAll()
 {
     if (marker)
+        syncs->remove(marker); // the held sync on the same fence still stands
+    // endFrame's rule, waited for. A last marker hands over what was drawn since the last hold
+    // (else the driver would, as the context goes, and drop the newest held fence then while its
+    // signal may be under way); once it has finished, every fence held before its scene goes.
+    // Its own scene, the newest held one when nothing was drawn since, stays the driver's last
+    // fence until a later scene comes: our syncs on it go, the marker last, and free nothing.
+    marker = syncs->place();
+    if (marker)
+        syncs->finished(marker, true);
+    letGoBefore(fences.size());
+    if (marker)
         syncs->remove(marker);
     marker = nullptr;
-    if (fences.empty())
-        return;
-    syncs->finished(fences.back(), true);
-    letGoBefore(fences.size());
 }
 
 } // namespace platform

@@ -48,7 +48,9 @@ public:
     // GL current, once a frame: lets go of what a finished marker proves done, then sets a new
     // marker on the newest held fence. Waits only when kMaxHeld are held.
     void endFrame();
-    // GL current: waits for everything drawn and lets go of every fence (the device goes away).
+    // GL current, the device going away: hands over what was drawn since the last hold, waits
+    // for it and lets go of every fence, each once a later scene has finished but the newest,
+    // which the driver keeps as its last fence.
     void releaseAll();
 
     size_t heldCount() const { return fences.size(); }

@@ -75,7 +75,9 @@ class FenceRaceChild : public FenceKeeperTest {};
 // The driver as the keeper sees it: scenes handed over in order and finished in order, and a
 // sync on the newest scene handed over. A scene's fence is safe to let go once a later scene
 // has finished (the rasteriser's threads leave a scene's signal before they take the next);
-// the scene itself finished is not enough, its last signal may still be under way.
+// the scene itself finished is not enough, its last signal may still be under way. The driver
+// keeps the newest scene handed over as its last fence and drops it when it hands over the
+// next: a scene with no sync of ours left is freed then.
 class SceneLedger final : public platform::FenceKeeper::Syncs {
 public:
     struct Sync {
@@ -84,14 +86,21 @@ public:
     };
 
     void draw() { drawn = true; }
+    // The driver hands over what was drawn by itself, with no sync: as a context goes away.
+    void handOver()
+    {
+        if (drawn) {
+            ++queued;
+            freedNow(queued - 2); // no longer the driver's last
+        }
+        drawn = false;
+    }
     void finishOne() { done = std::min(done + 1, queued); }
     void finishAll() { done = queued; }
 
     void* place() override
     {
-        if (drawn)
-            ++queued;
-        drawn = false;
+        handOver();
         syncs.push_back(Sync{queued - 1, 0});
         return reinterpret_cast<void*>(syncs.size()); // 1-based: never null
     }
@@ -102,10 +111,15 @@ public:
             done = std::max(done, scene + 1);
         return scene < done;
     }
-    void remove(void* sync) override { ++at(sync).removed; }
+    void remove(void* sync) override
+    {
+        Sync& s = at(sync);
+        if (++s.removed > 1)
+            found += "a sync on scene " + std::to_string(s.scene) + " removed twice; ";
+        freedNow(s.scene);
+    }
 
-    // Scenes that still have a sync of ours, and every fault: a sync removed twice, a scene
-    // whose every sync is gone before a later scene finished.
+    // Scenes that still have a sync of ours.
     std::set<int> held() const
     {
         std::set<int> scenes;
@@ -114,20 +128,9 @@ public:
                 scenes.insert(s.scene);
         return scenes;
     }
-    std::string faults() const
-    {
-        std::string out;
-        const std::set<int> live = held();
-        std::set<int> reported;
-        for (const Sync& s : syncs) {
-            if (s.removed > 1)
-                out += "a sync on scene " + std::to_string(s.scene) + " removed twice; ";
-            if (s.removed && !live.count(s.scene) && s.scene + 1 >= done && reported.insert(s.scene).second)
-                out += "scene " + std::to_string(s.scene) + " let go with " + std::to_string(done) +
-                       " finished; ";
-        }
-        return out;
-    }
+    // Every fault so far, each seen as it happened: a sync removed twice, a scene freed (every
+    // sync of ours gone, and not the driver's last) before a later scene finished.
+    const std::string& faults() const { return found; }
     bool idle() const { return done == queued; }
     size_t placed() const { return syncs.size(); }
     int removedTotal() const
@@ -140,11 +143,29 @@ public:
 
 private:
     Sync& at(void* sync) { return syncs.at(reinterpret_cast<size_t>(sync) - 1); }
+    void freedNow(int scene)
+    {
+        if (scene < 0 || scene == queued - 1 || scene + 1 < done || reported.count(scene))
+            return;
+        bool ours = false;
+        for (const Sync& s : syncs)
+            if (s.scene == scene) {
+                if (!s.removed)
+                    return;
+                ours = true;
+            }
+        if (!ours)
+            return;
+        reported.insert(scene);
+        found += "scene " + std::to_string(scene) + " freed with " + std::to_string(done) + " finished; ";
+    }
 
     std::vector<Sync> syncs;
     int queued = 0;   // scenes handed over, numbered from 0
     int done = 0;     // scenes 0 .. done-1 have finished
     bool drawn = false;
+    std::set<int> reported;
+    std::string found;
 };
 
 // Runs a script of single-letter steps on a keeper over `ledger`: d a draw, h a hold, e the
@@ -548,6 +569,42 @@ TEST(FenceKeeperRule, LetsGoOfWhatALaterFinishedSceneProves)
         EXPECT_EQ(runKeeperScript(keeper, ledger, c.script), "") << c.what;
         EXPECT_EQ(ledger.held(), c.held) << c.what;
         keeper.releaseAll();
+        EXPECT_TRUE(ledger.idle()) << c.what << ": the device went away before its drawing ended";
+        EXPECT_EQ(keeper.heldCount(), 0u) << c.what;
+        EXPECT_EQ(ledger.removedTotal(), static_cast<int>(ledger.placed())) << c.what << ": a sync not removed once";
+    }
+}
+
+// The device going away lets go of every fence by the same rule, waiting where a frame would
+// not: what it drew since the last hold is handed over and waited for first (the driver would
+// hand it over as the context goes, and drop the newest held fence there), and no fence goes
+// before a later scene has finished. Every scene handed over has finished; every sync placed is
+// removed once.
+TEST(FenceKeeperRule, TheDeviceGoingAwayLetsGoOnlyOfWhatALaterFinishedSceneProves)
+{
+    struct Case {
+        const char* what;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"nothing ever drawn", ""},
+        {"drawn, never held", "d"},
+        {"held, none finished", "dh dh e"},
+        {"held, all finished", "dh dh f e"},
+        {"a finished marker on the newest", "dh e f e"},
+        {"drawn since the last hold", "dh e d"},
+        {"drawn since, the marker unfinished", "dh dh e dh e d"},
+        {"drawn since, all held finished", "dh dh f e d"},
+        {"a hold with nothing drawn last", "dh dh e h"},
+    };
+    for (const Case& c : cases) {
+        SceneLedger ledger;
+        platform::FenceKeeper keeper(&ledger);
+        EXPECT_EQ(runKeeperScript(keeper, ledger, c.script), "") << c.what;
+        keeper.releaseAll();
+        EXPECT_EQ(ledger.faults(), "") << c.what << ": at the release";
+        ledger.handOver(); // the context goes
+        EXPECT_EQ(ledger.faults(), "") << c.what << ": as the context goes";
         EXPECT_TRUE(ledger.idle()) << c.what << ": the device went away before its drawing ended";
         EXPECT_EQ(keeper.heldCount(), 0u) << c.what;
         EXPECT_EQ(ledger.removedTotal(), static_cast<int>(ledger.placed())) << c.what << ": a sync not removed once";
