@@ -9,6 +9,7 @@ Sections: the closed terminal; the X server with modes; full screen given back.
 import fcntl
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -120,9 +121,19 @@ class DummyDisplay:
                                         "-noreset", "-nolisten", "tcp"], pass_fds=(write,),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(write)
+        # The server writes its display number once it is up; one that neither answers nor ends
+        # is waited for only so long (a guard against a hang).
         number = b""
         with os.fdopen(read, "rb") as f:
-            number = f.read().strip()
+            deadline = time.monotonic() + RUN_LIMIT
+            while b"\n" not in number and time.monotonic() < deadline:
+                ready, _, _ = select.select([f], [], [], 0.5)
+                if ready:
+                    chunk = os.read(f.fileno(), 64)
+                    if not chunk:
+                        break
+                    number += chunk
+        number = number.strip()
         if not number:
             self.stop()
             tail = ""
