@@ -70,9 +70,10 @@ class ClosedTerminal(DemoRunFixture):
 
     def test_a_closed_terminal_while_a_first_run_loads_ends_it_in_order_with_its_caches_whole(self):
         # The production's first run: its scenes read from VRML and cached as they are read.
-        # At a few points of the loading, told by the files its log names.
+        # At a few points of the loading, told by the files its log names, each after the first
+        # scenes were cached: the third scene, and a lyric line among the many.
         self.configure("mode 1\n" + CACHED)
-        for file in ("hakenbogen.wrl", "endscreen.jpg"):
+        for file in ("kaleidoscope.wrl", "strophe02_zeile05.wrl"):
             with self.subTest(file):
                 shutil.rmtree(os.path.join(self.work, "cache"), ignore_errors=True)
                 os.mkdir(os.path.join(self.work, "cache"))
