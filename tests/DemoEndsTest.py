@@ -9,7 +9,6 @@ Sections: the closed terminal; the X server with modes; full screen given back.
 import fcntl
 import os
 import re
-import select
 import shutil
 import signal
 import subprocess
@@ -124,17 +123,8 @@ class DummyDisplay:
         os.close(write)
         # The server writes its display number once it is up; one that neither answers nor ends
         # is waited for only so long (a guard against a hang).
-        number = b""
         with os.fdopen(read, "rb") as f:
-            deadline = time.monotonic() + RUN_LIMIT
-            while b"\n" not in number and time.monotonic() < deadline:
-                ready, _, _ = select.select([f], [], [], 0.5)
-                if ready:
-                    chunk = os.read(f.fileno(), 64)
-                    if not chunk:
-                        break
-                    number += chunk
-        number = number.strip()
+            number = DemoRunFixture.first_line(f, RUN_LIMIT).strip()
         if not number:
             self.stop()
             tail = ""
@@ -142,7 +132,7 @@ class DummyDisplay:
                 with open(self.log, errors="replace") as f:
                     tail = "".join(line for line in f.readlines() if "(EE)" in line)[-600:]
             return "Xorg with the dummy video driver does not start here:\n" + tail
-        self.display = ":" + number.decode()
+        self.display = ":" + number
         return None
 
     def stop(self):
@@ -188,7 +178,7 @@ class FullScreenGivenBack(DemoRunFixture):
             self.assertLess(time.monotonic(), deadline, "the display never went to %s" % (size,))
             time.sleep(0.05)
 
-    def stopped_run(self, keys, signum, ready):
+    def stopped_run(self, keys, signum, ready, wait_for_mode=True):
         self.configure(keys + "\nfullScreen true\nscreenWidth 640\nscreenHeight 480\nrenderOut false")
         # The progress read from the log is this run's.
         self.remove_log()
@@ -196,7 +186,8 @@ class FullScreenGivenBack(DemoRunFixture):
                                    stderr=subprocess.PIPE, start_new_session=True)
         try:
             ready(process)
-            self.wait_for_the_mode(process, self.PROGRAM)
+            if wait_for_mode:
+                self.wait_for_the_mode(process, self.PROGRAM)
             os.killpg(process.pid, signum)
             out, err = process.communicate(timeout=RUN_LIMIT)
         finally:
@@ -215,6 +206,26 @@ class FullScreenGivenBack(DemoRunFixture):
         self.assertEqual(self.x.size(), self.DESKTOP)
         self.assertRegex(self.log(), r"\nWindow - the desktop given back from another thread: 1 full-screen window "
                                      r"left to the process's end, the display's 1024 x 768 set back\n\Z")
+
+    def test_a_display_that_does_not_answer_keeps_no_stop_from_its_end(self):
+        # The same stuck start, but the X server stops answering before the stop comes: the
+        # watch waits for it a bounded time, says so, and the run still ends in order.
+        self.blocking_font()
+
+        def stuck_and_server_stopped(process):
+            self.wait_for_log(process, "font1alpha")
+            self.wait_for_the_mode(process, self.PROGRAM)
+            os.kill(self.x.server.pid, signal.SIGSTOP)
+
+        try:
+            status, out, err = self.stopped_run("mode 2", signal.SIGTERM, stuck_and_server_stopped, wait_for_mode=False)
+        finally:
+            os.kill(self.x.server.pid, signal.SIGCONT)
+        self.assertEqual(status, 0, err)
+        self.assertEndedDuringStartUp(out, "mode 2 (viewer)", "asked to end")
+        self.assertRegex(self.log(), r"\nWindow - the desktop given back from another thread: 1 full-screen window "
+                                     r"left to the process's end, the display not set back \(it did not answer within "
+                                     r"2 s\)\n\Z")
 
     def test_a_stop_in_the_show_gives_the_display_back(self):
         for signum in (signal.SIGHUP, signal.SIGTERM):

@@ -93,6 +93,21 @@ bool noteFullScreen(SDL_Window* window, bool full)
     return wasFull;
 }
 
+// A window that goes is never left noted (its SDL window may be another's next); one that was
+// in full screen is counted as closed there, in the same hold of the lock, so that an end on
+// another thread sees it as one or the other.
+void forgetClosingWindow(SDL_Window* window)
+{
+    DesktopChanges& d = desktopChanges();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    const auto was = std::find(d.fullScreen.begin(), d.fullScreen.end(), window);
+    if (was == d.fullScreen.end())
+        return;
+    d.fullScreen.erase(was);
+    // SDL gives the desktop's display mode back as the window goes.
+    ++d.closedInFullScreen;
+}
+
 // The switch's call: SDL's, or a test's.
 int sdlFullScreenSwitch(void* window, unsigned flags)
 {
@@ -328,13 +343,8 @@ bool destroyWindow(HWND hwnd)
     for (HWND child : children)
         destroyWindow(child);
     w = lookup(hwnd);
-    // A window that goes is never left noted: its SDL window may be another's next.
-    if (w->sdl && noteFullScreen(w->sdl, false)) {
-        // SDL gives the desktop's display mode back as the window goes.
-        DesktopChanges& d = desktopChanges();
-        std::lock_guard<std::mutex> lock(d.mutex);
-        ++d.closedInFullScreen;
-    }
+    if (w->sdl)
+        forgetClosingWindow(w->sdl);
     if (w->view)
         w->view.reset();
     else if (w->sdl)
@@ -587,7 +597,8 @@ bool setFullScreen(HWND hwnd, FullScreenMode mode, int width, int height, int re
     // The desktop's own set-up is read first, over a connection of our own, for an end that
     // must give it back from another thread.
     const bool full = mode != FullScreenMode::Windowed;
-    if (full && std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") == 0)
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    if (full && driver && std::strcmp(driver, "x11") == 0)
         desktopmodes::note(nullptr);
     const bool wasNoted = noteFullScreen(w->sdl, full);
     int result = 0;
