@@ -30,9 +30,10 @@ class ClosedTerminal(DemoRunFixture):
     """The run's terminal is a pseudo-terminal the test holds: closing it is what closing a
     terminal window does, a hang-up the kernel sends to the run's process group."""
 
-    def run_on_a_terminal(self, ready, env=None):
-        """Starts the program on a terminal of its own, waits for ready(process), closes the
-        terminal and waits for the end: the process and what the terminal showed."""
+    def run_on_a_terminal(self, ready, env=None, command=None, after_close=None):
+        """Starts the program (or command) on a terminal of its own, waits for ready(process),
+        closes the terminal, runs after_close(process) when given, and waits for the end: the
+        process and what the terminal showed."""
         self.remove_log()
         master, slave = os.openpty()
 
@@ -40,7 +41,7 @@ class ClosedTerminal(DemoRunFixture):
             # In the session of its own the child starts: the terminal becomes its controlling one.
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-        process = subprocess.Popen([self.demo], cwd=self.out, env=env or self.environment(), stdin=slave,
+        process = subprocess.Popen(command or [self.demo], cwd=self.out, env=env or self.environment(), stdin=slave,
                                    stdout=slave, stderr=slave, start_new_session=True, preexec_fn=take_the_terminal)
         os.close(slave)
         shown = b""
@@ -58,6 +59,8 @@ class ClosedTerminal(DemoRunFixture):
                 pass
             os.close(master)
             master = None
+            if after_close:
+                after_close(process)
             process.wait(timeout=RUN_LIMIT)
         finally:
             if master is not None:
@@ -66,6 +69,62 @@ class ClosedTerminal(DemoRunFixture):
                 process.kill()
                 process.wait()
         return process, shown.decode(errors="replace")
+
+    def frames_written(self):
+        return len([name for name in os.listdir(self.out) if name.startswith("frame") and name.endswith(".jpg")])
+
+    def wait_for_frames(self, process, count):
+        deadline = time.monotonic() + RUN_LIMIT
+        while self.frames_written() < count:
+            self.assertIsNone(process.poll(), "the program ended before it wrote %d frames" % count)
+            self.assertLess(time.monotonic(), deadline, "fewer than %d frames after %d s" % (count, RUN_LIMIT))
+            time.sleep(0.05)
+
+    def goes_on_then_ends_by_sigterm(self, process):
+        """The run goes on past a signal it was started with ignored: it renders out 25 frames
+        more (its own count of progress), then SIGTERM ends it."""
+        self.wait_for_frames(process, self.frames_written() + 25)
+        process.send_signal(signal.SIGTERM)
+
+    def assertEndedAskedTo(self, process, shown=""):
+        self.assertEqual(process.returncode, 0, shown + self.log()[-2000:])
+        self.assertRegex(self.log(), r"\ndemo: mode 8 \(remix\) ended after \d+ frames? in [0-9.]+ s, frames "
+                                     r"frame00001\.jpg to frame\d+\.jpg written into [^\n]*, asked to end\n\Z")
+
+    def test_a_run_started_with_nohup_goes_on_when_its_terminal_closes(self):
+        # `nohup ./demo`, and the user logs out: the hang-up is ignored, as nohup asked.
+        self.configure(self.remix_keys(), "# ends the run\n0.0 600 end ( )\n")
+        process, shown = self.run_on_a_terminal(lambda p: self.wait_for_frames(p, 3),
+                                                command=["nohup", self.demo],
+                                                after_close=self.goes_on_then_ends_by_sigterm)
+        self.assertEndedAskedTo(process, shown)
+        # nohup sent the output to its file, since stdout was the terminal.
+        with open(os.path.join(self.out, "nohup.out"), errors="replace") as f:
+            self.assertIn("demo: mode 8 (remix) started, ", f.read())
+
+    def test_a_run_started_with_sigint_ignored_goes_on_past_it(self):
+        # A script's `./demo &` (no job control) starts it with SIGINT and SIGQUIT ignored.
+        self.configure(self.remix_keys(), "# ends the run\n0.0 600 end ( )\n")
+
+        def ignored():
+            signal.signal(signal.SIGINT, signal.SIG_IGN)
+            signal.signal(signal.SIGQUIT, signal.SIG_IGN)
+
+        self.remove_log()
+        process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, preexec_fn=ignored)
+        try:
+            self.wait_for_frames(process, 3)
+            process.send_signal(signal.SIGINT)
+            process.send_signal(signal.SIGQUIT)
+            self.goes_on_then_ends_by_sigterm(process)
+            _, err = process.communicate(timeout=RUN_LIMIT)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        self.assertEqual(err.decode(errors="replace"), "")
+        self.assertEndedAskedTo(process)
 
     def test_a_closed_terminal_while_a_first_run_loads_ends_it_in_order_with_its_caches_whole(self):
         # The production's first run: its scenes read from VRML and cached as they are read.

@@ -36,7 +36,17 @@ constexpr Reported kReported[] = {
     {SIGSEGV, "SIGSEGV (segmentation fault)"}, {SIGBUS, "SIGBUS (bus error)"},
     {SIGABRT, "SIGABRT (abort)"},              {SIGFPE, "SIGFPE (arithmetic fault)"},
     {SIGILL, "SIGILL (illegal instruction)"},
+    // Ctrl-\ on the terminal, asking for a core: reported as a crash is, then its core made.
+    {SIGQUIT, "SIGQUIT (quit)"},
 };
+
+// A signal only another process or the terminal sends: one the program was started with
+// ignored stays ignored, as with the standard tools. A fault comes whatever is set, so those
+// are always taken.
+bool sentOnly(int signal)
+{
+    return signal == SIGQUIT;
+}
 
 constexpr int kMaxFrames = 256;
 constexpr std::size_t kSignalStackBytes = 128 * 1024;
@@ -69,6 +79,8 @@ void writeDetail(int fd, const siginfo_t* info)
     SignalSafeText detail;
     if (info && info->si_code <= 0)
         detail.add("Sent by process ").addNumber(info->si_pid);
+    else if (info && sentOnly(info->si_signo))
+        detail.add("Sent by the terminal (its quit key)");
     else if (info)
         detail.add("At address ").addHex(reinterpret_cast<std::uintptr_t>(info->si_addr));
     char threadName[17] = {};
@@ -195,8 +207,12 @@ void installFatalSignalReport(FatalSignalDescriber describe, unsigned reportDead
     action.sa_sigaction = &onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (const Reported& r : kReported)
+    for (const Reported& r : kReported) {
+        struct sigaction before {};
+        if (sentOnly(r.signal) && ::sigaction(r.signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(r.signal, &action, nullptr);
+    }
 }
 
 } // namespace platform

@@ -10,7 +10,9 @@ class SignalSafeText;
 // lock-free values read).
 using FatalSignalDescriber = void (*)(SignalSafeText& line, const char* signalWords);
 
-// From now on a fatal signal (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL) prints one line on
+// From now on a fatal signal (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, and SIGQUIT, the
+// terminal's Ctrl-\ asking for a core; SIGQUIT is left ignored when it is so at the
+// installation, as the standard tools leave it) prints one line on
 // stderr: describe's words (the signal's alone without one) and where the backtrace went
 // ("; backtrace in demo.log"). The program's log (openDebugLog) gets the same line, the
 // signal's detail (the address at fault, or the process that sent it), the thread, and the

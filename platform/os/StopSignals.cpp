@@ -103,8 +103,14 @@ void installStopSignals()
     // A read or a wait the signal comes into goes on: only the count tells of it.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (int signal : kStopSignals)
+    for (int signal : kStopSignals) {
+        // A signal the program was started with ignored (nohup, a script's `./demo &`) stays
+        // ignored, as with the standard tools: whoever started it asked for that.
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 void ignoreBrokenPipes()

@@ -11,7 +11,9 @@ namespace platform {
 // the system's own quit event. The program's own
 // handler stays in place until the process ends, so a signal never ends it by its default
 // action, however late it comes. Install once, early, from the main thread, before the window
-// layer starts (the window system's library then leaves the signals alone).
+// layer starts (the window system's library then leaves the signals alone). A signal that is
+// ignored when it is installed (the program was started so: nohup, a script's `./demo &`) is
+// left ignored for the whole run, as the standard tools do.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 void installStopSignals();
 

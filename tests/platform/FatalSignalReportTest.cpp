@@ -66,6 +66,12 @@ void raiseArithmeticFault()
     std::raise(SIGFPE);
 }
 
+// Ctrl-\ on the terminal, or a kill -QUIT.
+void quitNow()
+{
+    std::raise(SIGQUIT);
+}
+
 // Read at every call, so the compiler sees an end it cannot rule out.
 volatile bool keepRecursing = true;
 
@@ -106,7 +112,16 @@ const FatalDeath fatalDeaths[] = {
     {"a trap instruction", &executeATrap, SIGILL, "SIGILL (illegal instruction)", "At address 0x", 3, nullptr},
     {"an arithmetic fault", &raiseArithmeticFault, SIGFPE, "SIGFPE (arithmetic fault)", "Sent by process ", 3,
      nullptr},
+    {"a quit asked for", &quitNow, SIGQUIT, "SIGQUIT (quit)", "Sent by process ", 3, nullptr},
 };
+
+// A quit the program was started with ignored (a script's `./demo &`) stays ignored: the
+// process goes on past it.
+void quitWhileIgnored()
+{
+    std::raise(SIGQUIT);
+    std::fputs("went on\n", stderr);
+}
 
 // Two threads die at once. The second spins (it never sleeps) until the first one's report
 // lets it die of SIGFPE; the first reports on only once the second sleeps, in its own handler.
@@ -281,6 +296,17 @@ TEST(FatalSignalReport, WithoutALogTheBacktraceFollowsTheLineOnStderr)
     const std::string line = "test: died of SIGABRT (abort) in frame 7; backtrace follows\n";
     ASSERT_EQ(r.err.rfind(line, 0), 0u) << r.err;
     EXPECT_GE(backtraceLines(r.err), 3) << r.err;
+}
+
+TEST(FatalSignalReport, AQuitIgnoredAtTheInstallationStaysIgnored)
+{
+    struct sigaction before {};
+    ::sigaction(SIGQUIT, nullptr, &before);
+    std::signal(SIGQUIT, SIG_IGN);
+    const DeathRemains r = dieInChild(&quitWhileIgnored, true);
+    ::sigaction(SIGQUIT, &before, nullptr);
+    ASSERT_TRUE(WIFEXITED(r.status)) << "status " << r.status << "\n" << r.err;
+    EXPECT_EQ(r.err, "went on\n");
 }
 
 TEST(FatalSignalReport, OnlyTheFatalSignalsHaveWords)

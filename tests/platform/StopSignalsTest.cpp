@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -166,4 +167,35 @@ TEST(StopSignals, RunStopCheckRunsTheCheckWithoutASignal)
     platform::runStopCheck();
     EXPECT_EQ(stopChecksRun, 1);
     EXPECT_EQ(platform::stopSignalCount(), 0u);
+}
+
+// A signal the program was started with ignored (nohup, a script's `./demo &`) stays ignored:
+// the installation leaves it so, and it is neither counted nor heard. The others are taken.
+TEST(StopSignals, ASignalIgnoredAtTheInstallationStaysIgnored)
+{
+    for (int ignored : platform::kStopSignals) {
+        SCOPED_TRACE(ignored);
+        struct sigaction before[std::size(platform::kStopSignals)] {};
+        for (std::size_t i = 0; i < std::size(platform::kStopSignals); ++i) {
+            ::sigaction(platform::kStopSignals[i], nullptr, &before[i]);
+            std::signal(platform::kStopSignals[i], platform::kStopSignals[i] == ignored ? SIG_IGN : SIG_DFL);
+        }
+        platform::forgetStopSignals();
+        platform::installStopSignals();
+        ASSERT_EQ(std::raise(ignored), 0);
+        EXPECT_EQ(platform::stopSignalCount(), 0u);
+        struct sigaction now {};
+        ::sigaction(ignored, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN);
+        for (int taken : platform::kStopSignals) {
+            if (taken == ignored)
+                continue;
+            ::sigaction(taken, nullptr, &now);
+            EXPECT_NE(now.sa_handler, SIG_DFL) << taken << " was not taken";
+            EXPECT_NE(now.sa_handler, SIG_IGN) << taken << " was not taken";
+        }
+        for (std::size_t i = 0; i < std::size(platform::kStopSignals); ++i)
+            ::sigaction(platform::kStopSignals[i], &before[i], nullptr);
+        platform::forgetStopSignals();
+    }
 }

@@ -9,6 +9,10 @@ StopSignalScope::StopSignalScope()
     for (std::size_t i = 0; i < std::size(platform::kStopSignals); ++i)
         ::sigaction(platform::kStopSignals[i], nullptr, &before[i]);
     platform::forgetStopSignals();
+    // As a program started with each signal at its default: a test run started with one ignored
+    // (a script's `ctest &`) would otherwise leave it ignored.
+    for (int signal : platform::kStopSignals)
+        std::signal(signal, SIG_DFL);
     platform::installStopSignals();
 }
 
