@@ -11,8 +11,10 @@
 #include "scene/nodes/OneCamera.h"
 #include "tests/support/FaderFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include <unistd.h>
 
@@ -55,6 +57,22 @@ protected:
     }
 };
 
+
+// A flat plate of one grey (ambient light only: its level is the diffuse grey under the
+// bundled ObjectBright 1.0) filling the middle of the view, seen from a viewpoint 4 file
+// units (0.4 engine units) in front of it.
+std::string greyPlateScene(float grey)
+{
+    const std::string g = std::to_string(grey);
+    return "#VRML V2.0 utf8\n"
+           "DEF Camera01 Viewpoint { position 0 0 4 orientation 0 1 0 0 fieldOfView 0.8 }\n"
+           "DEF Plate01 Transform { children [ Shape {\n"
+           "  appearance Appearance { material Material { diffuseColor " + g + " " + g + " " + g +
+           " ambientIntensity 1 specularColor 0 0 0 } }\n"
+           "  geometry IndexedFaceSet { coord Coordinate { point [ -1.2 -1.2 0, 1.2 -1.2 0, 1.2 1.2 0,"
+           " -1.2 1.2 0 ] } coordIndex [ 0 1 2 -1, 2 3 0 -1 ] }\n"
+           "} ] }\n";
+}
 
 } // namespace
 
@@ -265,4 +283,32 @@ TEST_F(ObjectViewerTest, ACapitalExponentInTheViewpointDrawsTheFrameOfThePlainNu
     const pixels::Rect below = belowOverlay(2);
     EXPECT_EQ(differing(frames[0], frames[1], below, 0), 0);
     EXPECT_GT(differing(frames[0], frames[2], below, 24), 100);
+}
+
+// The glow adds to a surface 2.56 times its level in the glow's source picture: the
+// horizontal draw sums four samples at alpha 0.2 (0.8 of the level), each of the four
+// vertical draws sums four of those at 0.2 (0.64), the four add up to 2.56, and the
+// composite adds that once, all capped at white. The source is the scene fogged to black
+// instead of yellow: a plate 0.4 units away keeps f = 1 - 0.4 / 6.1 of its level there, and
+// mixes (1 - f) of the fog colour into the frame. So a grey of level v shows as
+// f v + (1 - f) fog without the glow and that plus 2.56 f v with it: white from v = 0.3 up,
+// the mid-grey 0.5 included. The tolerance covers the targets' 8-bit steps.
+TEST_F(ObjectViewerTest, GlowAddsTwoPointFiveSixTimesAGreyPlatesOwnLevel)
+{
+    const double f = 1.0 - 0.4 / 6.1;
+    const pixels::Rect middle = pixels::fromFractions(0.4f, 0.4f, 0.6f, 0.6f, kWidth, kHeight);
+    for (float grey : {0.1f, 0.2f, 0.5f}) {
+        SCOPED_TRACE(grey);
+        const std::string keys = "useFirstFileCam true\n" + sceneFolderWith("greyPlate", greyPlateScene(grey));
+        const double level = f * grey * 255.0;
+        const double plain[3] = {level + (1.0 - f) * kFogR, level + (1.0 - f) * kFogG, level + (1.0 - f) * kFogB};
+        for (bool glow : {false, true}) {
+            SCOPED_TRACE(glow ? "glow" : "no glow");
+            viewer(keys, glow);
+            const double added = glow ? 2.56 * level : 0.0;
+            EXPECT_TRUE(pixels::meanNear(frame(), kWidth, middle, std::min(255.0, plain[0] + added),
+                                         std::min(255.0, plain[1] + added), std::min(255.0, plain[2] + added),
+                                         4.0));
+        }
+    }
 }
