@@ -122,6 +122,7 @@ HWND SetupDialog::create(bool withView)
 
     m_choices.running = true;
     m_choices.cancelled = false;
+    m_choices.leftBy = nullptr;
     readPresets();
     applyPresets();
     return m_dialog;
@@ -387,9 +388,16 @@ LRESULT SetupDialog::setupDialogProc(HWND hwnd, unsigned message, WPARAM wParam,
         case WM_KEYDOWN:
             if (wParam == VK_ESCAPE) {
                 c.cancelled = true;
+                c.leftBy = "Escape";
                 destroyWindow(hwnd);
             }
             break;
+        case WM_CLOSE:
+            // Not the exit button's cancel, which closing a dialog is taken as otherwise.
+            c.cancelled = true;
+            c.leftBy = "closing the window";
+            destroyWindow(hwnd);
+            return 0;
         case WM_COMMAND:
             switch (static_cast<int>(loWord(wParam))) {
             case IdStart:
@@ -397,6 +405,7 @@ LRESULT SetupDialog::setupDialogProc(HWND hwnd, unsigned message, WPARAM wParam,
                 break;
             case IdExit:
                 c.cancelled = true;
+                c.leftBy = "\"exit\" in the setup dialog";
                 destroyWindow(hwnd);
                 break;
             case IdFullScreen:

@@ -31,6 +31,9 @@ struct SetupChoices {
     // Dialog state.
     bool running = false;
     bool cancelled = false;
+    // What the user did to leave without starting, for the run's end line ("Escape", ...); null
+    // when it was not the user (a quit message).
+    const char* leftBy = nullptr;
 };
 
 // The modeless setup dialog shown before the main window: adapter, display mode,
@@ -62,9 +65,9 @@ public:
     SetupDialog& operator=(const SetupDialog&) = delete;
 
     // The whole dialog phase: create and preset it, fill its lists, and run its message loop
-    // until "start" (true) or "exit", Escape or a quit message (false). A dialog that cannot
-    // be created is reported and counts as not started. withView false runs the dialog
-    // without its window (the model alone), as the tests do.
+    // until "start" (true) or "exit", Escape, its window closed or a quit message (false). A
+    // dialog that cannot be created is reported and counts as not started. withView false runs
+    // the dialog without its window (the model alone), as the tests do.
     bool run(bool withView = true);
 
     // The steps of run. create: the dialog, shown, titled, with the configuration's presets

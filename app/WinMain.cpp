@@ -279,6 +279,7 @@ int WinMain(void* instance, void*, const char* commandLine, int)
         const bool started = dialog.run(true);
         programState.choices = dialog.choices();
         if (!started || programState.choices.cancelled) {
+            programState.endedBy = programState.choices.leftBy;
             releaseDirect3D();
             // Leaving the dialog is the user's choice; a dialog that never opened is not.
             return endBeforeTheMode(dialog.wasOpened() ? nullptr : "the setup dialog could not be opened");

@@ -33,11 +33,12 @@ write plain files, as "core" does). Copies of runs that did not end whole are ke
 --work; the others' frames are deleted as each run ends.
 
 A slot can fail apart from its runs: its copy cannot be made, or it cannot watch or judge a run
-(a full disk, a folder taken from under it). It is named in one line with the cause (the
-traceback goes to --work's logs/slotN.traceback), its run is left unjudged and killed, and no
-slot starts another run: fewer slots than asked would soak a less loaded machine. The copies are
-all made before the first run starts, so a copy that fails ends the soak at once; later, the
-runs in flight in the other slots are finished and judged. The summary says how many slots of
+(a full disk, a folder taken from under it, an earlier copy with a file it may not remove). It
+is named in one line with the cause, the first error and its file (the traceback goes to
+--work's logs/slotN.traceback), its run is left unjudged and killed, and no slot starts
+another run: fewer slots than asked would soak a less loaded machine. The copies are all made
+before the first run starts, so a copy that fails ends the soak at once; later, the runs in
+flight in the other slots are finished and judged. The summary says how many slots of
 how many worked and how many runs were left unjudged, and the soak fails.
 
 Sections: arguments; the checks; one run; the slots; the summary.
@@ -249,11 +250,33 @@ def reap(process, block=False):
     return usage.ru_utime + usage.ru_stime
 
 
+def remove_folder(path):
+    """Removes the folder path and all in it, if it is there. A folder that stays (a file in it
+    that may not be removed, a file in its place) raises the first error met, named by its full
+    path: the make of the folder that follows would only say "File exists"."""
+    errors = []
+
+    def note(function, name, error):
+        # A file gone meanwhile is what was wanted.
+        if errors or isinstance(error, FileNotFoundError):
+            return
+        if isinstance(error, OSError) and error.errno is not None:
+            error.filename = name  # removing by a folder's descriptor names only the last part
+        errors.append(error)
+
+    if sys.version_info >= (3, 12):
+        shutil.rmtree(path, onexc=note)
+    else:
+        shutil.rmtree(path, onerror=lambda function, name, info: note(function, name, info[1]))
+    if errors and os.path.lexists(path):
+        raise errors[0]
+
+
 def run_once(args, copy, logs, index, first):
     """Renders out once in copy; returns (verdict, stderr lines, probe count, processor seconds,
     report lines), the verdict one of "whole", "not whole", "died", "hung"."""
     out = os.path.join(copy, "out")
-    shutil.rmtree(out, ignore_errors=True)
+    remove_folder(out)
     os.mkdir(out)
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
     for pair in args.env:
@@ -443,7 +466,7 @@ def side_by_side(task, numbers):
 
 def make_copy(args, work, slot):
     copy = os.path.join(work, "slot%d" % slot)
-    shutil.rmtree(copy, ignore_errors=True)
+    remove_folder(copy)
     os.makedirs(copy)
     shutil.copy2(os.path.join(args.build, "demo"), copy)
     # The data set without the scene caches: the first run reads every scene from VRML.

@@ -6,7 +6,8 @@ stops drawing, or stops opening files before its first frame, named as hung and 
 a slow run that keeps drawing, keeps loading long before its first frame, or waits for a
 processor is not hung (the stall counts the run's own time), that every run's log is kept, and
 that a soak that could not judge a run fails: a slot that fails (its copy, or watching its run)
-is named in a line with its cause, no run starts after it, and those in flight are judged.
+is named in a line with its cause (the first error, also where a copy left by an earlier soak
+may not be removed), no run starts after it, and those in flight are judged.
 With FENCE_RACE_PROBE naming the fence probe (ctest sets it), the probe's own line at exit is
 read as the soak reads it.
 
@@ -141,12 +142,14 @@ CASES = [
       "'/nonexistent/demo' (traceback in ", "; no run starts\n", "soak: 0 of 0 runs whole",
       "soak: 0 of 1 slots worked (slot 1 failed, named above); 1 of 1 runs not judged"],
      [TRACEBACK], {"logs/slot1.traceback": "FileNotFoundError"}),
-    # A file where slot 2's copy goes: slot 1 does not take its runs, and none starts.
+    # A file where slot 2's copy goes, named as what keeps the copy out: slot 1 does not take its
+    # runs, and none starts.
     ("a slot whose copy fails fails the soak, and no run starts", "whole", ["--jobs", "2", "--runs", "2"], True,
-     ["soak: slot 2 of 2 FAILED making its copy: FileExistsError: [Errno 17] File exists: ",
+     ["soak: slot 2 of 2 FAILED making its copy: NotADirectoryError: [Errno 20] Not a directory: '",
       "; no run starts\n", "soak: 0 of 0 runs whole",
       "soak: 1 of 2 slots worked (slot 2 failed, named above); 2 of 2 runs not judged"],
-     [TRACEBACK, "): whole"], {"logs/slot2.traceback": "FileExistsError"}, {"slot2": "in the way\n"}),
+     [TRACEBACK, "): whole", "FileExistsError"], {"logs/slot2.traceback": "NotADirectoryError"},
+     {"slot2": "in the way\n"}),
     # Slot 2 fails while its run goes on (the run is killed); slot 1's run, in flight then, is
     # judged, and no third run starts.
     ("a slot that fails watching its run fails the soak; the run in flight is judged, no new one starts",
@@ -202,6 +205,16 @@ def left_running(work):
     return left
 
 
+def soak(build, work, fake, options, prefix=()):
+    """A soak of one run of the stand-in told `fake`, with options of the case's own, started
+    through prefix (a command that runs it)."""
+    # A guard against a soak that never ends (one that does not kill a hung run): each case
+    # takes a few seconds.
+    return subprocess.run(list(prefix) + [sys.executable, SOAK, "--build", build, "--work", work, "--what", "remix",
+                                          "--runs", "1", "--jobs", "1", "--key", "fake " + fake] + options,
+                          capture_output=True, text=True, timeout=120)
+
+
 def result(case):
     name, fake, options, must_fail, present, absent, files, *before = case
     with tempfile.TemporaryDirectory() as scratch:
@@ -212,11 +225,7 @@ def result(case):
             with open(os.path.join(work, path), "w") as f:
                 f.write(text)
         try:
-            # A guard against a soak that never ends (one that does not kill a hung run): each
-            # case takes a few seconds.
-            run = subprocess.run([sys.executable, SOAK, "--build", build, "--work", work, "--what", "remix",
-                                  "--runs", "1", "--jobs", "1", "--key", "fake " + fake] + options,
-                                 capture_output=True, text=True, timeout=120)
+            run = soak(build, work, fake, options)
         except subprocess.TimeoutExpired as e:
             left_running(work)
             return name, False, "the soak did not end in 120 s", (e.stdout or b"").decode(errors="replace")
@@ -232,6 +241,36 @@ def result(case):
     happened = "soak %s%s" % ("failed" if run.returncode else "passed",
                               ", left %s running" % left if left else "")
     return name, ok, happened, output
+
+
+def unwritable_slot_result():
+    """A slot folder left by an earlier soak whose files may not be removed (the folder's mode
+    keeps them): the slot's line names that refusal and the file, not the make of the folder that
+    follows it. Root is bound by the mode only without its power to override it: a root test runs
+    the soak without it."""
+    name = "a slot folder whose files may not be removed names the refusal and the file"
+    bound = []
+    if os.geteuid() == 0:
+        if not shutil.which("setpriv"):
+            return name, True, "not tried: no setpriv to run the soak without root's override", ""
+        caps = "-dac_override,-dac_read_search,-fowner"
+        bound = ["setpriv", "--bounding-set", caps, "--inh-caps", caps]
+    with tempfile.TemporaryDirectory() as scratch:
+        build, work = os.path.join(scratch, "build"), os.path.join(scratch, "work")
+        make_build(build)
+        kept = os.path.join(work, "slot1", "data")
+        os.makedirs(kept)
+        open(os.path.join(kept, "scene.wrl"), "w").close()
+        os.chmod(kept, 0o555)
+        try:
+            run = soak(build, work, "whole", [], bound)
+        finally:
+            os.chmod(kept, 0o755)
+    output = run.stdout + run.stderr
+    expected = ("soak: slot 1 of 1 FAILED making its copy: PermissionError: [Errno 13] Permission denied: '%s' "
+                "(traceback in " % os.path.join(kept, "scene.wrl"))
+    ok = run.returncode != 0 and expected in output and "FileExistsError" not in output
+    return name, ok, "soak %s" % ("failed" if run.returncode else "passed"), output
 
 
 # The stall watch over (seconds, frames written so far, the log's size) with a 10 s limit: when it
@@ -340,6 +379,7 @@ def results():
     # The runs are apart and mostly wait on their processes: all at once.
     with ThreadPoolExecutor(max_workers=len(CASES)) as pool:
         yield from pool.map(result, CASES)
+    yield unwritable_slot_result()
 
 
 if __name__ == "__main__":

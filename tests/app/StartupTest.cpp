@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -104,26 +105,53 @@ protected:
     DebugCapture debug;
 };
 
+// Each way of leaving the setup dialog as soon as it is there: what the user does (its messages
+// to the dialog), and the cause the end line gives.
+struct DialogLeaving {
+    const char* what;
+    std::vector<std::pair<int, unsigned>> messages; // (control id, 0 for the dialog itself; message)
+    WPARAM wParam;
+    const char* cause;
+};
+
 } // namespace
 
-TEST_F(Startup, ExitInTheDialogEndsWithoutWindowAndWithoutWritingTheContainer)
+TEST_F(Startup, LeavingTheDialogEndsWithoutWindowOrContainerAndTheEndLineSaysHow)
 {
-    writeConfig("fastStart false\ngenerateContainer true");
-    // The user presses "exit" as soon as the dialog is there.
-    bool dialogSeen = false;
-    setCallProcHook([&](HWND hwnd, unsigned message, WPARAM, LPARAM) {
-        if (message == WM_INITDIALOG) {
+    const DialogLeaving leavings[] = {
+        {"the exit button",
+         {{SetupDialog::IdExit, WM_LBUTTONDOWN}, {SetupDialog::IdExit, WM_LBUTTONUP}},
+         MK_LBUTTON,
+         "by \"exit\" in the setup dialog"},
+        {"Escape", {{0, WM_KEYDOWN}}, VK_ESCAPE, "by Escape"},
+        // As the window system's close (or Alt+F4) comes.
+        {"closing the dialog's window", {{0, WM_SYSCOMMAND}}, SC_CLOSE, "by closing the window"},
+    };
+    for (const DialogLeaving& leaving : leavings) {
+        SCOPED_TRACE(leaving.what);
+        writeConfig("fastStart false\ngenerateContainer true");
+        bool dialogSeen = false;
+        setCallProcHook([&](HWND hwnd, unsigned message, WPARAM, LPARAM) {
+            if (message != WM_INITDIALOG)
+                return;
             dialogSeen = true;
-            postMessage(hwnd, WM_COMMAND, makeWParam(2, BN_CLICKED), 0);
-        }
-    });
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-    EXPECT_TRUE(dialogSeen);
-    EXPECT_TRUE(programState.choices.cancelled);
-    EXPECT_EQ(modesCreated, 0);
-    EXPECT_EQ(programState.application, nullptr);
-    EXPECT_FALSE(temp.exists("box.pkd"));
-    EXPECT_EQ(Renderer::getGlobalDirect3D(), nullptr);
+            for (const auto& [id, sent] : leaving.messages)
+                postMessage(id ? getDlgItem(hwnd, id) : hwnd, sent, leaving.wParam, 0);
+        });
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_THAT(out, ::testing::MatchesRegex(std::string("demo: mode 1 \\(production\\) ended during start-up "
+                                                             "after [0-9.]+ s, ") +
+                                                 leaving.cause + "\n"));
+        EXPECT_TRUE(dialogSeen);
+        EXPECT_TRUE(programState.choices.cancelled);
+        EXPECT_EQ(modesCreated, 0);
+        EXPECT_EQ(programState.application, nullptr);
+        EXPECT_FALSE(temp.exists("box.pkd"));
+        EXPECT_EQ(Renderer::getGlobalDirect3D(), nullptr);
+        setCallProcHook({});
+    }
 }
 
 // The video driver is chosen when video first starts in a process, so a case that needs

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -63,8 +64,32 @@ std::string standingOn(int fd)
     return "other " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
+// What stands on each of 0, 1 and 2.
+using Standing = std::array<std::string, 3>;
+
+Standing standingOnEach()
+{
+    Standing standing;
+    for (int fd = 0; fd <= 2; ++fd)
+        standing[std::size_t(fd)] = standingOn(fd);
+    return standing;
+}
+
 // The descriptors a case closes.
 const std::vector<int> kClosedSets[] = {{0}, {1}, {2}, {1, 2}, {0, 2}, {0, 1, 2}};
+
+std::string closedNames(const std::vector<int>& set)
+{
+    std::string which = "closed:";
+    for (int fd : set)
+        which += " " + std::to_string(fd);
+    return which;
+}
+
+bool closedIn(const std::vector<int>& set, int fd)
+{
+    return std::find(set.begin(), set.end(), fd) != set.end();
+}
 
 } // namespace
 
@@ -74,58 +99,59 @@ TEST(StandardDescriptors, EachClosedOneGetsDevNullAndTheNextFileLandsAbove)
 {
     TempDirectory dir;
     for (const std::vector<int>& set : kClosedSets) {
-        std::string which;
-        for (int fd : set)
-            which += std::to_string(fd) + " ";
-        SCOPED_TRACE("closed: " + which);
-        std::string before[3];
-        for (int fd = 0; fd <= 2; ++fd)
-            before[fd] = standingOn(fd);
+        SCOPED_TRACE(closedNames(set));
+        const Standing before = standingOnEach();
         bool opened = false;
-        std::string after[3];
+        Standing after;
         int next = -1;
         {
             ClosedStandardDescriptors closed(set);
             opened = platform::openClosedStandardDescriptors();
-            for (int fd = 0; fd <= 2; ++fd)
-                after[fd] = standingOn(fd);
+            after = standingOnEach();
             next = ::open(dir.file("next").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
             if (next >= 0)
                 ::close(next);
         }
         EXPECT_TRUE(opened);
         for (int fd = 0; fd <= 2; ++fd) {
-            const bool wasClosed = std::find(set.begin(), set.end(), fd) != set.end();
-            EXPECT_EQ(after[fd], wasClosed ? (fd == 0 ? "null read" : "null write") : before[fd]) << "descriptor " << fd;
+            const std::size_t i = std::size_t(fd);
+            EXPECT_EQ(after[i], closedIn(set, fd) ? (fd == 0 ? "null read" : "null write") : before[i])
+                << "descriptor " << fd;
         }
         EXPECT_GT(next, 2);
     }
 }
 
-// The log is robust by itself too: opened with 0, 1 and 2 closed it stays off them (they stay
-// closed), and a user line, which goes to the log and to stdout, is in the log once.
+// The log is robust by itself too: opened with any of 0, 1 and 2 closed it stays off them (the
+// closed ones stay closed, the others what they were), and a user line, which goes to the log
+// and to stdout, and a warning, which goes to the log and to stderr, are each in the log once.
 TEST(StandardDescriptors, TheLogNeverTakesAStandardDescriptor)
 {
     TempDirectory dir;
     const std::string log = dir.path() + "demo.log";
     const platform::DebugSink previous = platform::setDebugSink({});
-    bool made = false;
-    int logDescriptor = -1;
-    std::string after[3];
-    {
-        ClosedStandardDescriptors closed({0, 1, 2});
-        made = platform::openDebugLog(log.c_str(), false);
-        logDescriptor = platform::debugLogDescriptor();
+    for (const std::vector<int>& set : kClosedSets) {
+        SCOPED_TRACE(closedNames(set));
+        const Standing before = standingOnEach();
+        bool made = false;
+        int logDescriptor = -1;
+        Standing after;
+        {
+            ClosedStandardDescriptors closed(set);
+            made = platform::openDebugLog(log.c_str(), false);
+            logDescriptor = platform::debugLogDescriptor();
+            after = standingOnEach();
+            platform::outputUserLine("demo: mode 8 (remix) started");
+            platform::outputErrorString("demo.cfg line 3: a warning\n");
+            platform::closeDebugLog();
+        }
+        EXPECT_TRUE(made);
+        EXPECT_GT(logDescriptor, 2);
         for (int fd = 0; fd <= 2; ++fd)
-            after[fd] = standingOn(fd);
-        platform::outputUserLine("demo: mode 8 (remix) started");
-        platform::closeDebugLog();
+            EXPECT_EQ(after[std::size_t(fd)], closedIn(set, fd) ? "closed" : before[std::size_t(fd)])
+                << "descriptor " << fd;
+        const std::string text = readWholeFile(log);
+        EXPECT_EQ(text.substr(text.find('\n') + 1), "demo: mode 8 (remix) started\ndemo.cfg line 3: a warning\n");
     }
     platform::setDebugSink(previous);
-    ASSERT_TRUE(made);
-    EXPECT_GT(logDescriptor, 2);
-    for (int fd = 0; fd <= 2; ++fd)
-        EXPECT_EQ(after[fd], "closed") << "descriptor " << fd;
-    const std::string text = readWholeFile(log);
-    EXPECT_EQ(text.substr(text.find('\n') + 1), "demo: mode 8 (remix) started\n");
 }

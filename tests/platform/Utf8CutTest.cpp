@@ -39,6 +39,11 @@ const Utf8CutRow kUtf8CutRows[] = {
     {"\xB0\xB0\xB0\xB0\xB0\xB0", 3, 3, 3},
     {"\xF0\x9F\x8E\xB5\xB5z", 4, 4, 4},
     {"\xC3\xA9\xA9z", 2, 2, 2},
+    // F4 leads the last letters there are; F5 to FF lead none, whatever follows them.
+    {"a\xF4\x8F\xBF\xBFz", 3, 1, 5},
+    {"\xF5\x80\x80\x80z", 1, 1, 1},
+    {"\xF6\x80\x80\x80z", 2, 2, 2},
+    {"\xF7\xBF\xBF\xBFz", 3, 3, 3},
 };
 
 std::string shownBytes(const std::string& text)
