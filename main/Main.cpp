@@ -14,6 +14,7 @@
 #include "platform/os/StandardDescriptors.h"
 #include "platform/os/StopSignals.h"
 #include "platform/os/SystemMemory.h"
+#include "platform/win/DesktopKeeper.h"
 #include "production/CubeFactory.h"
 #include "remix/RemixFactory.h"
 
@@ -54,6 +55,9 @@ bool verboseRequested()
 // and one when it ends, stderr the warnings and fatal errors. The exit status is WinMain's.
 int main(int argc, char** argv)
 {
+    // The desktop's keeper is this program started again: nothing of the run is its business.
+    if (platform::desktopkeeper::isKeeperCall(argc, argv))
+        return platform::desktopkeeper::runKeeper(argc, argv);
     // First of all: a program started with stdout or stderr closed (`./demo >&-`) gets
     // /dev/null there, so that no file it opens (the log) takes their place.
     platform::openClosedStandardDescriptors();

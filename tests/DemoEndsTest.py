@@ -9,6 +9,7 @@ Sections: the closed terminal; the X server with modes; full screen given back.
 import fcntl
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -17,7 +18,7 @@ import termios
 import time
 import unittest
 
-from DemoRunTest import RUN_LIMIT, DemoRunFixture
+from DemoRunTest import RUN_LIMIT, TREE, DemoRunFixture
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # A dummy video card whose desktop is 1024 x 768, with modes down to 640 x 480.
@@ -211,9 +212,28 @@ class DummyDisplay:
         return ("%sx%s" % screen.groups() if screen else None, "%sx%s" % output.groups() if output else None)
 
 
+def keepers(display):
+    """The desktop's keepers of display that are still running, by process id."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                words = f.read().split(b"\0")
+            with open("/proc/%s/stat" % entry) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except (OSError, IndexError):
+            continue
+        if len(words) > 2 and words[1] == b"--desktop-keeper" and words[2] == display.encode() and state != "Z":
+            found.append(int(entry))
+    return found
+
+
 class FullScreenGivenBack(DemoRunFixture):
-    """A run in full screen at 640 x 480 on a 1024 x 768 desktop, ended by a stop; the desktop
-    is 1024 x 768 again after it, read back from the server."""
+    """A run in full screen at 640 x 480 on a 1024 x 768 desktop, ended in every way a run ends:
+    the desktop is its own again after it, read back from the server, and no keeper of it is
+    left running."""
 
     DESKTOP = ("1024x768", "1024x768")
     PROGRAM = ("640x480", "640x480")
@@ -230,24 +250,49 @@ class FullScreenGivenBack(DemoRunFixture):
     def x_environment(self):
         return dict(self.environment(), SDL_VIDEODRIVER="x11", DISPLAY=self.x.display)
 
-    def wait_for_the_mode(self, process, size):
+    def xrandr(self, *words):
+        subprocess.run(["xrandr", "-d", self.x.display] + list(words), check=True, timeout=60)
+
+    def wait_for_the_display(self, size, process=None):
         deadline = time.monotonic() + RUN_LIMIT
         while self.x.size() != size:
-            self.assertIsNone(process.poll(), "the program ended before the display was at %s" % (size,))
-            self.assertLess(time.monotonic(), deadline, "the display never went to %s" % (size,))
+            if process:
+                self.assertIsNone(process.poll(), "the program ended before the display was at %s" % (size,))
+            self.assertLess(time.monotonic(), deadline, "the display never went to %s: %s" % (size, self.x.size()))
             time.sleep(0.05)
 
-    def stopped_run(self, keys, signum, ready, wait_for_mode=True):
-        self.configure(keys + "\nfullScreen true\nscreenWidth 640\nscreenHeight 480\nrenderOut false")
+    def assertNoKeeperLeft(self):
+        deadline = time.monotonic() + RUN_LIMIT
+        while keepers(self.x.display):
+            self.assertLess(time.monotonic(), deadline, "a keeper of the desktop is left running")
+            time.sleep(0.05)
+
+    def started_run(self, keys, ready, program=PROGRAM, wait_for_mode=True):
+        """The program in full screen at program's size, once ready(process) has returned."""
+        width, height = program[0].split("x")
+        self.configure(keys + "\nfullScreen true\nscreenWidth %s\nscreenHeight %s\nrenderOut false" % (width, height))
         # The progress read from the log is this run's.
         self.remove_log()
+
+        def as_a_terminal_starts_it():
+            # Ctrl-\ reaches a program the terminal started with SIGQUIT at its default; no core.
+            signal.signal(signal.SIGQUIT, signal.SIG_DFL)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
         process = subprocess.Popen([self.demo], cwd=self.out, env=self.x_environment(), stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, start_new_session=True)
+                                   stderr=subprocess.PIPE, start_new_session=True, preexec_fn=as_a_terminal_starts_it)
         try:
             ready(process)
             if wait_for_mode:
-                self.wait_for_the_mode(process, self.PROGRAM)
-            os.killpg(process.pid, signum)
+                self.wait_for_the_display(program, process)
+        except BaseException:
+            process.kill()
+            process.communicate()
+            raise
+        return process
+
+    def ended(self, process):
+        try:
             out, err = process.communicate(timeout=RUN_LIMIT)
         finally:
             if process.poll() is None:
@@ -255,9 +300,19 @@ class FullScreenGivenBack(DemoRunFixture):
                 process.communicate()
         return process.returncode, out.decode(errors="replace"), err.decode(errors="replace")
 
+    def stopped_run(self, keys, signum, ready, program=PROGRAM, wait_for_mode=True):
+        process = self.started_run(keys, ready, program, wait_for_mode)
+        # The whole process group, as the terminal sends Ctrl-C or Ctrl-\: the keeper, in a
+        # session of its own, is not in it.
+        os.killpg(process.pid, signum)
+        return self.ended(process)
+
+    def shown(self, process):
+        self.wait_for_log(process, "demo: mode 2 (viewer) started")
+
     def test_a_stop_while_loading_gives_the_display_back_while_the_main_thread_is_stuck(self):
         # The loading waits at a font for good: the stop watch ends the run, on a thread of its
-        # own, and sets the display back over a connection of its own.
+        # own, and has the keeper set the display back.
         self.blocking_font()
         status, out, err = self.stopped_run("mode 2", signal.SIGTERM, lambda p: self.wait_for_log(p, "font1alpha"))
         self.assertEqual(status, 0, err)
@@ -265,32 +320,41 @@ class FullScreenGivenBack(DemoRunFixture):
         self.assertEqual(self.x.size(), self.DESKTOP)
         self.assertRegex(self.log(), r"\nWindow - the desktop given back from another thread: 1 full-screen window "
                                      r"left to the process's end, the display's 1024 x 768 set back\n\Z")
+        self.assertNoKeeperLeft()
+        self.assertRegex(self.log(), r"set back\n\Z", "the keeper said it again after the end")
 
-    def test_a_display_that_does_not_answer_keeps_no_stop_from_its_end(self):
-        # The same stuck start, but the X server stops answering before the stop comes: the
-        # watch waits for it a bounded time, says so, and the run still ends in order.
+    def test_a_stop_while_the_display_does_not_answer_gives_it_back_once_it_answers(self):
+        # The same stuck start, but the X server stops answering before the stop comes: the run
+        # still ends in order, and the keeper sets the display back once the server answers
+        # again, 5 s on.
         self.blocking_font()
 
         def stuck_and_server_stopped(process):
             self.wait_for_log(process, "font1alpha")
-            self.wait_for_the_mode(process, self.PROGRAM)
+            self.wait_for_the_display(self.PROGRAM, process)
             os.kill(self.x.server.pid, signal.SIGSTOP)
 
+        stopped = time.monotonic()
         try:
-            status, out, err = self.stopped_run("mode 2", signal.SIGTERM, stuck_and_server_stopped, wait_for_mode=False)
+            status, out, err = self.stopped_run("mode 2", signal.SIGTERM, stuck_and_server_stopped,
+                                                wait_for_mode=False)
+            time.sleep(max(0.0, 5 - (time.monotonic() - stopped)))
         finally:
             os.kill(self.x.server.pid, signal.SIGCONT)
         self.assertEqual(status, 0, err)
         self.assertEndedDuringStartUp(out, "mode 2 (viewer)", "asked to end")
         self.assertRegex(self.log(), r"\nWindow - the desktop given back from another thread: 1 full-screen window "
-                                     r"left to the process's end, the display not set back \(it did not answer within "
-                                     r"2 s\)\n\Z")
+                                     r"left to the process's end, the display left to its keeper \(it did not answer "
+                                     r"within 2 s\)\n")
+        self.wait_for_the_display(self.DESKTOP)
+        self.assertNoKeeperLeft()
+        self.assertRegex(self.log(), r"\nWindow - the desktop's keeper, after the program's end: the display's 1024 x 768 "
+                                     r"set back\n\Z")
 
     def test_a_stop_in_the_show_gives_the_display_back(self):
         for signum in (signal.SIGHUP, signal.SIGTERM):
             with self.subTest(signal.Signals(signum).name):
-                status, out, err = self.stopped_run(
-                    "mode 2", signum, lambda p: self.wait_for_log(p, "demo: mode 2 (viewer) started"))
+                status, out, err = self.stopped_run("mode 2", signum, self.shown)
                 self.assertEqual(status, 0, err)
                 self.assertRegex(out, r"started, 640 x 480 full screen, [^\n]*\ndemo: mode 2 \(viewer\) ended after "
                                       r"\d+ frames? in [0-9.]+ s, asked to end\n\Z")
@@ -300,6 +364,90 @@ class FullScreenGivenBack(DemoRunFixture):
                 self.assertRegex(self.log(), r"\nWindow - the desktop given back: 1 full-screen window closed, each "
                                              r"leaving full screen as it went, the cursor shown, the display at its "
                                              r"1024 x 768 again\n")
+                self.assertNoKeeperLeft()
+
+    def test_a_kill_a_crash_and_a_quit_in_the_show_each_leave_the_desktop_back(self):
+        # Nothing of the program runs after these: its keeper, a process of its own, sets the
+        # display back and says so in the log. The last row's desktop is smaller than the
+        # program's mode: its output goes off before the screen can shrink.
+        rows = (
+            (signal.SIGKILL, None, self.DESKTOP, self.PROGRAM),
+            (signal.SIGSEGV, "SIGSEGV (segmentation fault)", self.DESKTOP, self.PROGRAM),
+            (signal.SIGQUIT, "SIGQUIT (quit)", self.DESKTOP, self.PROGRAM),
+            (signal.SIGKILL, None, ("800x600", "800x600"), self.DESKTOP),
+        )
+        for signum, words, desktop, program in rows:
+            with self.subTest("%s, %s desktop" % (signal.Signals(signum).name, desktop[0])):
+                self.xrandr("-s", desktop[0])
+                self.wait_for_the_display(desktop)
+                status, _, err = self.stopped_run("mode 2", signum, self.shown, program)
+                self.assertEqual(status, -signum, err)
+                if words:
+                    self.assertRegex(err, r"\Ademo: mode 2 \(viewer\) died of %s while drawing frame \d+, "
+                                          r"[^\n]*; backtrace in demo\.log\n\Z" % re.escape(words))
+                self.wait_for_the_display(desktop)
+                self.assertNoKeeperLeft()
+                self.assertRegex(self.log(), r"\nWindow - the desktop's keeper, after the program's end: the "
+                                             r"display's %s set back\n\Z" % desktop[0].replace("x", " x "))
+
+    def test_a_mode_chosen_by_the_user_after_full_screen_stays_after_the_end(self):
+        # F11 takes the run out of full screen, the desktop comes back, and the user then sets
+        # a mode of their own: the end leaves it.
+        if not shutil.which("xdotool"):
+            self.skipTest("no xdotool here (the package xdotool)")
+        process = self.started_run("mode 2", self.shown)
+        try:
+            subprocess.run(["xdotool", "key", "F11"], env=self.x_environment(), check=True, timeout=60)
+            self.wait_for_the_display(self.DESKTOP, process)
+            self.wait_for_log(process, "Window - out of full screen: the display at its 1024 x 768 again\n")
+            self.assertNoKeeperLeft()
+            self.xrandr("-s", "800x600")
+            os.killpg(process.pid, signal.SIGTERM)
+        finally:
+            status, _, err = self.ended(process)
+        self.assertEqual(status, 0, err)
+        self.assertNoKeeperLeft()
+        self.assertEqual(self.x.size(), ("800x600", "800x600"))
+
+    def test_a_mode_removed_while_in_full_screen_leaves_the_output_on(self):
+        # The user's desktop mode is one of their own making, removed while the program is in
+        # full screen: setting it back is refused, and the output gets its preferred mode
+        # instead of staying off (a dark screen). The program's own end and a kill alike.
+        for signum, said in ((signal.SIGTERM, r"Window - the desktop given back: 1 full-screen window closed, each "
+                                              r"leaving full screen as it went, the cursor shown, "),
+                             (signal.SIGKILL, r"Window - the desktop's keeper, after the program's end: ")):
+            with self.subTest(signal.Signals(signum).name):
+                self.xrandr("--newmode", "1000x700", "58.00", "1000", "1048", "1152", "1304", "700", "703", "713",
+                            "741", "-hsync", "+vsync")
+                self.xrandr("--addmode", "DUMMY0", "1000x700")
+                self.xrandr("--output", "DUMMY0", "--mode", "1000x700")
+                self.wait_for_the_display(("1000x700", "1000x700"))
+
+                def shown_then_removed(process):
+                    self.shown(process)
+                    self.wait_for_the_display(self.PROGRAM, process)
+                    self.xrandr("--delmode", "DUMMY0", "1000x700")
+                    self.xrandr("--rmmode", "1000x700")
+
+                status, _, err = self.stopped_run("mode 2", signum, shown_then_removed)
+                self.assertEqual(status, 0 if signum == signal.SIGTERM else -signum, err)
+                self.wait_for_the_display(self.DESKTOP)
+                self.assertNoKeeperLeft()
+                self.assertRegex(self.log(), r"\n%sthe display's 1000 x 700 set back but for DUMMY0, given its "
+                                             r"preferred 1024 x 768 as its own mode was refused \(BadRRMode[^\n]*\); "
+                                             r"the screen 1024 x 768\n\Z" % said)
+
+    def test_the_window_layers_cases_on_this_display(self):
+        # The window layer's own cases of the keeper and of the desktop given back, on a display
+        # that can change its mode.
+        test_win = os.path.join(TREE, "tests", "test_win")
+        done = subprocess.run([test_win, "--gtest_filter=DesktopKeeperChild.*:DesktopGivenBackTest.*"],
+                              env=dict(self.x_environment(), ENGINE_XORG_CHILD="1"), capture_output=True, text=True,
+                              errors="replace", timeout=RUN_LIMIT * 4)
+        self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-2000:])
+        self.assertNotIn("[  SKIPPED ]", done.stdout)
+        self.assertRegex(done.stdout, r"\[  PASSED  \] \d+ tests")
+        self.assertNoKeeperLeft()
 
 
 if __name__ == "__main__":

@@ -29,6 +29,13 @@ def sanitized(program):
     with open(program, "rb") as f:
         return b"__asan_init" in f.read()
 
+
+def thread_sanitized(program):
+    """Whether program runs under ThreadSanitizer, which delivers a signal only at the thread's
+    next call that it intercepts."""
+    with open(program, "rb") as f:
+        return b"__tsan_init" in f.read()
+
 # The remix's action script: its "end" quits the program when its span is over.
 def end_script(at_seconds):
     return "# ends the run\n0.0 %s end ( )\n" % at_seconds
@@ -213,6 +220,10 @@ class DemoRunFixture(unittest.TestCase):
     def blocking_font(self):
         """The overlay font's metrics file a named pipe nobody writes: the program's loading
         waits at it for good, a stretch without a check point that only a stop ends."""
+        if thread_sanitized(self.demo):
+            # The main thread waits inside open(), which ThreadSanitizer does not leave to run a
+            # handler: the stop is never counted, and the run waits to the case's limit.
+            self.skipTest("a stop while the program waits inside open() is never delivered under ThreadSanitizer")
         path = os.path.join(self.misc, "FONT1.rlc")
         os.remove(path)
         os.mkfifo(path)

@@ -4,54 +4,56 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <cstdlib>
-#include <mutex>
-#include <vector>
 
-// Xlib since 1.8 makes itself thread-safe at the first connection, so a connection of our own
-// may be used on any thread beside the window system library's. Each use here opens its own
-// and closes it again: nothing is shared between threads but the noted set-up.
+// Sections: X errors; reading the set-up; setting it back; the words.
 
 namespace platform {
 namespace desktopmodes {
 
+using desktopplan::CrtcSetUp;
+using desktopplan::DisplaySetUp;
+using desktopplan::ModeSize;
+using desktopplan::OutputSetUp;
+
 namespace {
 
-struct CrtcSetUp {
-    RRCrtc crtc = 0;
-    RRMode mode = 0;
-    int x = 0;
-    int y = 0;
-    Rotation rotation = RR_Rotate_0;
-    std::vector<RROutput> outputs;
+// -- X errors ---------------------------------------------------------------------------------
+// By Xlib's default an X error ends the process; here a refused request is a step that failed,
+// to say in the line and to go on from. Set once for the process, never swapped.
+int lastError = 0;
+void (*displayLost)() = nullptr;
 
-    bool operator==(const CrtcSetUp& other) const
-    {
-        return crtc == other.crtc && mode == other.mode && x == other.x && y == other.y &&
-               rotation == other.rotation && outputs == other.outputs;
-    }
-};
-
-struct SetUp {
-    std::string display;
-    int width = 0;
-    int height = 0;
-    int widthMm = 0;
-    int heightMm = 0;
-    std::vector<CrtcSetUp> crtcs;
-};
-
-std::mutex notedMutex;
-bool haveNoted = false;
-SetUp notedSetUp;
-
-// An X error ends the process by Xlib's default; here it is a refusal to report. The handler is
-// the process's, so it is set only around our own requests.
-thread_local int lastError = 0;
 int keepError(Display*, XErrorEvent* event)
 {
     lastError = event->error_code;
     return 0;
 }
+
+int loseDisplay(Display*)
+{
+    if (displayLost)
+        displayLost();
+    std::_Exit(1);
+}
+
+void takeXErrors()
+{
+    static const bool taken = [] {
+        XSetErrorHandler(&keepError);
+        XSetIOErrorHandler(&loseDisplay);
+        return true;
+    }();
+    (void)taken;
+}
+
+std::string errorText(Display* display, int code)
+{
+    char text[128] = {};
+    XGetErrorText(display, code, text, sizeof text);
+    return text;
+}
+
+// -- reading the set-up -----------------------------------------------------------------------
 
 bool hasRandr12(Display* display)
 {
@@ -63,14 +65,22 @@ bool hasRandr12(Display* display)
            (major > 1 || (major == 1 && minor >= 2));
 }
 
-// The set-up as the display has it now; false when it cannot be read.
-bool readSetUp(Display* display, SetUp& setUp)
+ModeSize modeSize(const XRRScreenResources* resources, RRMode mode)
+{
+    ModeSize size;
+    size.mode = mode;
+    for (int i = 0; mode != None && i < resources->nmode; ++i) {
+        if (resources->modes[i].id == mode) {
+            size.width = static_cast<int>(resources->modes[i].width);
+            size.height = static_cast<int>(resources->modes[i].height);
+        }
+    }
+    return size;
+}
+
+void readSetUp(Display* display, XRRScreenResources* resources, DisplaySetUp& setUp)
 {
     const int screen = DefaultScreen(display);
-    const Window root = RootWindow(display, screen);
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
-    if (!resources)
-        return false;
     setUp.width = DisplayWidth(display, screen);
     setUp.height = DisplayHeight(display, screen);
     setUp.widthMm = DisplayWidthMM(display, screen);
@@ -82,7 +92,7 @@ bool readSetUp(Display* display, SetUp& setUp)
             continue;
         CrtcSetUp crtc;
         crtc.crtc = resources->crtcs[i];
-        crtc.mode = info->mode;
+        crtc.mode = modeSize(resources, info->mode);
         crtc.x = info->x;
         crtc.y = info->y;
         crtc.rotation = info->rotation;
@@ -90,144 +100,239 @@ bool readSetUp(Display* display, SetUp& setUp)
         setUp.crtcs.push_back(std::move(crtc));
         XRRFreeCrtcInfo(info);
     }
-    XRRFreeScreenResources(resources);
-    return true;
-}
-
-const CrtcSetUp* find(const std::vector<CrtcSetUp>& crtcs, RRCrtc crtc)
-{
-    for (const CrtcSetUp& c : crtcs)
-        if (c.crtc == crtc)
-            return &c;
-    return nullptr;
-}
-
-// Sets the noted set-up where the current one differs: the outputs that differ are switched
-// off, the screen takes its noted size, and they are switched on again as noted (an output
-// must fit the screen at every step). False with the error's code in cause when refused.
-bool setBack(Display* display, const SetUp& noted, const SetUp& now, std::string& cause)
-{
-    const Window root = DefaultRootWindow(display);
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
-    if (!resources) {
-        cause = "its outputs cannot be read";
-        return false;
-    }
-    std::vector<const CrtcSetUp*> changed;
-    for (const CrtcSetUp& want : noted.crtcs) {
-        const CrtcSetUp* have = find(now.crtcs, want.crtc);
-        if (!have || !(*have == want))
-            changed.push_back(&want);
-    }
-    lastError = 0;
-    XErrorHandler before = XSetErrorHandler(&keepError);
-    XGrabServer(display);
-    bool ok = true;
-    for (const CrtcSetUp* c : changed)
-        ok = ok && XRRSetCrtcConfig(display, resources, c->crtc, CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0) ==
-                       RRSetConfigSuccess;
-    if (ok && (now.width != noted.width || now.height != noted.height))
-        XRRSetScreenSize(display, root, noted.width, noted.height, noted.widthMm, noted.heightMm);
-    for (const CrtcSetUp* c : changed) {
-        if (!ok || c->mode == None)
+    setUp.outputs.clear();
+    for (int i = 0; i < resources->noutput; ++i) {
+        XRROutputInfo* info = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (!info)
             continue;
-        std::vector<RROutput> outputs = c->outputs;
-        ok = XRRSetCrtcConfig(display, resources, c->crtc, CurrentTime, c->x, c->y, c->mode, c->rotation,
-                              outputs.data(), static_cast<int>(outputs.size())) == RRSetConfigSuccess;
+        OutputSetUp output;
+        output.output = resources->outputs[i];
+        output.name.assign(info->name, static_cast<std::size_t>(info->nameLen));
+        if (info->npreferred > 0 && info->nmode > 0)
+            output.preferred = modeSize(resources, info->modes[0]);
+        setUp.outputs.push_back(std::move(output));
+        XRRFreeOutputInfo(info);
     }
-    XUngrabServer(display);
-    XSync(display, False);
-    XSetErrorHandler(before);
-    XRRFreeScreenResources(resources);
-    if (lastError != 0) {
-        char text[128] = {};
-        XGetErrorText(display, lastError, text, sizeof text);
-        cause = text;
-        return false;
-    }
-    if (!ok)
-        cause = "an output's mode was refused";
-    return ok;
 }
 
-std::string displayName(const char* name)
+// -- setting it back --------------------------------------------------------------------------
+
+// One step, waited for: its error (0: none) is the step's own.
+struct Steps {
+    Display* display;
+    XRRScreenResources* resources;
+    Window root;
+    int width;
+    int height;
+    int widthMm;
+    int heightMm;
+
+    int setCrtc(const CrtcSetUp& c)
+    {
+        lastError = 0;
+        std::vector<RROutput> outputs(c.outputs.begin(), c.outputs.end());
+        const Status status = XRRSetCrtcConfig(display, resources, c.crtc, CurrentTime, c.on() ? c.x : 0,
+                                               c.on() ? c.y : 0, c.mode.mode, c.on() ? c.rotation : RR_Rotate_0,
+                                               c.on() ? outputs.data() : nullptr,
+                                               c.on() ? static_cast<int>(outputs.size()) : 0);
+        XSync(display, False);
+        if (lastError == 0 && status != RRSetConfigSuccess)
+            return -1;
+        return lastError;
+    }
+
+    int switchOff(RRCrtc crtc)
+    {
+        CrtcSetUp off;
+        off.crtc = crtc;
+        return setCrtc(off);
+    }
+
+    int resize(int newWidth, int newHeight)
+    {
+        lastError = 0;
+        XRRSetScreenSize(display, root, newWidth, newHeight, widthMm, heightMm);
+        XSync(display, False);
+        if (lastError == 0) {
+            width = newWidth;
+            height = newHeight;
+        }
+        return lastError;
+    }
+
+    std::string refusal(int error)
+    {
+        return error < 0 ? std::string("refused") : errorText(display, error);
+    }
+};
+
+std::string sizeWords(int width, int height)
 {
-    if (name)
-        return name;
-    const char* fromEnvironment = std::getenv("DISPLAY");
-    return fromEnvironment ? fromEnvironment : "";
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// An output whose noted mode was refused: another mode, never off. Its stand-in in words, or
+// "" when none could be set either.
+std::string standIn(Steps& steps, const CrtcSetUp& refused, const CrtcSetUp* before, const DisplaySetUp& now,
+                    const std::string& why)
+{
+    const std::string name =
+        refused.outputs.empty() ? "a CRTC" : desktopplan::outputName(now.outputs, refused.outputs.front());
+    for (const ModeSize& mode : desktopplan::fallbackModes(refused, before, now.outputs)) {
+        CrtcSetUp attempt = refused;
+        attempt.mode = mode;
+        int width = steps.width;
+        int height = steps.height;
+        desktopplan::sizeToHold(attempt, width, height);
+        if ((width != steps.width || height != steps.height) && steps.resize(width, height) != 0)
+            continue;
+        if (steps.setCrtc(attempt) != 0)
+            continue;
+        const bool preferred = !refused.outputs.empty() && [&] {
+            for (const OutputSetUp& o : now.outputs)
+                if (o.output == refused.outputs.front() && o.preferred.mode == mode.mode)
+                    return true;
+            return false;
+        }();
+        return name + ", given " + (preferred ? "its preferred " : "its mode before the set-back, ") +
+               sizeWords(mode.width, mode.height) + " as its own mode was refused (" + why + ")";
+    }
+    return "";
+}
+
+bool setBack(Steps& steps, const DisplaySetUp& noted, const DisplaySetUp& now, Restored& result)
+{
+    const desktopplan::SetBackPlan plan = desktopplan::planSetBack(noted, now);
+    for (desktopplan::XId crtc : plan.switchOff) {
+        if (const int error = steps.switchOff(crtc)) {
+            result.cause = "a CRTC could not be switched off: " + steps.refusal(error);
+            return false;
+        }
+    }
+    if (plan.resize) {
+        if (const int error = steps.resize(noted.width, noted.height)) {
+            result.cause = "the screen's size was refused: " + steps.refusal(error);
+            // What was switched off goes on again as it was.
+            for (desktopplan::XId crtc : plan.switchOff)
+                for (const CrtcSetUp& c : now.crtcs)
+                    if (c.crtc == crtc)
+                        steps.setCrtc(c);
+            return false;
+        }
+    }
+    bool whole = true;
+    for (const CrtcSetUp& c : plan.setAsNoted) {
+        const int error = steps.setCrtc(c);
+        if (error == 0)
+            continue;
+        const CrtcSetUp* before = nullptr;
+        for (const CrtcSetUp& b : now.crtcs)
+            if (b.crtc == c.crtc && b.on())
+                before = &b;
+        const std::string words = standIn(steps, c, before, now, steps.refusal(error));
+        if (words.empty()) {
+            whole = false;
+            result.cause = "an output's mode was refused (" + steps.refusal(error) + "), and every other too";
+        } else {
+            result.standIns.push_back(words);
+        }
+    }
+    if (steps.width != noted.width || steps.height != noted.height) {
+        result.screenWidth = steps.width;
+        result.screenHeight = steps.height;
+    }
+    return whole;
 }
 
 } // namespace
 
-bool note(const char* name)
+bool note(const std::string& displayName, DisplaySetUp& noted, std::string& why)
 {
-    {
-        std::lock_guard<std::mutex> lock(notedMutex);
-        if (haveNoted)
-            return true;
+    takeXErrors();
+    if (displayName.empty()) {
+        why = "no X display";
+        return false;
     }
-    SetUp setUp;
-    setUp.display = displayName(name);
-    if (setUp.display.empty())
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display) {
+        why = "no connection to " + displayName;
         return false;
-    Display* display = XOpenDisplay(setUp.display.c_str());
-    if (!display)
-        return false;
-    const bool read = hasRandr12(display) && readSetUp(display, setUp);
+    }
+    bool read = false;
+    if (!hasRandr12(display)) {
+        why = displayName + " has no RandR 1.2";
+    } else if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display))) {
+        readSetUp(display, resources, noted);
+        XRRFreeScreenResources(resources);
+        read = true;
+    } else {
+        why = "the outputs of " + displayName + " cannot be read";
+    }
     XCloseDisplay(display);
-    if (!read)
-        return false;
-    std::lock_guard<std::mutex> lock(notedMutex);
-    if (!haveNoted) {
-        notedSetUp = std::move(setUp);
-        haveNoted = true;
-    }
-    return true;
+    return read;
 }
 
-bool noted()
+Restored restore(const std::string& displayName, const DisplaySetUp& noted)
 {
-    std::lock_guard<std::mutex> lock(notedMutex);
-    return haveNoted;
-}
-
-void forget()
-{
-    std::lock_guard<std::mutex> lock(notedMutex);
-    haveNoted = false;
-    notedSetUp = SetUp{};
-}
-
-Restored restore()
-{
+    takeXErrors();
     Restored result;
-    SetUp noted;
-    {
-        std::lock_guard<std::mutex> lock(notedMutex);
-        if (!haveNoted)
-            return result;
-        noted = notedSetUp;
-    }
     result.width = noted.width;
     result.height = noted.height;
-    Display* display = XOpenDisplay(noted.display.c_str());
+    Display* display = XOpenDisplay(displayName.c_str());
     if (!display) {
-        result.outcome = Restored::Unreachable;
-        result.cause = "no connection to " + noted.display;
+        result.cause = "no connection to " + displayName;
         return result;
     }
-    SetUp now;
-    if (!readSetUp(display, now)) {
+    const Window root = DefaultRootWindow(display);
+    XGrabServer(display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    if (!resources) {
         result.outcome = Restored::Failed;
         result.cause = "its set-up cannot be read";
-    } else if (now.width == noted.width && now.height == noted.height && now.crtcs == noted.crtcs) {
-        result.outcome = Restored::AlreadyBack;
     } else {
-        result.outcome = setBack(display, noted, now, result.cause) ? Restored::SetBack : Restored::Failed;
+        DisplaySetUp now;
+        readSetUp(display, resources, now);
+        if (desktopplan::planSetBack(noted, now).empty()) {
+            result.outcome = Restored::AlreadyBack;
+        } else {
+            Steps steps{display, resources, root, now.width, now.height, noted.widthMm, noted.heightMm};
+            result.outcome = setBack(steps, noted, now, result) ? Restored::SetBack : Restored::Failed;
+        }
+        XRRFreeScreenResources(resources);
     }
+    XUngrabServer(display);
+    XSync(display, False);
     XCloseDisplay(display);
     return result;
+}
+
+// -- the words --------------------------------------------------------------------------------
+
+std::string words(const Restored& restored)
+{
+    const std::string size = sizeWords(restored.width, restored.height);
+    std::string text;
+    switch (restored.outcome) {
+    case Restored::AlreadyBack:
+        return "the display at its " + size + " again";
+    case Restored::SetBack:
+        text = "the display's " + size + " set back";
+        break;
+    case Restored::Unreachable:
+    case Restored::Failed:
+        text = "the display's " + size + " not set back (" + restored.cause + ")";
+        break;
+    }
+    for (std::size_t i = 0; i < restored.standIns.size(); ++i)
+        text += (i == 0 ? " but for " : "; ") + restored.standIns[i];
+    if (restored.screenWidth > 0)
+        text += "; the screen " + sizeWords(restored.screenWidth, restored.screenHeight);
+    return text;
+}
+
+void onDisplayLost(void (*lost)())
+{
+    displayLost = lost;
 }
 
 } // namespace desktopmodes

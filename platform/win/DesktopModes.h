@@ -1,42 +1,53 @@
 #pragma once
 
+#include "platform/win/DesktopPlan.h"
+
 #include <string>
+#include <vector>
 
 namespace platform {
 
-// The X display's screen set-up (its size and each output's mode, place and turn) as the
-// desktop had it before the program's first switch to full screen. Kept so that it can be set
-// again over an X connection of the program's own: the window system library's connection
-// belongs to the main thread, and a stop may have to give the display back from another
-// thread while the main thread is stuck in the driver.
+// The X display's screen set-up (its size and each output's mode, place and turn), read and
+// set back over an X connection of the caller's own. The desktop's keeper (DesktopKeeper), a
+// process of its own, is the one user: X errors are taken by a handler set once for the whole
+// process, which only a process that makes no other X calls may do.
 namespace desktopmodes {
 
-// Reads and keeps the set-up of the X display named (null: $DISPLAY). Only the first call that
-// succeeds reads; later ones keep it. False where there is no X display or its RandR is older
-// than 1.2 (nothing is kept then, and restore finds nothing noted).
-bool note(const char* displayName);
-bool noted();
-// Forgets what was noted (a test, or a later run in the same process).
-void forget();
+// Reads the set-up of the X display named. False, with why, where there is no such display or
+// its RandR is older than 1.2.
+bool note(const std::string& displayName, desktopplan::DisplaySetUp& noted, std::string& why);
 
 struct Restored {
     enum Outcome {
-        NothingNoted, // no switch to full screen was noted, or not on an X display
-        Unreachable,  // no connection to the display could be made
-        AlreadyBack,  // the display holds the noted set-up
-        SetBack,      // what differed was set back
-        Failed,       // the display refused it
+        Unreachable, // no connection to the display could be made
+        AlreadyBack, // the display holds the noted set-up
+        SetBack,     // what differed was set back
+        Failed,      // the display refused it
     };
-    Outcome outcome = NothingNoted;
+    Outcome outcome = Unreachable;
     int width = 0; // the noted screen's size
     int height = 0;
     std::string cause; // for Unreachable and Failed
+    // An output given another mode where its noted one was refused, each in words ("DUMMY0,
+    // given its preferred 1024 x 768 as its own mode was refused (BadRRMode ...)"), and the
+    // screen's size after them (0: as noted).
+    std::vector<std::string> standIns;
+    int screenWidth = 0;
+    int screenHeight = 0;
 };
 
-// Compares the display's set-up with the noted one and sets back what differs, in one grab of
-// the server. Opens and closes a connection of its own, so any thread may call it; the calling
-// thread waits for the display's answers.
-Restored restore();
+// Compares the display's set-up with the noted one and sets back what differs, all inside one
+// grab of the server, so that nothing changes between the reading and the setting. An output
+// whose noted mode is refused gets another (desktopplan::fallbackModes), never left off.
+Restored restore(const std::string& displayName, const desktopplan::DisplaySetUp& noted);
+
+// What came back, for the line that says so: "the display at its 1024 x 768 again", "the
+// display's 1024 x 768 set back", ..., "the display's 1024 x 768 not set back (cause)".
+std::string words(const Restored& restored);
+
+// Called, in place of Xlib's default exit, when a connection to the display breaks (the server
+// went away); it must not return.
+void onDisplayLost(void (*lost)());
 
 } // namespace desktopmodes
 } // namespace platform

@@ -9,9 +9,10 @@
 
 #include "platform/os/DebugOutput.h"
 #include "platform/os/GlDriver.h"
-#include "platform/win/DesktopModes.h"
+#include "platform/win/DesktopKeeper.h"
 #include "platform/win/DialogView.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/RandrRefusals.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WindowHandle.h"
 
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -108,6 +108,10 @@ void forgetClosingWindow(SDL_Window* window)
     ++d.closedInFullScreen;
 }
 
+// Out of full screen with no window left in it: the keeper checks the desktop and, where it is
+// back, forgets its note, so that the next switch notes the user's desktop afresh.
+void desktopBackInAWindow();
+
 // The switch's call: SDL's, or a test's.
 int sdlFullScreenSwitch(void* window, unsigned flags)
 {
@@ -189,6 +193,9 @@ bool initVideo()
         return false;
     }
     r.videoUp = true;
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        randrrefusals::install(std::getenv("DISPLAY"));
     videoThread = ::pthread_self();
     videoThreadKnown.store(true);
     r.cursor = arrowCursor();
@@ -594,12 +601,14 @@ bool setFullScreen(HWND hwnd, FullScreenMode mode, int width, int height, int re
         SDL_GetWindowSize(w->sdl, &w->savedWidth, &w->savedHeight);
     }
     // Noted before SDL switches: a stop that comes while it does still gives the display back.
-    // The desktop's own set-up is read first, over a connection of our own, for an end that
-    // must give it back from another thread.
+    // On X the desktop's own set-up is first noted by its keeper, a process that outlives this
+    // one, so that the display comes back however the run ends (a kill, a crash too).
     const bool full = mode != FullScreenMode::Windowed;
     const char* const driver = SDL_GetCurrentVideoDriver();
-    if (full && driver && std::strcmp(driver, "x11") == 0)
-        desktopmodes::note(nullptr);
+    if (full && driver && std::strcmp(driver, "x11") == 0) {
+        const char* const display = std::getenv("DISPLAY");
+        desktopkeeper::start(display ? display : "");
+    }
     const bool wasNoted = noteFullScreen(w->sdl, full);
     int result = 0;
     switch (mode) {
@@ -632,14 +641,18 @@ bool setFullScreen(HWND hwnd, FullScreenMode mode, int width, int height, int re
         break;
     }
     if (result != 0) {
-        // The window stays as it was, and so does the note.
+        // The window stays as it was, and so does the note; a keeper started for a switch that
+        // was never made has nothing to keep.
         noteFullScreen(w->sdl, wasNoted);
         std::string line = std::string("Window - full screen switch failed: ") + SDL_GetError();
         outputDebugString(line.c_str());
         outputDebugString("\n");
+        desktopBackInAWindow();
         return false;
     }
     w->fullScreen = mode;
+    if (!full)
+        desktopBackInAWindow();
     return true;
 }
 
@@ -657,50 +670,38 @@ void setFullScreenSwitchForTest(FullScreenSwitch fullScreenSwitchForTest)
 
 namespace {
 
-// The display's set-up as the desktop had it, set again over our own connection where SDL
-// left it otherwise; the words for the line that says what came back.
-std::string displaySetBack()
+// What the keeper found of the display and did, for the line; its note is then forgotten when
+// the display is back, and left to the keeper's own end's work when not (or unheard).
+std::string keeperWords(bool forgetWhenBack)
 {
-    const desktopmodes::Restored restored = desktopmodes::restore();
-    const std::string size = std::to_string(restored.width) + " x " + std::to_string(restored.height);
-    switch (restored.outcome) {
-    case desktopmodes::Restored::NothingNoted:
+    const desktopkeeper::Answer answer = desktopkeeper::check();
+    switch (answer.kind) {
+    case desktopkeeper::Answer::NoKeeper:
         return "";
-    case desktopmodes::Restored::AlreadyBack:
-        return "the display at its " + size + " again";
-    case desktopmodes::Restored::SetBack:
-        return "the display's " + size + " set back";
-    case desktopmodes::Restored::Unreachable:
-    case desktopmodes::Restored::Failed:
+    case desktopkeeper::Answer::NoAnswer:
+        desktopkeeper::letGo();
+        return "the display left to its keeper (it did not answer within " +
+               std::to_string(desktopkeeper::kAnswerLimit.count()) + " s)";
+    case desktopkeeper::Answer::Answered:
         break;
     }
-    return "the display's " + size + " not set back (" + restored.cause + ")";
+    if (!forgetWhenBack)
+        return answer.words;
+    if (answer.back)
+        desktopkeeper::forget();
+    else
+        desktopkeeper::letGo();
+    return answer.words;
 }
 
-// Off the video thread, the display is set back without SDL and the wait for it is bounded: a
-// display that does not answer must not keep the process from its end.
-constexpr auto kDisplayAnswerLimit = std::chrono::seconds(2);
-
-std::string displaySetBackWithin()
+void desktopBackInAWindow()
 {
-    struct Answer {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool ready = false;
-        std::string words;
-    };
-    auto answer = std::make_shared<Answer>();
-    std::thread([answer] {
-        std::string words = displaySetBack();
-        std::lock_guard<std::mutex> lock(answer->mutex);
-        answer->words = std::move(words);
-        answer->ready = true;
-        answer->done.notify_all();
-    }).detach();
-    std::unique_lock<std::mutex> lock(answer->mutex);
-    if (!answer->done.wait_for(lock, kDisplayAnswerLimit, [&] { return answer->ready; }))
-        return "the display not set back (it did not answer within 2 s)";
-    return answer->words;
+    if (fullScreenWindowsNoted() > 0 || !desktopkeeper::running())
+        return;
+    SDL_PumpEvents();
+    const std::string words = keeperWords(true);
+    if (!words.empty())
+        outputDebugString(("Window - out of full screen: " + words + "\n").c_str());
 }
 
 void joinWords(std::string& line, const std::string& words)
@@ -723,7 +724,7 @@ void giveBackTheDesktop()
     DesktopChanges& d = desktopChanges();
     std::lock_guard<std::mutex> lock(d.mutex);
     const bool onVideoThread = videoThreadKnown.load() && ::pthread_equal(videoThread, ::pthread_self());
-    if (d.fullScreen.empty() && !d.cursorHidden && d.closedInFullScreen == 0 && !desktopmodes::noted())
+    if (d.fullScreen.empty() && !d.cursorHidden && d.closedInFullScreen == 0 && !desktopkeeper::running())
         return;
     std::string line;
     if (d.closedInFullScreen > 0)
@@ -742,17 +743,20 @@ void giveBackTheDesktop()
             d.cursorHidden = false;
             joinWords(line, "the cursor shown");
         }
-        joinWords(line, displaySetBack());
+        // The library's last requests (an ungrab after its mode switch among them) reach the
+        // server before the keeper asks it anything.
+        SDL_PumpEvents();
+        joinWords(line, keeperWords(true));
     } else {
         // Another thread (the stop watch, while the main thread may be inside the driver or the
         // X connection): no SDL call. The display's mode is the one change that outlasts the
-        // process; the cursor and the windows go with it.
+        // process; the cursor and the windows go with it. The keeper keeps its note to the
+        // process's end, as the main thread may yet be inside a switch of its own.
         if (!d.fullScreen.empty())
             joinWords(line, windowsWord(d.fullScreen.size()) + " left to the process's end");
-        joinWords(line, displaySetBackWithin());
+        joinWords(line, keeperWords(false));
     }
     d.closedInFullScreen = 0;
-    desktopmodes::forget();
     if (line.empty())
         return;
     line = "Window - the desktop given back" + std::string(onVideoThread ? "" : " from another thread") + ": " + line;

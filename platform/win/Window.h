@@ -129,13 +129,15 @@ using FullScreenSwitch = int (*)(void* window, unsigned flags);
 void setFullScreenSwitchForTest(FullScreenSwitch fullScreenSwitch);
 
 // What the program changed outside its windows goes back as it was: each window still in full
-// screen back in a window (the desktop's display mode with it), a hidden cursor shown. The
-// exit does it; an end that skips the exit calls it before (one line in the debug output says
-// what it gave back). Nothing to give back, it touches nothing. Off the thread that started the
-// window system (an end at a stop, from the stop watch, while the main thread may be inside the
-// driver) it makes no call of the window system library: it sets the display's mode back over
-// an X connection of its own, waiting at most 2 s for the display, and leaves the windows and
-// the cursor to the process's end.
+// screen back in a window (the desktop's display mode with it), a hidden cursor shown, and on X
+// the display's set-up as the desktop's keeper noted it before the first switch, which then
+// forgets it (desktopkeeper). The exit does it; an end that skips the exit calls it before
+// (one line in the debug output says what it gave back). Nothing to give back, it touches
+// nothing. Off the thread that started the window system (an end at a stop, from the stop
+// watch, while the main thread may be inside the driver) it makes no call of the window system
+// library: the keeper sets the display back, and keeps its note to the process's end; the
+// windows and the cursor go with the process. The keeper's answer is waited for at most 2 s
+// on either thread; one that does not come leaves the display to the keeper's own end's work.
 void giveBackTheDesktop();
 
 // Cursor: the arrow of the system, or none (hidden). showCursor counts like its model.

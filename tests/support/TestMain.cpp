@@ -1,5 +1,7 @@
 #include "tests/support/FreshCaseState.h"
 
+#include "platform/win/DesktopKeeper.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +14,9 @@
 // test binary passes in one process, in any order, as each suite does alone.
 int main(int argc, char** argv)
 {
+    // A case that switches to full screen on X starts the desktop's keeper from this program.
+    if (platform::desktopkeeper::isKeeperCall(argc, argv))
+        return platform::desktopkeeper::runKeeper(argc, argv);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::testing::InitGoogleTest(&argc, argv);

@@ -550,6 +550,17 @@ protected:
         return said;
     }
 
+    // What an X display adds to the line: the desktop's keeper found it at its own mode again.
+    // The offscreen driver has no display mode to give back.
+    static std::string displayAgain()
+    {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        SDL_DisplayMode desktop{};
+        if (!driver || std::string(driver) != "x11" || SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+            return "";
+        return ", the display at its " + std::to_string(desktop.w) + " x " + std::to_string(desktop.h) + " again";
+    }
+
     // The switch a test makes: what was noted when it was called, and whether it refuses.
     static inline std::size_t notedAtTheSwitch = 0;
     static inline bool refuse = false;
@@ -597,9 +608,8 @@ TEST_F(DesktopGivenBackTest, AWindowDestroyedInFullScreenIsNoLongerNotedAndTheLi
     ASSERT_TRUE(destroyWindow(hwnd));
     hwnd = nullptr;
     EXPECT_EQ(fullScreenWindowsNoted(), 0u);
-    // The offscreen driver has no X display: no display mode was noted or set back.
     EXPECT_EQ(givenBack(), "Window - the desktop given back: 1 full-screen window closed, each leaving full screen as "
-                           "it went\n");
+                           "it went" + displayAgain() + "\n");
     EXPECT_EQ(givenBack(), "") << "given back once";
 }
 
@@ -609,7 +619,7 @@ TEST_F(DesktopGivenBackTest, AWindowStillInFullScreenIsTakenOutOfItAndTheCursorS
     ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Desktop));
     showCursor(false);
     EXPECT_EQ(givenBack(), "Window - the desktop given back: 1 of 1 full-screen window back in a window, the cursor "
-                           "shown\n");
+                           "shown" + displayAgain() + "\n");
     EXPECT_FALSE(SDL_GetWindowFlags(sdlWindowOf(hwnd)) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     EXPECT_TRUE(isCursorShown());
     showCursor(true);
@@ -625,7 +635,7 @@ TEST_F(DesktopGivenBackTest, AnotherThreadMakesNoCallOfTheWindowSystemLibrary)
     std::string said;
     std::thread([&] { said = givenBack(); }).join();
     EXPECT_EQ(said, "Window - the desktop given back from another thread: 1 full-screen window left to the "
-                    "process's end\n");
+                    "process's end" + displayAgain() + "\n");
     EXPECT_TRUE(SDL_GetWindowFlags(sdlWindowOf(hwnd)) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Windowed));
 }

@@ -1,0 +1,136 @@
+// The desktop's keeper on an X server that can change its mode (Xorg with the dummy video driver,
+// started by DemoEndsTest.py, which runs these cases there): what it notes, when it notes anew,
+// and what it sets back when the program's side lets go without a word, as a death does.
+#include "platform/win/DesktopKeeper.h"
+#include "platform/win/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+
+using namespace platform;
+
+namespace {
+
+const char* const kXorgMarker = "ENGINE_XORG_CHILD";
+
+LRESULT plainProc(HWND hwnd, unsigned message, WPARAM wParam, LPARAM lParam)
+{
+    return defWindowProc(hwnd, message, wParam, lParam);
+}
+
+// The screen's size as xrandr reads it back from the server ("1024 x 768"). The window system
+// library's requests are sent first: it ungrabs the server after a mode switch, and the ungrab
+// waits in its buffer until its connection is flushed, as the program's message loop does.
+std::string screenSize()
+{
+    MSG msg;
+    while (peekMessage(msg, PM_REMOVE))
+        dispatchMessage(msg);
+    std::string text;
+    if (FILE* xrandr = ::popen("xrandr 2>/dev/null", "r")) {
+        char chunk[512];
+        while (std::fgets(chunk, sizeof chunk, xrandr))
+            text += chunk;
+        ::pclose(xrandr);
+    }
+    std::smatch current;
+    return std::regex_search(text, current, std::regex(R"(current (\d+) x (\d+))")) ? current[1].str() + " x " +
+                                                                                          current[2].str()
+                                                                                    : "unread";
+}
+
+// The keeper's end: it is this process's child, so its status is ours to wait for.
+bool ends(pid_t keeper)
+{
+    int status = 0;
+    pid_t done;
+    while ((done = ::waitpid(keeper, &status, 0)) < 0 && errno == EINTR) {
+    }
+    return done == keeper || (done < 0 && errno == ECHILD);
+}
+
+class DesktopKeeperChild : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv(kXorgMarker))
+            GTEST_SKIP() << "runs only on the X server DemoEndsTest.py starts";
+        ASSERT_TRUE(registerClass("KeeperWindow", plainProc));
+        hwnd = createWindowEx(0, "KeeperWindow", "keeper", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 320, 200, nullptr, nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        ASSERT_EQ(screenSize(), "1024 x 768");
+    }
+
+    void TearDown() override
+    {
+        setFullScreenSwitchForTest(nullptr);
+        if (hwnd)
+            destroyWindow(hwnd);
+        desktopkeeper::letGo();
+    }
+
+    HWND hwnd = nullptr;
+};
+
+int refusedSwitch(void*, unsigned)
+{
+    return -1;
+}
+
+} // namespace
+
+// A second switch while in full screen keeps the desktop's note: taken anew there, it would
+// hold the program's own mode.
+TEST_F(DesktopKeeperChild, ASecondSwitchInFullScreenKeepsTheFirstNote)
+{
+    ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Exclusive, 640, 480));
+    const pid_t keeper = desktopkeeper::lastKeeperProcess();
+    ASSERT_GT(keeper, 0);
+    EXPECT_EQ(screenSize(), "640 x 480");
+    ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Exclusive, 800, 600));
+    ASSERT_EQ(desktopkeeper::lastKeeperProcess(), keeper) << "a second keeper noted the program's mode";
+    EXPECT_EQ(screenSize(), "800 x 600");
+    // As the program's death would: the keeper sets the desktop back and ends.
+    desktopkeeper::letGo();
+    ASSERT_TRUE(ends(keeper));
+    EXPECT_EQ(screenSize(), "1024 x 768");
+}
+
+// Back in a window, the desktop is the user's again: the keeper ends, and a later switch notes
+// the set-up the user has chosen since.
+TEST_F(DesktopKeeperChild, OutOfFullScreenTheNoteIsForgottenAndTheNextSwitchNotesAfresh)
+{
+    ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Exclusive, 640, 480));
+    const pid_t first = desktopkeeper::lastKeeperProcess();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Windowed));
+    EXPECT_FALSE(desktopkeeper::running());
+    EXPECT_TRUE(ends(first)) << "the keeper is left after its note was forgotten";
+    EXPECT_EQ(screenSize(), "1024 x 768");
+
+    ASSERT_EQ(std::system("xrandr -s 800x600"), 0);
+    ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Exclusive, 640, 480));
+    const pid_t second = desktopkeeper::lastKeeperProcess();
+    EXPECT_NE(second, first);
+    desktopkeeper::letGo();
+    ASSERT_TRUE(ends(second));
+    EXPECT_EQ(screenSize(), "800 x 600") << "the first note was set back over the user's choice";
+}
+
+// A switch refused leaves the window a window: the keeper started for it has nothing to keep.
+TEST_F(DesktopKeeperChild, ARefusedSwitchLeavesNoKeeper)
+{
+    setFullScreenSwitchForTest(&refusedSwitch);
+    EXPECT_FALSE(setFullScreen(hwnd, FullScreenMode::Exclusive, 640, 480));
+    const pid_t keeper = desktopkeeper::lastKeeperProcess();
+    ASSERT_GT(keeper, 0);
+    EXPECT_FALSE(desktopkeeper::running());
+    EXPECT_TRUE(ends(keeper));
+}
