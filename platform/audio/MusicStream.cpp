@@ -56,7 +56,7 @@ std::int64_t MusicStream::statedFramesBefore(const OggDecoder& decoder, int end)
     // a stream counts for a year at most, and so does the sum, so that no count overflows.
     const std::vector<OggDecoder::StatedPart> parts = decoder.getStatedParts();
     std::int64_t output = 0;
-    for (std::size_t part = 0; part < parts.size() && int(part) < end; ++part) {
+    for (std::size_t part = 0; part < parts.size() && parts[part].part < end; ++part) {
         const std::int64_t rate = parts[part].rate;
         const std::int64_t frames = std::min(parts[part].frames, rate * kLongestStatedSeconds);
         output = std::min(output + outputFramesOf(frames, rate), kLongestStatedSeconds * kOutputRate);

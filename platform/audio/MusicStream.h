@@ -40,10 +40,10 @@ public:
     static int unplayablePart(const OggDecoder& decoder);
     // The output frames that frames of a file at rate play for (whole frames, rounded down).
     static std::int64_t outputFramesOf(std::int64_t frames, long rate);
-    // Output frames the streams of an open file before stream `end` last as their pages
-    // state it, each at its own rate (OggDecoder::getStatedParts); all of them with
-    // statedFrames, however many parts the decoder makes of them. A year at most (a stream
-    // and the sum); negative when closed.
+    // Output frames the streams of an open file that play before the decoder's part `end`
+    // last as their pages state it, each at its own rate (OggDecoder::getStatedParts: two
+    // streams of one serial number in one part both count); all of them with statedFrames.
+    // A year at most (a stream and the sum); negative when closed.
     static constexpr std::int64_t kLongestStatedSeconds = 366LL * 24 * 60 * 60;
     static std::int64_t statedFramesBefore(const OggDecoder& decoder, int end);
     static std::int64_t statedFrames(const OggDecoder& decoder);

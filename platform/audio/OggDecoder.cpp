@@ -83,23 +83,28 @@ long tellCallback(void* data)
 }
 
 // Hands each whole page of the bytes (its checksum right; what is not a page is passed over)
-// to visit, in order, until visit returns false. The bytes are fed in as the pages need them.
+// to visit with the byte it starts at, in order, until visit returns false. The bytes are fed
+// in as the pages need them.
 template <typename Visit>
 void forEachPage(const unsigned char* data, std::int64_t size, Visit visit)
 {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     std::int64_t fed = 0;
+    std::int64_t at = 0;
     ogg_page page;
     for (;;) {
         const long n = ogg_sync_pageseek(&sync, &page);
         if (n > 0) {
-            if (!visit(page))
+            at += n;
+            if (!visit(page, at - n))
                 break;
             continue;
         }
-        if (n < 0)
+        if (n < 0) {
+            at -= n;
             continue;
+        }
         if (fed >= size)
             break;
         const long chunk = static_cast<long>(std::min<std::int64_t>(65536, size - fed));
@@ -164,7 +169,7 @@ std::int64_t OggDecoder::findLostStart() const
     long serial = 0;
     long lastHeader = -1;
     std::int64_t lastGranule = -1;
-    forEachPage(state->source.data, state->source.size, [&](ogg_page& page) {
+    forEachPage(state->source.data, state->source.size, [&](ogg_page& page, std::int64_t) {
         if (first) {
             serial = ogg_page_serialno(&page);
             first = false;
@@ -301,9 +306,18 @@ std::vector<OggDecoder::StatedPart> OggDecoder::getStatedParts() const
         int part;
     };
     std::vector<Begun> begun;
-    forEachPage(state->source.data, state->source.size, [&](ogg_page& page) {
+    // The decoder's parts are the stretches of bytes it found between changes of serial number:
+    // a stream plays in the part its start page lies in, so two joined streams of one serial
+    // number share one.
+    const OggVorbis_File& file = state->file;
+    const int decoderParts = getPartCount();
+    int in = 0;
+    forEachPage(state->source.data, state->source.size, [&](ogg_page& page, std::int64_t at) {
         const long serial = ogg_page_serialno(&page);
         if (ogg_page_bos(&page)) {
+            if (file.seekable && file.offsets)
+                while (in + 1 < decoderParts && at >= file.offsets[in + 1])
+                    ++in;
             // The identification header: "\x01vorbis", the version, the channels, the rate.
             const unsigned char* body = page.body;
             const bool vorbis = page.body_len >= 16 && std::memcmp(body, "\x01vorbis", 7) == 0;
@@ -312,6 +326,7 @@ std::vector<OggDecoder::StatedPart> OggDecoder::getStatedParts() const
                 StatedPart part;
                 part.rate = static_cast<long>(std::uint32_t(body[12]) | std::uint32_t(body[13]) << 8 |
                                               std::uint32_t(body[14]) << 16 | std::uint32_t(body[15]) << 24);
+                part.part = in;
                 parts.push_back(part);
             }
             return true;
@@ -334,7 +349,7 @@ bool OggDecoder::endsWithItsMark() const
     const std::int64_t size = state->source.size;
     const std::int64_t from = std::max<std::int64_t>(0, size - 2 * 65536);
     bool marked = false;
-    forEachPage(state->source.data + from, size - from, [&marked](ogg_page& page) {
+    forEachPage(state->source.data + from, size - from, [&marked](ogg_page& page, std::int64_t) {
         marked = ogg_page_eos(&page) != 0;
         return true;
     });
@@ -347,7 +362,7 @@ bool OggDecoder::repeatsASerialNumber() const
         return false;
     std::vector<long> serials;
     bool repeated = false;
-    forEachPage(state->source.data, state->source.size, [&](ogg_page& page) {
+    forEachPage(state->source.data, state->source.size, [&](ogg_page& page, std::int64_t) {
         if (ogg_page_bos(&page)) {
             const long serial = ogg_page_serialno(&page);
             repeated = std::find(serials.begin(), serials.end(), serial) != serials.end();

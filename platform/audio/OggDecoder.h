@@ -38,11 +38,13 @@ public:
     std::int64_t getFrameCount(int part = -1) const;
     // The streams of the file as their pages state them, in order: each stream's rate (its
     // identification header's) and its length in its own frames (its last page's granule
-    // position, so a lost start counts). A start page begins a stream: two joined streams of
-    // one serial number, which the decoder takes for one part, are two here. Empty when closed.
+    // position, so a lost start counts), and the decoder's part it plays in. A start page
+    // begins a stream: two joined streams of one serial number, which the decoder takes for
+    // one part, are two here, both in that part. Empty when closed.
     struct StatedPart {
         long rate = 0;
         std::int64_t frames = 0;
+        int part = 0;
     };
     std::vector<StatedPart> getStatedParts() const;
     // Frames at the music's start that the file lost (a damaged first audio page): the first

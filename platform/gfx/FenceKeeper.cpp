@@ -17,6 +17,7 @@ public:
         return r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED;
     }
     void remove(void* sync) override { glDeleteSync(static_cast<GLsync>(sync)); }
+    void waitForAll() override { glFinish(); }
 };
 
 GlSyncs glSyncs;
@@ -72,9 +73,13 @@ void FenceKeeper::releaseAll()
     // signal may be under way); once it has finished, every fence held before its scene goes.
     // Its own scene, the newest held one when nothing was drawn since, stays the driver's last
     // fence until a later scene comes: our syncs on it go, the marker last, and free nothing.
+    // Where no marker can be placed, finishing everything handed over proves as much: the
+    // newest scene, then the driver's last fence, has finished too.
     marker = syncs->place();
     if (marker)
         syncs->finished(marker, true);
+    else
+        syncs->waitForAll();
     letGoBefore(fences.size());
     if (marker)
         syncs->remove(marker);

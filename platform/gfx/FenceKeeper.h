@@ -33,6 +33,9 @@ public:
         // Whether the sync's scene has finished; with `wait`, first waits until it has.
         virtual bool finished(void* sync, bool wait) = 0;
         virtual void remove(void* sync) = 0;
+        // Hands what was drawn since the last call to the rasteriser and waits until every
+        // scene handed over has finished: where no sync can be placed.
+        virtual void waitForAll() = 0;
     };
 
     // Beyond this many held fences the check waits for its marker; drawing that never presents
@@ -50,7 +53,7 @@ public:
     void endFrame();
     // GL current, the device going away: hands over what was drawn since the last hold, waits
     // for it and lets go of every fence, each once a later scene has finished but the newest,
-    // which the driver keeps as its last fence.
+    // which the driver keeps as its last fence. Without a marker to wait on, waits for all.
     void releaseAll();
 
     size_t heldCount() const { return fences.size(); }

@@ -128,10 +128,10 @@ struct Corners {
 };
 
 // The corners of fan triangle k of a polygon, or false when an index is missing or out of
-// range. Without an index list of their own, normals and colours follow the positions
-// (colours given per face go to the faces in order); texture coordinates follow them too
-// when the face set has texture points but no texCoordIndex, and the one texture vertex of
-// a face set without texture points otherwise.
+// range. Without an index list of their own (an empty one is none), normals and colours
+// follow the positions (colours given per face go to the faces in order); texture
+// coordinates follow them too when the face set has texture points but no texCoordIndex,
+// and the one texture vertex of a face set without texture points otherwise.
 bool triangleCorners(const FaceSet& set, const Polygon& p, int k, Corners& out)
 {
     int entries[3];
@@ -228,6 +228,10 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
     }
     if (!set.coordIndex || set.coordIndex->getCount() == 0)
         return;
+    // An empty index list stands for none: the faces index as they would without it.
+    for (const VrmlArray** list : {&set.texCoordIndex, &set.normalIndex, &set.colorIndex})
+        if (*list && (*list)->getCount() == 0)
+            *list = nullptr;
 
     // Texture layer 0: the face set's texture points, or one vertex for all its corners.
     mesh->setTextureSetCount(1);
@@ -250,7 +254,7 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
     // texture vertex, as a face set without texCoordIndex has them. A list that names points
     // is said once, unless a refused texCoord USE left it without them: that line said why.
     if (!texturePoints && set.texCoordIndex) {
-        if (set.texCoordIndex->getCount() > 0 && !refusedUses.count({section, USE_TEX_COORD}))
+        if (!refusedUses.count({section, USE_TEX_COORD}))
             warnAboutScene("VrmlImport::buildIndexedFaceSet",
                            String("texCoordIndex of a face set without texCoord points ignored:") + entry.name,
                            entry.line);

@@ -97,10 +97,15 @@ public:
     }
     void finishOne() { done = std::min(done + 1, queued); }
     void finishAll() { done = queued; }
+    // From now on no sync can be placed (the driver is out of memory for one): place() hands
+    // over what was drawn and gives none.
+    void refuseSyncs() { refusing = true; }
 
     void* place() override
     {
         handOver();
+        if (refusing)
+            return nullptr;
         syncs.push_back(Sync{queued - 1, 0});
         return reinterpret_cast<void*>(syncs.size()); // 1-based: never null
     }
@@ -117,6 +122,11 @@ public:
         if (++s.removed > 1)
             found += "a sync on scene " + std::to_string(s.scene) + " removed twice; ";
         freedNow(s.scene);
+    }
+    void waitForAll() override
+    {
+        handOver();
+        done = queued;
     }
 
     // Scenes that still have a sync of ours.
@@ -164,12 +174,14 @@ private:
     int queued = 0;   // scenes handed over, numbered from 0
     int done = 0;     // scenes 0 .. done-1 have finished
     bool drawn = false;
+    bool refusing = false;
     std::set<int> reported;
     std::string found;
 };
 
 // Runs a script of single-letter steps on a keeper over `ledger`: d a draw, h a hold, e the
-// frame's check, o one more scene finished, f every scene finished; blanks are for reading.
+// frame's check, o one more scene finished, f every scene finished, n no sync can be placed
+// from here on; blanks are for reading.
 // Returns the faults the ledger saw after any step.
 std::string runKeeperScript(platform::FenceKeeper& keeper, SceneLedger& ledger, const std::string& script)
 {
@@ -181,6 +193,7 @@ std::string runKeeperScript(platform::FenceKeeper& keeper, SceneLedger& ledger, 
         case 'e': keeper.endFrame(); break;
         case 'o': ledger.finishOne(); break;
         case 'f': ledger.finishAll(); break;
+        case 'n': ledger.refuseSyncs(); break;
         default: continue;
         }
         const std::string now = ledger.faults();
@@ -596,6 +609,10 @@ TEST(FenceKeeperRule, TheDeviceGoingAwayLetsGoOnlyOfWhatALaterFinishedSceneProve
         {"drawn since, the marker unfinished", "dh dh e dh e d"},
         {"drawn since, all held finished", "dh dh f e d"},
         {"a hold with nothing drawn last", "dh dh e h"},
+        // No marker can be placed at the release: the wait is for every scene handed over.
+        {"no sync at the release, none finished", "dh dh e n"},
+        {"no sync at the release, the marker unfinished, drawn since", "dh dh e dh e d n"},
+        {"no sync at the release, a held scene not the driver's last", "dh dh e n d"},
     };
     for (const Case& c : cases) {
         SceneLedger ledger;

@@ -341,6 +341,56 @@ TEST_F(VrmlBuildTest, NormalsAndColorsFollowTheirIndexListsOrThePositions)
     EXPECT_EQ((std::array<int, 3>{second.normals[0], second.normals[1], second.normals[2]}), (std::array<int, 3>{0, 3, 2}));
 }
 
+// An empty texCoordIndex, normalIndex or colorIndex stands for none: the faces keep every
+// corner, indexed as without the list (texture points and per-corner lists by coordIndex,
+// colours per face in the order of the faces), and nothing is said.
+TEST_F(VrmlBuildTest, AnEmptyIndexListCountsAsNone)
+{
+    const std::string faces = "coordIndex [ 0 1 2 3 -1, 1 2 3 -1 ] ";
+    const std::string texture = "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] } ";
+    const std::string normals = "normal Normal { vector [ 0 0 1, 0 1 0, 1 0 0, 0 0 -1 ] } ";
+    const std::string colors = "color Color { color [ 1 0 0, 0 1 0, 0 0 1, 1 1 1 ] } ";
+    const struct {
+        std::string fields;
+        std::string emptyLists;
+    } cases[] = {
+        {texture, "texCoordIndex [ ]"},
+        {normals + "normalPerVertex TRUE ", "normalIndex [ ]"},
+        {normals + "normalPerVertex FALSE ", "normalIndex [ ]"},
+        {colors + "colorPerVertex TRUE ", "colorIndex [ ]"},
+        {colors + "colorPerVertex FALSE ", "colorIndex [ ]"},
+        {texture + normals + colors + "colorPerVertex FALSE ", "texCoordIndex [ ] normalIndex [ ] colorIndex [ ]"},
+    };
+    // Each triangle's corners: positions, texture vertices, normals, colours.
+    const auto cornersOf = [](const Mesh& mesh) {
+        std::vector<std::array<int, 12>> out;
+        for (int t = 0; t < mesh.getTriangleCount(); ++t) {
+            const Triangle& tri = mesh.triangles[t];
+            const TextureTriangle& tex = mesh.getTextureTriangleSet(0)->triangles[t];
+            std::array<int, 12> c{};
+            for (int k = 0; k < 3; ++k) {
+                c[k] = tri.vertices[k];
+                c[3 + k] = tex.indices[k];
+                c[6 + k] = tri.normals[k];
+                c[9 + k] = tri.colors[k];
+            }
+            out.push_back(c);
+        }
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields + c.emptyLists);
+        SmartPtr<MeshContainer> without = build(faceSet(std::string(kFourPoints) + c.fields + faces));
+        capture.clear();
+        SmartPtr<MeshContainer> empty = build(faceSet(std::string(kFourPoints) + c.fields + faces + c.emptyLists));
+        EXPECT_EQ(capture.userLines(), std::vector<std::string>{});
+        const Mesh& mesh = meshOf(empty);
+        EXPECT_EQ(corners(mesh), (Faces{{2, 1, 0}, {3, 2, 0}, {3, 2, 1}}));
+        ASSERT_EQ(mesh.getTextureTriangleSet(0)->getCount(), mesh.getTriangleCount());
+        EXPECT_EQ(cornersOf(mesh), cornersOf(meshOf(without)));
+    }
+}
+
 // Colours given per face without colorIndex go to the faces in order, one each (a polygon's
 // fan shares its face's colour); a face beyond the colours is left out like any face whose
 // index is missing. What the builder stores, the display draws.

@@ -96,6 +96,9 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
     const std::vector<unsigned char> longerOfTheSameSerial =
         oggtest::encodeAt(oggtest::makeToneAt(3 * 22050, 22050, 1), 22050, 1, 11);
     oneSerialLonger.insert(oneSerialLonger.end(), longerOfTheSameSerial.begin(), longerOfTheSameSerial.end());
+    // Those two, then a stream of six channels: it begins where both have played, at 5 s.
+    std::vector<unsigned char> oneSerialThenSix = oneSerialLonger;
+    oneSerialThenSix.insert(oneSerialThenSix.end(), sixAfter.begin(), sixAfter.end());
     std::vector<unsigned char> sixThenStereo = oggtest::encodeAt(std::vector<std::int16_t>(6 * 4410), 44100, 6, 14);
     sixThenStereo.insert(sixThenStereo.end(), stereo.begin(), stereo.end());
     // A second part whose header states a rate the program does not play.
@@ -140,6 +143,8 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
         {"an Ogg stream of another codec", speex, "cannot be read as Ogg Vorbis: not Ogg Vorbis data (OV_ENOTVORBIS)", 0.0, ""},
         {"a second part of six channels", stereoThenSix,
          "part 2 of 2 (from 2.00 s) has 6 channels; the program plays mono or stereo music", 0.0, ""},
+        {"two parts of one serial number, then six channels", oneSerialThenSix,
+         "part 2 of 2 (from 5.00 s) has 6 channels; the program plays mono or stereo music", 0.0, ""},
         {"a first part of six channels", sixThenStereo,
          "part 1 of 2 (from 0.00 s) has 6 channels; the program plays mono or stereo music", 0.0, ""},
         {"a second part at 999 Hz", stereoThenMonoAt(999),

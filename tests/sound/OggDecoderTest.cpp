@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -177,13 +178,14 @@ TEST(OggDecoderTest, AFirstAudioPageThatIsLostIsSilenceAndTheRestStaysInPlace)
     EXPECT_EQ(decoder.getLostStart(), 0);
 }
 
-// What a file's pages state, stream by stream, each at its own rate: the streams of a joined
-// file, two of one serial number too (the decoder takes those for one part), and only the
-// Vorbis streams (a stream of another codec beside the music, which the decoder passes over,
-// states no length of the music however its header reads and whatever its last page says).
+// What a file's pages state, stream by stream, each at its own rate, and the decoder's part it
+// plays in: the streams of a joined file, two of one serial number too (the decoder takes those
+// for one part, and the stream after them for the next), and only the Vorbis streams (a stream
+// of another codec beside the music, which the decoder passes over, states no length of the
+// music however its header reads and whatever its last page says).
 TEST(OggDecoderTest, TheStatedPartsAreTheFilesVorbisStreams)
 {
-    using Stated = std::vector<std::pair<long, std::int64_t>>;
+    using Stated = std::vector<std::tuple<long, std::int64_t, int>>;
     const std::vector<unsigned char> stereo = oggtest::encodeAt(oggtest::makeToneAt(2 * 44100, 44100, 2), 44100, 2, 31);
     const std::vector<unsigned char> mono = oggtest::encodeAt(oggtest::makeToneAt(3 * 22050, 22050, 1), 22050, 1, 32);
     const std::vector<unsigned char> monoOfTheSameSerial =
@@ -208,10 +210,15 @@ TEST(OggDecoderTest, TheStatedPartsAreTheFilesVorbisStreams)
         int decoderParts;
         Stated stated;
     } cases[] = {
-        {"one stream", stereo, 1, {{44100, 88200}}},
-        {"two joined", joined(stereo, mono), 2, {{44100, 88200}, {22050, 66150}}},
-        {"two joined of one serial number", joined(stereo, monoOfTheSameSerial), 1, {{44100, 88200}, {22050, 66150}}},
-        {"another codec's stream beside it", beside, 1, {{44100, 88200}}},
+        {"one stream", stereo, 1, {{44100, 88200, 0}}},
+        {"two joined", joined(stereo, mono), 2, {{44100, 88200, 0}, {22050, 66150, 1}}},
+        {"two joined of one serial number", joined(stereo, monoOfTheSameSerial), 1,
+         {{44100, 88200, 0}, {22050, 66150, 0}}},
+        {"two of one serial number, then another", joined(joined(stereo, monoOfTheSameSerial), mono), 2,
+         {{44100, 88200, 0}, {22050, 66150, 0}, {22050, 66150, 1}}},
+        {"another, then two of one serial number", joined(mono, joined(stereo, monoOfTheSameSerial)), 2,
+         {{22050, 66150, 0}, {44100, 88200, 1}, {22050, 66150, 1}}},
+        {"another codec's stream beside it", beside, 1, {{44100, 88200, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,7 +227,7 @@ TEST(OggDecoderTest, TheStatedPartsAreTheFilesVorbisStreams)
         EXPECT_EQ(decoder.getPartCount(), c.decoderParts);
         Stated stated;
         for (const platform::OggDecoder::StatedPart& part : decoder.getStatedParts())
-            stated.emplace_back(part.rate, part.frames);
+            stated.emplace_back(part.rate, part.frames, part.part);
         EXPECT_EQ(stated, c.stated);
     }
     platform::OggDecoder closed;
