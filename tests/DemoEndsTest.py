@@ -310,6 +310,20 @@ class FullScreenGivenBack(DemoRunFixture):
     def shown(self, process):
         self.wait_for_log(process, "demo: mode 2 (viewer) started")
 
+    def assertKeeperHoldsOnlyItsOwn(self):
+        """The run's keeper holds nothing of the run's but its log: /dev/null on 0-2, its socket
+        to the program, the log; it works from "/", in a session of its own."""
+        running = keepers(self.x.display)
+        self.assertEqual(len(running), 1, running)
+        keeper = running[0]
+        held = {int(fd): os.readlink("/proc/%d/fd/%s" % (keeper, fd)) for fd in os.listdir("/proc/%d/fd" % keeper)}
+        self.assertEqual(sorted(held), [0, 1, 2, 3, 4], held)
+        self.assertEqual({held[0], held[1], held[2]}, {"/dev/null"})
+        self.assertTrue(held[3].startswith("socket:"), held)
+        self.assertEqual(held[4], os.path.join(self.work, "demo.log"))
+        self.assertEqual(os.readlink("/proc/%d/cwd" % keeper), "/")
+        self.assertEqual(os.getsid(keeper), keeper)
+
     def test_a_stop_while_loading_gives_the_display_back_while_the_main_thread_is_stuck(self):
         # The loading waits at a font for good: the stop watch ends the run, on a thread of its
         # own, and has the keeper set the display back.
@@ -380,7 +394,12 @@ class FullScreenGivenBack(DemoRunFixture):
             with self.subTest("%s, %s desktop" % (signal.Signals(signum).name, desktop[0])):
                 self.xrandr("-s", desktop[0])
                 self.wait_for_the_display(desktop)
-                status, _, err = self.stopped_run("mode 2", signum, self.shown, program)
+
+                def shown_with_its_keeper(process):
+                    self.shown(process)
+                    self.assertKeeperHoldsOnlyItsOwn()
+
+                status, _, err = self.stopped_run("mode 2", signum, shown_with_its_keeper, program)
                 self.assertEqual(status, -signum, err)
                 if words:
                     self.assertRegex(err, r"\Ademo: mode 2 \(viewer\) died of %s while drawing frame \d+, "
