@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +30,8 @@ namespace {
 // The keeper's descriptors, as the program hands them over.
 constexpr int kLinkFd = 3;
 constexpr int kLogFd = 4;
+// The log as the keeper found it on kLogFd (-1: the program had none open).
+int logFd = -1;
 
 // -- the link's lines --------------------------------------------------------------------------
 
@@ -94,7 +97,8 @@ std::string answerLine(const desktopmodes::Restored& restored)
 void logLine(const std::string& words)
 {
     const std::string line = "Window - the desktop's keeper, after the program's end: " + words + "\n";
-    writeAll(kLogFd, line.data(), line.size());
+    if (logFd >= 0)
+        writeAll(logFd, line.data(), line.size());
 }
 
 // One attempt at the set-back, in a worker process of the keeper's: a display that does not
@@ -295,7 +299,17 @@ bool isKeeperCall(int argc, char** argv)
 
 int runKeeper(int argc, char** argv)
 {
-    const int status = isKeeperCall(argc, argv) ? keep(argv[2]) : 2;
+    // Only the program starts a keeper, with its socket on 3: started by hand, there is no
+    // program to keep the desktop for, and 3 may be any file of the caller's.
+    struct stat link {};
+    if (!isKeeperCall(argc, argv) || ::fstat(kLinkFd, &link) != 0 || !S_ISSOCK(link.st_mode)) {
+        static const char refusal[] = "demo: --desktop-keeper is started by the program itself, not by hand\n";
+        writeAll(STDERR_FILENO, refusal, sizeof refusal - 1);
+        ::_exit(2);
+    }
+    struct stat log {};
+    logFd = ::fstat(kLogFd, &log) == 0 && S_ISREG(log.st_mode) ? kLogFd : -1;
+    const int status = keep(argv[2]);
     // No static object of the program's is torn down here: the keeper made none of its state.
     ::_exit(status);
 }

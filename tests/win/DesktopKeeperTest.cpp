@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -133,4 +136,31 @@ TEST_F(DesktopKeeperChild, ARefusedSwitchLeavesNoKeeper)
     ASSERT_GT(keeper, 0);
     EXPECT_FALSE(desktopkeeper::running());
     EXPECT_TRUE(ends(keeper));
+}
+
+// Started by hand there is no program to keep the desktop for, and 3 may be any file of the
+// caller's: the keeper refuses, and writes nothing there.
+TEST(DesktopKeeper, StartedByHandItRefusesAndLeavesTheCallersFilesAlone)
+{
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    char path[] = "/tmp/keeper_fd3_XXXXXX";
+    const int file = ::mkstemp(path);
+    ASSERT_GE(file, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(file, 3);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDERR_FILENO);
+        ::execl(self, self, desktopkeeper::kKeeperArgument, ":0", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    struct stat written {};
+    ASSERT_EQ(::fstat(file, &written), 0);
+    EXPECT_EQ(written.st_size, 0);
+    ::close(file);
+    ::unlink(path);
 }
