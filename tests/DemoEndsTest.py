@@ -460,6 +460,8 @@ class FullScreenGivenBack(DemoRunFixture):
         # The window layer's own cases of the keeper and of the desktop given back, on a display
         # that can change its mode.
         test_win = os.path.join(TREE, "tests", "test_win")
+        if not os.path.exists(test_win):
+            self.skipTest("test_win is not built in this tree")
         done = subprocess.run([test_win, "--gtest_filter=DesktopKeeperChild.*:DesktopGivenBackTest.*"],
                               env=dict(self.x_environment(), ENGINE_XORG_CHILD="1"), capture_output=True, text=True,
                               errors="replace", timeout=RUN_LIMIT * 4)

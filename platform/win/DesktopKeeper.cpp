@@ -204,7 +204,7 @@ int keep(const std::string& display)
 // -- the program's side ------------------------------------------------------------------------
 
 struct Link {
-    std::timed_mutex mutex;
+    std::mutex mutex;
     int fd = -1;
     pid_t pid = -1;
     pid_t last = -1;
@@ -317,7 +317,7 @@ int runKeeper(int argc, char** argv)
 bool start(const std::string& displayName)
 {
     Link& l = link();
-    std::lock_guard<std::timed_mutex> lock(l.mutex);
+    std::lock_guard<std::mutex> lock(l.mutex);
     if (l.fd >= 0)
         return true;
     int ends[2];
@@ -354,7 +354,7 @@ bool start(const std::string& displayName)
 bool running()
 {
     Link& l = link();
-    std::lock_guard<std::timed_mutex> lock(l.mutex);
+    std::lock_guard<std::mutex> lock(l.mutex);
     return l.fd >= 0;
 }
 
@@ -363,11 +363,16 @@ Answer check(std::chrono::milliseconds limit)
     Answer answer;
     Link& l = link();
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::unique_lock<std::timed_mutex> lock(l.mutex, std::defer_lock);
-    if (!lock.try_lock_until(deadline)) {
-        answer.kind = Answer::NoAnswer;
-        return answer;
+    // Another thread's use of the link is waited for within the same bound (a plain mutex tried
+    // again: a timed one's clock-based lock is one the thread checker does not follow).
+    while (!l.mutex.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            answer.kind = Answer::NoAnswer;
+            return answer;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    std::unique_lock<std::mutex> lock(l.mutex, std::adopt_lock);
     if (l.fd < 0)
         return answer;
     answer.kind = Answer::NoAnswer;
@@ -386,7 +391,7 @@ Answer check(std::chrono::milliseconds limit)
 void forget()
 {
     Link& l = link();
-    std::lock_guard<std::timed_mutex> lock(l.mutex);
+    std::lock_guard<std::mutex> lock(l.mutex);
     if (l.fd < 0)
         return;
     const pid_t pid = l.pid;
@@ -398,14 +403,14 @@ void forget()
 void letGo()
 {
     Link& l = link();
-    std::lock_guard<std::timed_mutex> lock(l.mutex);
+    std::lock_guard<std::mutex> lock(l.mutex);
     closeLink(l);
 }
 
 pid_t lastKeeperProcess()
 {
     Link& l = link();
-    std::lock_guard<std::timed_mutex> lock(l.mutex);
+    std::lock_guard<std::mutex> lock(l.mutex);
     return l.last;
 }
 
