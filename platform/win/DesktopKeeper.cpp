@@ -139,11 +139,10 @@ Attempt attempt(const std::string& display, const desktopplan::DisplaySetUp& not
         const std::size_t space = line.find(' ');
         result.outcome = std::atoi(line.substr(0, space).c_str());
         result.words = space == std::string::npos ? "" : line.substr(space + 1);
-    } else if (::waitpid(worker, nullptr, WNOHANG) == worker) {
+    } else if (std::chrono::steady_clock::now() < deadline) {
+        // The worker ended without an answer: its connection broke (the server went away).
         unanswered.cause = "the connection to it broke";
         result.words = desktopmodes::words(unanswered);
-        ::close(answer[0]);
-        return result;
     }
     ::kill(worker, SIGKILL);
     while (::waitpid(worker, nullptr, 0) < 0 && errno == EINTR) {
