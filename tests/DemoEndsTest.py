@@ -111,20 +111,15 @@ class ClosedTerminal(DemoRunFixture):
             signal.signal(signal.SIGINT, signal.SIG_IGN)
             signal.signal(signal.SIGQUIT, signal.SIG_IGN)
 
-        self.remove_log()
-        process = subprocess.Popen([self.demo], cwd=self.out, env=self.environment(), stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.PIPE, preexec_fn=ignored)
-        try:
+        def ignored_signals_then_more_frames(process):
             self.wait_for_frames(process, 3)
             process.send_signal(signal.SIGINT)
             process.send_signal(signal.SIGQUIT)
-            self.goes_on_then_ends_by_sigterm(process)
-            _, err = process.communicate(timeout=RUN_LIMIT)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.communicate()
-        self.assertEqual(err.decode(errors="replace"), "")
+            self.wait_for_frames(process, self.frames_written() + 25)
+
+        self.remove_log()
+        process, _, err = self.signalled_run(signal.SIGTERM, ignored_signals_then_more_frames, preexec_fn=ignored)
+        self.assertEqual(err, "")
         self.assertEndedAskedTo(process)
 
     def test_a_closed_terminal_while_a_first_run_loads_ends_it_in_order_with_its_caches_whole(self):
