@@ -745,7 +745,8 @@ void giveBackTheDesktop()
         }
         // The library's last requests (an ungrab after its mode switch among them) reach the
         // server before the keeper asks it anything.
-        SDL_PumpEvents();
+        if (desktopkeeper::running())
+            SDL_PumpEvents();
         joinWords(line, keeperWords(true));
     } else {
         // Another thread (the stop watch, while the main thread may be inside the driver or the
