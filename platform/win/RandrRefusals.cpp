@@ -2,8 +2,6 @@
 
 #include <X11/Xlib.h>
 
-#include <atomic>
-
 namespace platform {
 namespace randrrefusals {
 
@@ -11,14 +9,11 @@ namespace {
 
 int randrOpcode = -1;
 XErrorHandler before = nullptr;
-std::atomic<unsigned> refusals{0};
 
 int filter(Display* display, XErrorEvent* event)
 {
-    if (randrOpcode >= 0 && event->request_code == randrOpcode) {
-        refusals.fetch_add(1);
+    if (randrOpcode >= 0 && event->request_code == randrOpcode)
         return 0;
-    }
     return before ? before(display, event) : 0;
 }
 
@@ -41,11 +36,6 @@ void install(const char* displayName)
         return;
     randrOpcode = opcode;
     before = XSetErrorHandler(&filter);
-}
-
-unsigned count()
-{
-    return refusals.load();
 }
 
 } // namespace randrrefusals
