@@ -28,33 +28,40 @@ const VrmlArray* firstArray(const VrmlVar& node)
 }
 
 // A node's list of Vectors appended to the mesh behind a new mark, each converted (an element
-// of another kind as 0, 0, 0).
+// of another kind as 0, 0, 0); true when the list holds any.
 template <class T, class Convert>
-void appendList(const VrmlArray* list, Mesh& mesh, void (Mesh::*add)(int, bool), T& (Mesh::*get)(int), Convert convert)
+bool appendList(const VrmlArray* list, Mesh& mesh, void (Mesh::*add)(int, bool), T& (Mesh::*get)(int), Convert convert)
 {
     if (!list)
-        return;
+        return false;
     (mesh.*add)(list->getCount(), true);
     for (int i = 0; i < list->getCount(); ++i) {
         Vector v(0.0f, 0.0f, 0.0f);
         list->getElement(i).getVector(v);
         (mesh.*get)(i) = convert(v);
     }
+    return list->getCount() > 0;
 }
+
+// Normals or colours of one face set: their index list, whether they go per corner or per
+// face, how many the indices may name, and whether the face set gives entries of its own.
+struct CornerList {
+    const VrmlArray* index = nullptr;
+    bool perCorner = true;
+    int limit = 0;
+    bool own = false;
+};
 
 // What the faces of one face set index, and how many of each the indices may name.
 struct FaceSet {
     const VrmlArray* coordIndex = nullptr;
     const VrmlArray* texCoordIndex = nullptr;
-    const VrmlArray* normalIndex = nullptr;
-    const VrmlArray* colorIndex = nullptr;
-    bool colorPerVertex = true;
-    bool normalPerVertex = false;
+    CornerList normals;
+    CornerList colors;
+    bool normalPerVertexGiven = false;
     bool hasTexturePoints = false;
     int vertexLimit = 0;
     int textureLimit = 0;
-    int normalLimit = 0;
-    int colorLimit = 0;
 };
 
 // Entry i of an index list, when it is there and names one of limit things.
@@ -127,19 +134,31 @@ struct Corners {
     int colors[3];
 };
 
+// The normal or colour entries of a triangle. Without an index list (an empty one is none),
+// entries per corner follow the positions and entries per face go to the faces in order; a
+// face reaching past the face set's own entries is left out. A face set without entries of
+// its own gives the positions' indices, which the display passes over in a mesh without any.
+bool listCorners(const CornerList& list, const int entries[3], int face, const int vertices[3], int out[3])
+{
+    if (list.index)
+        return cornersAt(list.index, entries, face, list.perCorner, list.limit, out);
+    for (int c = 0; c < 3; ++c) {
+        out[c] = list.perCorner || !list.own ? vertices[c] : face;
+        if (list.own && out[c] >= list.limit)
+            return false;
+    }
+    return true;
+}
+
 // The corners of fan triangle k of a polygon, or false when an index is missing or out of
-// range. Without an index list of their own (an empty one is none), normals and colours
-// follow the positions (colours given per face go to the faces in order); texture
-// coordinates follow them too when the face set has texture points but no texCoordIndex,
-// and the one texture vertex of a face set without texture points otherwise.
+// range. Texture coordinates follow the positions when the face set has texture points but
+// no texCoordIndex, and lie on the one texture vertex of a face set without texture points.
 bool triangleCorners(const FaceSet& set, const Polygon& p, int k, Corners& out)
 {
     int entries[3];
     fanEntries(p, k, entries);
     if (!cornersAt(set.coordIndex, entries, p.number, true, set.vertexLimit, out.vertices))
         return false;
-    for (int c = 0; c < 3; ++c)
-        out.normals[c] = out.colors[c] = out.vertices[c];
     if (set.texCoordIndex) {
         if (!cornersAt(set.texCoordIndex, entries, p.number, true, set.textureLimit, out.texture))
             return false;
@@ -150,19 +169,8 @@ bool triangleCorners(const FaceSet& set, const Polygon& p, int k, Corners& out)
             out.texture[c] = out.vertices[c];
         }
     }
-    if (set.normalIndex &&
-        !cornersAt(set.normalIndex, entries, p.number, set.normalPerVertex, set.normalLimit, out.normals))
-        return false;
-    if (set.colorIndex) {
-        if (!cornersAt(set.colorIndex, entries, p.number, set.colorPerVertex, set.colorLimit, out.colors))
-            return false;
-    } else if (!set.colorPerVertex && set.colorLimit > 0) {
-        // Colours per face without an index list: one each, in the order of the faces.
-        if (p.number >= set.colorLimit)
-            return false;
-        out.colors[0] = out.colors[1] = out.colors[2] = p.number;
-    }
-    return true;
+    return listCorners(set.normals, entries, p.number, out.vertices, out.normals) &&
+           listCorners(set.colors, entries, p.number, out.vertices, out.colors);
 }
 
 // A face is taken whole or not at all.
@@ -205,23 +213,23 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
             if (points && points->getCount() > 0)
                 texturePoints = points;
         } else if (e.typeName == "Normal") {
-            appendList(firstArray(e), *mesh, &Mesh::addNormals, &Mesh::getNormal,
-                       [](const Vector& n) { return vrmlConversion::direction(n); });
+            set.normals.own = appendList(firstArray(e), *mesh, &Mesh::addNormals, &Mesh::getNormal,
+                                         [](const Vector& n) { return vrmlConversion::direction(n); });
         } else if (e.typeName == "Color") {
-            appendList(firstArray(e), *mesh, &Mesh::addColors, &Mesh::getColor,
-                       [](const Vector& c) { return Color(c.x, c.y, c.z, 1.0f); });
+            set.colors.own = appendList(firstArray(e), *mesh, &Mesh::addColors, &Mesh::getColor,
+                                        [](const Vector& c) { return Color(c.x, c.y, c.z, 1.0f); });
         } else if (e.name == "coordIndex" && e.getArray()) {
             set.coordIndex = e.getArray();
         } else if (e.name == "texCoordIndex" && e.getArray()) {
             set.texCoordIndex = e.getArray();
         } else if (e.name == "colorIndex" && e.getArray()) {
-            set.colorIndex = e.getArray();
+            set.colors.index = e.getArray();
         } else if (e.name == "normalIndex" && e.getArray()) {
-            set.normalIndex = e.getArray();
+            set.normals.index = e.getArray();
         } else if (e.name == "colorPerVertex") {
-            e.getBool(set.colorPerVertex);
-        } else if (e.name == "normalPerVertex") {
-            e.getBool(set.normalPerVertex);
+            e.getBool(set.colors.perCorner);
+        } else if (e.name == "normalPerVertex" && e.getBool(set.normals.perCorner)) {
+            set.normalPerVertexGiven = true;
         } else if ((e.name == "ccw" || e.name == "solid") && e.getBool(flag)) {
             mesh->getMaterial(materialIndex).twoSided = !flag;
         }
@@ -229,7 +237,7 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
     if (!set.coordIndex || set.coordIndex->getCount() == 0)
         return;
     // An empty index list stands for none: the faces index as they would without it.
-    for (const VrmlArray** list : {&set.texCoordIndex, &set.normalIndex, &set.colorIndex})
+    for (const VrmlArray** list : {&set.texCoordIndex, &set.normals.index, &set.colors.index})
         if (*list && (*list)->getCount() == 0)
             *list = nullptr;
 
@@ -263,10 +271,15 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
     set.hasTexturePoints = texturePoints != nullptr;
     set.vertexLimit = mesh->getVertexCount() - mesh->getVertexBase();
     set.textureLimit = texturePoints ? texturePoints->getCount() : 1;
-    set.normalLimit = mesh->getNormalCount() - mesh->getNormalBase();
-    set.colorLimit = mesh->getColorCount() - mesh->getColorBase();
+    set.normals.limit = mesh->getNormalCount() - mesh->getNormalBase();
+    set.colors.limit = mesh->getColorCount() - mesh->getColorBase();
 
     const std::vector<Polygon> polygons = polygonsOf(set.coordIndex);
+    // Normals go per corner unless the file says otherwise. A file without normalPerVertex
+    // whose normalIndex holds one entry per face is read per face, as this reader always read
+    // it: a list per corner holds more entries than that.
+    if (!set.normalPerVertexGiven && set.normals.index && set.normals.index->getCount() == int(polygons.size()))
+        set.normals.perCorner = false;
     int usable = 0, outside = 0, small = 0;
     for (const Polygon& p : polygons) {
         if (fanTriangles(p) == 0)

@@ -1,4 +1,5 @@
 #include "core/IniFile.h"
+#include "render/DirectionalLight.h"
 #include "scene/MeshContainer.h"
 #include "scene/mesh/MeshWelder.h"
 #include "scene/nodes/OneCamera.h"
@@ -11,6 +12,8 @@
 #include "scene/nodes/OneTimer.h"
 #include "scene/vrml/VrmlConversion.h"
 #include "tests/scene/VrmlTree.h"
+#include "tests/support/PixelRegion.h"
+#include "tests/support/SceneFixture.h"
 #include "tests/support/TempDirectory.h"
 
 #include <array>
@@ -28,6 +31,21 @@ std::string faceSet(const std::string& fields, const std::string& appearance = "
 
 const char* const kFourPoints = "coord DEF C Coordinate { point [ 0 0 0, 10 0 0, 10 10 0, 0 10 0 ] } ";
 
+// A cube 20 units across about the origin: twelve triangles facing out, two to a side, in
+// the order front (+z), back, right (+x), left, top (+y), bottom.
+const char* const kCubePoints = "coord Coordinate { point [ -10 -10 -10, 10 -10 -10, 10 10 -10, -10 10 -10, "
+                                "-10 -10 10, 10 -10 10, 10 10 10, -10 10 10 ] } ";
+// Its corners, also the index list of a list per corner written out.
+const char* const kCubeCorners = "[ 4 5 6 -1 4 6 7 -1 1 0 3 -1 1 3 2 -1 5 1 2 -1 5 2 6 -1 "
+                                 "0 4 7 -1 0 7 3 -1 7 6 2 -1 7 2 3 -1 0 1 5 -1 0 5 4 -1 ] ";
+const std::string kCubeFaces = std::string("coordIndex ") + kCubeCorners;
+// One normal for each face (two to a side), and the side normals indexed per corner.
+const char* const kFaceNormals = "normal Normal { vector [ 0 0 1, 0 0 1, 0 0 -1, 0 0 -1, 1 0 0, 1 0 0, "
+                                 "-1 0 0, -1 0 0, 0 1 0, 0 1 0, 0 -1 0, 0 -1 0 ] } ";
+const char* const kSideNormals = "normal Normal { vector [ 0 0 1, 0 0 -1, 1 0 0, -1 0 0, 0 1 0, 0 -1 0 ] } ";
+const char* const kSideCorners = "[ 0 0 0 -1 0 0 0 -1 1 1 1 -1 1 1 1 -1 2 2 2 -1 2 2 2 -1 "
+                                 "3 3 3 -1 3 3 3 -1 4 4 4 -1 4 4 4 -1 5 5 5 -1 5 5 5 -1 ] ";
+
 std::vector<std::array<int, 3>> corners(const Mesh& mesh)
 {
     std::vector<std::array<int, 3>> out;
@@ -37,6 +55,25 @@ std::vector<std::array<int, 3>> corners(const Mesh& mesh)
 }
 
 using Faces = std::vector<std::array<int, 3>>;
+
+// Each triangle's corners: positions, texture vertices, normals, colours.
+std::vector<std::array<int, 12>> allCorners(const Mesh& mesh)
+{
+    std::vector<std::array<int, 12>> out;
+    for (int t = 0; t < mesh.getTriangleCount(); ++t) {
+        const Triangle& tri = mesh.triangles[t];
+        const TextureTriangle& tex = mesh.getTextureTriangleSet(0)->triangles[t];
+        std::array<int, 12> c{};
+        for (int k = 0; k < 3; ++k) {
+            c[k] = tri.vertices[k];
+            c[3 + k] = tex.indices[k];
+            c[6 + k] = tri.normals[k];
+            c[9 + k] = tri.colors[k];
+        }
+        out.push_back(c);
+    }
+    return out;
+}
 
 void expectVectorEq(const Vector& v, float x, float y, float z)
 {
@@ -325,11 +362,12 @@ TEST_F(VrmlBuildTest, ATexCoordIndexWithoutTexturePointsIsIgnoredAndNamedOnce)
     }
 }
 
+// A normal for each point: without normalIndex they follow the positions.
 TEST_F(VrmlBuildTest, NormalsAndColorsFollowTheirIndexListsOrThePositions)
 {
     SmartPtr<MeshContainer> scene =
         build(faceSet(std::string(kFourPoints) +
-                      "normal Normal { vector [ 0 0 1, 0 1 0 ] } color Color { color [ 1 0 0, 0 1 0, 0 0 1 ] }\n"
+                      "normal Normal { vector [ 0 0 1, 0 1 0, 1 0 0, 0 0 -1 ] } color Color { color [ 1 0 0, 0 1 0, 0 0 1 ] }\n"
                       "colorPerVertex FALSE coordIndex [ 0 1 2 -1, 2 3 0 -1 ] colorIndex [ 2 1 ]"));
     Mesh& mesh = meshOf(scene);
     ASSERT_EQ(mesh.getTriangleCount(), 2);
@@ -341,53 +379,105 @@ TEST_F(VrmlBuildTest, NormalsAndColorsFollowTheirIndexListsOrThePositions)
     EXPECT_EQ((std::array<int, 3>{second.normals[0], second.normals[1], second.normals[2]}), (std::array<int, 3>{0, 3, 2}));
 }
 
-// An empty texCoordIndex, normalIndex or colorIndex stands for none: the faces keep every
-// corner, indexed as without the list (texture points and per-corner lists by coordIndex,
-// colours per face in the order of the faces), and nothing is said.
+// An empty texCoordIndex, normalIndex or colorIndex stands for none, and a face set without
+// one indexes as the list written out would: texture points and lists per corner by
+// coordIndex, lists per face in the order of the faces. Nothing is said.
 TEST_F(VrmlBuildTest, AnEmptyIndexListCountsAsNone)
 {
     const std::string faces = "coordIndex [ 0 1 2 3 -1, 1 2 3 -1 ] ";
     const std::string texture = "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] } ";
     const std::string normals = "normal Normal { vector [ 0 0 1, 0 1 0, 1 0 0, 0 0 -1 ] } ";
     const std::string colors = "color Color { color [ 1 0 0, 0 1 0, 0 0 1, 1 1 1 ] } ";
+    const std::string perCorner = "[ 0 1 2 3 -1, 1 2 3 -1 ] ";
     const struct {
         std::string fields;
         std::string emptyLists;
+        std::string explicitLists;
     } cases[] = {
-        {texture, "texCoordIndex [ ]"},
-        {normals + "normalPerVertex TRUE ", "normalIndex [ ]"},
-        {normals + "normalPerVertex FALSE ", "normalIndex [ ]"},
-        {colors + "colorPerVertex TRUE ", "colorIndex [ ]"},
-        {colors + "colorPerVertex FALSE ", "colorIndex [ ]"},
-        {texture + normals + colors + "colorPerVertex FALSE ", "texCoordIndex [ ] normalIndex [ ] colorIndex [ ]"},
-    };
-    // Each triangle's corners: positions, texture vertices, normals, colours.
-    const auto cornersOf = [](const Mesh& mesh) {
-        std::vector<std::array<int, 12>> out;
-        for (int t = 0; t < mesh.getTriangleCount(); ++t) {
-            const Triangle& tri = mesh.triangles[t];
-            const TextureTriangle& tex = mesh.getTextureTriangleSet(0)->triangles[t];
-            std::array<int, 12> c{};
-            for (int k = 0; k < 3; ++k) {
-                c[k] = tri.vertices[k];
-                c[3 + k] = tex.indices[k];
-                c[6 + k] = tri.normals[k];
-                c[9 + k] = tri.colors[k];
-            }
-            out.push_back(c);
-        }
-        return out;
+        {texture, "texCoordIndex [ ]", "texCoordIndex " + perCorner},
+        {normals + "normalPerVertex TRUE ", "normalIndex [ ]", "normalIndex " + perCorner},
+        {normals + "normalPerVertex FALSE ", "normalIndex [ ]", "normalIndex [ 0 1 ]"},
+        {colors + "colorPerVertex TRUE ", "colorIndex [ ]", "colorIndex " + perCorner},
+        {colors + "colorPerVertex FALSE ", "colorIndex [ ]", "colorIndex [ 0 1 ]"},
+        {texture + normals + colors + "colorPerVertex FALSE ", "texCoordIndex [ ] normalIndex [ ] colorIndex [ ]",
+         "texCoordIndex " + perCorner + "normalIndex " + perCorner + "colorIndex [ 0 1 ]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields + c.emptyLists);
-        SmartPtr<MeshContainer> without = build(faceSet(std::string(kFourPoints) + c.fields + faces));
+        SmartPtr<MeshContainer> written = build(faceSet(std::string(kFourPoints) + c.fields + faces + c.explicitLists));
+        for (const std::string& lists : {c.emptyLists, std::string()}) {
+            SCOPED_TRACE(lists.empty() ? "without the lists" : "with empty lists");
+            capture.clear();
+            SmartPtr<MeshContainer> scene = build(faceSet(std::string(kFourPoints) + c.fields + faces + lists));
+            EXPECT_EQ(capture.userLines(), std::vector<std::string>{});
+            const Mesh& mesh = meshOf(scene);
+            EXPECT_EQ(corners(mesh), (Faces{{2, 1, 0}, {3, 2, 0}, {3, 2, 1}}));
+            ASSERT_EQ(mesh.getTextureTriangleSet(0)->getCount(), mesh.getTriangleCount());
+            EXPECT_EQ(allCorners(mesh), allCorners(meshOf(written)));
+        }
+    }
+}
+
+// Normals go per corner unless normalPerVertex says FALSE; per face without normalIndex
+// (or with an empty one) normal k goes to face k. Lists per corner without an index follow
+// the positions. A face past its normals, colours or texture points is left out with the
+// usual line. A file without normalPerVertex whose normalIndex holds one entry per face reads
+// per face, as it always did. Each row against the same face set with its lists written out.
+TEST_F(VrmlBuildTest, NormalsAndColorsWithoutTheirFieldsIndexAsTheirWrittenOutForms)
+{
+    const std::string eightNormals = "normal Normal { vector [ -1 -1 -1, 1 -1 -1, 1 1 -1, -1 1 -1, -1 -1 1, 1 -1 1, "
+                                     "1 1 1, -1 1 1 ] } ";
+    const std::string sixNormals = "normal Normal { vector [ -1 -1 -1, 1 -1 -1, 1 1 -1, -1 1 -1, -1 -1 1, 1 -1 1 ] } ";
+    const std::string sixColors = "color Color { color [ 1 0 0, 0 1 0, 0 0 1, 1 1 0, 0 1 1, 1 0 1 ] } ";
+    const std::string sixTexturePoints = "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1, 0.5 0, 0.5 1 ] } ";
+    const std::string tenNormals = "normal Normal { vector [ 0 0 1, 0 0 1, 0 0 -1, 0 0 -1, 1 0 0, 1 0 0, "
+                                   "-1 0 0, -1 0 0, 0 1 0, 0 1 0 ] } ";
+    const std::string faceByFace = "[ 0 1 2 3 4 5 6 7 8 9 10 11 ] ";
+    const std::string sidePerFace = "[ 0 0 1 1 2 2 3 3 4 4 5 5 ] ";
+    const std::string outside = "VrmlImport::buildIndexedFaceSet - faces with indices outside their lists left out:";
+    const struct {
+        std::string fields;
+        std::string written;
+        int faces;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {kFaceNormals + std::string("normalPerVertex FALSE "),
+         kFaceNormals + std::string("normalPerVertex FALSE normalIndex ") + faceByFace, 12, {}},
+        {kFaceNormals + std::string("normalPerVertex FALSE normalIndex [ ] "),
+         kFaceNormals + std::string("normalPerVertex FALSE normalIndex ") + faceByFace, 12, {}},
+        // Fewer normals than faces: the last two faces have none.
+        {tenNormals + "normalPerVertex FALSE ", tenNormals + "normalPerVertex FALSE normalIndex [ 0 1 2 3 4 5 6 7 8 9 ] ",
+         10, {outside + "(2) F"}},
+        // An index per corner without normalPerVertex, as an exporter leaves the default out.
+        {kSideNormals + std::string("normalIndex ") + kSideCorners,
+         kSideNormals + std::string("normalPerVertex TRUE normalIndex ") + kSideCorners, 12, {}},
+        {eightNormals, eightNormals + "normalPerVertex TRUE normalIndex " + kCubeCorners, 12, {}},
+        {eightNormals + "normalPerVertex TRUE normalIndex [ ] ",
+         eightNormals + "normalPerVertex TRUE normalIndex " + kCubeCorners, 12, {}},
+        // Fewer normals than points: the seven faces on points 6 and 7 have none.
+        {sixNormals + "normalPerVertex TRUE ", sixNormals + "normalPerVertex TRUE normalIndex " + kCubeCorners, 5,
+         {outside + "(7) F"}},
+        // A stored file's one normal index per face, without normalPerVertex.
+        {kSideNormals + std::string("normalIndex ") + sidePerFace,
+         kSideNormals + std::string("normalPerVertex FALSE normalIndex ") + sidePerFace, 12, {}},
+        {sixColors + "colorIndex " + kSideCorners, sixColors + "colorPerVertex TRUE colorIndex " + kSideCorners, 12, {}},
+        {sixColors, sixColors + "colorPerVertex TRUE colorIndex " + kCubeCorners, 5, {outside + "(7) F"}},
+        {sixTexturePoints, sixTexturePoints + "texCoordIndex " + kCubeCorners, 5, {outside + "(7) F"}},
+        // An empty Normal gives none, as a face set without one has.
+        {"normal Normal { vector [ ] } normalPerVertex FALSE ", "", 12, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
         capture.clear();
-        SmartPtr<MeshContainer> empty = build(faceSet(std::string(kFourPoints) + c.fields + faces + c.emptyLists));
-        EXPECT_EQ(capture.userLines(), std::vector<std::string>{});
-        const Mesh& mesh = meshOf(empty);
-        EXPECT_EQ(corners(mesh), (Faces{{2, 1, 0}, {3, 2, 0}, {3, 2, 1}}));
+        SmartPtr<MeshContainer> written = build(faceSet(std::string(kCubePoints) + kCubeFaces + c.written));
+        EXPECT_EQ(capture.userLines(), c.lines) << "written out";
+        capture.clear();
+        SmartPtr<MeshContainer> scene = build(faceSet(std::string(kCubePoints) + kCubeFaces + c.fields));
+        EXPECT_EQ(capture.userLines(), c.lines);
+        const Mesh& mesh = meshOf(scene);
+        EXPECT_EQ(mesh.getTriangleCount(), c.faces);
         ASSERT_EQ(mesh.getTextureTriangleSet(0)->getCount(), mesh.getTriangleCount());
-        EXPECT_EQ(cornersOf(mesh), cornersOf(meshOf(without)));
+        EXPECT_EQ(allCorners(mesh), allCorners(meshOf(written)));
     }
 }
 
@@ -527,6 +617,22 @@ TEST_F(VrmlBuildTest, ShapesOfOneTransformShareItsMeshWithAMaterialEach)
     // Each face set adds its texture vertex; the texture triangles point at their own.
     EXPECT_EQ(mesh.getTextureVertexSet(0)->getCount(), 3);
     EXPECT_EQ(mesh.getTextureTriangleSet(0)->triangles[3].indices[0], 2);
+}
+
+// A face set without normals or colours of its own keeps its faces beside one whose lists
+// are shorter than its points.
+TEST_F(VrmlBuildTest, AFaceSetWithoutListsOfItsOwnKeepsItsFacesBesideOneWithThem)
+{
+    SmartPtr<MeshContainer> scene =
+        build("DEF M Transform { children [\n"
+              "  Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n"
+              "    normal Normal { vector [ 0 0 1, 0 0 1, 0 0 1 ] } color Color { color [ 1 0 0, 0 1 0, 0 0 1 ] }\n"
+              "    coordIndex [ 0 1 2 -1 ] } }\n"
+              "  Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 5, 1 0 5, 1 1 5, 0 1 5 ] } "
+              "normalPerVertex FALSE coordIndex [ 0 1 2 -1, 0 2 3 -1 ] } }\n"
+              "] }");
+    EXPECT_EQ(capture.userLines(), std::vector<std::string>{});
+    EXPECT_EQ(corners(meshOf(scene)), (Faces{{2, 1, 0}, {5, 4, 3}, {6, 5, 3}}));
 }
 
 TEST_F(VrmlBuildTest, AShapeWithoutAppearanceInAnEmptyMeshGetsAPlainMaterial)
@@ -695,4 +801,51 @@ TEST_F(VrmlBuildTest, TheSceneIsNamedAfterItsFileAndAnEmptyTreeGivesAnEmptyScene
     SmartPtr<MeshContainer> scene = build("");
     EXPECT_EQ(scene->getOneMeshCount(), 0);
     EXPECT_EQ(scene->getOneRouteCount(), 0);
+}
+
+// The cube's normals per face drawn lit: its front face, square to a light that comes in at
+// cos 0.8, shows as the same face with normalIndex written out does.
+class VrmlShadingTest : public SceneFixture {
+protected:
+    // The mean of the middle of the cube's front face, drawn white without ambient light.
+    pixels::Means frontFace(const std::string& normals)
+    {
+        const std::string text =
+            faceSet(std::string(kCubePoints) + kCubeFaces + normals,
+                    "appearance Appearance { material Material { diffuseColor 1 1 1 ambientIntensity 0 } } ");
+        VrmlImport reader(nullptr);
+        reader.parseText(text.data(), int(text.size()));
+        SmartPtr<MeshContainer> scene(reader.createMeshContainer());
+        Mesh& mesh = *scene->getMesh(0);
+        mesh.createMeshDisplay(renderer, false);
+        DirectionalLight sun(renderer);
+        sun.setDiffuse(Color(1, 1, 1, 1));
+        sun.setDirection(Vector(0.6f, 0.0f, 0.8f));
+        sun.setEnabled(true);
+        startFrame();
+        Frustum frustum(-2.0f, -2.0f, 2.0f, 2.0f, 0.0f, 100.0f, true);
+        frustum.setUseAspect(false);
+        renderer->setFrustum(frustum);
+        Matrix world;
+        world.setTranslation(0.0f, 0.0f, 50.0f);
+        renderer->setObjectTransform(world, 0);
+        mesh.renderMeshDisplay();
+        const std::vector<std::uint32_t> image = endFrame();
+        // The face spans the middle half of the picture.
+        return pixels::mean(image, width, pixels::fromFractions(0.3f, 0.3f, 0.7f, 0.7f, width, height));
+    }
+};
+
+TEST_F(VrmlShadingTest, NormalsPerFaceWithoutAnIndexShadeTheFrontFaceAsTheWrittenOutIndex)
+{
+    const pixels::Means written =
+        frontFace(std::string(kFaceNormals) + "normalPerVertex FALSE normalIndex [ 0 1 2 3 4 5 6 7 8 9 10 11 ]");
+    EXPECT_NEAR(written.r, 0.8 * 255.0, 3.0);
+    for (const char* index : {"", "normalIndex [ ]"}) {
+        SCOPED_TRACE(index);
+        const pixels::Means faceByFace = frontFace(std::string(kFaceNormals) + "normalPerVertex FALSE " + index);
+        EXPECT_NEAR(faceByFace.r, written.r, 1.0);
+        EXPECT_NEAR(faceByFace.g, written.g, 1.0);
+        EXPECT_NEAR(faceByFace.b, written.b, 1.0);
+    }
 }
