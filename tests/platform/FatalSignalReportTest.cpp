@@ -6,6 +6,7 @@
 #include "platform/os/FatalSignalReport.h"
 #include "platform/os/SignalSafeText.h"
 
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -348,6 +349,9 @@ TEST(FatalSignalReport, AFaultInsideTheReportEndsTheProcessWithoutASecondReport)
 // still ends by its signal, the line printed and the log saying where the report stopped.
 TEST(FatalSignalReport, AReportHeldUpOnALockEndsAtItsDeadline)
 {
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "ThreadSanitizer delivers the deadline's alarm only at a call it intercepts, which a "
+                        "report waiting on the loader's lock never makes";
     const DeathRemains r = dieInChild(&abortWhileALoadHoldsTheLoadersLock, true, &describeForTest, 1);
     ASSERT_FALSE(r.hung) << "the report never ended\n" << r.err;
     ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status << "\n" << r.err;
