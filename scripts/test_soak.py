@@ -6,8 +6,9 @@ stops drawing, or stops opening files before its first frame, named as hung and 
 a slow run that keeps drawing, keeps loading long before its first frame, or waits for a
 processor is not hung (the stall counts the run's own time), that every run's log is kept, and
 that a soak that could not judge a run fails: a slot that fails (its copy, or watching its run)
-is named in a line with its cause (the first error, also where a copy left by an earlier soak
-may not be removed), no run starts after it, and those in flight are judged.
+is named in a line with its cause (the first error, also where a copy left by an earlier soak,
+or a run's output folder, may not be removed), no run starts after it, and those in flight are
+judged; and no run starts before every copy is made (on stand-in copies and runs).
 With FENCE_RACE_PROBE naming the fence probe (ctest sets it), the probe's own line at exit is
 read as the soak reads it.
 
