@@ -464,6 +464,53 @@ def side_by_side(task, numbers):
         t.join()
 
 
+def work_in_slots(slots, runs, make, run, fail):
+    """The slots at work: each makes its copy (make(slot) gives it), then takes the runs one after
+    another (run(copy, index, first) gives the run's result and its report's lines, printed as it
+    ends) until none is left. Returns the results, each (index,) + the run's, and the slots that
+    failed. A slot that fails, making its copy or between or in its runs, is handed to
+    fail(slot, doing, error, then), and no slot takes a run after it. Every copy is made, or has
+    failed, before any slot takes its first run: a copy that fails, however late, leaves them all
+    without one."""
+    results, failed, copies = [], [], {}
+    lock = threading.Lock()
+    counter = iter(range(1, runs + 1))
+
+    def failing(number, doing, error, then):
+        with lock:
+            failed.append(number)
+            fail(number, doing, error, then)
+
+    def copy_for(number):
+        try:
+            copies[number] = make(number)
+        except Exception as e:
+            failing(number, "making its copy", e, "no run starts")
+
+    def slot(number):
+        first, index = True, None
+        try:
+            while True:
+                with lock:
+                    index = None if failed else next(counter, None)
+                if index is None:
+                    return
+                result, report = run(copies[number], index, first)
+                first = False
+                with lock:
+                    results.append((index,) + tuple(result))
+                    print("\n".join(report), flush=True)
+        except Exception as e:
+            failing(number, "between runs" if index is None else "in run %d" % index, e,
+                    "%sthe other slots finish the runs they have begun and begin none" %
+                    ("" if index is None else "run %d is left unjudged, and " % index))
+
+    # The copies' threads have all ended before the first run's slot begins.
+    side_by_side(copy_for, range(1, slots + 1))
+    side_by_side(slot, range(1, slots + 1))
+    return results, failed
+
+
 def make_copy(args, work, slot):
     copy = os.path.join(work, "slot%d" % slot)
     remove_folder(copy)
@@ -498,54 +545,27 @@ def main():
           "new frame (while loading: a new file); copies in %s" % (args.runs, args.what, args.jobs, args.busy,
                                                                    args.stall, work), flush=True)
     busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(args.busy)]
-    results, lock = [], threading.Lock()
-    counter = iter(range(1, args.runs + 1))
     slots = min(args.jobs, args.runs)
-    copies, failed = {}, []  # failed: the slots that failed; once one has, no slot takes a new run
 
     def fail(number, doing, error, then):
         """A slot's own failure: one line with its cause, the traceback in the logs."""
-        with lock:
-            failed.append(number)
-            kept = os.path.join(logs, "slot%d.traceback" % number)
-            try:
-                with open(kept, "w") as f:
-                    traceback.print_exception(type(error), error, error.__traceback__, file=f)
-                where = "traceback in %s" % kept
-            except OSError as e:  # the disk that failed the slot may hold the logs too
-                where = "its traceback not written: %s" % e
-            print("soak: slot %d of %d FAILED %s: %s (%s); %s" % (number, slots, doing, cause(error), where, then),
-                  flush=True)
-
-    def copy_for(number):
+        kept = os.path.join(logs, "slot%d.traceback" % number)
         try:
-            copies[number] = make_copy(args, work, number)
-        except Exception as e:
-            fail(number, "making its copy", e, "no run starts")
+            with open(kept, "w") as f:
+                traceback.print_exception(type(error), error, error.__traceback__, file=f)
+            where = "traceback in %s" % kept
+        except OSError as e:  # the disk that failed the slot may hold the logs too
+            where = "its traceback not written: %s" % e
+        print("soak: slot %d of %d FAILED %s: %s (%s); %s" % (number, slots, doing, cause(error), where, then),
+              flush=True)
 
-    def slot(number):
-        first, index = True, None
-        try:
-            while True:
-                with lock:
-                    index = None if failed else next(counter, None)
-                if index is None:
-                    return
-                verdict, err_lines, probe, cpu, report = run_once(args, copies[number], logs, index, first)
-                first = False
-                with lock:
-                    results.append((index, verdict, err_lines, probe, cpu))
-                    print("\n".join(report), flush=True)
-        except Exception as e:
-            fail(number, "between runs" if index is None else "in run %d" % index, e,
-                 "%sthe other slots finish the runs they have begun and begin none" %
-                 ("" if index is None else "run %d is left unjudged, and " % index))
+    def run(copy, index, first):
+        verdict, err_lines, probe, cpu, report = run_once(args, copy, logs, index, first)
+        return (verdict, err_lines, probe, cpu), report
 
     started = time.monotonic()
     try:
-        # Every copy first: after a copy that failed no slot takes a run, so none starts.
-        side_by_side(copy_for, range(1, slots + 1))
-        side_by_side(slot, range(1, slots + 1))
+        results, failed = work_in_slots(slots, args.runs, lambda number: make_copy(args, work, number), run, fail)
     finally:
         for b in busy:
             b.kill()

@@ -6,8 +6,9 @@ stops drawing, or stops opening files before its first frame, named as hung and 
 a slow run that keeps drawing, keeps loading long before its first frame, or waits for a
 processor is not hung (the stall counts the run's own time), that every run's log is kept, and
 that a soak that could not judge a run fails: a slot that fails (its copy, or watching its run)
-is named in a line with its cause (the first error, also where a copy left by an earlier soak
-may not be removed), no run starts after it, and those in flight are judged.
+is named in a line with its cause (the first error, also where a copy left by an earlier soak,
+or a run's output folder, may not be removed), no run starts after it, and those in flight are
+judged; and no run starts before every copy is made (on stand-in copies and runs).
 With FENCE_RACE_PROBE naming the fence probe (ctest sets it), the probe's own line at exit is
 read as the soak reads it.
 
@@ -22,6 +23,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -29,7 +32,7 @@ SOAK = os.path.join(HERE, "soak.py")
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # the source tree stays as checked out
 from case_report import report  # noqa: E402
-from soak import OwnClock, Stall, cause, probe_count, progress  # noqa: E402
+from soak import OwnClock, Stall, cause, probe_count, progress, work_in_slots  # noqa: E402
 
 # The stand-in program. Like demo it runs in the output folder, reads demo.cfg beside itself,
 # saves frameNNNNN.jpg whole or not at all (renamed into place) and prints its end line; "fake"
@@ -100,6 +103,11 @@ if fake == "slotfail":
         if os.path.exists(failure):
             break
         time.sleep(0.1)
+if fake == "lockedout":
+    # A folder in its output whose files may not be removed (the folder's mode keeps them).
+    os.makedirs("kept", exist_ok=True)
+    open(os.path.join("kept", "frame.jpg"), "w").close()
+    os.chmod("kept", 0o555)
 if fake == "hang":
     open(os.path.join(here, "hung.pid"), "w").write(str(os.getpid()))
     save(1, good)
@@ -243,12 +251,26 @@ def result(case):
     return name, ok, happened, output
 
 
-def unwritable_slot_result():
-    """A slot folder left by an earlier soak whose files may not be removed (the folder's mode
-    keeps them): the slot's line names that refusal and the file, not the make of the folder that
-    follows it. Root is bound by the mode only without its power to override it: a root test runs
-    the soak without it."""
-    name = "a slot folder whose files may not be removed names the refusal and the file"
+# A folder whose files may not be removed (the folder's mode keeps them), left where the soak
+# clears a folder before it makes it anew: (name, the fake, the soak's options, the kept folder
+# under the work folder, made before the soak or by the stand-in's first run, the line's start up
+# to the refused file). The line names that refusal and the file, not the make of the folder that
+# follows it ("File exists").
+UNREMOVABLE = [
+    ("a slot folder whose files may not be removed names the refusal and the file", "whole", [],
+     "slot1/data", "scene.wrl", "soak: slot 1 of 1 FAILED making its copy: PermissionError: [Errno 13] "
+     "Permission denied: "),
+    # The first run leaves it in its output folder, which the second run clears first.
+    ("a run's output folder whose files may not be removed names the refusal and the file", "lockedout",
+     ["--runs", "2"], "slot1/out/kept", "frame.jpg", "soak: slot 1 of 1 FAILED in run 2: PermissionError: "
+     "[Errno 13] Permission denied: "),
+]
+
+
+def unremovable_result(case):
+    """Root is bound by the mode only without its power to override it: a root test runs the soak
+    without it."""
+    name, fake, options, folder, file, line = case
     bound = []
     if os.geteuid() == 0:
         if not shutil.which("setpriv"):
@@ -258,19 +280,53 @@ def unwritable_slot_result():
     with tempfile.TemporaryDirectory() as scratch:
         build, work = os.path.join(scratch, "build"), os.path.join(scratch, "work")
         make_build(build)
-        kept = os.path.join(work, "slot1", "data")
-        os.makedirs(kept)
-        open(os.path.join(kept, "scene.wrl"), "w").close()
-        os.chmod(kept, 0o555)
+        kept = os.path.join(work, folder)
+        if fake == "whole":
+            os.makedirs(kept)
+            open(os.path.join(kept, file), "w").close()
+            os.chmod(kept, 0o555)
         try:
-            run = soak(build, work, "whole", [], bound)
+            run = soak(build, work, fake, options, bound)
         finally:
-            os.chmod(kept, 0o755)
+            if os.path.isdir(kept):
+                os.chmod(kept, 0o755)
     output = run.stdout + run.stderr
-    expected = ("soak: slot 1 of 1 FAILED making its copy: PermissionError: [Errno 13] Permission denied: '%s' "
-                "(traceback in " % os.path.join(kept, "scene.wrl"))
+    expected = "%s'%s' (traceback in " % (line, os.path.join(kept, file))
     ok = run.returncode != 0 and expected in output and "FileExistsError" not in output
     return name, ok, "soak %s" % ("failed" if run.returncode else "passed"), output
+
+
+def copies_before_runs_result():
+    """The order of copies and runs, on stand-in copies and runs: slot 2's copy fails only once
+    slot 1's copy is made and slot 1's thread has gone on from it, to a run or to its end (as a
+    large copy fails late, a disk filled part way through). No run may have started: a slot that
+    took its run as soon as its own copy was made has taken it by then."""
+    name = "a copy that fails after the others were made leaves every slot without a run"
+    made, started, failures = {}, [], []
+
+    def gone_on(thread):
+        # A guard against a wait without end only: the stand-ins answer at once.
+        for _ in range(6000):
+            if thread is not None and (started or not thread.is_alive()):
+                return
+            time.sleep(0.01)
+            thread = made.get(1)
+        raise AssertionError("slot 1's copy was never made")
+
+    def make(number):
+        if number == 1:
+            made[1] = threading.current_thread()
+            return "copy 1"
+        gone_on(made.get(1))
+        raise OSError(28, os.strerror(28), "copy %d" % number)
+
+    def run(copy, index, first):
+        started.append(index)
+        return ("whole", 0, None, 0.0), []
+
+    results, failed = work_in_slots(2, 2, make, run, lambda number, doing, error, then: failures.append(number))
+    ok = not started and not results and failed == [2] and failures == [2]
+    return name, ok, "runs started: %s, slots failed: %s" % (started, failed), ""
 
 
 # The stall watch over (seconds, frames written so far, the log's size) with a 10 s limit: when it
@@ -379,7 +435,8 @@ def results():
     # The runs are apart and mostly wait on their processes: all at once.
     with ThreadPoolExecutor(max_workers=len(CASES)) as pool:
         yield from pool.map(result, CASES)
-    yield unwritable_slot_result()
+    yield copies_before_runs_result()
+    yield from map(unremovable_result, UNREMOVABLE)
 
 
 if __name__ == "__main__":

@@ -465,6 +465,18 @@ class FullScreenGivenBack(DemoRunFixture):
         self.assertRegex(done.stdout, r"\[  PASSED  \] \d+ tests")
         self.assertNoKeeperLeft()
 
+    def test_the_x_error_filter_passes_over_only_refused_randr_requests(self):
+        # The window layer's filter of X errors goes in once a process, over the handler there
+        # is then: its case runs alone, in a process where nothing has put it in before.
+        test_win = os.path.join(TREE, "tests", "test_win")
+        if not os.path.exists(test_win):
+            self.skipTest("test_win is not built in this tree")
+        done = subprocess.run([test_win, "--gtest_filter=RandrRefusalsChild.*"],
+                              env=dict(self.x_environment(), ENGINE_XORG_CHILD="1"), capture_output=True, text=True,
+                              errors="replace", timeout=RUN_LIMIT)
+        self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-2000:])
+        self.assertIn("[       OK ] RandrRefusalsChild.OnlyARefusedRandrRequestIsPassedOver", done.stdout)
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -20,11 +20,16 @@ public:
     void waitForAll() override { glFinish(); }
 };
 
-GlSyncs glSyncs;
+GlSyncs gl;
 
 } // namespace
 
-FenceKeeper::FenceKeeper(Syncs* syncs) : syncs(syncs ? syncs : &glSyncs) {}
+FenceKeeper::Syncs& FenceKeeper::glSyncs()
+{
+    return gl;
+}
+
+FenceKeeper::FenceKeeper(Syncs* syncs) : syncs(syncs ? syncs : &gl) {}
 
 void FenceKeeper::hold()
 {

@@ -44,6 +44,8 @@ public:
 
     // `syncs` (not owned) for a test; by default GL's, on the context current at each call.
     explicit FenceKeeper(Syncs* syncs = nullptr);
+    // GL's sync objects, the keeper's by default, on the context current at each call.
+    static Syncs& glSyncs();
 
     // GL current. Hands what was drawn since the last call to the rasteriser and holds the
     // fence of that scene.

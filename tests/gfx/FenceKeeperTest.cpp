@@ -378,6 +378,34 @@ TEST_F(FenceKeeperTest, DrawingWithoutPresentsHoldsABoundedNumber)
     EXPECT_LE(most, platform::FenceKeeper::kMaxHeld);
 }
 
+// Where no sync can be placed, the keeper proves its scenes done by GL's wait for everything
+// handed over: once it returns, the scene drawn last has finished, so a sync placed then (on
+// that scene, nothing drawn since) is found finished without waiting. The scene, a few hundred
+// million blended pixels, takes the rasteriser far longer than the moment between two calls: a
+// wait that only handed it over would find it unfinished.
+TEST_F(FenceKeeperTest, GlsWaitForEverythingReturnsWithTheLastSceneFinished)
+{
+    device->setFlushInterval(60000.0);
+    platform::Surface* bigLevel = nullptr;
+    platform::Texture* big = makeRenderTarget(3840, 2160, platform::Format::X8R8G8B8, &bigLevel);
+    ASSERT_NE(big, nullptr);
+    device->setRenderTarget(bigLevel, nullptr);
+    device->setRenderState(platform::RenderStateType::AlphaBlendEnable, 1);
+    device->setRenderState(platform::RenderStateType::SrcBlend, platform::BlendOne);
+    device->setRenderState(platform::RenderStateType::DestBlend, platform::BlendOne);
+    for (int i = 0; i < 32; ++i)
+        drawRect(0, 0, 3840, 2160, 0.5f, 0xFF010101u);
+    platform::FenceKeeper::Syncs& gl = platform::FenceKeeper::glSyncs();
+    gl.waitForAll();
+    void* last = gl.place();
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(gl.finished(last, false)) << "the wait returned before the scene drawn last had finished";
+    gl.remove(last);
+    device->setRenderTarget(back, backDepth);
+    bigLevel->release();
+    big->release();
+}
+
 // The race itself, made likely: in a child process the probe (tests/probe/FenceRaceProbe.c)
 // keeps each rasteriser thread 300 us inside a fence's signal, with the mutex held, and counts
 // every mutex destroyed while locked. Frames of many scenes, paced flushes after every draw

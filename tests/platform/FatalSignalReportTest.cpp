@@ -5,7 +5,9 @@
 #include "platform/os/DebugOutput.h"
 #include "platform/os/FatalSignalReport.h"
 #include "platform/os/SignalSafeText.h"
+#include "platform/os/WriteAll.h"
 
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +20,14 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <regex>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -70,6 +75,14 @@ void raiseArithmeticFault()
 void quitNow()
 {
     std::raise(SIGQUIT);
+}
+
+// On a terminal: says it is ready there, then waits for the terminal's quit key (Ctrl-\).
+void waitForTheQuitKey()
+{
+    writeAll(STDOUT_FILENO, "ready\n", 6);
+    for (;;)
+        ::pause();
 }
 
 // Read at every call, so the compiler sees an end it cannot rule out.
@@ -206,6 +219,42 @@ void abortWhileALoadHoldsTheLoadersLock()
     abortNow();
 }
 
+// How the child starts, beyond the report's describer and deadline.
+struct ChildStart {
+    FatalSignalDescriber describe = &describeForTest;
+    unsigned deadlineSeconds = kReportDeadlineSeconds;
+    // A signal ignored when the report is installed, as a program started with it ignored has it.
+    int ignored = 0;
+    // On a pseudo-terminal of its own, the foreground there, as a shell starts a program: its
+    // quit key is pressed once the child says it is ready.
+    bool onATerminal = false;
+};
+
+// Waits (a hang guard only) for the child on the terminal to say it is ready, then presses the
+// terminal's quit key; false when it never said so.
+bool pressTheQuitKeyOnceReady(int master)
+{
+    std::string shown;
+    const auto started = std::chrono::steady_clock::now();
+    while (shown.find("ready") == std::string::npos) {
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(30))
+            return false;
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        char chunk[256];
+        const ssize_t n = ::read(master, chunk, sizeof chunk);
+        if (n <= 0)
+            return false;
+        shown.append(chunk, std::size_t(n));
+    }
+    termios terminal{};
+    if (::tcgetattr(master, &terminal) != 0)
+        return false;
+    const char quit = char(terminal.c_cc[VQUIT]);
+    return ::write(master, &quit, 1) == 1;
+}
+
 // What a child that died left: its end, its stderr and its log; hung when it had not ended
 // after the hang guard.
 struct DeathRemains {
@@ -218,14 +267,14 @@ struct DeathRemains {
 // Only guards against a hang: many times what a child takes, and 30 times the shortest deadline.
 constexpr auto kHangGuard = std::chrono::seconds(30);
 
-DeathRemains dieInChild(void (*die)(), bool withLog, FatalSignalDescriber describe = &describeForTest,
-                        unsigned deadlineSeconds = kReportDeadlineSeconds)
+DeathRemains dieInChild(void (*die)(), bool withLog, const ChildStart& start = {})
 {
     TempDirectory dir;
     const std::string errPath = dir.file("stderr.txt");
     const std::string logPath = dir.file("crash.log");
     std::fflush(nullptr);
-    const pid_t child = ::fork();
+    int master = -1;
+    const pid_t child = start.onATerminal ? ::forkpty(&master, nullptr, nullptr, nullptr) : ::fork();
     if (child == 0) {
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
@@ -236,11 +285,17 @@ DeathRemains dieInChild(void (*die)(), bool withLog, FatalSignalDescriber descri
             openDebugLog(logPath.c_str(), false);
         else
             closeDebugLog();
-        installFatalSignalReport(describe, deadlineSeconds);
+        if (start.onATerminal)
+            std::signal(SIGQUIT, SIG_DFL); // as a shell starts a program in the foreground
+        if (start.ignored)
+            std::signal(start.ignored, SIG_IGN);
+        installFatalSignalReport(start.describe, start.deadlineSeconds);
         die();
         ::_exit(0);
     }
     DeathRemains remains;
+    if (child > 0 && start.onATerminal && !pressTheQuitKeyOnceReady(master))
+        ADD_FAILURE() << "the child on the terminal never said it was ready";
     const auto started = std::chrono::steady_clock::now();
     while (::waitpid(child, &remains.status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() - started > kHangGuard) {
@@ -251,6 +306,8 @@ DeathRemains dieInChild(void (*die)(), bool withLog, FatalSignalDescriber descri
         }
         ::usleep(10 * 1000);
     }
+    if (master >= 0)
+        ::close(master);
     remains.err = readWholeFile(errPath);
     if (withLog)
         remains.log = readWholeFile(logPath);
@@ -264,28 +321,63 @@ int backtraceLines(const std::string& text)
     return int(std::distance(std::sregex_iterator(text.begin(), text.end(), frame), std::sregex_iterator()));
 }
 
+// The report of d as the child left it: the process ended by the signal, the line on stderr,
+// and in the log the line, the detail, the thread and the frames.
+void expectReport(const FatalDeath& d, const DeathRemains& r)
+{
+    ASSERT_FALSE(r.hung) << r.err;
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status << "\n" << r.err;
+    EXPECT_EQ(WTERMSIG(r.status), d.signal);
+    const std::string line = std::string("test: died of ") + d.words + " in frame 7; backtrace in crash.log\n";
+    EXPECT_EQ(r.err, line);
+    // The log: its header, the line, the detail, then the frames.
+    const std::size_t at = r.log.find(line);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    const std::string rest = r.log.substr(at + line.size());
+    EXPECT_EQ(rest.rfind(d.detail, 0), 0u) << rest;
+    EXPECT_NE(rest.find(", on thread "), std::string::npos) << rest;
+    EXPECT_GE(backtraceLines(rest), d.frames) << rest;
+    if (d.named) {
+        EXPECT_NE(rest.find(d.named), std::string::npos) << rest;
+    }
+}
+
 } // namespace
 
 TEST(FatalSignalReport, EachFatalSignalPrintsOneLineLogsItsBacktraceAndEndsTheProcessByTheSignal)
 {
     for (const FatalDeath& d : fatalDeaths) {
         SCOPED_TRACE(d.what);
-        const DeathRemains r = dieInChild(d.die, true);
-        ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status << "\n" << r.err;
-        EXPECT_EQ(WTERMSIG(r.status), d.signal);
-        const std::string line = std::string("test: died of ") + d.words + " in frame 7; backtrace in crash.log\n";
-        EXPECT_EQ(r.err, line);
-        // The log: its header, the line, the detail, then the frames.
-        const std::size_t at = r.log.find(line);
-        ASSERT_NE(at, std::string::npos) << r.log;
-        const std::string rest = r.log.substr(at + line.size());
-        EXPECT_EQ(rest.rfind(d.detail, 0), 0u) << rest;
-        EXPECT_NE(rest.find(", on thread "), std::string::npos) << rest;
-        EXPECT_GE(backtraceLines(rest), d.frames) << rest;
-        if (d.named) {
-            EXPECT_NE(rest.find(d.named), std::string::npos) << rest;
-        }
+        expectReport(d, dieInChild(d.die, true));
     }
+}
+
+// A program started with a fault's signal ignored (by whatever started it) still reports the
+// fault: the signal comes from the fault itself, and without the report it ends the process
+// all the same, silently. Only the quit, which is sent, stays ignored (the case below).
+TEST(FatalSignalReport, AFaultIgnoredAtTheStartIsReportedAllTheSame)
+{
+    for (const FatalDeath& d : fatalDeaths) {
+        if (d.signal == SIGQUIT)
+            continue;
+        SCOPED_TRACE(d.what);
+        ChildStart ignored;
+        ignored.ignored = d.signal;
+        expectReport(d, dieInChild(d.die, true, ignored));
+    }
+}
+
+// Ctrl-\ on the program's terminal: the terminal sends the quit, and the log says so rather
+// than give an address at fault, which a sent signal has none of.
+TEST(FatalSignalReport, TheTerminalsQuitKeyIsReportedAsSentByTheTerminal)
+{
+    const FatalDeath quitKey{"the terminal's quit key", &waitForTheQuitKey, SIGQUIT, "SIGQUIT (quit)",
+                             "Sent by the terminal (its quit key), on thread ", 3, nullptr};
+    ChildStart onATerminal;
+    onATerminal.onATerminal = true;
+    const DeathRemains r = dieInChild(quitKey.die, true, onATerminal);
+    expectReport(quitKey, r);
+    EXPECT_EQ(r.log.find("At address"), std::string::npos) << r.log;
 }
 
 // With no log open, the backtrace follows the line on stderr.
@@ -300,11 +392,9 @@ TEST(FatalSignalReport, WithoutALogTheBacktraceFollowsTheLineOnStderr)
 
 TEST(FatalSignalReport, AQuitIgnoredAtTheInstallationStaysIgnored)
 {
-    struct sigaction before {};
-    ::sigaction(SIGQUIT, nullptr, &before);
-    std::signal(SIGQUIT, SIG_IGN);
-    const DeathRemains r = dieInChild(&quitWhileIgnored, true);
-    ::sigaction(SIGQUIT, &before, nullptr);
+    ChildStart ignored;
+    ignored.ignored = SIGQUIT;
+    const DeathRemains r = dieInChild(&quitWhileIgnored, true, ignored);
     ASSERT_TRUE(WIFEXITED(r.status)) << "status " << r.status << "\n" << r.err;
     EXPECT_EQ(r.err, "went on\n");
 }
@@ -320,7 +410,7 @@ TEST(FatalSignalReport, OnlyTheFatalSignalsHaveWords)
 // first signal, its report whole.
 TEST(FatalSignalReport, AnotherThreadsSignalWaitsForTheReportUnderWay)
 {
-    const DeathRemains r = dieInChild(&abortWhileAnotherThreadDies, true, &describeOnceTheSecondThreadWaits);
+    const DeathRemains r = dieInChild(&abortWhileAnotherThreadDies, true, {&describeOnceTheSecondThreadWaits});
     ASSERT_FALSE(r.hung);
     ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status << "\n" << r.err;
     EXPECT_EQ(WTERMSIG(r.status), SIGABRT) << r.err;
@@ -335,7 +425,7 @@ TEST(FatalSignalReport, AnotherThreadsSignalWaitsForTheReportUnderWay)
 // begun again on the same thread, so nothing is printed.
 TEST(FatalSignalReport, AFaultInsideTheReportEndsTheProcessWithoutASecondReport)
 {
-    const DeathRemains r = dieInChild(&abortNow, true, &describeFaultingTheFirstTime);
+    const DeathRemains r = dieInChild(&abortNow, true, {&describeFaultingTheFirstTime});
     ASSERT_FALSE(r.hung);
     ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status << "\n" << r.err;
     EXPECT_EQ(WTERMSIG(r.status), SIGSEGV);
@@ -348,7 +438,10 @@ TEST(FatalSignalReport, AFaultInsideTheReportEndsTheProcessWithoutASecondReport)
 // still ends by its signal, the line printed and the log saying where the report stopped.
 TEST(FatalSignalReport, AReportHeldUpOnALockEndsAtItsDeadline)
 {
-    const DeathRemains r = dieInChild(&abortWhileALoadHoldsTheLoadersLock, true, &describeForTest, 1);
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "ThreadSanitizer delivers the deadline's alarm only at a call it intercepts, which a "
+                        "report waiting on the loader's lock never makes";
+    const DeathRemains r = dieInChild(&abortWhileALoadHoldsTheLoadersLock, true, {&describeForTest, 1});
     ASSERT_FALSE(r.hung) << "the report never ended\n" << r.err;
     ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status << "\n" << r.err;
     EXPECT_EQ(WTERMSIG(r.status), SIGABRT);
@@ -367,8 +460,8 @@ TEST(FatalSignalReport, AReportHeldUpOnALockEndsAtItsDeadline)
 TEST(FatalSignalReport, AnotherThreadsSignalWaitsPastTheDeadlineOfTheReportUnderWay)
 {
     constexpr unsigned kDeadline = 2;
-    const DeathRemains r = dieInChild(&abortWhileAnotherThreadDies, true, &describeNeverOnceTheSecondThreadWaits,
-                                      kDeadline);
+    const DeathRemains r =
+        dieInChild(&abortWhileAnotherThreadDies, true, {&describeNeverOnceTheSecondThreadWaits, kDeadline});
     ASSERT_FALSE(r.hung);
     ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status << "\n" << r.err;
     EXPECT_EQ(WTERMSIG(r.status), SIGABRT) << "the waiting thread ended the process before the report's deadline";

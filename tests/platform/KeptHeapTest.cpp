@@ -1,5 +1,7 @@
 #include "platform/os/SystemMemory.h"
 
+#include "tests/support/Sanitizers.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -9,19 +11,11 @@
 #include <cstdlib>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ENGINE_KEPT_HEAP_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ENGINE_KEPT_HEAP_ASAN 1
-#endif
-
 // Under AddressSanitizer the allocator is the sanitizer's, which holds freed memory back on
-// purpose and reads no setting of glibc's: there the case is not built at all (a skip would read
-// as a case that should have run).
-#ifndef ENGINE_KEPT_HEAP_ASAN
+// purpose and reads no setting of glibc's: there the case is not built at all (CI's suite runner
+// reads a skip as a case that should have run). ThreadSanitizer's allocator is its own too; its
+// tree is built by hand, where the case skips and says why.
+#ifndef ENGINE_TEST_ASAN
 
 namespace {
 
@@ -81,6 +75,8 @@ long secondFrameFaults(bool keptHeap)
 // the next frame faults it in again, every page of it.
 TEST(KeptHeapTest, MemoryFreedAtAFramesEndStaysForTheNextOnlyWithTheSetting)
 {
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "ThreadSanitizer's allocator reads none of the C library's heap settings";
     const long pagesPerFrame = long(kHeapBlocks * kHeapBlockBytes / size_t(sysconf(_SC_PAGESIZE)));
     const long kept = secondFrameFaults(true);
     const long given = secondFrameFaults(false);

@@ -74,6 +74,9 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
     std::vector<unsigned char> stereoThenSix = stereo;
     const std::vector<unsigned char> sixAfter = oggtest::encodeAt(std::vector<std::int16_t>(6 * 4410), 44100, 6, 13);
     stereoThenSix.insert(stereoThenSix.end(), sixAfter.begin(), sixAfter.end());
+    // The same with a page of the first stream failing its checksum: its bytes read as no page.
+    std::vector<unsigned char> damagedThenSix = oggtest::withFirstAudioPageDamaged(stereo);
+    damagedThenSix.insert(damagedThenSix.end(), sixAfter.begin(), sixAfter.end());
     // Joined, 2 s at 44,100 Hz stereo and 3 s at 48,000 Hz stereo, the second damaged: a gap
     // after its first audio page, or its first audio page lost (the decoder counts that part
     // from the next page, and it ends the music where the part begins).
@@ -142,6 +145,8 @@ TEST(MusicCheckTest, WhatAFileHoldsIsNamedWithItsCause)
         {"an Ogg Opus sound", opus, "is an Ogg Opus sound, not Ogg Vorbis", 0.0, ""},
         {"an Ogg stream of another codec", speex, "cannot be read as Ogg Vorbis: not Ogg Vorbis data (OV_ENOTVORBIS)", 0.0, ""},
         {"a second part of six channels", stereoThenSix,
+         "part 2 of 2 (from 2.00 s) has 6 channels; the program plays mono or stereo music", 0.0, ""},
+        {"a second part of six channels, a page of the first damaged", damagedThenSix,
          "part 2 of 2 (from 2.00 s) has 6 channels; the program plays mono or stereo music", 0.0, ""},
         {"two parts of one serial number, then six channels", oneSerialThenSix,
          "part 2 of 2 (from 5.00 s) has 6 channels; the program plays mono or stereo music", 0.0, ""},

@@ -212,6 +212,9 @@ TEST(OggDecoderTest, TheStatedPartsAreTheFilesVorbisStreams)
     } cases[] = {
         {"one stream", stereo, 1, {{44100, 88200, 0}}},
         {"two joined", joined(stereo, mono), 2, {{44100, 88200, 0}, {22050, 66150, 1}}},
+        // Its bytes are passed over as no page: the second stream still starts where it lies.
+        {"two joined, a page of the first damaged", joined(oggtest::withFirstAudioPageDamaged(stereo), mono), 2,
+         {{44100, 88200, 0}, {22050, 66150, 1}}},
         {"two joined of one serial number", joined(stereo, monoOfTheSameSerial), 1,
          {{44100, 88200, 0}, {22050, 66150, 0}}},
         {"two of one serial number, then another", joined(joined(stereo, monoOfTheSameSerial), mono), 2,
