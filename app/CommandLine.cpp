@@ -57,7 +57,8 @@ void applyCommandLine(const char* commandLine, IniFile& config)
     const std::size_t separator = path.find_last_of("/\\");
     const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
     const std::string fileName = path.substr(nameStart);
-    config.setString("loadedObject", String(fileName.substr(0, fileName.find('.')).c_str()));
+    // Up to the last dot: "room.v2.wrl" is the scene room.v2, its cache room.v2.qvn.
+    config.setString("loadedObject", String(path.c_str()).getBaseName());
 
     const std::size_t dot = fileName.rfind('.');
     if (dot == std::string::npos)

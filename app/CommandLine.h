@@ -6,7 +6,7 @@ class IniFile;
 class String;
 
 // The whole command-line text is one path (blanks and one pair of surrounding quotes
-// removed). Its base name (after the last "/" or "\", up to the first ".") becomes
+// removed). Its base name (after the last "/" or "\", up to the last "." after it) becomes
 // loadedObject; a "qvn" file's directory (up to and including the last separator) becomes
 // objectPath, a "wrl" file's vrmlPath; a relative path is taken from the current folder.
 // An empty command line changes nothing.

@@ -290,29 +290,35 @@ int lastSeparator(const char* data, int length)
     }
     return -1;
 }
+
+// The extension's dot: the last one of the file name (a dot of a folder is none); -1 without.
+int extensionDot(const char* data, int length)
+{
+    const int start = lastSeparator(data, length) + 1;
+    for (int i = length - 1; i >= start; --i)
+        if (data[i] == '.')
+            return i;
+    return -1;
+}
 } // namespace
 
 String String::getBaseName() const
 {
-    int start = lastSeparator(data, length) + 1;
-    int end = start;
-    while (end < length && data[end] != '.')
-        ++end;
+    const int start = lastSeparator(data, length) + 1;
+    const int dot = extensionDot(data, length);
     String result;
-    result.assign(data + start, end - start);
+    result.assign(data + start, (dot < 0 ? length : dot) - start);
     return result;
 }
 
 String String::getExtension() const
 {
-    for (int i = length - 1; i >= 0; --i) {
-        if (data[i] == '.') {
-            String result;
-            result.assign(data + i + 1, length - i - 1);
-            return result;
-        }
-    }
-    return *this;
+    const int dot = extensionDot(data, length);
+    if (dot < 0)
+        return *this;
+    String result;
+    result.assign(data + dot + 1, length - dot - 1);
+    return result;
 }
 
 String String::getPath() const

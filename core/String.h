@@ -56,7 +56,9 @@ public:
     void replace(const char* from, const char* to);
     String toLower() const;
 
-    // Both '/' and '\' separate.
+    // Both '/' and '\' separate. The extension follows the file name's last dot, a folder's
+    // dots are none ("my.scenes/room.v2.wrl": base name "room.v2", extension "wrl"); a
+    // path whose file name has no dot is its own extension.
     String getBaseName() const;
     String getExtension() const;
     String getPath() const;

@@ -13,6 +13,7 @@ ordinary run.
 import gzip
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -64,6 +65,27 @@ def loop(path):
 
 def folder(path):
     os.mkdir(path)
+
+
+def scene_cache_of(text):
+    """The cache the viewer writes of a scene of text, made by a run of the program's own."""
+    def write(path):
+        maker = DemoRunFixture()
+        maker.setUp()
+        try:
+            scene = os.path.join(maker.work, "scenes", "made.wrl")
+            for made in (os.path.dirname(scene), os.path.join(maker.work, "cache")):
+                os.mkdir(made)
+            with open(scene, "w") as f:
+                f.write(text)
+            maker.configure(VIEWER + "\n" + CACHED)
+            status, out, err = maker.run_demo(args=[scene], extra_env=FRAMES)
+            if status != 0 or err:
+                raise AssertionError("the cache of %s was not made: %s" % (text, err))
+            shutil.copyfile(os.path.join(maker.work, "cache", "made.qvn"), path)
+        finally:
+            maker.tearDown()
+    return write
 
 
 def config_of(data):
@@ -757,6 +779,37 @@ SLIPS["command_line"] += [
          status=1, err=["MeshContainer::import - damaged scene cache: {work}/cache/viewerscene.qvn, and no "
                         "{work}/scenes/viewerScene.wrl to read the scene from instead: restore that VRML file (or "
                         "the cache from a copy), or delete the cache"]),
+]
+
+# The bundled box, as a scene named on the command line.
+BOX = TEXTURED_SCENE % "checker.jpg"
+
+SLIPS["command_line"] += [
+    # The scene's name goes up to the file name's last dot, and its cache follows that name.
+    Slip("scene_named_with_dots", VIEWER + "\n" + CACHED, base="", args=["{work}/scenes/room.v2.wrl"], env=FRAMES,
+         files={"scenes/room.v2.wrl": BOX, "cache": folder}, out_has=" ended after 3 frames in ",
+         after={"cache/room.v2.qvn": b"\x78", "cache/room.qvn": None}),
+    # Beside another scene's cache under the name's first part, this scene shows (its own line).
+    Slip("scene_named_with_dots_beside_the_cache_of_its_first_part", VIEWER + "\n" + CACHED, base="",
+         args=["{work}/scenes/room.v2.wrl"], env=FRAMES,
+         files={"scenes/room.v2.wrl": USE_OF_NOTHING.replace("%s", "\n"), "cache/room.qvn": scene_cache_of(BOX)},
+         err=["VrmlImport::buildShape - geometry USE of a name no face set bears:Nowhere, line 4 of "
+              "{work}/scenes/room.v2.wrl"], after={"cache/room.v2.qvn": None}),
+    Slip("scene_cache_named_with_dots_beside_the_cache_of_its_first_part", VIEWER, base="",
+         args=["{work}/pics/room.v2.qvn"], env=FRAMES,
+         files={"pics/room.v2.qvn": bytes(300), "pics/room.qvn": scene_cache_of(BOX)}, status=1,
+         err=["MeshContainer::import - damaged scene cache: {work}/pics/room.v2.qvn, and no "
+              "{work}/data/vrml/room.v2.wrl to read the scene from instead: restore that VRML file (or the cache "
+              "from a copy), or delete the cache"]),
+    # A folder's dots are the folder's; a hidden file's leading dot is its name's.
+    Slip("scene_in_a_folder_with_a_dot", VIEWER + "\n" + CACHED, base="", args=["{work}/my.scenes/room.wrl"],
+         env=FRAMES, files={"my.scenes/room.wrl": BOX, "cache": folder}, after={"cache/room.qvn": b"\x78"}),
+    Slip("hidden_scene_file", VIEWER + "\n" + CACHED, base="", args=["{work}/scenes/.room.wrl"], env=FRAMES,
+         files={"scenes/.room.wrl": BOX, "cache": folder}, after={"cache/.room.qvn": b"\x78"}),
+    # A name demo.cfg gives is the whole name, dots and all.
+    Slip("configured_scene_named_with_dots", VIEWER + "\n" + CACHED + '\nloadedObject "room.v2"', base="",
+         own=["scenes"], env=FRAMES, files={"scenes/room.v2.wrl": BOX, "cache": folder},
+         after={"cache/room.v2.qvn": b"\x78"}),
 ]
 
 

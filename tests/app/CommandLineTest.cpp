@@ -44,7 +44,12 @@ TEST(CommandLine, PathBecomesObjectNameAndDirectory)
         {"C:\\scenes\\city.QVN", "city", "C:\\scenes\\", nullptr},
         {"C:\\scenes\\city.wrl", "city", nullptr, "C:\\scenes\\"},
         {"C:\\scenes\\city.jpg", "city", nullptr, nullptr},
-        {"/home/demo/scenes/city.tar.qvn", "city", "/home/demo/scenes/", nullptr},
+        // The name goes up to the last dot; a folder's dots are the folder's.
+        {"/home/demo/scenes/city.tar.qvn", "city.tar", "/home/demo/scenes/", nullptr},
+        {"/home/me/room.v2.wrl", "room.v2", nullptr, "/home/me/"},
+        {"/home/me/my.scenes/room.wrl", "room", nullptr, "/home/me/my.scenes/"},
+        {"C:\\my.scenes\\room.v2.WRL", "room.v2", nullptr, "C:\\my.scenes\\"},
+        {"/home/me/.room.wrl", ".room", nullptr, "/home/me/"},
         {"", nullptr, nullptr, nullptr},
         {"   ", nullptr, nullptr, nullptr},
         // A quoted path with blanks is the path without its quotes.
@@ -148,6 +153,8 @@ TEST_F(CommandLineStart, ARelativePathIsTakenFromTheCurrentFolder)
     here.write("scenes/x.wrl", "#VRML V2.0 utf8\n");
     here.write("scenes/y.qvn", "cache");
     here.write("work/z.wrl", "#VRML V2.0 utf8\n");
+    here.write("my.scenes/room.v2.wrl", "#VRML V2.0 utf8\n");
+    here.write("work/.room.wrl", "#VRML V2.0 utf8\n");
     baseDirectory = program.path().c_str();
     ASSERT_EQ(chdir((here.path() + "work").c_str()), 0);
 
@@ -162,6 +169,8 @@ TEST_F(CommandLineStart, ARelativePathIsTakenFromTheCurrentFolder)
         {"\"../scenes/y.qvn\"", "y", "qvn", "qvn", here.path() + "work/../scenes/"},
         {"z.wrl", "z", "wrl", "vrml", here.path() + "work/"},
         {"./z.wrl", "z", "wrl", "vrml", here.path() + "work/./"},
+        {"../my.scenes/room.v2.wrl", "room.v2", "wrl", "vrml", here.path() + "work/../my.scenes/"},
+        {"./.room.wrl", ".room", "wrl", "vrml", here.path() + "work/./"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.commandLine);

@@ -162,8 +162,12 @@ TEST(StringTest, PathHelpers)
         const char* extension;
         const char* dir;
     } cases[] = {
-        {"textures/Wall.Big.jpg", "Wall", "jpg", "textures/"},
-        {"a.b/c", "c", "b/c", "a.b/"},
+        {"textures/Wall.Big.jpg", "Wall.Big", "jpg", "textures/"},
+        // A folder's dot is no extension's.
+        {"a.b/c", "c", "a.b/c", "a.b/"},
+        {"./my.scenes/room.wrl", "room", "wrl", "./my.scenes/"},
+        {".room.wrl", ".room", "wrl", ""},
+        {"room.", "room", "", ""},
         {"dir/", "", "dir/", "dir/"},
         {"x", "x", "x", ""},
         {"readme", "readme", "readme", ""},
@@ -177,6 +181,21 @@ TEST(StringTest, PathHelpers)
         EXPECT_EQ(s.getExtension(), c.extension) << c.path;
         EXPECT_EQ(s.getPath(), c.dir) << c.path;
     }
+}
+
+// Base name and extension take apart what the file layer builds: folder, name, ".", extension,
+// whatever dots the folder and the name hold.
+TEST(StringTest, PathHelpersUndoTheFileLayersNameAndExtension)
+{
+    for (const char* folder : {"", "data/vrml/", "./my.scenes/", "C:\\my.data\\"})
+        for (const char* name : {"room", "room.v2", "city.tar", ".room", "a..b", ""})
+            for (const char* extension : {"wrl", "qvn"}) {
+                const String path = String(folder) + name + "." + extension;
+                SCOPED_TRACE(path.getCString());
+                EXPECT_EQ(path.getBaseName(), name);
+                EXPECT_EQ(path.getExtension(), extension);
+                EXPECT_EQ(path.getPath(), folder);
+            }
 }
 
 TEST(StringTest, CopiesAreIndependent)

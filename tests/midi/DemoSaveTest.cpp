@@ -77,10 +77,10 @@ protected:
         demoConfig.parseText(text.c_str(), static_cast<int>(text.size()));
     }
     // A live run that records two controller moves, then ends.
-    void record()
+    void record(const char* name = "take")
     {
         Midi midi;
-        midi.setDemoFileName("take");
+        midi.setDemoFileName(name);
         midi.init();
         ASSERT_NE(midi.getPort(0), nullptr);
         backend.send(port, {0xB0, 7, 127});
@@ -88,12 +88,12 @@ protected:
         midi.getPort(0)->update(true, true);
     }
     // The performance in the file at path, replayed.
-    void expectReplays(const std::string& path)
+    void expectReplays(const std::string& path, const char* name = "take")
     {
         ASSERT_TRUE(access(path.c_str(), F_OK) == 0) << path;
         demoConfig.setString("demoPath", String(path.substr(0, path.rfind('/') + 1).c_str()));
         Midi midi;
-        midi.setDemoFileName("take");
+        midi.setDemoFileName(name);
         midi.loadDemo();
         ASSERT_NE(midi.getPort(0), nullptr);
         midi.getPort(0)->update(false, true);
@@ -141,6 +141,18 @@ TEST_F(DemoSave, AFolderThatCannotTakeTheFileSendsItToTheWorkingFolderAndSaysSo)
     EXPECT_EQ(capture.boxes()[0].caption, "Demo file");
     // Where no box can be shown, stderr says it.
     EXPECT_EQ(capture.userCount(saidSo), 1);
+}
+
+// Elsewhere the file keeps its whole name, dots and all.
+TEST_F(DemoSave, ADemoFileNamedWithDotsKeepsItsNameInTheWorkingFolder)
+{
+    configure("takes/");
+    refusedFolders = {base.path() + "takes/"};
+    record("take.v2");
+    expectReplays(work.path() + "take.v2.dmo", "take.v2");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Midi::saveDemo - the performance could not be saved as " +
+                                                   base.path() + "takes/take.v2.dmo; it was saved as " + work.path() +
+                                                   "take.v2.dmo"});
 }
 
 TEST_F(DemoSave, ThenTheHomeFolderAndWhenNothingTakesItTheMessageSaysItIsLost)

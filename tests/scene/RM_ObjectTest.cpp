@@ -289,6 +289,31 @@ TEST_F(RM_ObjectTest, TheCacheIsPreferredUnlessVrmlIsForced)
     EXPECT_TRUE(capture.boxes().empty());
 }
 
+// A name with dots is a scene and a cache of its own, never the cache of the name's first part.
+TEST_F(RM_ObjectTest, ANameWithDotsHasItsOwnCacheBesideTheCacheOfItsFirstPart)
+{
+    settings("generateQVN true\n");
+    writeText("room.wrl", triangleScene("Room"));
+    ASSERT_TRUE(RM_Object::global().getObject("room"));
+    ASSERT_TRUE(std::filesystem::remove(dir.path() + "room.wrl"));
+    ASSERT_TRUE(exists("room.qvn"));
+
+    writeText("room.v2.wrl", triangleScene("RoomTwo"));
+    for (const char* from : {"its file", "its cache"}) {
+        SCOPED_TRACE(from);
+        SmartPtr<MeshContainer> scene = RM_Object::global().getObject("Room.v2");
+        ASSERT_TRUE(scene);
+        ASSERT_EQ(scene->getOneMeshCount(), 1);
+        EXPECT_EQ(scene->getOneMesh(0)->getName(), "RoomTwo");
+        ASSERT_TRUE(exists("room.v2.qvn"));
+        std::filesystem::remove(dir.path() + "room.v2.wrl");
+    }
+    SmartPtr<MeshContainer> first = RM_Object::global().getObject("room");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->getOneMesh(0)->getName(), "Room");
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
 TEST_F(RM_ObjectTest, NamesAreLowerCasedAndEveryRequestLoadsItsOwnScene)
 {
     settings("");

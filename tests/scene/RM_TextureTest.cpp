@@ -87,6 +87,24 @@ TEST_F(RM_TextureTest, PlusNamesAColorAndAnAlphaPicture)
     EXPECT_EQ(channel(color->getImage(0)->getPixels()[0], 24), 0xFF);
 }
 
+// A name with dots is its own picture, in either half of a "+" name: wall.v2.jpg, not wall.jpg.
+TEST_F(RM_TextureTest, ANameWithDotsIsItsOwnPicture)
+{
+    writeJpeg("wall", 8, 8, 0xFF0000FFu);
+    writeJpeg("wall.v2", 8, 8, 0xFFFF0000u);
+    writeJpeg("mask.v2", 8, 8, 0xFF808080u);
+    SmartPtr<Texture> plain = textures.getTexture("Wall.v2");
+    SmartPtr<Texture> both = textures.getTexture("wall.v2+mask.v2");
+    ASSERT_TRUE(plain && both);
+    const std::uint32_t p = plain->getImage(0)->getPixels()[0];
+    EXPECT_NEAR(channel(p, 16), 0xFF, 4);
+    EXPECT_NEAR(channel(p, 0), 0x00, 4);
+    const std::uint32_t q = both->getImage(0)->getPixels()[0];
+    EXPECT_NEAR(channel(q, 16), 0xFF, 4);
+    EXPECT_NEAR(channel(q, 24), 0x80, 4);
+    EXPECT_TRUE(capture.boxes().empty());
+}
+
 TEST_F(RM_TextureTest, NomipmapInTheNameOrTheSwitchGivesOneLevel)
 {
     writeJpeg("loadingscreen_bar_nomipmap", 16, 16, 0xFF808080u);

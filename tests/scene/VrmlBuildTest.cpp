@@ -578,6 +578,31 @@ TEST_F(VrmlBuildTest, MaterialsFollowTheirFields)
     }
 }
 
+// A texture is the file name of its url up to the last dot, as the scene's own file names it.
+TEST_F(VrmlBuildTest, ATexturesNameIsItsFileNameUpToTheLastDot)
+{
+    const struct {
+        const char* url;
+        const char* name;
+    } cases[] = {
+        {"Wall.jpg", "Wall"},
+        {"maps/Wall.v2.jpg", "Wall.v2"},
+        {"my.maps\\\\Wall.jpg", "Wall"},
+        {"my.maps/Wall", "Wall"},
+        {"maps/.Wall.jpg", ".Wall"},
+        {"lyric.grain+lyric.alpha.jpg", "lyric.grain+lyric.alpha"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::string picture = std::string("texture ImageTexture { url \"") + c.url + "\" }";
+        SmartPtr<MeshContainer> scene =
+            build(faceSet(std::string(kFourPoints) + "coordIndex [ 0 1 2 -1 ]", "appearance Appearance { " + picture + " }"));
+        const Material& m = meshOf(scene).getMaterial(0);
+        ASSERT_EQ(m.textureNames.getSize(), 1);
+        EXPECT_EQ(m.textureNames[0], c.name);
+    }
+}
+
 TEST_F(VrmlBuildTest, SolidAndCcwDecideWhetherTheMaterialIsTwoSided)
 {
     const struct {
