@@ -760,6 +760,46 @@ SLIPS["command_line"] += [
 ]
 
 
+def display_of_no_server():
+    """An X display no server holds here (no lock, no socket, no abstract socket): far above the
+    numbers the tests' own servers take (Xorg's -displayfd the lowest free, xvfb-run -a from 99)."""
+    try:
+        with open("/proc/net/unix") as f:
+            sockets = f.read()
+    except OSError:
+        sockets = ""
+    for number in range(4000, 5000):
+        socket = "/tmp/.X11-unix/X%d" % number
+        if not os.path.exists("/tmp/.X%d-lock" % number) and not os.path.exists(socket) and \
+                not re.search(r"@%s$" % re.escape(socket), sockets, re.M):
+            return ":%d" % number
+    return None
+
+
+NO_SERVER = display_of_no_server()
+# DISPLAY left naming a display nobody serves (a closed ssh session's, one kept by sudo), and
+# no other: no video driver named, no Wayland display or session folder.
+DISPLAY_OF_NO_SERVER = {"DISPLAY": NO_SERVER, "SDL_VIDEODRIVER": None, "WAYLAND_DISPLAY": None,
+                        "WAYLAND_SOCKET": None, "XDG_RUNTIME_DIR": None}
+DID_NOT_OPEN = ("Video - the display %s (DISPLAY) did not open; the run goes on offscreen, as where there is no "
+                "display" % NO_SERVER)
+
+# Said once, then the run is a headless one: nothing waits for a dialog or a box nobody sees.
+SLIPS["config"] += [
+    Slip("setup_dialog_on_a_display_that_did_not_open", "fastStart false", env=DISPLAY_OF_NO_SERVER,
+         err=[DID_NOT_OPEN, "demo.cfg line 1: fastStart false asks for the setup dialog, which no display can show "
+                            "here; started with demo.cfg's choices, as fastStart true does"]),
+    Slip("full_screen_on_a_display_that_did_not_open", "fullScreen true", env=DISPLAY_OF_NO_SERVER,
+         err=[DID_NOT_OPEN, "demo.cfg line 1: fullScreen true, but there is no screen to fill here; started in a "
+                            "window of 640 x 480"]),
+]
+SLIPS["files"] += [
+    Slip("missing_music_on_a_display_that_did_not_open", 'musicFileName "nosuch"', env=DISPLAY_OF_NO_SERVER,
+         status=1, err=[DID_NOT_OPEN, 'SoundSystem::setMP3Source - file not found:nosuch, looked for as '
+                                      '{work}/data/music/nosuch.ogg (musicPath "data/music/")']),
+]
+
+
 def copy_data(path, folder, name):
     with open(os.path.join(TREE, "data", folder, name), "rb") as f:
         whole = f.read()
@@ -794,6 +834,8 @@ class DemoSlips(DemoRunFixture):
                 f.write(content if isinstance(content, bytes) else content.encode())
 
     def run_slip(self, slip):
+        if slip.env is DISPLAY_OF_NO_SERVER and NO_SERVER is None:
+            self.skipTest("no free X display number here")
         given = {self.key_of(line) for line in slip.keys.splitlines()}
         base = [line for line in slip.base.splitlines() if self.key_of(line) not in given]
         keys = "\n".join(([slip.keys] if slip.keys else []) + base)
