@@ -25,6 +25,9 @@ from DemoRunTest import TEXTURED_SCENE, TREE, DemoRunFixture, end_script
 # The remix ends itself after 0.2 s: the run every case starts from unless it names another.
 REMIX = ("mode 8\nrevision 2\nmusicFileName \"music\"\nrenderOut true\nframeRate 25\nrenderOutX 32\nrenderOutY 24\n"
          "jpegPrefix \"frame\"")
+# An older run's log, ended by a crash, its last line without a line break.
+OLDER_LOG = (b"Log of the run started 2001-02-03 04:05:06\ndemo: mode 1 (production) died of SIGSEGV (segmentation "
+             b"fault) while drawing frame 3465, 138.6 s into the music; backtrace in demo.log\ndemo(+0x1234) [0x5]")
 # The viewer, for a scene on the command line (it runs until it is ended).
 VIEWER = "mode 2\nuseFirstFileCam true\nrenderOut false"
 # The presentation, ended after a few frames (DEMO_FRAMES, PRESENTATION_END).
@@ -225,15 +228,17 @@ class Slip:
     ({work} and {out} filled in), or patterns. out_starts, out_has: how stdout starts, what it
     holds (out_has may be a function of the case's folder, for what depends on its files). env: variables of the run's environment.
     logged: whether demo.log holds the lines too (False: the case leaves the program none).
+    kept_log: the case is no run (a usage line, a refusal): an older run's demo.log stands
+    before it and is byte for byte the same after.
     """
 
     def __init__(self, name, keys="", base=REMIX, script=end_script(0.2), config=None, files=None, own=(),
                  args=(), status=0, err=(), out_starts=None, out_has=None, env=None, logged=True,
-                 after=None):
+                 after=None, kept_log=False):
         self.name, self.keys, self.base, self.script, self.config = name, keys, base, script, config
         self.files, self.own, self.args, self.status = files or {}, own, args, status
         self.err, self.out_starts, self.out_has = err, out_starts, out_has
-        self.env, self.logged = env, logged
+        self.env, self.logged, self.kept_log = env, logged and not kept_log, kept_log
         # after: path below the case's folder -> what it must hold after the run (bytes that
         # start it, or None for no such file).
         self.after = after or {}
@@ -390,8 +395,11 @@ SLIPS = {
     ],
     # -- the command line and scenes --------------------------------------------------------
     "command_line": [
-        Slip("help", args=["--help"], out_starts="usage: demo [SCENE]\n"),
-        Slip("an_option_it_does_not_have", args=["-v"], status=1,
+        # No run: the last run's log (a crash's backtrace) stays as it is.
+        Slip("help", args=["--help"], out_starts="usage: demo [SCENE]\n", kept_log=True),
+        Slip("version_asked_for", args=["--version"], status=1, kept_log=True,
+             err=["command line: --version is no option (demo --help says what is)"]),
+        Slip("an_option_it_does_not_have", args=["-v"], status=1, kept_log=True,
              err=["command line: -v is no option (demo --help says what is)"]),
         Slip("scene_path_of_a_folder", VIEWER, base="", args=["{work}/scenes"], files={"scenes": folder}, status=1,
              err=["command line: {work}/scenes is a folder, not a scene file (.wrl or .qvn)"]),
@@ -400,7 +408,7 @@ SLIPS = {
                             "scene (.wrl) or a scene cache (.qvn)"]),
         Slip("scene_path_unreadable", VIEWER, base="", args=["{work}/scenes/box.wrl"], files={"scenes/box.wrl": loop},
              status=1, err=["command line: {work}/scenes/box.wrl cannot be read (Too many levels of symbolic links)"]),
-        Slip("two_scene_paths", VIEWER, base="", args=["{work}/my", "scene.wrl"], status=1,
+        Slip("two_scene_paths", VIEWER, base="", args=["{work}/my", "scene.wrl"], status=1, kept_log=True,
              err=["command line: 2 paths given ({work}/my scene.wrl); the program shows one scene (a path with blanks "
                   "goes in quotation marks)"]),
         Slip("scene_in_a_mode_that_shows_none", args=["{work}/scenes/box.wrl"],
@@ -856,7 +864,13 @@ class DemoSlips(DemoRunFixture):
             slip.config(own, path)
         fill = {"work": self.work, "out": self.out}
         args = [arg.format(**fill) for arg in slip.args]
+        older_log = os.path.join(self.work, "demo.log")
+        if slip.kept_log:
+            self.make(older_log, OLDER_LOG)
         status, out, err = self.run_demo(args=args, extra_env=slip.env)
+        if slip.kept_log:
+            with open(older_log, "rb") as f:
+                self.assertEqual(f.read(), OLDER_LOG)
         lines = err.splitlines()
         self.assertEqual(status, slip.status, err)
         self.assertEqual(len(lines), len(slip.err), err)
