@@ -77,10 +77,8 @@ int main(int argc, char** argv)
     platform::ignoreBrokenPipes();
     programState.stopEndsStartUp = true;
     registerModes();
-    openProgramLog(executableDirectory() + "demo.log", verboseRequested());
-    // A crash says on stderr which frame it ended and leaves its backtrace in the log.
-    FatalSignalLine::install();
-    programState.frameLimit = FrameLimit::fromEnvironment();
+    // A usage line or a refusal is no run: the last run's log (a crash's backtrace) stays as
+    // it is, and the refusal goes to stderr alone.
     const CommandLineRequest request = readArguments(argc - 1, argv + 1);
     if (request.action == CommandLineRequest::Usage) {
         std::fputs(commandLineUsage(), stdout);
@@ -90,6 +88,10 @@ int main(int argc, char** argv)
         userWarning(request.text.c_str());
         return 1;
     }
+    openProgramLog(executableDirectory() + "demo.log", verboseRequested());
+    // A crash says on stderr which frame it ended and leaves its backtrace in the log.
+    FatalSignalLine::install();
+    programState.frameLimit = FrameLimit::fromEnvironment();
     if (!request.note.empty())
         userWarning(request.note.c_str());
     return WinMain(nullptr, nullptr, request.text.c_str(), 1);

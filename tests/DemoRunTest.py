@@ -122,7 +122,12 @@ class DemoRunFixture(unittest.TestCase):
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
 
         env = self.environment(verbose)
-        env.update(extra_env or {})
+        # A variable given as None is left out of the run's environment.
+        for name, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         done = subprocess.run([self.demo] + list(args), cwd=self.out, env=env,
                               capture_output=True, text=True, errors="replace", timeout=RUN_LIMIT,
                               preexec_fn=limit_file_size if file_size_limit else None)

@@ -26,6 +26,9 @@ from DemoRunTest import TEXTURED_SCENE, TREE, DemoRunFixture, end_script
 # The remix ends itself after 0.2 s: the run every case starts from unless it names another.
 REMIX = ("mode 8\nrevision 2\nmusicFileName \"music\"\nrenderOut true\nframeRate 25\nrenderOutX 32\nrenderOutY 24\n"
          "jpegPrefix \"frame\"")
+# An older run's log, ended by a crash, its last line without a line break.
+OLDER_LOG = (b"Log of the run started 2001-02-03 04:05:06\ndemo: mode 1 (production) died of SIGSEGV (segmentation "
+             b"fault) while drawing frame 3465, 138.6 s into the music; backtrace in demo.log\ndemo(+0x1234) [0x5]")
 # The viewer, for a scene on the command line (it runs until it is ended).
 VIEWER = "mode 2\nuseFirstFileCam true\nrenderOut false"
 # The presentation, ended after a few frames (DEMO_FRAMES, PRESENTATION_END).
@@ -247,15 +250,17 @@ class Slip:
     ({work} and {out} filled in), or patterns. out_starts, out_has: how stdout starts, what it
     holds (out_has may be a function of the case's folder, for what depends on its files). env: variables of the run's environment.
     logged: whether demo.log holds the lines too (False: the case leaves the program none).
+    kept_log: the case is no run (a usage line, a refusal): an older run's demo.log stands
+    before it and is byte for byte the same after.
     """
 
     def __init__(self, name, keys="", base=REMIX, script=end_script(0.2), config=None, files=None, own=(),
                  args=(), status=0, err=(), out_starts=None, out_has=None, env=None, logged=True,
-                 after=None):
+                 after=None, kept_log=False):
         self.name, self.keys, self.base, self.script, self.config = name, keys, base, script, config
         self.files, self.own, self.args, self.status = files or {}, own, args, status
         self.err, self.out_starts, self.out_has = err, out_starts, out_has
-        self.env, self.logged = env, logged
+        self.env, self.logged, self.kept_log = env, logged and not kept_log, kept_log
         # after: path below the case's folder -> what it must hold after the run (bytes that
         # start it, or None for no such file).
         self.after = after or {}
@@ -412,8 +417,11 @@ SLIPS = {
     ],
     # -- the command line and scenes --------------------------------------------------------
     "command_line": [
-        Slip("help", args=["--help"], out_starts="usage: demo [SCENE]\n"),
-        Slip("an_option_it_does_not_have", args=["-v"], status=1,
+        # No run: the last run's log (a crash's backtrace) stays as it is.
+        Slip("help", args=["--help"], out_starts="usage: demo [SCENE]\n", kept_log=True),
+        Slip("version_asked_for", args=["--version"], status=1, kept_log=True,
+             err=["command line: --version is no option (demo --help says what is)"]),
+        Slip("an_option_it_does_not_have", args=["-v"], status=1, kept_log=True,
              err=["command line: -v is no option (demo --help says what is)"]),
         Slip("scene_path_of_a_folder", VIEWER, base="", args=["{work}/scenes"], files={"scenes": folder}, status=1,
              err=["command line: {work}/scenes is a folder, not a scene file (.wrl or .qvn)"]),
@@ -422,7 +430,7 @@ SLIPS = {
                             "scene (.wrl) or a scene cache (.qvn)"]),
         Slip("scene_path_unreadable", VIEWER, base="", args=["{work}/scenes/box.wrl"], files={"scenes/box.wrl": loop},
              status=1, err=["command line: {work}/scenes/box.wrl cannot be read (Too many levels of symbolic links)"]),
-        Slip("two_scene_paths", VIEWER, base="", args=["{work}/my", "scene.wrl"], status=1,
+        Slip("two_scene_paths", VIEWER, base="", args=["{work}/my", "scene.wrl"], status=1, kept_log=True,
              err=["command line: 2 paths given ({work}/my scene.wrl); the program shows one scene (a path with blanks "
                   "goes in quotation marks)"]),
         Slip("scene_in_a_mode_that_shows_none", args=["{work}/scenes/box.wrl"],
@@ -813,6 +821,46 @@ SLIPS["command_line"] += [
 ]
 
 
+def display_of_no_server():
+    """An X display no server holds here (no lock, no socket, no abstract socket): far above the
+    numbers the tests' own servers take (Xorg's -displayfd the lowest free, xvfb-run -a from 99)."""
+    try:
+        with open("/proc/net/unix") as f:
+            sockets = f.read()
+    except OSError:
+        sockets = ""
+    for number in range(4000, 5000):
+        socket = "/tmp/.X11-unix/X%d" % number
+        if not os.path.exists("/tmp/.X%d-lock" % number) and not os.path.exists(socket) and \
+                not re.search(r"@%s$" % re.escape(socket), sockets, re.M):
+            return ":%d" % number
+    return None
+
+
+NO_SERVER = display_of_no_server()
+# DISPLAY left naming a display nobody serves (a closed ssh session's, one kept by sudo), and
+# no other: no video driver named, no Wayland display or session folder.
+DISPLAY_OF_NO_SERVER = {"DISPLAY": NO_SERVER, "SDL_VIDEODRIVER": None, "WAYLAND_DISPLAY": None,
+                        "WAYLAND_SOCKET": None, "XDG_RUNTIME_DIR": None}
+DID_NOT_OPEN = ("Video - the display %s (DISPLAY) did not open; the run goes on offscreen, as where there is no "
+                "display" % NO_SERVER)
+
+# Said once, then the run is a headless one: nothing waits for a dialog or a box nobody sees.
+SLIPS["config"] += [
+    Slip("setup_dialog_on_a_display_that_did_not_open", "fastStart false", env=DISPLAY_OF_NO_SERVER,
+         err=[DID_NOT_OPEN, "demo.cfg line 1: fastStart false asks for the setup dialog, which no display can show "
+                            "here; started with demo.cfg's choices, as fastStart true does"]),
+    Slip("full_screen_on_a_display_that_did_not_open", "fullScreen true", env=DISPLAY_OF_NO_SERVER,
+         err=[DID_NOT_OPEN, "demo.cfg line 1: fullScreen true, but there is no screen to fill here; started in a "
+                            "window of 640 x 480"]),
+]
+SLIPS["files"] += [
+    Slip("missing_music_on_a_display_that_did_not_open", 'musicFileName "nosuch"', env=DISPLAY_OF_NO_SERVER,
+         status=1, err=[DID_NOT_OPEN, 'SoundSystem::setMP3Source - file not found:nosuch, looked for as '
+                                      '{work}/data/music/nosuch.ogg (musicPath "data/music/")']),
+]
+
+
 def copy_data(path, folder, name):
     with open(os.path.join(TREE, "data", folder, name), "rb") as f:
         whole = f.read()
@@ -847,6 +895,8 @@ class DemoSlips(DemoRunFixture):
                 f.write(content if isinstance(content, bytes) else content.encode())
 
     def run_slip(self, slip):
+        if slip.env is DISPLAY_OF_NO_SERVER and NO_SERVER is None:
+            self.skipTest("no free X display number here")
         given = {self.key_of(line) for line in slip.keys.splitlines()}
         base = [line for line in slip.base.splitlines() if self.key_of(line) not in given]
         keys = "\n".join(([slip.keys] if slip.keys else []) + base)
@@ -867,7 +917,13 @@ class DemoSlips(DemoRunFixture):
             slip.config(own, path)
         fill = {"work": self.work, "out": self.out}
         args = [arg.format(**fill) for arg in slip.args]
+        older_log = os.path.join(self.work, "demo.log")
+        if slip.kept_log:
+            self.make(older_log, OLDER_LOG)
         status, out, err = self.run_demo(args=args, extra_env=slip.env)
+        if slip.kept_log:
+            with open(older_log, "rb") as f:
+                self.assertEqual(f.read(), OLDER_LOG)
         lines = err.splitlines()
         self.assertEqual(status, slip.status, err)
         self.assertEqual(len(lines), len(slip.err), err)

@@ -1,7 +1,7 @@
 #include "platform/gfx/GlContext.h"
 
 #include "platform/os/GlDriver.h"
-#include "platform/os/WaylandMessages.h"
+#include "platform/os/VideoStart.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -10,10 +10,8 @@ namespace platform {
 
 GlContext* GlContext::create()
 {
-    // The program's first start of SDL's video, which tries the video systems in turn: the
-    // Wayland library's complaint where none is goes to the log.
-    routeWaylandMessagesToLog();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // The program's first start of SDL's video, which chooses its driver.
+    if (!startVideo())
         return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

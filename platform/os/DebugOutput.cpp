@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -88,6 +89,30 @@ int aboveStandardDescriptors(int fd)
     return moved;
 }
 
+// The log as a new file in place of the old one, which an earlier run's process may still
+// hold open (its desktop keeper, with a line up to a minute late): what it writes then stays
+// in the old file. A link in its place is not followed, nor removed. Where the old one cannot
+// be removed (a folder the program may not write, the file itself writable) it is emptied as
+// it stands.
+int createAnew(const char* path)
+{
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW;
+    struct stat old {};
+    if (::lstat(path, &old) == 0 && S_ISLNK(old.st_mode)) {
+        errno = ELOOP;
+        return -1;
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (::unlink(path) != 0 && errno != ENOENT)
+            return errno == EISDIR ? -1 : ::open(path, kFlags | O_TRUNC, 0644);
+        const int fd = ::open(path, kFlags | O_EXCL, 0644);
+        // Another run made its own in between: that one goes in turn.
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 // A test's sink takes everything; else the log, and stderr where there is no log, the log is
 // echoed, or the text is one a user must read.
 void output(const char* text, bool forTheUser)
@@ -152,9 +177,9 @@ bool openDebugLog(const char* path, bool echo)
     s.unkept = false;
     if (!path || !*path)
         return false;
-    // Appending writes keep whole texts together when two runs share the folder.
-    s.logFile = aboveStandardDescriptors(
-        ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644));
+    // Appending writes keep whole texts together where two processes write the file (the
+    // program and its desktop keeper).
+    s.logFile = aboveStandardDescriptors(createAnew(path));
     if (s.logFile < 0) {
         const int error = errno;
         s.unkept = true;

@@ -29,12 +29,13 @@ void outputErrorString(const char* text);
 // whose reader has gone loses only its own copy.
 void outputUserLine(const char* text);
 
-// The program's log: from now on the debugger output goes to this file, created anew (a link
-// in its place is not followed), each text written through at once so that a crash keeps
-// everything logged before it; with echo the debugger output is copied to stderr. False (errno
-// says why) when the file cannot be made: the debugger output is then dropped, with echo
-// copied to stderr, while error texts still reach stderr; closeDebugLog puts it back on
-// stderr.
+// The program's log: from now on the debugger output goes to this file, made anew as a new
+// file in the old one's place (a descriptor of the old one still open elsewhere writes into
+// the old file; a link in its place is not followed), each text written through at once so
+// that a crash keeps everything logged before it; with echo the debugger output is copied to
+// stderr. False (errno says why) when the file cannot be made: the debugger output is then
+// dropped, with echo copied to stderr, while error texts still reach stderr; closeDebugLog
+// puts it back on stderr.
 bool openDebugLog(const char* path, bool echo);
 void closeDebugLog();
 bool isDebugLogOpen();

@@ -2,6 +2,7 @@
 
 #include "platform/os/DebugOutput.h"
 #include "platform/os/Utf8Cut.h"
+#include "platform/os/VideoStart.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/VirtualKeys.h"
@@ -9,8 +10,6 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -181,12 +180,11 @@ int runOwnBox(const char* text, const char* caption, unsigned type)
 
 bool isHeadless()
 {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+    if (videoNamedToShowNothing())
         return true;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return !(display && *display) && !(wayland && *wayland);
+    // Else the driver SDL runs says (where the display named did not open, it draws
+    // offscreen): the video starts for it here, as a box's window would start it.
+    return !windowing::initVideo() || videoShowsNothing();
 }
 
 int messageBox(const char* text, const char* caption, unsigned type)

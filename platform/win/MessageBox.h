@@ -18,8 +18,8 @@ enum : int { IDOK = 1, IDCANCEL = 2 };
 // "OK" (and "Cancel" with MB_OKCANCEL). Its loop serves the box alone and ends it when the
 // user answers (Enter is OK, Escape and closing are Cancel), when a quit is pending, or when
 // the system asks the program to end (SIGINT, SIGTERM, SIGHUP), so the program can end in order.
-// Headless (no display, or the offscreen/dummy video driver), or once the program was asked
-// to end, nothing is shown: the text goes to the debug output and IDOK is returned.
+// Headless (see isHeadless), or once the program was asked to end, nothing is shown: the text
+// goes to the debug output and IDOK is returned.
 int messageBox(const char* text, const char* caption, unsigned type);
 // The box itself, whatever the display (tests drive it on the offscreen driver).
 int showMessageBoxWindow(const char* text, const char* caption, unsigned type);
@@ -28,6 +28,8 @@ int showMessageBoxWindow(const char* text, const char* caption, unsigned type);
 using MessageBoxHook = std::function<int(const char* text, const char* caption, unsigned type)>;
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
 
+// The video runs on a driver that shows nothing (offscreen or dummy: named so, or no display
+// there or none that opened); the video is started to know it.
 bool isHeadless();
 
 } // namespace platform

@@ -9,6 +9,7 @@
 
 #include "platform/os/DebugOutput.h"
 #include "platform/os/GlDriver.h"
+#include "platform/os/VideoStart.h"
 #include "platform/win/DesktopKeeper.h"
 #include "platform/win/DialogView.h"
 #include "platform/win/MessageBox.h"
@@ -186,7 +187,7 @@ bool initVideo()
     // closing the last window is not the end of the program: its window procedure decides.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!startVideo()) {
         std::string line = std::string("Window - SDL video unavailable: ") + SDL_GetError();
         outputDebugString(line.c_str());
         outputDebugString("\n");

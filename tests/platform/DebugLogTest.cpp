@@ -1,12 +1,15 @@
 // The program's log file and the split between it, stderr and stdout.
 #include "platform/os/DebugOutput.h"
 
+#include "tests/support/LockedFolder.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 #include <unistd.h>
 
@@ -155,7 +158,47 @@ TEST_F(DebugLogTest, TheLogIsMadeAnewAndNeverThroughALink)
     EXPECT_FALSE(isDebugLogOpen());
     errorLine("a warning");
     EXPECT_EQ(readWholeFile(target), "kept\n");
+    EXPECT_TRUE(isSymbolicLink(link));
     EXPECT_EQ(err.text(), "a warning\n");
+}
+
+// A process of an older run may hold its log open past that run's end (its desktop keeper,
+// whose line can come a minute late): the new run's log is a new file, and the late line
+// goes into the older run's.
+TEST_F(DebugLogTest, ALateLineThroughAnOlderRunsOpenLogStaysInThatRunsFile)
+{
+    ASSERT_TRUE(openDebugLog(log.c_str(), false));
+    line("the older run");
+    // Held as the keeper holds it: a copy of the log's descriptor, past the run's end.
+    const int older = ::dup(debugLogDescriptor());
+    ASSERT_GE(older, 0);
+    closeDebugLog();
+
+    ASSERT_TRUE(openDebugLog(log.c_str(), false));
+    line("the new run");
+    const std::string late = "Window - the desktop's keeper: a late line\n";
+    ASSERT_EQ(::write(older, late.data(), late.size()), ssize_t(late.size()));
+    line("the new run goes on");
+    closeDebugLog();
+    EXPECT_EQ(logBody(), "the new run\nthe new run goes on\n");
+
+    const std::string olderText = readWholeFile("/proc/self/fd/" + std::to_string(older));
+    ::close(older);
+    EXPECT_EQ(olderText.substr(olderText.find('\n') + 1), "the older run\n" + late);
+}
+
+// Where the old log cannot be replaced (its folder may not be written, the file may), it is
+// emptied as it stands rather than left unkept.
+TEST_F(DebugLogTest, ALogWhoseFolderCannotBeWrittenIsEmptiedWhereItStands)
+{
+    writeWholeFile(log, "an older run's lines\n");
+    LockedFolder locked(dir.path());
+    if (locked.cause.empty())
+        GTEST_SKIP() << "no folder here that the program may not write";
+    ASSERT_TRUE(openDebugLog(log.c_str(), false));
+    line("new");
+    closeDebugLog();
+    EXPECT_EQ(logBody(), "new\n");
 }
 
 // A log that cannot be made (a folder the program may not write): the chatter is not kept,

@@ -6,6 +6,7 @@
 #include "scene/RM_Object.h"
 #include "scene/mesh/RM_Texture.h"
 #include "scene/vrml/VrmlImport.h"
+#include "tests/support/LockedFolder.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TempDirectory.h"
 
@@ -14,9 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <linux/fs.h>
 #include <set>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -829,60 +828,6 @@ TEST_F(RM_ObjectTest, ADamagedCacheGivesWayToItsVrmlFile)
         EXPECT_TRUE(exists("movingbox.qvn"));
     }
 }
-
-namespace {
-
-// A folder the program may not write, whoever runs the test: immutable for root, whom
-// permissions do not stop, read-only otherwise; back to normal when it goes. cause: the
-// error a deletion there meets; empty when neither way holds the folder here.
-class LockedFolder {
-public:
-    explicit LockedFolder(const std::string& path) : path(path)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0)
-            ::close(fd);
-        if (!immutable)
-            ::chmod(path.c_str(), 0555);
-        const std::string probe = path + "probe";
-        const int made = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
-        if (made >= 0) {
-            ::close(made);
-            std::remove(probe.c_str());
-        } else {
-            cause = std::strerror(immutable ? EPERM : EACCES);
-        }
-    }
-    ~LockedFolder()
-    {
-        if (immutable) {
-            const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-            int flags = 0;
-            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            if (fd >= 0)
-                ::close(fd);
-        }
-        ::chmod(path.c_str(), 0755);
-    }
-    LockedFolder(const LockedFolder&) = delete;
-    LockedFolder& operator=(const LockedFolder&) = delete;
-
-    std::string cause;
-
-private:
-    std::string path;
-    bool immutable = false;
-};
-
-} // namespace
 
 // A damaged cache in a folder the program may not write stays, and the line says so, with
 // why, on every run; the scene is its VRML file's, and no save is tried (nor a check read of
