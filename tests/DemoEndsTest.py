@@ -206,22 +206,59 @@ class DummyDisplay:
         output = re.search(r" connected (?:primary )?(\d+)x(\d+)\+", done.stdout)
         return ("%sx%s" % screen.groups() if screen else None, "%sx%s" % output.groups() if output else None)
 
+    def outputs(self):
+        """The screen's size and each output that is on, with its mode and place ("800x600+640+0")."""
+        done = subprocess.run(["xrandr", "-d", self.display], capture_output=True, text=True, timeout=60)
+        screen = re.search(r"current (\d+) x (\d+)", done.stdout)
+        lit = dict(re.findall(r"^(\S+) connected (?:primary )?(\d+x\d+\+\d+\+\d+)", done.stdout, re.M))
+        return ("%sx%s" % screen.groups() if screen else None, lit)
 
-def keepers(display):
-    """The desktop's keepers of display that are still running, by process id."""
+    def pid(self):
+        return self.server.pid
+
+
+KEEPER_NAME = "desktop-keeper"
+
+
+def keepers(display, program=None):
+    """The desktop's keepers of display that are still there, by process id: those running, found
+    by their command line, and, where program (the path of the program that started them) is
+    given, those it left unreaped: a zombie keeps its name and its parent, not its command line."""
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+            name = stat[stat.index("(") + 1:stat.rindex(")")]
+            state, parent = stat.rsplit(")", 1)[1].split()[:2]
+            if state == "Z":
+                if program and name == KEEPER_NAME:
+                    with open("/proc/%s/cmdline" % parent, "rb") as f:
+                        if f.read().split(b"\0")[0] == program.encode():
+                            found.append(int(entry))
+                continue
             with open("/proc/%s/cmdline" % entry, "rb") as f:
                 words = f.read().split(b"\0")
-            with open("/proc/%s/stat" % entry) as f:
-                state = f.read().rsplit(")", 1)[1].split()[0]
-        except (OSError, IndexError):
+        except (OSError, IndexError, ValueError):
             continue
-        if len(words) > 2 and words[1] == b"--desktop-keeper" and words[2] == display.encode() and state != "Z":
+        if len(words) > 2 and words[1] == b"--desktop-keeper" and words[2] == display.encode():
             found.append(int(entry))
+    return found
+
+
+def children(pid):
+    """The processes whose parent is pid."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    if int(f.read().rsplit(")", 1)[1].split()[1]) == pid:
+                        found.append(int(entry))
+            except (OSError, IndexError, ValueError):
+                continue
     return found
 
 
@@ -258,11 +295,11 @@ class FullScreenGivenBack(DemoRunFixture):
 
     def assertNoKeeperLeft(self):
         deadline = time.monotonic() + RUN_LIMIT
-        while keepers(self.x.display):
+        while keepers(self.x.display, self.demo):
             self.assertLess(time.monotonic(), deadline, "a keeper of the desktop is left running")
             time.sleep(0.05)
 
-    def started_run(self, keys, ready, program=PROGRAM, wait_for_mode=True):
+    def started_run(self, keys, ready, program=PROGRAM, wait_for_mode=True, env=None):
         """The program in full screen at program's size, once ready(process) has returned."""
         width, height = program[0].split("x")
         self.configure(keys + "\nfullScreen true\nscreenWidth %s\nscreenHeight %s\nrenderOut false" % (width, height))
@@ -274,7 +311,7 @@ class FullScreenGivenBack(DemoRunFixture):
             signal.signal(signal.SIGQUIT, signal.SIG_DFL)
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
-        process = subprocess.Popen([self.demo], cwd=self.out, env=self.x_environment(), stdout=subprocess.PIPE,
+        process = subprocess.Popen([self.demo], cwd=self.out, env=env or self.x_environment(), stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, start_new_session=True, preexec_fn=as_a_terminal_starts_it)
         try:
             ready(process)
@@ -453,17 +490,261 @@ class FullScreenGivenBack(DemoRunFixture):
 
     def test_the_window_layers_cases_on_this_display(self):
         # The window layer's own cases of the keeper and of the desktop given back, on a display
-        # that can change its mode.
+        # that can change its mode; the set-back's own cases in a process of their own, which
+        # makes no other X call. Some stop the server for a while: its process is named to them.
         test_win = os.path.join(TREE, "tests", "test_win")
         if not os.path.exists(test_win):
             self.skipTest("test_win is not built in this tree")
-        done = subprocess.run([test_win, "--gtest_filter=DesktopKeeperChild.*:DesktopGivenBackTest.*"],
-                              env=dict(self.x_environment(), ENGINE_XORG_CHILD="1"), capture_output=True, text=True,
-                              errors="replace", timeout=RUN_LIMIT * 4)
-        self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-2000:])
-        self.assertNotIn("[  SKIPPED ]", done.stdout)
-        self.assertRegex(done.stdout, r"\[  PASSED  \] \d+ tests")
+        for cases in ("DesktopKeeperChild.*:DesktopGivenBackTest.*", "DesktopModesChild.*"):
+            with self.subTest(cases):
+                try:
+                    done = subprocess.run([test_win, "--gtest_filter=" + cases],
+                                          env=dict(self.x_environment(), ENGINE_XORG_CHILD="1",
+                                                   ENGINE_XORG_PID=str(self.x.pid())),
+                                          capture_output=True, text=True, errors="replace", timeout=RUN_LIMIT * 4)
+                finally:
+                    os.kill(self.x.pid(), signal.SIGCONT)
+                self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-2000:])
+                self.assertNotIn("[  SKIPPED ]", done.stdout)
+                self.assertRegex(done.stdout, r"\[  PASSED  \] \d+ tests?")
+                self.assertNoKeeperLeft()
+
+    # -- the keeper outlasts a stop meant for the program ---------------------------------------
+
+    def assertKeeperNamedAsItself(self, keeper):
+        """ps -e and top show the keeper by a name of its own, which `pkill demo` and `killall
+        demo` pass over; its command line still says what it is (and `keepers` finds it by it)."""
+        with open("/proc/%d/comm" % keeper) as f:
+            self.assertEqual(f.read().strip(), KEEPER_NAME)
+        listed = subprocess.run(["ps", "-e", "-o", "pid=,comm="], capture_output=True, text=True, timeout=60).stdout
+        self.assertIn("%d %s" % (keeper, KEEPER_NAME), re.sub(r" +", " ", listed))
+        if shutil.which("pgrep"):
+            # What `pkill demo` would signal, without a signal sent.
+            matched = subprocess.run(["pgrep", "demo"], capture_output=True, text=True, timeout=60).stdout.split()
+            self.assertNotIn(str(keeper), matched)
+        with open("/proc/%d/cmdline" % keeper, "rb") as f:
+            self.assertEqual(f.read().split(b"\0")[1:3], [b"--desktop-keeper", self.x.display.encode()])
+
+    def test_a_stop_sent_to_the_program_and_its_keeper_at_once_gives_the_display_back(self):
+        # `pkill -f demo`, or whatever stops every process of the run: SIGTERM reaches the
+        # program and its keeper at the same moment. The keeper waits for the program's word,
+        # which comes: in a stuck start-up from the stop watch's thread, in the show from the
+        # program's own end.
+        self.blocking_font()
+        rows = (
+            ("a stuck start-up", lambda p: self.wait_for_log(p, "font1alpha"),
+             r"\nWindow - the desktop given back from another thread: 1 full-screen window left to the process's "
+             r"end, the display's 1024 x 768 set back\n\Z"),
+            ("the show", None,
+             r"\nWindow - the desktop given back: 1 full-screen window closed, each leaving full screen as it went, "
+             r"the cursor shown, the display at its 1024 x 768 again\n"),
+        )
+        for what, ready, said in rows:
+            with self.subTest(what):
+                if not ready:
+                    # The font read at last: the loading goes through to the show.
+                    os.remove(os.path.join(self.misc, "FONT1.rlc"))
+                    shutil.copy(os.path.join(TREE, "data", "misc", "FONT1.rlc"), self.misc)
+                    ready = self.shown
+                process = self.started_run("mode 2", ready)
+                try:
+                    keeper, = keepers(self.x.display)
+                    self.assertKeeperNamedAsItself(keeper)
+                except BaseException:
+                    process.kill()
+                    self.ended(process)
+                    raise
+                os.kill(process.pid, signal.SIGTERM)
+                os.kill(keeper, signal.SIGTERM)
+                status, out, err = self.ended(process)
+                self.assertEqual(status, 0, err)
+                self.assertIn("asked to end", out)
+                self.assertNoKeeperLeft()
+                self.assertEqual(self.x.size(), self.DESKTOP)
+                self.assertRegex(self.log(), said)
+                self.assertNotIn("Window - the desktop's keeper", self.log())
+
+    def test_a_keeper_stopped_alone_sets_the_display_back_and_the_program_says_it_had_ended(self):
+        # SIGTERM to the keeper alone: the program says no word within the keeper's bound, so
+        # the keeper sets the display back, says why, and ends; the program's end then finds it
+        # gone, and says so rather than that the display did not answer.
+        process = self.started_run("mode 2", self.shown)
+        try:
+            keeper, = keepers(self.x.display)
+            os.kill(keeper, signal.SIGTERM)
+            self.wait_for_log(process, "Window - the desktop's keeper, stopped by SIGTERM while the program ran: the "
+                                       "display's 1024 x 768 set back\n")
+            self.assertEqual(self.x.size(), self.DESKTOP)
+            # Reaped by the program as it ended, not left a zombie for the rest of the run.
+            self.assertNoKeeperLeft()
+            os.killpg(process.pid, signal.SIGTERM)
+        finally:
+            status, _, err = self.ended(process)
+        self.assertEqual(status, 0, err)
+        self.assertRegex(self.log(), r"\nWindow - the desktop given back: 1 full-screen window closed, each leaving "
+                                     r"full screen as it went, the cursor shown, the display not checked: its keeper "
+                                     r"had ended\n")
+
+    # -- the keeper sets back only what the program changed, once -------------------------------
+
+    def test_a_monitor_turned_on_during_the_show_stays_on_at_every_end(self):
+        # A second monitor turned on at 800 x 600 beside the program's 640 x 480: the program's
+        # output gets its 1024 x 768 back, on a screen that holds both, and the monitor stays on.
+        if not shutil.which("xdotool"):
+            self.skipTest("no xdotool here (the package xdotool)")
+        both = ("1440x768", {"DUMMY0": "1024x768+0+0", "DUMMY1": "800x600+640+0"})
+
+        def shown_then_a_monitor_on(process):
+            self.shown(process)
+            self.wait_for_the_display(self.PROGRAM, process)
+            self.xrandr("--addmode", "DUMMY1", "800x600")
+            self.xrandr("--output", "DUMMY1", "--mode", "800x600", "--right-of", "DUMMY0")
+
+        for end in ("SIGTERM", "Escape", "SIGKILL", "F11"):
+            with self.subTest(end):
+                try:
+                    self.a_monitor_left_on(end, shown_then_a_monitor_on, both)
+                finally:
+                    self.xrandr("--output", "DUMMY1", "--off")
+                    self.xrandr("-s", "1024x768")
+                self.wait_for_the_display(self.DESKTOP)
+
+    def a_monitor_left_on(self, end, ready, both):
+        """A run ended by end (a signal or a key) with a monitor turned on by ready: both are on
+        after it, as both says."""
+        process = self.started_run("mode 2", ready, wait_for_mode=False)
+        try:
+            if end == "SIGTERM" or end == "SIGKILL":
+                os.kill(process.pid, getattr(signal, end))
+            else:
+                subprocess.run(["xdotool", "key", end], env=self.x_environment(), check=True, timeout=60)
+            if end == "F11":
+                self.wait_for_log(process, "Window - out of full screen: ")
+                self.assertEqual(self.x.outputs(), both)
+                self.assertNoKeeperLeft()
+                os.kill(process.pid, signal.SIGTERM)
+        finally:
+            status, _, err = self.ended(process)
+        self.assertEqual(status, -signal.SIGKILL if end == "SIGKILL" else 0, err)
         self.assertNoKeeperLeft()
+        self.assertEqual(self.x.outputs(), both)
+        self.assertRegex(self.log(), r"\nWindow - [^\n]*[:,] the display(?:'s 1024 x 768 set back| at its "
+                                     r"1024 x 768 again); DUMMY1 left as set since; the screen 1440 x 768\n")
+
+    def test_a_stand_in_mode_is_given_once(self):
+        # The desktop's own mode removed in a stuck start-up: the stop watch's give-back gives the
+        # output its preferred mode in its place, and the keeper's last check after the
+        # program's end finds it so: no second switch, no second line.
+        self.blocking_font()
+        self.xrandr("--newmode", "1000x700", "58.00", "1000", "1048", "1152", "1304", "700", "703", "713", "741",
+                    "-hsync", "+vsync")
+        self.xrandr("--addmode", "DUMMY0", "1000x700")
+        self.xrandr("--output", "DUMMY0", "--mode", "1000x700")
+        self.wait_for_the_display(("1000x700", "1000x700"))
+
+        def stuck_then_removed(process):
+            self.wait_for_log(process, "font1alpha")
+            self.wait_for_the_display(self.PROGRAM, process)
+            self.xrandr("--delmode", "DUMMY0", "1000x700")
+            self.xrandr("--rmmode", "1000x700")
+
+        status, out, err = self.stopped_run("mode 2", signal.SIGTERM, stuck_then_removed, wait_for_mode=False)
+        self.assertEqual(status, 0, err)
+        self.assertNoKeeperLeft()
+        self.assertEqual(self.x.size(), self.DESKTOP)
+        self.assertRegex(self.log(), r"\nWindow - the desktop given back from another thread: 1 full-screen window "
+                                     r"left to the process's end, the display's 1000 x 700 set back but for DUMMY0, "
+                                     r"given its preferred 1024 x 768 as its own mode was refused \(BadRRMode[^\n]*\); "
+                                     r"the screen 1024 x 768\n\Z")
+
+    def test_a_keeper_let_go_in_the_run_says_so_and_is_reaped(self):
+        # F11 while the keeper does not answer (stopped): the program lets it go and goes on in
+        # a window. Let go, the keeper checks the display, says so without claiming the
+        # program's end, and ends; the program reaps it, one F11 after another.
+        if not shutil.which("xdotool"):
+            self.skipTest("no xdotool here (the package xdotool)")
+        process = self.started_run("mode 2", self.shown)
+        try:
+            for turn in (1, 2):
+                keeper, = keepers(self.x.display)
+                os.kill(keeper, signal.SIGSTOP)
+                subprocess.run(["xdotool", "key", "F11"], env=self.x_environment(), check=True, timeout=60)
+                self.wait_for_log_count(process, "Window - out of full screen: the display left to its keeper (it "
+                                                 "did not answer within 2 s)\n", turn)
+                os.kill(keeper, signal.SIGCONT)
+                self.wait_for_log_count(process, "Window - the desktop's keeper, let go by the program: the display at "
+                                                 "its 1024 x 768 again\n", turn)
+                self.assertNoKeeperLeft()
+                self.assertIsNone(process.poll())
+                if turn == 1:
+                    subprocess.run(["xdotool", "key", "F11"], env=self.x_environment(), check=True, timeout=60)
+                    self.wait_for_the_display(self.PROGRAM, process)
+            self.assertNotIn("after the program's end", self.log())
+            os.killpg(process.pid, signal.SIGTERM)
+        finally:
+            status, _, err = self.ended(process)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(self.x.size(), self.DESKTOP)
+        self.assertNoKeeperLeft()
+
+    def wait_for_log_count(self, process, text, count):
+        deadline = time.monotonic() + RUN_LIMIT
+        while self.log().count(text) < count:
+            self.assertIsNone(process.poll(), "the program ended before its log said %s" % text)
+            self.assertLess(time.monotonic(), deadline, "the log never said %s %d times" % (text, count))
+            time.sleep(0.02)
+
+    def test_a_keeper_waits_for_a_display_that_does_not_answer_as_long_as_its_bound(self):
+        # The keeper's wait for a display shortened to 6 s (DEMO_KEEPER_DISPLAY_SECONDS). The
+        # server stopped, a stop in a stuck start-up: the program's check finds no display and
+        # leaves it to the keeper, whose attempt ends at its bound; after the program's end it
+        # tries once more. A server that answers within that second bound gets the desktop
+        # back; one that does not is given up, and the keeper ends all the same.
+        self.blocking_font()
+        env = dict(self.x_environment(), DEMO_KEEPER_DISPLAY_SECONDS="6")
+        for answers in (True, False):
+            with self.subTest("answers in the retry" if answers else "answers past it"):
+                def stuck_and_server_stopped(process):
+                    self.wait_for_log(process, "font1alpha")
+                    self.wait_for_the_display(self.PROGRAM, process)
+                    self.keeper, = keepers(self.x.display)
+                    os.kill(self.x.pid(), signal.SIGSTOP)
+
+                try:
+                    process = self.started_run("mode 2", stuck_and_server_stopped, wait_for_mode=False, env=env)
+                    os.killpg(process.pid, signal.SIGTERM)
+                    status, out, err = self.ended(process)
+                    self.assertEqual(status, 0, err)
+                    self.assertRegex(self.log(), r"\nWindow - the desktop given back from another thread: 1 "
+                                                 r"full-screen window left to the process's end, the display left to its "
+                                                 r"keeper \(it did not answer within 2 s\)\n\Z")
+                    # The first attempt's worker, then the retry's.
+                    deadline = time.monotonic() + RUN_LIMIT
+                    first = None
+                    while True:
+                        workers = children(self.keeper)
+                        if first is None and workers:
+                            first = workers[0]
+                        if first is not None and [w for w in workers if w != first]:
+                            break
+                        self.assertTrue(keepers(self.x.display), "the keeper ended without a retry")
+                        self.assertLess(time.monotonic(), deadline, "the keeper made no retry")
+                        time.sleep(0.02)
+                    if answers:
+                        os.kill(self.x.pid(), signal.SIGCONT)
+                    self.assertNoKeeperLeft()
+                finally:
+                    os.kill(self.x.pid(), signal.SIGCONT)
+                if answers:
+                    self.assertEqual(self.x.size(), self.DESKTOP)
+                    self.assertRegex(self.log(), r"\nWindow - the desktop's keeper, after the program's end: the "
+                                                 r"display's 1024 x 768 set back\n\Z")
+                else:
+                    self.assertEqual(self.x.size(), self.PROGRAM, "set back past the bound")
+                    self.assertRegex(self.log(), r"\nWindow - the desktop's keeper, after the program's end: the "
+                                                 r"display's 1024 x 768 not set back \(it did not answer within 6 s\)\n\Z")
+                    self.xrandr("-s", "1024x768")
+                    self.wait_for_the_display(self.DESKTOP)
 
     def test_the_x_error_filter_passes_over_only_refused_randr_requests(self):
         # The window layer's filter of X errors goes in once a process, over the handler there

@@ -4,19 +4,24 @@
 #include "platform/os/WriteAll.h"
 #include "platform/win/DesktopModes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -50,38 +55,71 @@ bool sendLine(int fd, const std::string& line)
     return true;
 }
 
+// What waiting for a line came to.
+enum class Read {
+    Line,    // one is in line
+    Closed,  // the link's end (or an error on it)
+    Late,    // the deadline passed
+    Stopped, // a stop signal came (only where stops are heard)
+};
+
+// The keeper's stop signal that came (0: none); the three are blocked but while it waits for
+// the program's word.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStop(int signum)
+{
+    stopSignal = signum;
+}
+
 // Reads up to a line's end into line (without it); waits at most until deadline (none: for
-// good). False at the link's end, on an error, or past the deadline.
-bool readLine(int fd, std::string& buffer, std::string& line,
-              const std::chrono::steady_clock::time_point* deadline = nullptr)
+// good). With hearStops, a stop signal is taken while it waits, and ends the wait.
+Read readLine(int fd, std::string& buffer, std::string& line,
+              const std::chrono::steady_clock::time_point* deadline = nullptr, bool hearStops = false)
 {
     for (;;) {
         const std::size_t end = buffer.find('\n');
         if (end != std::string::npos) {
             line = buffer.substr(0, end);
             buffer.erase(0, end + 1);
-            return true;
+            return Read::Line;
         }
+        // Past the deadline what has come already is still read (a word, or the link's end).
         int timeout = -1;
         if (deadline) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 *deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return false;
-            timeout = static_cast<int>(left.count());
+            timeout = static_cast<int>(std::max<long long>(0, left.count()));
         }
         pollfd wait{fd, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, timeout);
+        int ready = 0;
+        if (hearStops) {
+            sigset_t during;
+            ::sigprocmask(SIG_SETMASK, nullptr, &during);
+            for (int signum : {SIGTERM, SIGHUP, SIGINT})
+                sigdelset(&during, signum);
+            const timespec limit{timeout / 1000, (timeout % 1000) * 1000000L};
+            ready = ::ppoll(&wait, 1, timeout < 0 ? nullptr : &limit, &during);
+            if (ready < 0 && errno == EINTR && stopSignal)
+                return Read::Stopped;
+        } else {
+            ready = ::poll(&wait, 1, timeout);
+        }
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
-            return false;
+        if (ready < 0)
+            return Read::Closed;
+        if (ready == 0) {
+            if (timeout == 0)
+                return Read::Late;
+            continue;
+        }
         char chunk[512];
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return false;
+            return Read::Closed;
         buffer.append(chunk, static_cast<std::size_t>(n));
     }
 }
@@ -94,11 +132,42 @@ std::string answerLine(const desktopmodes::Restored& restored)
 
 // -- the keeper's life -------------------------------------------------------------------------
 
-void logLine(const std::string& words)
+// How its line begins: what ended its watch.
+enum class End {
+    ProgramEnded, // the link closed without a word
+    LetGo,        // the program goes on without it
+    Stopped,      // a stop signal, and the program neither let go nor ended within kStopLimit
+};
+
+void logLine(const std::string& opening, const std::string& words)
 {
-    const std::string line = "Window - the desktop's keeper, after the program's end: " + words + "\n";
+    const std::string line = "Window - the desktop's keeper, " + opening + ": " + words + "\n";
     if (logFd >= 0)
         writeAll(logFd, line.data(), line.size());
+}
+
+const char* signalName(int signum)
+{
+    switch (signum) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    case SIGINT:
+        return "SIGINT";
+    default:
+        return "a signal";
+    }
+}
+
+unsigned displaySeconds()
+{
+    const char* value = std::getenv(kDisplaySecondsVariable);
+    if (!value || !*value)
+        return kKeeperDisplaySeconds;
+    char* end = nullptr;
+    const unsigned long seconds = std::strtoul(value, &end, 10);
+    return *end == '\0' && seconds >= 1 && seconds <= 3600 ? static_cast<unsigned>(seconds) : kKeeperDisplaySeconds;
 }
 
 // One attempt at the set-back, in a worker process of the keeper's: a display that does not
@@ -107,24 +176,54 @@ void logLine(const std::string& words)
 struct Attempt {
     int outcome = desktopmodes::Restored::Unreachable;
     std::string words;
+    std::vector<desktopplan::CrtcSetUp> given;
 };
 
-Attempt attempt(const std::string& display, const desktopplan::DisplaySetUp& noted)
+// The worker's answer: the outcome and words on the first line, then a line for each mode given
+// in place of a refused one: "given <crtc> <mode> <width> <height>".
+std::string workerAnswer(const desktopmodes::Restored& restored)
 {
+    std::string text = answerLine(restored) + "\n";
+    for (const desktopplan::CrtcSetUp& c : restored.given)
+        text += "given " + std::to_string(c.crtc) + " " + std::to_string(c.mode.mode) + " " +
+                std::to_string(c.mode.width) + " " + std::to_string(c.mode.height) + "\n";
+    return text;
+}
+
+void readGiven(const std::string& line, const desktopplan::Note& note, std::vector<desktopplan::CrtcSetUp>& given)
+{
+    unsigned long crtc = 0;
+    desktopplan::ModeSize mode;
+    if (std::sscanf(line.c_str(), "given %lu %lu %d %d", &crtc, &mode.mode, &mode.width, &mode.height) != 4)
+        return;
+    for (const desktopplan::CrtcSetUp& noted : note.setUp.crtcs) {
+        if (noted.crtc == crtc) {
+            desktopplan::CrtcSetUp c = noted;
+            c.mode = mode;
+            given.push_back(c);
+        }
+    }
+}
+
+Attempt attempt(const std::string& display, const desktopplan::Note& note)
+{
+    const unsigned seconds = displaySeconds();
     Attempt result;
     desktopmodes::Restored unanswered;
-    unanswered.width = noted.width;
-    unanswered.height = noted.height;
-    unanswered.cause = "it did not answer within " + std::to_string(kKeeperDisplaySeconds) + " s";
+    unanswered.width = note.setUp.width;
+    unanswered.height = note.setUp.height;
+    unanswered.cause = "it did not answer within " + std::to_string(seconds) + " s";
     result.words = desktopmodes::words(unanswered);
     int answer[2];
     if (::pipe2(answer, O_CLOEXEC) != 0)
         return result;
     const pid_t worker = ::fork();
     if (worker == 0) {
+        // The link is the keeper's alone: a worker left behind never holds it open.
+        ::close(kLinkFd);
         ::close(answer[0]);
-        const std::string line = answerLine(desktopmodes::restore(display, noted)) + "\n";
-        writeAll(answer[1], line.data(), line.size());
+        const std::string text = workerAnswer(desktopmodes::restore(display, note));
+        writeAll(answer[1], text.data(), text.size());
         ::_exit(0);
     }
     ::close(answer[1]);
@@ -132,14 +231,17 @@ Attempt attempt(const std::string& display, const desktopplan::DisplaySetUp& not
         ::close(answer[0]);
         return result;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kKeeperDisplaySeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     std::string buffer;
     std::string line;
-    if (readLine(answer[0], buffer, line, &deadline)) {
+    const Read first = readLine(answer[0], buffer, line, &deadline);
+    if (first == Read::Line) {
         const std::size_t space = line.find(' ');
         result.outcome = std::atoi(line.substr(0, space).c_str());
         result.words = space == std::string::npos ? "" : line.substr(space + 1);
-    } else if (std::chrono::steady_clock::now() < deadline) {
+        while (readLine(answer[0], buffer, line, &deadline) == Read::Line)
+            readGiven(line, note, result.given);
+    } else if (first == Read::Closed) {
         // The worker ended without an answer: its connection broke (the server went away).
         unanswered.cause = "the connection to it broke";
         result.words = desktopmodes::words(unanswered);
@@ -163,11 +265,24 @@ int keep(const std::string& display)
         // The keeper works from any folder; "/" only frees the run's.
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // A stop meant for the program (`pkill -f demo`) reaches the keeper too: it is heard as a
+    // word while the keeper waits for the program's, never taken by its default. Blocked
+    // before anything else, and so in the workers too, whose set-back a stop never cuts off.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signum : {SIGTERM, SIGHUP, SIGINT})
+        sigaddset(&stops, signum);
+    ::sigprocmask(SIG_BLOCK, &stops, nullptr);
+    struct sigaction stop {};
+    stop.sa_handler = &onStop;
+    sigemptyset(&stop.sa_mask);
+    for (int signum : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signum, &stop, nullptr);
     desktopmodes::onDisplayLost(&onDisplayLost);
 
-    desktopplan::DisplaySetUp noted;
+    desktopplan::Note note;
     std::string why;
-    if (!desktopmodes::note(display, noted, why)) {
+    if (!desktopmodes::note(display, note.setUp, why)) {
         sendLine(kLinkFd, "none " + why);
         return 0;
     }
@@ -177,26 +292,59 @@ int keep(const std::string& display)
     std::string buffer;
     std::string line;
     bool heard = false;
-    Attempt unheard; // the last answer the program may not have had
-    while (readLine(kLinkFd, buffer, line)) {
+    Attempt unheard;       // the last answer the program may not have had
+    std::string heardWords; // the last one it logged
+    End end = End::ProgramEnded;
+    int stoppedBy = 0;
+    std::chrono::steady_clock::time_point stopDeadline;
+    for (;;) {
+        const Read read = readLine(kLinkFd, buffer, line, stoppedBy ? &stopDeadline : nullptr, !stoppedBy);
+        if (read == Read::Closed)
+            break;
+        if (read == Read::Late) {
+            end = End::Stopped;
+            break;
+        }
+        if (read == Read::Stopped) {
+            stoppedBy = stopSignal;
+            stopDeadline = std::chrono::steady_clock::now() + kStopLimit;
+            continue;
+        }
         if (line == "forget")
             return 0;
-        if (line == "heard") {
+        if (line == "let go") {
+            end = End::LetGo;
+            break;
+        }
+        desktopplan::Area area;
+        if (std::sscanf(line.c_str(), "program %d %d %d %d", &area.x, &area.y, &area.width, &area.height) == 4) {
+            note.program = desktopplan::crtcsShowing(note.setUp, area);
+        } else if (line == "heard") {
             heard = true;
+            heardWords = unheard.words;
         } else if (line == "check") {
-            unheard = attempt(display, noted);
+            unheard = attempt(display, note);
+            for (const desktopplan::CrtcSetUp& given : unheard.given)
+                desktopplan::keepStandIn(note, given);
             heard = false;
             sendLine(kLinkFd, std::to_string(unheard.outcome) + " " + unheard.words);
         }
     }
-    // The program is gone without giving the desktop back, or without hearing that it was.
-    const Attempt last = attempt(display, noted);
-    if (last.outcome != desktopmodes::Restored::AlreadyBack)
-        logLine(last.words);
-    else if (!heard && unheard.outcome == desktopmodes::Restored::SetBack)
-        logLine(unheard.words);
-    else if (!heard)
-        logLine(last.words);
+    // The program is gone, or goes on without the keeper, without the desktop given back, or
+    // without having heard that it was.
+    const Attempt last = attempt(display, note);
+    const std::string opening = end == End::LetGo       ? "let go by the program"
+                                : end == End::Stopped ? std::string("stopped by ") + signalName(stoppedBy) +
+                                                            " while the program ran"
+                                                      : "after the program's end";
+    // Whatever it set now is said; a refusal the program has logged already is not said again.
+    const bool untold = !heard || end == End::Stopped;
+    if (last.outcome == desktopmodes::Restored::AlreadyBack) {
+        if (untold)
+            logLine(opening, unheard.outcome == desktopmodes::Restored::SetBack && !heard ? unheard.words : last.words);
+    } else if (untold || last.outcome == desktopmodes::Restored::SetBack || last.words != heardWords) {
+        logLine(opening, last.words);
+    }
     return 0;
 }
 
@@ -208,6 +356,8 @@ struct Link {
     pid_t pid = -1;
     pid_t last = -1;
     std::string buffer;
+    int owed = 0;      // answers to checks no one waited for to the end, still to come
+    bool left = false; // asked nothing more; the link closes at the process's end
 };
 
 Link& link()
@@ -222,18 +372,34 @@ void debugLine(const std::string& line)
     outputDebugString((line + "\n").c_str());
 }
 
-// A keeper that has ended is reaped, waiting at most limit for it.
+// Each keeper is reaped by a thread of its own as soon as it ends, so that none is left a
+// zombie for the rest of the run: one the program let go, or one stopped on its own.
+void reapWhenItEnds(pid_t pid)
+{
+    try {
+        std::thread([pid] {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the keeper is reaped at the program's next word to it, or with
+        // the process.
+    }
+}
+
+// The keeper's process has ended (reaped here, or by its reaper already).
+bool ended(pid_t pid)
+{
+    const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+    return done == pid || (done < 0 && errno == ECHILD);
+}
+
+// Waits at most limit for a keeper to end.
 void reap(pid_t pid, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR))
-            return;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return;
+    while (!ended(pid) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 // Closes the link; the keeper, if any, is left to its end's work.
@@ -244,6 +410,16 @@ void closeLink(Link& l)
     l.fd = -1;
     l.pid = -1;
     l.buffer.clear();
+    l.owed = 0;
+    l.left = false;
+}
+
+bool keeperEnded(Link& l)
+{
+    if (l.pid <= 0 || !ended(l.pid))
+        return false;
+    l.pid = -1;
+    return true;
 }
 
 pid_t spawnKeeper(const std::string& display, int keeperEnd)
@@ -306,6 +482,9 @@ int runKeeper(int argc, char** argv)
         writeAll(STDERR_FILENO, refusal, sizeof refusal - 1);
         ::_exit(2);
     }
+    // Its own name in `ps -e` and `top`, not the executable's ("exe", as it is started through
+    // /proc/self/exe): one that says what it is, and that `killall demo` and `pkill demo` pass over.
+    ::prctl(PR_SET_NAME, kKeeperName, 0, 0, 0);
     struct stat log {};
     logFd = ::fstat(kLogFd, &log) == 0 && S_ISREG(log.st_mode) ? kLogFd : -1;
     const int status = keep(argv[2]);
@@ -313,7 +492,7 @@ int runKeeper(int argc, char** argv)
     ::_exit(status);
 }
 
-bool start(const std::string& displayName)
+bool start(const std::string& displayName, const desktopplan::Area& programAt)
 {
     Link& l = link();
     std::lock_guard<std::mutex> lock(l.mutex);
@@ -331,13 +510,19 @@ bool start(const std::string& displayName)
         debugLine("Window - no keeper of the desktop: it could not be started");
         return false;
     }
+    reapWhenItEnds(pid);
     l.fd = ends[0];
     l.pid = pid;
     l.last = pid;
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     std::string line;
-    if (readLine(l.fd, l.buffer, line, &deadline) && line == "ready")
+    if (readLine(l.fd, l.buffer, line, &deadline) == Read::Line && line == "ready") {
+        // Where the program shows: the CRTCs there are the ones it changes.
+        if (programAt.width > 0 && programAt.height > 0)
+            sendLine(l.fd, "program " + std::to_string(programAt.x) + " " + std::to_string(programAt.y) + " " +
+                               std::to_string(programAt.width) + " " + std::to_string(programAt.height));
         return true;
+    }
     if (line.rfind("none ", 0) == 0) {
         debugLine("Window - the desktop's set-up not noted: " + line.substr(5));
     } else {
@@ -354,7 +539,7 @@ bool running()
 {
     Link& l = link();
     std::lock_guard<std::mutex> lock(l.mutex);
-    return l.fd >= 0;
+    return l.fd >= 0 && !l.left;
 }
 
 Answer check(std::chrono::milliseconds limit)
@@ -372,12 +557,30 @@ Answer check(std::chrono::milliseconds limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::unique_lock<std::mutex> lock(l.mutex, std::adopt_lock);
-    if (l.fd < 0)
+    if (l.fd < 0 || l.left)
         return answer;
-    answer.kind = Answer::NoAnswer;
+    auto gone = [&] {
+        answer.kind = Answer::Gone;
+        closeLink(l);
+        return answer;
+    };
+    if (keeperEnded(l) || !sendLine(l.fd, "check"))
+        return gone();
     std::string line;
-    if (!sendLine(l.fd, "check") || !readLine(l.fd, l.buffer, line, &deadline))
-        return answer;
+    for (;;) {
+        const Read read = readLine(l.fd, l.buffer, line, &deadline);
+        if (read == Read::Closed || (read != Read::Line && keeperEnded(l)))
+            return gone();
+        if (read != Read::Line) {
+            // Its answer comes later, if at all: the next check passes over it.
+            ++l.owed;
+            answer.kind = Answer::NoAnswer;
+            return answer;
+        }
+        if (l.owed == 0)
+            break;
+        --l.owed;
+    }
     const std::size_t space = line.find(' ');
     const int outcome = std::atoi(line.substr(0, space).c_str());
     answer.kind = Answer::Answered;
@@ -396,14 +599,25 @@ void forget()
     const pid_t pid = l.pid;
     sendLine(l.fd, "forget");
     closeLink(l);
-    reap(pid, std::chrono::milliseconds(1000));
+    if (pid > 0)
+        reap(pid, std::chrono::milliseconds(1000));
 }
 
 void letGo()
 {
     Link& l = link();
     std::lock_guard<std::mutex> lock(l.mutex);
+    if (l.fd < 0)
+        return;
+    sendLine(l.fd, "let go");
     closeLink(l);
+}
+
+void leave()
+{
+    Link& l = link();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    l.left = l.fd >= 0;
 }
 
 pid_t lastKeeperProcess()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/win/DesktopPlan.h"
+
 #include <chrono>
 #include <string>
 #include <sys/types.h>
@@ -7,22 +9,33 @@
 namespace platform {
 
 // The keeper of the desktop: a small process of the program's own (the same executable, started
-// again with kKeeperArgument) that holds the X display's set-up as it was before the first
-// switch to full screen and outlives the program. It waits on a socket to the program:
-// - "check": it compares the display with its note, sets back what differs and answers in
-//   words (desktopmodes::words); "heard": the program has logged that answer;
+// again with kKeeperArgument, named kKeeperName in `ps -e` and `top`) that holds the X display's
+// set-up as it was before the first switch to full screen, and which of its CRTCs showed the
+// program, and outlives the program. It waits on a socket to the program:
+// - "check": it compares the display with its note, sets back what the program changed and
+//   answers in words (desktopmodes::words); "heard": the program has logged that answer;
 // - "forget": the desktop is back by the program's own doing; the keeper ends;
-// - the socket closing without "forget" (the program died in any way: a kill, a crash, a
-//   quit; or its own give-back could not reach the display): it waits for the display at most
-//   kKeeperDisplaySeconds, sets back what differs, says so in one line in the program's log,
-//   and ends.
+// - "let go": the program goes on without it (out of full screen, the display not back): it
+//   sets back what differs, says so in one line in the program's log, and ends;
+// - the socket closing without a word (the program died in any way: a kill, a crash, a quit;
+//   or it ended with the display not back): the same, its line "after the program's end".
+// Each attempt waits for the display at most kKeeperDisplaySeconds (kDisplaySecondsVariable
+// shortens it). SIGTERM, SIGHUP and SIGINT (a `pkill -f`, or whatever stops every process of the
+// run) are taken as the program's end: the program has kStopLimit to let go or close the
+// socket, and past it the keeper does its end's work anyway.
 // It runs in a session of its own (no terminal's signals, nor those sent to the run's process
 // group), in "/", with /dev/null on 0-2, the socket on 3 and the log on 4, and nothing else of
 // the program's open.
 namespace desktopkeeper {
 
 constexpr const char* kKeeperArgument = "--desktop-keeper";
+// Its name in `ps -e` and `top`: one that neither `killall demo` nor `pkill demo` matches.
+constexpr const char* kKeeperName = "desktop-keeper";
 constexpr unsigned kKeeperDisplaySeconds = 60;
+// A whole number of seconds from 1 on in this variable takes the place of kKeeperDisplaySeconds;
+// only the keeper reads it (a test's way to outlast the bound).
+constexpr const char* kDisplaySecondsVariable = "DEMO_KEEPER_DISPLAY_SECONDS";
+constexpr auto kStopLimit = std::chrono::seconds(5);
 // How long the program waits for a keeper that starts, and for an answer at its end.
 constexpr auto kStartLimit = std::chrono::seconds(5);
 constexpr auto kAnswerLimit = std::chrono::seconds(2);
@@ -34,14 +47,22 @@ int runKeeper(int argc, char** argv);
 
 // The program's side; any thread may call these.
 
-// Starts a keeper for the X display named, which notes its set-up before it answers. A keeper
-// already running keeps the note it has (a second switch while in full screen notes nothing
-// anew). False, with one line in the debug output, when none runs after it.
-bool start(const std::string& displayName);
+// Starts a keeper for the X display named, which notes its set-up before it answers, and the
+// CRTCs that show programAt (the program's window's display; an empty area: every CRTC counts
+// as the program's). A keeper already running keeps the note it has (a second switch while in
+// full screen notes nothing anew). False, with one line in the debug output, when none runs
+// after it.
+bool start(const std::string& displayName, const desktopplan::Area& programAt = {});
+// A keeper is there to ask.
 bool running();
 
 struct Answer {
-    enum Kind { NoKeeper, NoAnswer, Answered };
+    enum Kind {
+        NoKeeper, // none started, or left
+        Gone,     // it had ended: the link closed from its end, or its process was over
+        NoAnswer, // none within the limit
+        Answered,
+    };
     Kind kind = NoKeeper;
     bool back = false;  // the display holds the noted set-up now
     std::string words;  // desktopmodes::words of what the keeper found and did
@@ -51,8 +72,12 @@ struct Answer {
 Answer check(std::chrono::milliseconds limit = kAnswerLimit);
 // The desktop is back: the keeper forgets its note and ends; the next switch notes afresh.
 void forget();
-// The link closes without a word, as at the program's death: the keeper does its end's work.
+// The run goes on without the keeper (out of full screen, the display not back): it does its
+// end's work now, and its process is reaped once it ends.
 void letGo();
+// The program is at its end with the display not back: the keeper is asked nothing more, and
+// the link stays open to the process's end, after which the keeper checks once more.
+void leave();
 // The last keeper's process (-1: none started yet), which may have ended; for tests.
 pid_t lastKeeperProcess();
 

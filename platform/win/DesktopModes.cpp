@@ -110,6 +110,8 @@ void readSetUp(Display* display, XRRScreenResources* resources, DisplaySetUp& se
         output.name.assign(info->name, static_cast<std::size_t>(info->nameLen));
         if (info->npreferred > 0 && info->nmode > 0)
             output.preferred = modeSize(resources, info->modes[0]);
+        for (int m = 0; m < info->nmode; ++m)
+            output.modes.push_back(modeSize(resources, info->modes[m]));
         setUp.outputs.push_back(std::move(output));
         XRRFreeOutputInfo(info);
     }
@@ -117,19 +119,25 @@ void readSetUp(Display* display, XRRScreenResources* resources, DisplaySetUp& se
 
 // -- setting it back --------------------------------------------------------------------------
 
-// One step, waited for: its error (0: none) is the step's own.
-struct Steps {
+// Each request of a set-back, waited for: its error (0: none) is the request's own.
+struct Requests {
     Display* display;
     XRRScreenResources* resources;
     Window root;
-    int width;
-    int height;
-    int widthMm;
-    int heightMm;
+    const DisplaySetUp& noted;
 
-    int setCrtc(const CrtcSetUp& c)
+    int make(const desktopplan::Request& request)
     {
         lastError = 0;
+        if (request.kind == desktopplan::Request::Screen) {
+            // The noted size in millimetres, or one at the noted density.
+            const int widthMm = noted.width > 0 ? noted.widthMm * request.width / noted.width : noted.widthMm;
+            const int heightMm = noted.height > 0 ? noted.heightMm * request.height / noted.height : noted.heightMm;
+            XRRSetScreenSize(display, root, request.width, request.height, widthMm, heightMm);
+            XSync(display, False);
+            return lastError;
+        }
+        const CrtcSetUp& c = request.crtc;
         std::vector<RROutput> outputs(c.outputs.begin(), c.outputs.end());
         const Status status = XRRSetCrtcConfig(display, resources, c.crtc, CurrentTime, c.on() ? c.x : 0,
                                                c.on() ? c.y : 0, c.mode.mode, c.on() ? c.rotation : RR_Rotate_0,
@@ -140,30 +148,6 @@ struct Steps {
             return -1;
         return lastError;
     }
-
-    int switchOff(RRCrtc crtc)
-    {
-        CrtcSetUp off;
-        off.crtc = crtc;
-        return setCrtc(off);
-    }
-
-    int resize(int newWidth, int newHeight)
-    {
-        lastError = 0;
-        XRRSetScreenSize(display, root, newWidth, newHeight, widthMm, heightMm);
-        XSync(display, False);
-        if (lastError == 0) {
-            width = newWidth;
-            height = newHeight;
-        }
-        return lastError;
-    }
-
-    std::string refusal(int error)
-    {
-        return error < 0 ? std::string("refused") : errorText(display, error);
-    }
 };
 
 std::string sizeWords(int width, int height)
@@ -171,77 +155,44 @@ std::string sizeWords(int width, int height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-// An output whose noted mode was refused: another mode, never off. Its stand-in in words, or
-// "" when none could be set either.
-std::string standIn(Steps& steps, const CrtcSetUp& refused, const CrtcSetUp* before, const DisplaySetUp& now,
-                    const std::string& why)
+std::string crtcName(const CrtcSetUp& crtc, const DisplaySetUp& now)
 {
-    const std::string name =
-        refused.outputs.empty() ? "a CRTC" : desktopplan::outputName(now.outputs, refused.outputs.front());
-    for (const ModeSize& mode : desktopplan::fallbackModes(refused, before, now.outputs)) {
-        CrtcSetUp attempt = refused;
-        attempt.mode = mode;
-        int width = steps.width;
-        int height = steps.height;
-        desktopplan::sizeToHold(attempt, width, height);
-        if ((width != steps.width || height != steps.height) && steps.resize(width, height) != 0)
-            continue;
-        if (steps.setCrtc(attempt) != 0)
-            continue;
-        const bool preferred = !refused.outputs.empty() && [&] {
-            for (const OutputSetUp& o : now.outputs)
-                if (o.output == refused.outputs.front() && o.preferred.mode == mode.mode)
-                    return true;
-            return false;
-        }();
-        return name + ", given " + (preferred ? "its preferred " : "its mode before the set-back, ") +
-               sizeWords(mode.width, mode.height) + " as its own mode was refused (" + why + ")";
-    }
-    return "";
+    return crtc.outputs.empty() ? "a CRTC" : desktopplan::outputName(now.outputs, crtc.outputs.front());
 }
 
-bool setBack(Steps& steps, const DisplaySetUp& noted, const DisplaySetUp& now, Restored& result)
+// Carries the plan out; false, with the cause, where it could not all be done.
+bool setBack(Requests& requests, const desktopplan::SetBackPlan& plan, const DisplaySetUp& now, Restored& result)
 {
-    const desktopplan::SetBackPlan plan = desktopplan::planSetBack(noted, now);
-    for (desktopplan::XId crtc : plan.switchOff) {
-        if (const int error = steps.switchOff(crtc)) {
-            result.cause = "a CRTC could not be switched off: " + steps.refusal(error);
-            return false;
-        }
+    auto refusal = [&](int error) { return error < 0 ? std::string("refused") : errorText(requests.display, error); };
+    const desktopplan::CarriedOut done = desktopplan::carryOut(
+        plan, now, [&](const desktopplan::Request& request) { return requests.make(request); });
+    for (const desktopplan::StandIn& s : done.standIns) {
+        const std::string size = sizeWords(s.given.mode.width, s.given.mode.height);
+        const std::string given = s.kind == desktopplan::StandIn::Preferred ? "its preferred " + size
+                                  : s.kind == desktopplan::StandIn::Before  ? "its mode before the set-back, " + size
+                                                                            : size + ", another of its modes,";
+        result.standIns.push_back(crtcName(s.given, now) + ", given " + given + " as its own mode was refused (" +
+                                  refusal(s.refusal) + ")");
+        result.given.push_back(s.given);
     }
-    if (plan.resize) {
-        if (const int error = steps.resize(noted.width, noted.height)) {
-            result.cause = "the screen's size was refused: " + steps.refusal(error);
-            // What was switched off goes on again as it was.
-            for (desktopplan::XId crtc : plan.switchOff)
-                for (const CrtcSetUp& c : now.crtcs)
-                    if (c.crtc == crtc)
-                        steps.setCrtc(c);
-            return false;
-        }
+    if (done.width != result.width || done.height != result.height) {
+        result.screenWidth = done.width;
+        result.screenHeight = done.height;
     }
-    bool whole = true;
-    for (const CrtcSetUp& c : plan.setAsNoted) {
-        const int error = steps.setCrtc(c);
-        if (error == 0)
-            continue;
-        const CrtcSetUp* before = nullptr;
-        for (const CrtcSetUp& b : now.crtcs)
-            if (b.crtc == c.crtc && b.on())
-                before = &b;
-        const std::string words = standIn(steps, c, before, now, steps.refusal(error));
-        if (words.empty()) {
-            whole = false;
-            result.cause = "an output's mode was refused (" + steps.refusal(error) + "), and every other too";
-        } else {
-            result.standIns.push_back(words);
-        }
+    switch (done.refused) {
+    case desktopplan::CarriedOut::Nothing:
+        return true;
+    case desktopplan::CarriedOut::SwitchOff:
+        result.cause = "a CRTC could not be switched off: " + refusal(done.refusal);
+        break;
+    case desktopplan::CarriedOut::Screen:
+        result.cause = "the screen's size was refused: " + refusal(done.refusal);
+        break;
+    case desktopplan::CarriedOut::EveryMode:
+        result.cause = "an output's mode was refused (" + refusal(done.refusal) + "), and every other too";
+        break;
     }
-    if (steps.width != noted.width || steps.height != noted.height) {
-        result.screenWidth = steps.width;
-        result.screenHeight = steps.height;
-    }
-    return whole;
+    return false;
 }
 
 } // namespace
@@ -272,12 +223,12 @@ bool note(const std::string& displayName, DisplaySetUp& noted, std::string& why)
     return read;
 }
 
-Restored restore(const std::string& displayName, const DisplaySetUp& noted)
+Restored restore(const std::string& displayName, const desktopplan::Note& note)
 {
     takeXErrors();
     Restored result;
-    result.width = noted.width;
-    result.height = noted.height;
+    result.width = note.setUp.width;
+    result.height = note.setUp.height;
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) {
         result.cause = "no connection to " + displayName;
@@ -292,11 +243,27 @@ Restored restore(const std::string& displayName, const DisplaySetUp& noted)
     } else {
         DisplaySetUp now;
         readSetUp(display, resources, now);
-        if (desktopplan::planSetBack(noted, now).empty()) {
+        const desktopplan::SetBackPlan plan = desktopplan::planSetBack(note, now);
+        // Named by the output they drive now, or drove when noted.
+        for (desktopplan::XId crtc : plan.leftAsSet) {
+            std::string name = "a CRTC";
+            for (const CrtcSetUp& c : note.setUp.crtcs)
+                if (c.crtc == crtc && !c.outputs.empty())
+                    name = crtcName(c, now);
+            for (const CrtcSetUp& c : now.crtcs)
+                if (c.crtc == crtc && !c.outputs.empty())
+                    name = crtcName(c, now);
+            result.leftAsSet.push_back(name);
+        }
+        if (plan.empty()) {
             result.outcome = Restored::AlreadyBack;
+            if (now.width != result.width || now.height != result.height) {
+                result.screenWidth = now.width;
+                result.screenHeight = now.height;
+            }
         } else {
-            Steps steps{display, resources, root, now.width, now.height, noted.widthMm, noted.heightMm};
-            result.outcome = setBack(steps, noted, now, result) ? Restored::SetBack : Restored::Failed;
+            Requests requests{display, resources, root, note.setUp};
+            result.outcome = setBack(requests, plan, now, result) ? Restored::SetBack : Restored::Failed;
         }
         XRRFreeScreenResources(resources);
     }
@@ -314,7 +281,8 @@ std::string words(const Restored& restored)
     std::string text;
     switch (restored.outcome) {
     case Restored::AlreadyBack:
-        return "the display at its " + size + " again";
+        text = "the display at its " + size + " again";
+        break;
     case Restored::SetBack:
         text = "the display's " + size + " set back";
         break;
@@ -325,6 +293,10 @@ std::string words(const Restored& restored)
     }
     for (std::size_t i = 0; i < restored.standIns.size(); ++i)
         text += (i == 0 ? " but for " : "; ") + restored.standIns[i];
+    for (std::size_t i = 0; i < restored.leftAsSet.size(); ++i)
+        text += (i == 0 ? "; " : ", ") + restored.leftAsSet[i];
+    if (!restored.leftAsSet.empty())
+        text += " left as set since";
     if (restored.screenWidth > 0)
         text += "; the screen " + sizeWords(restored.screenWidth, restored.screenHeight);
     return text;

@@ -34,12 +34,17 @@ struct Restored {
     std::vector<std::string> standIns;
     int screenWidth = 0;
     int screenHeight = 0;
+    // The outputs the user changed since the note, left as they are ("DUMMY1").
+    std::vector<std::string> leftAsSet;
+    // The CRTCs as set in place of refused noted ones, for the note (desktopplan::keepStandIn).
+    std::vector<desktopplan::CrtcSetUp> given;
 };
 
-// Compares the display's set-up with the noted one and sets back what differs, all inside one
-// grab of the server, so that nothing changes between the reading and the setting. An output
-// whose noted mode is refused gets another (desktopplan::fallbackModes), never left off.
-Restored restore(const std::string& displayName, const desktopplan::DisplaySetUp& noted);
+// Compares the display's set-up with the note and sets back what the program changed
+// (desktopplan::planSetBack), all inside one grab of the server, so that nothing changes
+// between the reading and the setting. An output whose noted mode is refused gets another
+// (desktopplan::fallbackModes), never left off.
+Restored restore(const std::string& displayName, const desktopplan::Note& note);
 
 // What came back, for the line that says so: "the display at its 1024 x 768 again", "the
 // display's 1024 x 768 set back", ..., "the display's 1024 x 768 not set back (cause)".

@@ -608,7 +608,14 @@ bool setFullScreen(HWND hwnd, FullScreenMode mode, int width, int height, int re
     const char* const driver = SDL_GetCurrentVideoDriver();
     if (full && driver && std::strcmp(driver, "x11") == 0) {
         const char* const display = std::getenv("DISPLAY");
-        desktopkeeper::start(display ? display : "");
+        // Where the window shows before it switches: the output the keeper sets back at the
+        // end, and no other, so that a monitor the user changes meanwhile stays as the user has it.
+        desktopplan::Area programAt;
+        SDL_Rect bounds{};
+        const int index = SDL_GetWindowDisplayIndex(w->sdl);
+        if (index >= 0 && SDL_GetDisplayBounds(index, &bounds) == 0)
+            programAt = {bounds.x, bounds.y, bounds.w, bounds.h};
+        desktopkeeper::start(display ? display : "", programAt);
     }
     const bool wasNoted = noteFullScreen(w->sdl, full);
     int result = 0;
@@ -671,16 +678,25 @@ void setFullScreenSwitchForTest(FullScreenSwitch fullScreenSwitchForTest)
 
 namespace {
 
-// What the keeper found of the display and did, for the line; its note is then forgotten when
-// the display is back, and left to the keeper's own end's work when not (or unheard).
-std::string keeperWords(bool forgetWhenBack)
+// What the keeper found of the display and did, for the line. Where the display is back, the
+// note is forgotten (on the window system's thread: another thread's end may come while the main
+// thread is inside a switch of its own, and the keeper keeps its note to the process's end).
+// Where it is not: in the run (out of full screen) the keeper is let go, to set the display back
+// as soon as it can and end; at the run's end it is left to check once more after the process.
+std::string keeperWords(bool forgetWhenBack, bool runGoesOn = false)
 {
     const desktopkeeper::Answer answer = desktopkeeper::check();
     switch (answer.kind) {
     case desktopkeeper::Answer::NoKeeper:
         return "";
+    case desktopkeeper::Answer::Gone:
+        return "the display not checked: its keeper had ended";
     case desktopkeeper::Answer::NoAnswer:
-        desktopkeeper::letGo();
+        // Not asked again: a display that does not answer would hold every later ask as long.
+        if (runGoesOn)
+            desktopkeeper::letGo();
+        else
+            desktopkeeper::leave();
         return "the display left to its keeper (it did not answer within " +
                std::to_string(desktopkeeper::kAnswerLimit.count()) + " s)";
     case desktopkeeper::Answer::Answered:
@@ -690,8 +706,10 @@ std::string keeperWords(bool forgetWhenBack)
         return answer.words;
     if (answer.back)
         desktopkeeper::forget();
-    else
+    else if (runGoesOn)
         desktopkeeper::letGo();
+    else
+        desktopkeeper::leave();
     return answer.words;
 }
 
@@ -700,7 +718,7 @@ void desktopBackInAWindow()
     if (fullScreenWindowsNoted() > 0 || !desktopkeeper::running())
         return;
     SDL_PumpEvents();
-    const std::string words = keeperWords(true);
+    const std::string words = keeperWords(true, true);
     if (!words.empty())
         outputDebugString(("Window - out of full screen: " + words + "\n").c_str());
 }

@@ -1,4 +1,5 @@
 #include "platform/os/DebugOutput.h"
+#include "platform/win/DesktopKeeper.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "tests/support/SdlInput.h"
@@ -637,5 +638,7 @@ TEST_F(DesktopGivenBackTest, AnotherThreadMakesNoCallOfTheWindowSystemLibrary)
     EXPECT_EQ(said, "Window - the desktop given back from another thread: 1 full-screen window left to the "
                     "process's end" + displayAgain() + "\n");
     EXPECT_TRUE(SDL_GetWindowFlags(sdlWindowOf(hwnd)) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // On X its keeper keeps the note: the main thread may yet be inside a switch of its own.
+    EXPECT_EQ(platform::desktopkeeper::running(), !displayAgain().empty());
     ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Windowed));
 }
