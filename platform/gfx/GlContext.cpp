@@ -1,5 +1,6 @@
 #include "platform/gfx/GlContext.h"
 
+#include "platform/os/DisplayWait.h"
 #include "platform/os/GlDriver.h"
 #include "platform/os/WaylandMessages.h"
 
@@ -47,6 +48,7 @@ GlContext* GlContext::create()
 
 GlContext::~GlContext()
 {
+    const DisplayWait onTheDisplay;
     if (m_context)
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     if (m_window)
@@ -69,8 +71,10 @@ void GlContext::ensureCurrent(SDL_Window* window)
 
 void GlContext::swap(SDL_Window* window)
 {
-    if (window)
+    if (window) {
+        const DisplayWait onTheDisplay;
         SDL_GL_SwapWindow(window);
+    }
 }
 
 const char* GlContext::renderer() const
