@@ -26,6 +26,9 @@ std::string& displayName()
 
 std::atomic<bool> lost{false};
 
+// The connection of the program's own that the watch looks at, kept to the process's end.
+Display* watched = nullptr;
+
 [[noreturn]] void endAtTheLoss()
 {
     lost.store(true);
@@ -57,8 +60,9 @@ void install(const char* name)
     displayName() = name ? name : "";
     XSetIOErrorHandler(&onConnectionLost);
     // Kept open to the process's end, never asked anything: only its end is watched.
-    if (Display* own = XOpenDisplay(name))
-        watchForHangUp(ConnectionNumber(own), &lostByTheWatch);
+    watched = XOpenDisplay(name);
+    if (watched)
+        watchForHangUp(ConnectionNumber(watched), &lostByTheWatch);
 }
 
 const char* lostDisplay()
