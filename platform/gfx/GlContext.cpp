@@ -3,8 +3,11 @@
 #include "platform/os/DisplayWait.h"
 #include "platform/os/GlDriver.h"
 #include "platform/os/WaylandMessages.h"
+#include "platform/win/DisplayLoss.h"
 
 #include <SDL.h>
+#include <cstdlib>
+#include <cstring>
 #include <epoxy/gl.h>
 
 namespace platform {
@@ -16,6 +19,10 @@ GlContext* GlContext::create()
     routeWaylandMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
+    // From here the X display's loss is the program's to take, the device's making included.
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        displayloss::install(std::getenv("DISPLAY"));
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
