@@ -1,6 +1,7 @@
 #include "app/FrameWriter.h"
 
 #include "core/FileIO.h"
+#include "platform/os/StopSignals.h"
 
 #include <algorithm>
 #include <string>
@@ -138,13 +139,19 @@ void FrameWriter::fail(const String& text)
 
 void FrameWriter::save(Frame& frame)
 {
+    // The file and its count go together: an end said on another thread waits for the hold, so
+    // the count it reads names every frame file in place.
+    platform::beginStopHold();
     const String text = frame.picture->writeJPGFile(frameFileName(resolvedPrefix, frame.number) + ".jpg", desc.quality);
-    std::lock_guard<std::mutex> guard(lock);
-    if (text.isEmpty())
-        ++counters.written;
-    else
-        fail(text);
-    spare.push_back(std::move(frame.picture));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (text.isEmpty())
+            ++counters.written;
+        else
+            fail(text);
+        spare.push_back(std::move(frame.picture));
+    }
+    platform::endStopHold();
 }
 
 void FrameWriter::run()

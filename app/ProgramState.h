@@ -22,10 +22,12 @@ struct ProgramState {
     SetupChoices choices;
     // The one Application while it exists; the window procedure reaches it through here.
     Application* application = nullptr;
-    // A stop heard while the program starts (the configuration, the device, the setup dialog,
-    // the loading) ends the process at the check point that hears it, with the run's end line
-    // (the program's own entry sets it; a process that runs the program more than once, as a
-    // test does, keeps the stop to the start-up's next phase).
+    // The run's stop check, from the entry point's first steps to the process's end (the
+    // program's own entry sets it): a stop heard while the program starts (the configuration,
+    // the device, the setup dialog, the loading) ends the process at the check point that
+    // hears it, with the run's end line; in the show and at the end the stop watch bounds the
+    // main thread's waits on the display; the display's loss ends the run wherever it is met.
+    // A process that runs the program more than once, as a test does, leaves it unset.
     bool stopEndsStartUp = false;
     // Tests run the start-up against a directory of their own instead of the executable's.
     String baseDirectoryOverride;

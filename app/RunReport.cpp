@@ -73,6 +73,13 @@ std::string RunReport::endLine(const RunDescription& run, const RunEnding& endin
             line += ", frames " + run.firstFrameFile + " to " + ending.lastFrameFile + " written into " +
                     run.renderOutFolder;
     }
+    // The display's loss ended the run, whatever it was doing then (ending it too).
+    if (!ending.displayLost.empty()) {
+        line += ", the display " + ending.displayLost + " went away";
+        if (!ending.fatalError.empty())
+            line += " after a fatal error: " + ending.fatalError;
+        return line;
+    }
     if (!ending.fatalError.empty())
         line += ", by a fatal error: " + ending.fatalError;
     else if (ending.endRequested)

@@ -41,6 +41,8 @@ struct RunEnding {
     // The run ended before the mode was up (a stop or a fatal error while it started): no
     // frames, no start line.
     bool duringStartUp = false;
+    // The display the run was shown on went away under it (its name, ":0"); empty otherwise.
+    std::string displayLost;
 };
 
 // The two lines a run prints on stdout: one when the mode is up, one when it ends (also when it
@@ -52,6 +54,7 @@ public:
     static std::string endLine(const RunDescription& run, const RunEnding& ending);
     // "production", "viewer", ...; "" for a number no mode has.
     static const char* modeName(int mode);
-    // The program's exit status: 0 after an ordinary end, 1 after a fatal error.
-    static int exitStatus(bool fatalErrorSeen) { return fatalErrorSeen ? 1 : 0; }
+    // The program's exit status: 0 after an ordinary end, 1 after a fatal error or when the
+    // display went away under the run (it could not go on).
+    static int exitStatus(bool fatalErrorSeen, bool displayLost = false) { return fatalErrorSeen || displayLost ? 1 : 0; }
 };

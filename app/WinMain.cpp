@@ -19,6 +19,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/os/StopSignals.h"
+#include "platform/win/DisplayLoss.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,9 @@ RunDescription describeRun(const Application& application, const WindowSettings&
     return run;
 }
 
+// The frames drawn so far, for an end said from another thread.
+std::atomic<int> framesDrawn{0};
+
 void runMainLoop(Application& application)
 {
     while (application.isRunning()) {
@@ -99,6 +104,7 @@ void runMainLoop(Application& application)
         }
         application.processMessages();
         application.idle();
+        framesDrawn.store(application.getFrameNumber());
         platform::sleepMs(2);
     }
 }
@@ -120,12 +126,73 @@ struct RunStart {
 };
 RunStart startOfRun;
 
-// A run that ends before its mode is up says so on stdout too, as every other end does: when,
-// and why (a fatal error, a failed start, a signal, the user's key or window). The exit status
-// follows. On whichever thread ends the run.
-int startUpEndLine()
+// The show, for an end said on another thread than the main one: what its start line said
+// and when its frames began (both set before up), and the render-out while the application
+// holds it (the main thread lets go of it, its counts kept, before the application goes).
+// Never destroyed: an end at the exit may read it.
+struct RunShow {
+    RunDescription run;
+    std::chrono::steady_clock::time_point began;
+    std::atomic<bool> up{false};
+    std::mutex renderOutMutex;
+    const RenderOut* renderOut = nullptr;
+    int framesWritten = 0;
+    std::string lastFrameFile;
+};
+
+RunShow& runShow()
 {
-    const bool fatal = fatalErrorCount() > startOfRun.fatalErrorsBefore;
+    static RunShow& show = *new RunShow;
+    return show;
+}
+
+// The exit status of the run once its end line is claimed (-1 before): one end line a run,
+// said by whichever thread ends it first; the other's is not said.
+std::atomic<int> endStatus{-1};
+
+struct EndLine {
+    std::string text;
+    int status = 0;
+};
+
+// Says the end line, unless another thread has claimed it: false then.
+bool sayEndLine(const EndLine& end)
+{
+    int none = -1;
+    if (!endStatus.compare_exchange_strong(none, end.status))
+        return false;
+    platform::outputUserLine(end.text.c_str());
+    return true;
+}
+
+// The main thread whose end line another thread said: that thread ends the process.
+[[noreturn]] void waitForTheOtherEnd()
+{
+    for (;;)
+        platform::sleepMs(1000);
+}
+
+// Why the run ended, as the end line says it: a fatal error since the run began, a signal, what
+// the user did, the display gone. On whichever thread ends the run.
+bool endingCause(RunEnding& ending, int fatalErrorsBefore)
+{
+    const bool fatal = fatalErrorCount() > fatalErrorsBefore;
+    if (fatal)
+        ending.fatalError = lastFatalError().getCString();
+    // What the user did is the main thread's to say; a signal's end may come from the watch.
+    ending.endRequested = platform::isEndRequested();
+    if (!ending.endRequested && programState.endedBy)
+        ending.endedBy = programState.endedBy;
+    if (const char* lost = platform::displayloss::lostDisplay())
+        ending.displayLost = lost;
+    return fatal;
+}
+
+// A run that ends before its mode is up says so on stdout too, as every other end does: when,
+// and why (a fatal error, a failed start, a signal, the user's key or window, the display
+// gone). The exit status follows. On whichever thread ends the run.
+EndLine startUpEnd()
+{
     const char* const failure = startOfRun.failure.load();
     RunDescription run;
     run.mode = startOfRun.mode.load();
@@ -133,55 +200,81 @@ int startUpEndLine()
     RunEnding ending;
     ending.duringStartUp = true;
     ending.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startOfRun.began).count();
-    if (fatal)
-        ending.fatalError = lastFatalError().getCString();
-    else if (failure)
+    const bool fatal = endingCause(ending, startOfRun.fatalErrorsBefore);
+    if (!fatal && failure)
         ending.fatalError = failure;
-    // What the user did is the main thread's to say; a signal's end may come from the watch.
-    ending.endRequested = platform::isEndRequested();
-    if (!ending.endRequested && programState.endedBy)
-        ending.endedBy = programState.endedBy;
-    platform::outputUserLine(RunReport::endLine(run, ending).c_str());
-    return RunReport::exitStatus(fatal || failure);
+    return {RunReport::endLine(run, ending), RunReport::exitStatus(fatal || failure, !ending.displayLost.empty())};
 }
 
-// The end of the start's stop span, where the program's own entry began one (a test's
-// process may have a check of its own set).
-void endStopSpan()
+// The show's end said from another thread, while the main thread waits on the display or has
+// lost it: the frames drawn so far, and those the render-out has written (a frame being saved
+// is finished first, as the end waits for every stop hold; those not yet saved are not).
+EndLine showEnd()
+{
+    RunShow& show = runShow();
+    RunEnding ending;
+    ending.frames = framesDrawn.load();
+    ending.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - show.began).count();
+    {
+        std::lock_guard<std::mutex> lock(show.renderOutMutex);
+        if (show.renderOut) {
+            ending.framesWritten = show.renderOut->getFramesWritten();
+            if (ending.framesWritten > 0)
+                ending.lastFrameFile = frameFile(*show.renderOut, ending.framesWritten);
+        } else {
+            ending.framesWritten = show.framesWritten;
+            ending.lastFrameFile = show.lastFrameFile;
+        }
+    }
+    const bool fatal = endingCause(ending, startOfRun.fatalErrorsBefore);
+    return {RunReport::endLine(show.run, ending), RunReport::exitStatus(fatal, !ending.displayLost.empty())};
+}
+
+// The stop check of the program's own entry, for its whole run: a stop heard while it starts
+// (a signal, at the next check point or by the stop watch; Escape or the window closed, on the
+// loading screen), a stop or an end the main thread could not carry out as the display did not
+// answer it (by the watch, in the show and at the end), and the display gone (on the thread
+// that met its loss) each end the run here, in order: a save under way is finished first, no
+// frame is drawn after it, no performance played; a container being recorded is not written,
+// as it would lack the files not yet read. The end line is said once, by the first end; the
+// desktop is given back, and the process ends past every exit handler. After a fatal error the
+// status stays 1. While the program starts, a fatal error's own quit lets the loading run to
+// its phase's end, as before.
+void endTheRun()
+{
+    if (endStatus.load() < 0) {
+        const bool lost = platform::displayloss::lostDisplay() != nullptr;
+        if (!lost && platform::stopPhase() == platform::StopPhase::CheckPoints && !platform::isEndRequested() &&
+            !programState.endedBy)
+            return;
+        sayEndLine(runShow().up.load() ? showEnd() : startUpEnd());
+    }
+    FatalSignalLine::ending();
+    // No exit handler runs past _Exit: a display mode of full screen goes back here.
+    platform::giveBackTheDesktop();
+    std::fflush(nullptr);
+    // The objects of the run stay as they are: the process ends here, past their owners.
+    std::_Exit(endStatus.load());
+}
+
+// The phase of the run's stop check, where the program's own entry set one (a test's process
+// may have a check of its own set).
+void enterStopPhase(platform::StopPhase phase)
 {
     if (programState.stopEndsStartUp)
-        platform::setStopCheck(nullptr);
+        platform::setStopPhase(phase);
 }
 
-// The main thread's end before the mode is up. failure: see RunStart. The stop span ends
-// first, so that its watch cannot say the end a second time.
+// The main thread's end before the mode is up. failure: see RunStart.
 int endBeforeTheMode(const char* failure = nullptr)
 {
     if (failure)
         startOfRun.failure = failure;
-    endStopSpan();
-    return startUpEndLine();
-}
-
-// A stop heard while the program starts (a signal, at the next check point or by the stop
-// watch; Escape or the window closed, on the loading screen) ends the run there, in order:
-// nothing is half written then (a save under a temporary name is waited for, no frame is drawn
-// yet, no performance played). The end line and the status are those of every end before the
-// mode is up; after a fatal error the status stays 1. A fatal error's own quit lets the loading
-// run to its phase's end, as before. The span runs from the entry point's first steps (the
-// configuration, the device's creation, the setup dialog, the sound driver's choice) to the
-// end of the loading.
-void endAtAStopWhileStarting()
-{
-    if (!platform::isEndRequested() && !programState.endedBy)
-        return;
-    FatalSignalLine::ending();
-    const int status = startUpEndLine();
-    // No exit handler runs past _Exit: a display mode of full screen goes back here.
-    platform::giveBackTheDesktop();
-    std::fflush(nullptr);
-    // The objects of the loading stay as they are: the process ends here, past their owners.
-    std::_Exit(status);
+    enterStopPhase(platform::StopPhase::Ending);
+    const EndLine end = startUpEnd();
+    if (!sayEndLine(end))
+        waitForTheOtherEnd();
+    return end.status;
 }
 
 // The run's span for the fatal errors' report.
@@ -205,10 +298,14 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     startOfRun.mode = 0;
     startOfRun.modeKnown = false;
     startOfRun.failure = nullptr;
+    endStatus = -1;
+    runShow().up = false;
+    framesDrawn = 0;
     // The program's own entry asks for it: a stop from here until the mode is loaded ends the
-    // run where it is heard (one that came before, in main, at once).
+    // run where it is heard (one that came before, in main, at once); past that the watch
+    // bounds the end, and the display's loss ends the run, to the process's end.
     if (programState.stopEndsStartUp) {
-        platform::setStopCheck(&endAtAStopWhileStarting);
+        platform::setStopCheck(&endTheRun);
         platform::checkForStop();
     }
     programState.instance = instance;
@@ -312,9 +409,10 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     FatalSignalLine::startingMode(demoConfig.getInt("mode"));
     programState.application = new Application();
     programState.application->createWindow(settings);
-    // The mode is loaded (or its start failed): the stop span is over.
-    endStopSpan();
+    // The mode is loaded (or its start failed): from here the main thread carries out a stop
+    // itself, and the watch bounds it where the display does not answer.
     const bool modeUp = modeStarted(*programState.application, fatalErrorsBefore);
+    enterStopPhase(modeUp ? platform::StopPhase::OwnStop : platform::StopPhase::Ending);
     RunDescription run;
     if (modeUp) {
         run = describeRun(*programState.application, settings);
@@ -327,7 +425,16 @@ int WinMain(void* instance, void*, const char* commandLine, int)
         FatalSignalLine::modeUp(!run.music.empty());
     }
     const auto runStart = std::chrono::steady_clock::now();
+    if (modeUp) {
+        RunShow& show = runShow();
+        std::lock_guard<std::mutex> lock(show.renderOutMutex);
+        show.run = run;
+        show.began = runStart;
+        show.renderOut = programState.application->getRenderOut();
+        show.up = true;
+    }
     runMainLoop(*programState.application);
+    enterStopPhase(platform::StopPhase::Ending);
     FatalSignalLine::ending();
     RunEnding ending;
     ending.frames = programState.application->getFrameNumber();
@@ -341,6 +448,13 @@ int WinMain(void* instance, void*, const char* commandLine, int)
         if (ending.framesWritten > 0)
             ending.lastFrameFile = frameFile(*renderOut, ending.framesWritten);
     }
+    {
+        RunShow& show = runShow();
+        std::lock_guard<std::mutex> lock(show.renderOutMutex);
+        show.renderOut = nullptr;
+        show.framesWritten = ending.framesWritten;
+        show.lastFrameFile = ending.lastFrameFile;
+    }
     delete programState.application;
     programState.application = nullptr;
     releaseDirect3D();
@@ -350,11 +464,9 @@ int WinMain(void* instance, void*, const char* commandLine, int)
 
     if (!modeUp)
         return endBeforeTheMode();
-    const bool fatal = fatalErrorCount() > fatalErrorsBefore;
-    ending.endRequested = platform::isEndRequested();
-    ending.endedBy = programState.endedBy ? programState.endedBy : "";
-    if (fatal)
-        ending.fatalError = lastFatalError().getCString();
-    platform::outputUserLine(RunReport::endLine(run, ending).c_str());
-    return RunReport::exitStatus(fatal);
+    const bool fatal = endingCause(ending, fatalErrorsBefore);
+    const EndLine end{RunReport::endLine(run, ending), RunReport::exitStatus(fatal, !ending.displayLost.empty())};
+    if (!sayEndLine(end))
+        waitForTheOtherEnd();
+    return end.status;
 }

@@ -13,7 +13,7 @@ packages=(
   libsdl2-dev libepoxy-dev libimgui-dev libx11-dev libxrandr-dev
   librtmidi-dev libasound2-dev
   libegl-mesa0 libegl1 libgl1-mesa-dri libgles2 mesa-utils-bin
-  xvfb xauth xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xdotool
+  xvfb xauth xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils xdotool procps
   e2fsprogs
 )
 

@@ -3,7 +3,8 @@ the run as SIGTERM does, and a run in full screen gives the display's mode back 
 checked on an X server that can change its mode, read back with xrandr.
 
 Run as: python3 DemoEndsTest.py <demo executable> <folder holding the data set's data/> <demo.cfg>
-Sections: the closed terminal; the X server with modes; full screen given back.
+Sections: the closed terminal; the X server with modes; full screen given back; the display gone
+or not answering.
 """
 
 import fcntl
@@ -262,10 +263,9 @@ def children(pid):
     return found
 
 
-class FullScreenGivenBack(DemoRunFixture):
-    """A run in full screen at 640 x 480 on a 1024 x 768 desktop, ended in every way a run ends:
-    the desktop is its own again after it, read back from the server, and no keeper of it is
-    left running."""
+class OnTheDummyDisplay(DemoRunFixture):
+    """A case's own X server that can change its mode, and runs of the program on it in full
+    screen at 640 x 480 on a 1024 x 768 desktop."""
 
     DESKTOP = ("1024x768", "1024x768")
     PROGRAM = ("640x480", "640x480")
@@ -299,10 +299,12 @@ class FullScreenGivenBack(DemoRunFixture):
             self.assertLess(time.monotonic(), deadline, "a keeper of the desktop is left running")
             time.sleep(0.05)
 
-    def started_run(self, keys, ready, program=PROGRAM, wait_for_mode=True, env=None):
-        """The program in full screen at program's size, once ready(process) has returned."""
+    def started_run(self, keys, ready, program=PROGRAM, wait_for_mode=True, env=None, full_screen=True):
+        """The program in full screen at program's size (or in a window of that size), once
+        ready(process) has returned."""
         width, height = program[0].split("x")
-        self.configure(keys + "\nfullScreen true\nscreenWidth %s\nscreenHeight %s\nrenderOut false" % (width, height))
+        self.configure(keys + "\nfullScreen %s\nscreenWidth %s\nscreenHeight %s\nrenderOut false" %
+                       ("true" if full_screen else "false", width, height))
         # The progress read from the log is this run's.
         self.remove_log()
 
@@ -315,7 +317,7 @@ class FullScreenGivenBack(DemoRunFixture):
                                    stderr=subprocess.PIPE, start_new_session=True, preexec_fn=as_a_terminal_starts_it)
         try:
             ready(process)
-            if wait_for_mode:
+            if wait_for_mode and full_screen:
                 self.wait_for_the_display(program, process)
         except BaseException:
             process.kill()
@@ -355,6 +357,12 @@ class FullScreenGivenBack(DemoRunFixture):
         self.assertEqual(held[4], os.path.join(self.work, "demo.log"))
         self.assertEqual(os.readlink("/proc/%d/cwd" % keeper), "/")
         self.assertEqual(os.getsid(keeper), keeper)
+
+
+class FullScreenGivenBack(OnTheDummyDisplay):
+    """A run in full screen at 640 x 480 on a 1024 x 768 desktop, ended in every way a run ends:
+    the desktop is its own again after it, read back from the server, and no keeper of it is
+    left running."""
 
     def test_a_stop_while_loading_gives_the_display_back_while_the_main_thread_is_stuck(self):
         # The loading waits at a font for good: the stop watch ends the run, on a thread of its
@@ -758,6 +766,156 @@ class FullScreenGivenBack(DemoRunFixture):
         self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-2000:])
         self.assertIn("[       OK ] RandrRefusalsChild.OnlyARefusedRandrRequestIsPassedOver", done.stdout)
 
+
+
+class DisplayGoneOrStalled(OnTheDummyDisplay):
+    """The X server ends under a run (a log-out, a crash), or stops answering it: each run ends
+    within seconds in order, with its end line and status, and leaves no keeper behind."""
+
+    # Many times what the end takes on a loaded machine (well under a second); without the
+    # program's own taking of the display's loss it never came.
+    END_LIMIT = 30
+
+    def server_ended(self, process, signum):
+        """Ends the X server, then waits for the program's end: its status, stdout, stderr."""
+        self.x.server.send_signal(signum)
+        self.x.server.wait(timeout=RUN_LIMIT)
+        try:
+            out, err = process.communicate(timeout=self.END_LIMIT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            self.fail("the run did not end within %d s of the server's end" % self.END_LIMIT)
+        return process.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+
+    def fresh_server(self):
+        """A server of its own for the next row, the last one having ended."""
+        self.x = DummyDisplay(self.work)
+        why = self.x.start()
+        if why:
+            self.skipTest(why)
+        self.addCleanup(self.x.stop)
+
+    def assertEndedByTheLoss(self, status, out, err, during_start_up=False):
+        self.assertEqual(status, 1, err + self.log()[-2000:])
+        self.assertEqual(err, "")
+        when = r"during start-up after [0-9.]+ s" if during_start_up else r"after \d+ frames? in [0-9.]+ s"
+        self.assertRegex(out, r"(\A|\n)demo: mode \d \([a-z ]+\) ended %s, the display %s went away\n\Z" %
+                         (when, re.escape(self.x.display)))
+        self.assertNotIn("back in a window", self.log(), "the log claims what the dead display did not do")
+
+    def test_the_server_ended_in_the_show_ends_the_run_with_its_line(self):
+        rows = ((True, signal.SIGKILL), (True, signal.SIGTERM), (False, signal.SIGKILL))
+        for full_screen, signum in rows:
+            with self.subTest("%s, %s" % ("full screen" if full_screen else "window", signal.Signals(signum).name)):
+                if self.x.server.poll() is not None:
+                    self.fresh_server()
+                process = self.started_run("mode 2", self.shown, full_screen=full_screen)
+                status, out, err = self.server_ended(process, signum)
+                self.assertEndedByTheLoss(status, out, err)
+                self.assertRegex(out, r"\Ademo: mode 2 \(viewer\) started, 640 x 480 %s, " %
+                                 ("full screen" if full_screen else "window"))
+                if full_screen:
+                    # The windows and the cursor went with the connection; the mode is the
+                    # keeper's, which finds no display to set back and ends.
+                    self.assertIn("\nWindow - the desktop not given back, the connection to the display %s broke: "
+                                  "1 full-screen window and the hidden cursor went with it, the display left to its "
+                                  "keeper\n" % self.x.display, self.log())
+                self.assertNoKeeperLeft()
+
+    def test_the_server_ended_while_a_first_run_loads_leaves_its_caches_whole(self):
+        # The production's first run, its scenes cached as they are read, the server ended once
+        # the third scene is read.
+        cache = os.path.join(self.work, "cache")
+        os.mkdir(cache)
+        process = self.started_run("mode 1\n" + CACHED, lambda p: self.wait_for_log(p, "kaleidoscope.wrl"),
+                                   wait_for_mode=False)
+        status, out, err = self.server_ended(process, signal.SIGKILL)
+        self.assertEqual(status, 1, err + self.log()[-2000:])
+        self.assertEqual(err, "")
+        self.assertRegex(out, r"demo: mode 1 \(production\) ended (during start-up after|after \d+ frames? in) "
+                              r"[0-9.]+ s, the display %s went away\n\Z" % re.escape(self.x.display))
+        left = [n for root, _, names in os.walk(self.work) for n in names if ".saving-" in n]
+        self.assertEqual(left, [])
+        self.assertTrue(os.listdir(cache), "no scene was cached before the server's end")
+        # The caches it wrote are whole: a run that reads them (headless, in a window) says
+        # nothing of them.
+        self.configure("mode 1\n" + CACHED)
+        done = subprocess.run([self.demo], cwd=self.out, env=dict(self.environment(), DEMO_FRAMES="1"),
+                              capture_output=True, text=True, errors="replace", timeout=RUN_LIMIT)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stderr, "")
+        self.assertNoKeeperLeft()
+
+    def test_the_server_ended_under_a_stuck_start_up_ends_it(self):
+        # The main thread waits at a font for good, touching no display: the loss is still heard.
+        self.blocking_font()
+        process = self.started_run("mode 2", lambda p: self.wait_for_log(p, "font1alpha"))
+        status, out, err = self.server_ended(process, signal.SIGKILL)
+        self.assertEndedByTheLoss(status, out, err, during_start_up=True)
+        self.assertRegex(out, r"\Ademo: mode 2 \(viewer\) ended during start-up")
+        self.assertNoKeeperLeft()
+
+    def test_the_programs_own_connection_killed_ends_the_run_and_the_display_comes_back(self):
+        # The server lives on (`xkill` on the program's window): the connection's loss is met
+        # inside the program's own calls, and the keeper, with a connection of its own, sets the
+        # display back after the end.
+        if not shutil.which("xdotool") or not shutil.which("xkill"):
+            self.skipTest("no xdotool or xkill here (the packages xdotool, x11-utils)")
+        process = self.started_run("mode 2", self.shown)
+        try:
+            found = subprocess.run(["xdotool", "search", "--name", "Demo Engine"], env=self.x_environment(),
+                                   capture_output=True, text=True, timeout=60)
+            window = found.stdout.split()[0]
+            subprocess.run(["xkill", "-id", window], env=self.x_environment(), capture_output=True, check=True,
+                           timeout=60)
+            try:
+                out, err = process.communicate(timeout=self.END_LIMIT)
+            except subprocess.TimeoutExpired:
+                self.fail("the run did not end within %d s of its connection's end" % self.END_LIMIT)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        self.assertEndedByTheLoss(process.returncode, out.decode(errors="replace"), err.decode(errors="replace"))
+        self.wait_for_the_display(self.DESKTOP)
+        self.assertNoKeeperLeft()
+        self.assertRegex(self.log(), r"\nWindow - the desktop's keeper, after the program's end: the display's "
+                                     r"1024 x 768 set back\n\Z")
+
+    def test_a_stop_in_the_show_ends_the_run_while_the_server_does_not_answer(self):
+        # The server stops answering in the show, and the user stops the run: the main thread
+        # waits on the display (in its end's window destruction when the stop comes at once, in
+        # the frame's present when it comes past the bound), and the watch ends the run from its
+        # own thread, leaving the display to the keeper, while the server is still stopped.
+        for waited in (0, 3):
+            with self.subTest("stop %d s into the stall" % waited):
+                process = self.started_run("mode 2", self.shown)
+                os.kill(self.x.server.pid, signal.SIGSTOP)
+                try:
+                    time.sleep(waited)
+                    process.send_signal(signal.SIGTERM)
+                    try:
+                        out, err = process.communicate(timeout=self.END_LIMIT)
+                    except subprocess.TimeoutExpired:
+                        self.fail("the run did not end while the server did not answer")
+                finally:
+                    os.kill(self.x.server.pid, signal.SIGCONT)
+                    if process.poll() is None:
+                        process.kill()
+                        process.communicate()
+                self.assertEqual(process.returncode, 0, err)
+                self.assertRegex(out.decode(errors="replace"), r"started, 640 x 480 full screen, [^\n]*\ndemo: mode 2 "
+                                                               r"\(viewer\) ended after \d+ frames? in [0-9.]+ s, "
+                                                               r"asked to end\n\Z")
+                self.assertIn("\nWindow - the desktop given back from another thread: 1 full-screen window left to "
+                              "the process's end, the display left to its keeper (it did not answer within 2 s)\n",
+                              self.log())
+                # The keeper sets the display back once the server answers again.
+                self.wait_for_the_display(self.DESKTOP)
+                self.assertNoKeeperLeft()
+                self.assertRegex(self.log(), r"\nWindow - the desktop's keeper, after the program's end: the "
+                                             r"display's 1024 x 768 set back\n\Z")
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

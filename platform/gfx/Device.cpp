@@ -15,6 +15,7 @@
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/Texture.h"
 #include "platform/gfx/VertexBuffer.h"
+#include "platform/os/DisplayWait.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -649,6 +650,8 @@ void Device::dropReads()
 
 HResult Device::present()
 {
+    // The window's drawable is asked of the display (the blit into it, the swap) on the way.
+    const DisplayWait onTheDisplay;
     m->ctx->ensureCurrent(m->window);
     HOOK(Present, 0, 0, 0);
     m->stats.bufferBytesLastFrame = m->stats.bufferBytes - m->stats.bufferBytesAtPresent;

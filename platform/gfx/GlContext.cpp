@@ -1,9 +1,13 @@
 #include "platform/gfx/GlContext.h"
 
+#include "platform/os/DisplayWait.h"
 #include "platform/os/GlDriver.h"
 #include "platform/os/VideoStart.h"
+#include "platform/win/DisplayLoss.h"
 
 #include <SDL.h>
+#include <cstdlib>
+#include <cstring>
 #include <epoxy/gl.h>
 
 namespace platform {
@@ -13,6 +17,10 @@ GlContext* GlContext::create()
     // The program's first start of SDL's video, which chooses its driver.
     if (!startVideo())
         return nullptr;
+    // From here the X display's loss is the program's to take, the device's making included.
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        displayloss::install(std::getenv("DISPLAY"));
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -45,6 +53,7 @@ GlContext* GlContext::create()
 
 GlContext::~GlContext()
 {
+    const DisplayWait onTheDisplay;
     if (m_context)
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     if (m_window)
@@ -67,8 +76,10 @@ void GlContext::ensureCurrent(SDL_Window* window)
 
 void GlContext::swap(SDL_Window* window)
 {
-    if (window)
+    if (window) {
+        const DisplayWait onTheDisplay;
         SDL_GL_SwapWindow(window);
+    }
 }
 
 const char* GlContext::renderer() const

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <pthread.h>
 #include <semaphore.h>
@@ -49,17 +51,63 @@ void onStopSignal(int)
     errno = saved;
 }
 
-// The span: its check, the thread that set it, and the watch. The end mutex runs one check at
-// a time and orders it with the span's end; the hold lock keeps it from a save under way.
+// The span: its check, the thread that set it, its phase, and the watch. The end mutex runs one
+// check at a time and orders it with the span's end; the hold lock keeps it from a save under
+// way. The watch is made on the heap and never torn down by the exit: a span left set to the
+// process's end (the program's) is no joinable thread destroyed there.
 std::mutex endMutex;
 std::atomic<StopCheck> check{nullptr};
-pthread_t owner{};
-std::thread watch;
+std::atomic<pthread_t> owner{};
+std::thread* watch = nullptr;
 std::atomic<bool> watchEnds{false};
+std::atomic<StopPhase> phase{StopPhase::CheckPoints};
+std::atomic<std::int64_t> graceNs{0};
+std::atomic<std::int64_t> displayBoundNs{0};
 std::shared_mutex holdLock;
 thread_local int holdsHere = 0;
+thread_local bool checkingHere = false;
 
-// Runs the check, when one is set, once no other thread holds a stop hold.
+// The display waits of the thread that makes the window system's calls: how deep it is in
+// them, when the outermost began, and how many outermost ones began (each its own number).
+std::atomic<int> displayDepth{0};
+std::atomic<std::int64_t> displaySince{0};
+std::atomic<unsigned> displayWaits{0};
+std::atomic<unsigned> looks{0};
+// How often the watch looks while it must (a stop came in the show, or the end is under way).
+constexpr int kLookMs = 10;
+
+std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t toNs(double seconds)
+{
+    return static_cast<std::int64_t>(seconds * 1e9);
+}
+
+// The setting thread is running the check (it heard the stop, and ends the run itself), and
+// how many times it began to.
+std::atomic<bool> ownerChecking{false};
+std::atomic<unsigned> ownerChecks{0};
+
+void runCheck(StopCheck now)
+{
+    const bool isOwner = ::pthread_equal(owner.load(), ::pthread_self()) != 0;
+    if (isOwner) {
+        ownerChecking.store(true);
+        ownerChecks.fetch_add(1);
+    }
+    checkingHere = true;
+    now();
+    checkingHere = false;
+    if (isOwner)
+        ownerChecking.store(false);
+}
+
+// Runs the check, when one is set, once no other thread holds a stop hold (the caller holds
+// none).
 void endHere()
 {
     std::lock_guard<std::mutex> one(endMutex);
@@ -67,29 +115,128 @@ void endHere()
     if (!now)
         return;
     std::unique_lock<std::shared_mutex> noSave(holdLock);
-    now();
+    runCheck(now);
 }
 
-void watchSpan(double graceSeconds)
+// The number of the display wait the setting thread has been in for the bound or longer; 0
+// when it is in none, or not for that long.
+unsigned stuckWait()
 {
-    // The count the check last ran for: a wake-up with no new stop (one left over) is passed.
-    unsigned taken = 0;
-    for (;;) {
+    if (displayDepth.load() == 0)
+        return 0;
+    const unsigned wait = displayWaits.load();
+    if (nowNs() - displaySince.load() < displayBoundNs.load())
+        return 0;
+    return displayDepth.load() > 0 && displayWaits.load() == wait ? wait : 0;
+}
+
+// The setting thread's own check under way (it heard the stop and ends the run itself) is
+// bounded: where it waits on the display past the bound in its last calls (a full-screen window
+// taken back to the desktop's mode), the check runs again here, as the program's bears (its end
+// line is said once). Returns once that check has returned, or ran here.
+void boundTheOwnersCheck()
+{
+    while (ownerChecking.load() && !watchEnds.load()) {
+        if (stuckWait() != 0) {
+            // The setting thread's end holds the hold lock: no save is under way.
+            if (const StopCheck now = check.load())
+                runCheck(now);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
+    }
+}
+
+// The watch's end. Another end under way holds the end mutex and ends the process: it is
+// waited for, the setting thread's own bounded as above.
+void endFromTheWatch()
+{
+    std::unique_lock<std::mutex> one(endMutex, std::defer_lock);
+    while (!one.try_lock()) {
+        if (watchEnds.load())
+            return;
+        if (ownerChecking.load()) {
+            boundTheOwnersCheck();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
+    }
+    const StopCheck now = check.load();
+    if (!now)
+        return;
+    std::unique_lock<std::shared_mutex> noSave(holdLock);
+    runCheck(now);
+}
+
+// Sleeps until a wake-up, or for at most ms (negative: no limit).
+void sleepOnWake(int ms)
+{
+    if (ms < 0) {
         while (::sem_wait(&wake) != 0 && errno == EINTR) {
         }
+        return;
+    }
+    timespec until{};
+    ::clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_nsec += static_cast<long>(ms) * 1000000L;
+    until.tv_sec += until.tv_nsec / 1000000000L;
+    until.tv_nsec %= 1000000000L;
+    while (::sem_timedwait(&wake, &until) != 0 && errno == EINTR) {
+    }
+}
+
+void watchSpan()
+{
+    // The count the watch last took: a wake-up with no new stop (one left over) is passed.
+    unsigned taken = 0;
+    // A stop came that the setting thread carries out its own way: the watch looks at it.
+    bool stopCame = false;
+    // The display wait the check last ran for: once for each.
+    unsigned cut = 0;
+    for (;;) {
+        const StopPhase before = phase.load();
+        const bool looking = before == StopPhase::Ending || (before == StopPhase::OwnStop && stopCame);
+        sleepOnWake(looking ? kLookMs : -1);
         if (watchEnds.load())
             return;
         const unsigned count = stops.load();
-        if (count == forgotten.load() || count == taken)
+        if (count == forgotten.load())
+            stopCame = false;
+        const bool fresh = count != forgotten.load() && count != taken;
+        if (fresh) {
+            taken = count;
+            stopCame = true;
+        }
+        if (fresh && phase.load() == StopPhase::CheckPoints) {
+            // The setting thread's next check point ends the run; a stretch without one, this
+            // thread; one that heard it and ends the run itself, this thread bounds its waits on
+            // the display.
+            const unsigned checksBefore = ownerChecks.load();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(graceNs.load());
+            const auto heard = [checksBefore] { return ownerChecking.load() || ownerChecks.load() != checksBefore; };
+            while (!watchEnds.load() && !heard() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (watchEnds.load())
+                return;
+            if (heard()) {
+                boundTheOwnersCheck();
+                continue;
+            }
+            // Past the start-up meanwhile, the stop is the frame loop's to carry out.
+            if (phase.load() == StopPhase::CheckPoints) {
+                endFromTheWatch();
+                continue;
+            }
+        }
+        const StopPhase now = phase.load();
+        if (now == StopPhase::CheckPoints || (now == StopPhase::OwnStop && !stopCame))
             continue;
-        taken = count;
-        // The setting thread's next check point ends the run; a stretch without one, this thread.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(graceSeconds);
-        while (!watchEnds.load() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (watchEnds.load())
-            return;
-        endHere();
+        looks.fetch_add(1);
+        const unsigned wait = stuckWait();
+        if (wait != 0 && wait != cut) {
+            cut = wait;
+            endFromTheWatch();
+        }
     }
 }
 
@@ -136,7 +283,7 @@ void forgetStopSignals()
     forgotten.store(stops.load());
 }
 
-void setStopCheck(StopCheck newCheck, double graceSeconds)
+void setStopCheck(StopCheck newCheck, double graceSeconds, double displaySeconds)
 {
     makeWake();
     if (newCheck) {
@@ -145,12 +292,15 @@ void setStopCheck(StopCheck newCheck, double graceSeconds)
             owner = ::pthread_self();
             check.store(newCheck);
         }
-        if (!watch.joinable()) {
+        graceNs.store(toNs(graceSeconds));
+        displayBoundNs.store(toNs(displaySeconds));
+        phase.store(StopPhase::CheckPoints);
+        if (!watch) {
             watchEnds.store(false);
             // A stop that came before the span began is heard at once too.
             if (stopSignalCount() > 0)
                 postWake();
-            watch = std::thread(&watchSpan, graceSeconds);
+            watch = new std::thread(&watchSpan);
         }
         return;
     }
@@ -158,11 +308,26 @@ void setStopCheck(StopCheck newCheck, double graceSeconds)
         std::lock_guard<std::mutex> one(endMutex);
         check.store(nullptr);
     }
-    if (watch.joinable()) {
+    phase.store(StopPhase::CheckPoints);
+    if (watch) {
         watchEnds.store(true);
         postWake();
-        watch.join();
+        watch->join();
+        delete watch;
+        watch = nullptr;
     }
+}
+
+void setStopPhase(StopPhase newPhase)
+{
+    phase.store(newPhase);
+    // The watch looks, or stops looking, from now.
+    postWake();
+}
+
+StopPhase stopPhase()
+{
+    return phase.load();
 }
 
 void checkForStop()
@@ -174,26 +339,75 @@ void checkForStop()
 
 void runStopCheck()
 {
-    if (!check.load() || holdsHere > 0)
+    if (!check.load() || holdsHere > 0 || checkingHere || phase.load() != StopPhase::CheckPoints)
         return;
     {
         std::lock_guard<std::mutex> one(endMutex);
-        if (!::pthread_equal(owner, ::pthread_self()))
+        if (!::pthread_equal(owner.load(), ::pthread_self()))
             return;
     }
     endHere();
 }
 
+void endTheRunHere()
+{
+    if (checkingHere) {
+        // A second cause inside the check on this thread (it holds the end): the check again.
+        if (const StopCheck now = check.load())
+            now();
+        return;
+    }
+    // A save under way on this very thread cannot end under the caller: it is given up, whole
+    // (its temporary file never renamed), so that an end already under way on another thread,
+    // which waits for every save, goes on. Taken again if the check returns.
+    const int held = holdsHere;
+    if (held > 0) {
+        holdsHere = 0;
+        holdLock.unlock_shared();
+    }
+    endHere();
+    if (held > 0) {
+        holdLock.lock_shared();
+        holdsHere = held;
+    }
+}
+
+void beginDisplayWait()
+{
+    if (displayDepth.load() == 0) {
+        displaySince.store(nowNs());
+        displayWaits.fetch_add(1);
+    }
+    displayDepth.fetch_add(1);
+}
+
+void endDisplayWait()
+{
+    displayDepth.fetch_sub(1);
+}
+
+bool isStuckOnTheDisplay()
+{
+    return stuckWait() != 0;
+}
+
+unsigned stopWatchLooks()
+{
+    return looks.load();
+}
+
 void beginStopHold()
 {
-    holdLock.lock_shared();
-    ++holdsHere;
+    // Only the outermost hold of a thread takes the lock: a nested shared lock could wait
+    // behind a watch that waits for the outer one.
+    if (holdsHere++ == 0)
+        holdLock.lock_shared();
 }
 
 void endStopHold()
 {
-    --holdsHere;
-    holdLock.unlock_shared();
+    if (--holdsHere == 0)
+        holdLock.unlock_shared();
 }
 
 } // namespace platform

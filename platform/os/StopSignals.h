@@ -30,22 +30,61 @@ unsigned stopSignalCount();
 unsigned stopSignalTotal();
 void forgetStopSignals();
 
-// The end of the run at a stop, for a span of the program's work (its start-up). While a check
-// is set:
-// - checkForStop, a check point of the work, calls it on the thread that set it once a stop
-//   signal has come (it costs a lock-free read before); runStopCheck calls it there whatever
-//   the count (the caller took a stop of another kind: a key, the window closed);
-// - a watch thread calls it itself when a stop signal has come and the setting thread has not
-//   reached a check point within graceSeconds (a stretch without one: a driver's work, one
-//   large allocation), so a stop is heard at any point of the span.
-// The check ends the process or returns (it saw no stop to end at); it runs once at a time,
+// The end of the run at a stop, for a span of the program's work (the program sets it for its
+// whole run, from its start to the process's end). While a check is set, its phase says who
+// hears a stop:
+// - CheckPoints (the start-up, and the phase a new check begins in): checkForStop, a check
+//   point of the work, calls it on the thread that set it once a stop signal has come (it
+//   costs a lock-free read before); runStopCheck calls it there whatever the count (the caller
+//   took a stop of another kind: a key, the window closed); a watch thread calls it itself
+//   when a stop signal has come and the setting thread has not reached a check point within
+//   graceSeconds (a stretch without one: a driver's work, one large allocation), so a stop is
+//   heard at any point of the span.
+// - OwnStop (the show): the setting thread hears a stop its own way (its frame loop) and
+//   carries out the end itself; check points pass. The watch calls the check only when a stop
+//   signal has come and the setting thread is waiting on the display (beginDisplayWait) and
+//   has been for displaySeconds: a display that does not answer does not hold the end.
+// - Ending (the setting thread carries out the run's end, whatever its cause, the exit's own
+//   work included): the watch calls the check where the setting thread has waited on the
+//   display for displaySeconds, a stop signal or none. Its own work (saving the last frames,
+//   writing files) is never cut.
+// The check ends the process or returns (it saw nothing to end at); it runs once at a time,
 // never while another thread holds a stop hold. Setting null ends the span (the watch thread
-// is joined); the check is then not called again.
+// is joined); the check is then not called again. A span left set to the process's end is
+// fine: the watch is no object the exit tears down.
 using StopCheck = void (*)();
 constexpr double kStopGraceSeconds = 0.3;
-void setStopCheck(StopCheck check, double graceSeconds = kStopGraceSeconds);
+// As long as the program waits for the desktop's keeper to answer.
+constexpr double kDisplayAnswerSeconds = 2.0;
+enum class StopPhase { CheckPoints, OwnStop, Ending };
+void setStopCheck(StopCheck check, double graceSeconds = kStopGraceSeconds,
+                  double displaySeconds = kDisplayAnswerSeconds);
+void setStopPhase(StopPhase phase);
+StopPhase stopPhase();
 void checkForStop();
 void runStopCheck();
+
+// The run ends now, on this thread, for a cause the check reads itself (the display went
+// away): the check runs here whatever the phase and the count, once no other thread holds a
+// stop hold; a check already running on another thread is waited for (it ends the process).
+// Called inside the check on this same thread, it runs the check again there. Returns when no
+// check is set, or when the check returned. A save under way on this very thread cannot be
+// finished from here: it is given up, whole (its temporary file is never renamed), and the
+// caller does not go back to it.
+void endTheRunHere();
+
+// A call that waits on the display's answer (a frame's present, the window system's events, a
+// window's making or destruction, a switch of the display mode), on the thread that makes the
+// window system's calls: the watch's bound of the phases above. They nest; the outermost one
+// counts from its beginning.
+void beginDisplayWait();
+void endDisplayWait();
+// Whether that thread has been inside one display wait for displaySeconds or more: the display
+// did not answer it within the bound.
+bool isStuckOnTheDisplay();
+// The watch's looks at the setting thread in the phases where it hears no check point (a test
+// counts them to see it has looked, without a clock).
+unsigned stopWatchLooks();
 
 // A stretch that a stop must not cut (a file being saved under a temporary name): the check is
 // not run on another thread until it ends, nor on this one while it lasts. They nest.

@@ -1,6 +1,7 @@
 #include "platform/win/DialogView.h"
 
 #include "platform/os/DebugOutput.h"
+#include "platform/os/DisplayWait.h"
 #include "platform/os/GlDriver.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/WindowHandle.h"
@@ -68,6 +69,7 @@ struct GlAttributes {
 std::unique_ptr<DialogView> DialogView::create(std::shared_ptr<DialogModel> model, int width, int height,
                                                bool framedOnTop)
 {
+    const DisplayWait onTheDisplay;
     std::unique_ptr<DialogView> view(new DialogView());
     view->m_model = std::move(model);
     const Uint32 frame = framedOnTop ? SDL_WINDOW_ALWAYS_ON_TOP : SDL_WINDOW_BORDERLESS;
@@ -240,6 +242,8 @@ void DialogView::takeInput()
 
 std::vector<DialogView::Action> DialogView::render()
 {
+    // Drawing into the window asks the display about it, as the swap does.
+    const DisplayWait onTheDisplay;
     std::vector<Action> actions;
     CurrentScope scope(m_window, m_glContext, m_imgui);
     m_lastFrameMs = SDL_GetTicks64();

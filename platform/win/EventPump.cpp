@@ -1,5 +1,6 @@
 // SDL events become window messages here: the message queue calls this pump before it is read.
 
+#include "platform/os/DisplayWait.h"
 #include "platform/os/StopSignals.h"
 #include "platform/win/DialogView.h"
 #include "platform/win/SdlKeyMap.h"
@@ -258,10 +259,13 @@ void postPaints()
 void pumpEvents(bool wait, int timeoutMs)
 {
     SDL_Event event;
-    if (wait && SDL_WaitEventTimeout(&event, timeoutMs))
-        translate(event);
-    while (SDL_PollEvent(&event))
-        translate(event);
+    {
+        const DisplayWait onTheDisplay;
+        if (wait && SDL_WaitEventTimeout(&event, timeoutMs))
+            translate(event);
+        while (SDL_PollEvent(&event))
+            translate(event);
+    }
     takeStopSignals();
     postPaints();
 }

@@ -8,10 +8,13 @@
 #include "platform/win/Window.h"
 
 #include "platform/os/DebugOutput.h"
+#include "platform/os/DisplayWait.h"
 #include "platform/os/GlDriver.h"
+#include "platform/os/StopSignals.h"
 #include "platform/os/VideoStart.h"
 #include "platform/win/DesktopKeeper.h"
 #include "platform/win/DialogView.h"
+#include "platform/win/DisplayLoss.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/RandrRefusals.h"
 #include "platform/win/VirtualKeys.h"
@@ -195,8 +198,10 @@ bool initVideo()
     }
     r.videoUp = true;
     const char* const driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "x11") == 0)
+    if (driver && std::strcmp(driver, "x11") == 0) {
         randrrefusals::install(std::getenv("DISPLAY"));
+        displayloss::install(std::getenv("DISPLAY"));
+    }
     videoThread = ::pthread_self();
     videoThreadKnown.store(true);
     r.cursor = arrowCursor();
@@ -209,6 +214,7 @@ bool initVideo()
             destroyWindow(*it);
         setMessagePump(nullptr);
         reg.videoUp = false;
+        const DisplayWait onTheDisplay;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     });
     setMessagePump([](bool wait, int timeoutMs) { pumpEvents(wait, timeoutMs); });
@@ -296,13 +302,17 @@ HWND createWindowEx(unsigned exStyle, const char* className, const char* title, 
     const int w = width == CW_USEDEFAULT ? 640 : std::max(width, 1);
     const int h = width == CW_USEDEFAULT || height == CW_USEDEFAULT ? 480 : std::max(height, 1);
 
-    SDL_Window* window = SDL_CreateWindow(title ? title : "", sx, sy, w, h, flags | SDL_WINDOW_OPENGL);
-    if (!window) {
-        // Without GL the window still takes messages; the graphics layer reports its own failure.
-        std::string line = std::string("Window - no GL window: ") + SDL_GetError();
-        outputDebugString(line.c_str());
-        outputDebugString("\n");
-        window = SDL_CreateWindow(title ? title : "", sx, sy, w, h, flags);
+    SDL_Window* window = nullptr;
+    {
+        const DisplayWait onTheDisplay;
+        window = SDL_CreateWindow(title ? title : "", sx, sy, w, h, flags | SDL_WINDOW_OPENGL);
+        if (!window) {
+            // Without GL the window still takes messages; the graphics layer reports its own failure.
+            std::string line = std::string("Window - no GL window: ") + SDL_GetError();
+            outputDebugString(line.c_str());
+            outputDebugString("\n");
+            window = SDL_CreateWindow(title ? title : "", sx, sy, w, h, flags);
+        }
     }
     if (!window) {
         lastRefusal() = SDL_GetError();
@@ -353,10 +363,13 @@ bool destroyWindow(HWND hwnd)
     w = lookup(hwnd);
     if (w->sdl)
         forgetClosingWindow(w->sdl);
-    if (w->view)
-        w->view.reset();
-    else if (w->sdl)
-        SDL_DestroyWindow(w->sdl);
+    {
+        const DisplayWait onTheDisplay;
+        if (w->view)
+            w->view.reset();
+        else if (w->sdl)
+            SDL_DestroyWindow(w->sdl);
+    }
     w->sdl = nullptr;
 
     removeMessages(hwnd);
@@ -619,34 +632,37 @@ bool setFullScreen(HWND hwnd, FullScreenMode mode, int width, int height, int re
     }
     const bool wasNoted = noteFullScreen(w->sdl, full);
     int result = 0;
-    switch (mode) {
-    case FullScreenMode::Desktop:
-        result = fullScreenSwitch(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        break;
-    case FullScreenMode::Exclusive: {
-        int display = SDL_GetWindowDisplayIndex(w->sdl);
-        SDL_DisplayMode wanted{};
-        wanted.w = width;
-        wanted.h = height;
-        wanted.refresh_rate = refreshRate;
-        SDL_DisplayMode closest{};
-        if (width > 0 && height > 0 && SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest))
-            SDL_SetWindowDisplayMode(w->sdl, &closest);
-        else
-            SDL_SetWindowDisplayMode(w->sdl, nullptr);
-        result = fullScreenSwitch(w->sdl, SDL_WINDOW_FULLSCREEN);
-        break;
-    }
-    case FullScreenMode::Windowed:
-        result = fullScreenSwitch(w->sdl, 0);
-        if (width > 0 && height > 0)
-            SDL_SetWindowSize(w->sdl, width, height);
-        else if (w->savedWidth > 0)
-            SDL_SetWindowSize(w->sdl, w->savedWidth, w->savedHeight);
-        if (w->fullScreen != FullScreenMode::Windowed)
-            SDL_SetWindowPosition(w->sdl, w->savedX, w->savedY);
-        SDL_SetWindowAlwaysOnTop(w->sdl, (w->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
-        break;
+    {
+        const DisplayWait onTheDisplay;
+        switch (mode) {
+        case FullScreenMode::Desktop:
+            result = fullScreenSwitch(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            break;
+        case FullScreenMode::Exclusive: {
+            int display = SDL_GetWindowDisplayIndex(w->sdl);
+            SDL_DisplayMode wanted{};
+            wanted.w = width;
+            wanted.h = height;
+            wanted.refresh_rate = refreshRate;
+            SDL_DisplayMode closest{};
+            if (width > 0 && height > 0 && SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest))
+                SDL_SetWindowDisplayMode(w->sdl, &closest);
+            else
+                SDL_SetWindowDisplayMode(w->sdl, nullptr);
+            result = fullScreenSwitch(w->sdl, SDL_WINDOW_FULLSCREEN);
+            break;
+        }
+        case FullScreenMode::Windowed:
+            result = fullScreenSwitch(w->sdl, 0);
+            if (width > 0 && height > 0)
+                SDL_SetWindowSize(w->sdl, width, height);
+            else if (w->savedWidth > 0)
+                SDL_SetWindowSize(w->sdl, w->savedWidth, w->savedHeight);
+            if (w->fullScreen != FullScreenMode::Windowed)
+                SDL_SetWindowPosition(w->sdl, w->savedX, w->savedY);
+            SDL_SetWindowAlwaysOnTop(w->sdl, (w->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+            break;
+        }
     }
     if (result != 0) {
         // The window stays as it was, and so does the note; a keeper started for a switch that
@@ -678,6 +694,22 @@ void setFullScreenSwitchForTest(FullScreenSwitch fullScreenSwitchForTest)
 
 namespace {
 
+std::string unansweredWords()
+{
+    return "the display left to its keeper (it did not answer within " +
+           std::to_string(desktopkeeper::kAnswerLimit.count()) + " s)";
+}
+
+// The display did not answer the main thread within the bound at the run's end: the keeper,
+// which would wait on it as long, is asked nothing and checks once more after the process.
+std::string keeperLeftUnasked()
+{
+    if (!desktopkeeper::running())
+        return "";
+    desktopkeeper::leave();
+    return unansweredWords();
+}
+
 // What the keeper found of the display and did, for the line. Where the display is back, the
 // note is forgotten (on the window system's thread: another thread's end may come while the main
 // thread is inside a switch of its own, and the keeper keeps its note to the process's end).
@@ -697,8 +729,7 @@ std::string keeperWords(bool forgetWhenBack, bool runGoesOn = false)
             desktopkeeper::letGo();
         else
             desktopkeeper::leave();
-        return "the display left to its keeper (it did not answer within " +
-               std::to_string(desktopkeeper::kAnswerLimit.count()) + " s)";
+        return unansweredWords();
     case desktopkeeper::Answer::Answered:
         break;
     }
@@ -717,7 +748,10 @@ void desktopBackInAWindow()
 {
     if (fullScreenWindowsNoted() > 0 || !desktopkeeper::running())
         return;
-    SDL_PumpEvents();
+    {
+        const DisplayWait onTheDisplay;
+        SDL_PumpEvents();
+    }
     const std::string words = keeperWords(true, true);
     if (!words.empty())
         outputDebugString(("Window - out of full screen: " + words + "\n").c_str());
@@ -741,42 +775,80 @@ std::string windowsWord(std::size_t count)
 void giveBackTheDesktop()
 {
     DesktopChanges& d = desktopChanges();
-    std::lock_guard<std::mutex> lock(d.mutex);
     const bool onVideoThread = videoThreadKnown.load() && ::pthread_equal(videoThread, ::pthread_self());
-    if (d.fullScreen.empty() && !d.cursorHidden && d.closedInFullScreen == 0 && !desktopkeeper::running())
-        return;
-    std::string line;
-    if (d.closedInFullScreen > 0)
-        joinWords(line, windowsWord(static_cast<std::size_t>(d.closedInFullScreen)) +
-                            " closed, each leaving full screen as it went");
-    if (onVideoThread) {
-        // Out of full screen, SDL sets the desktop's own display mode again.
-        int left = 0;
-        for (SDL_Window* window : d.fullScreen)
-            left += SDL_SetWindowFullscreen(window, 0) == 0 ? 1 : 0;
-        if (!d.fullScreen.empty())
-            joinWords(line, std::to_string(left) + " of " + windowsWord(d.fullScreen.size()) + " back in a window");
-        d.fullScreen.clear();
-        if (d.cursorHidden) {
-            SDL_ShowCursor(SDL_ENABLE);
+    const char* const gone = displayloss::lostDisplay();
+    // What to give back, taken under the lock; the window system's calls are made without it, so
+    // that an end on another thread never waits on a display that does not answer this one.
+    std::vector<SDL_Window*> fullScreen;
+    bool cursorHidden = false;
+    int closed = 0;
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        if (d.fullScreen.empty() && !d.cursorHidden && d.closedInFullScreen == 0 && !desktopkeeper::running())
+            return;
+        fullScreen = d.fullScreen;
+        cursorHidden = d.cursorHidden;
+        closed = d.closedInFullScreen;
+        d.closedInFullScreen = 0;
+        // Another thread's end leaves the note to the process's end, as the main thread may yet
+        // be inside a switch of its own.
+        if (onVideoThread || gone) {
+            d.fullScreen.clear();
             d.cursorHidden = false;
-            joinWords(line, "the cursor shown");
         }
-        // The library's last requests (an ungrab after its mode switch among them) reach the
-        // server before the keeper asks it anything.
-        if (desktopkeeper::running())
-            SDL_PumpEvents();
+    }
+    std::string line;
+    if (closed > 0)
+        joinWords(line, windowsWord(static_cast<std::size_t>(closed)) + " closed, each leaving full screen as it went");
+    if (gone) {
+        // The connection is dead: no call of the window system's library, no question to the
+        // keeper about a display it may not reach either. The windows and the cursor went with
+        // the connection; the display's mode is the keeper's, after the process's end.
+        std::string with;
+        if (!fullScreen.empty())
+            joinWords(with, windowsWord(fullScreen.size()));
+        if (cursorHidden)
+            with += with.empty() ? "the hidden cursor" : " and the hidden cursor";
+        if (!with.empty())
+            joinWords(line, with + " went with it");
+        if (desktopkeeper::running()) {
+            desktopkeeper::leave();
+            joinWords(line, "the display left to its keeper");
+        }
+        line = "Window - the desktop not given back, the connection to the display " + std::string(gone) +
+               " broke" + (line.empty() ? "" : ": " + line);
+        outputDebugString((line + "\n").c_str());
+        return;
+    }
+    if (onVideoThread) {
+        {
+            const DisplayWait onTheDisplay;
+            // Out of full screen, SDL sets the desktop's own display mode again.
+            int left = 0;
+            for (SDL_Window* window : fullScreen)
+                left += SDL_SetWindowFullscreen(window, 0) == 0 ? 1 : 0;
+            if (!fullScreen.empty())
+                joinWords(line, std::to_string(left) + " of " + windowsWord(fullScreen.size()) + " back in a window");
+            if (cursorHidden) {
+                SDL_ShowCursor(SDL_ENABLE);
+                joinWords(line, "the cursor shown");
+            }
+            // The library's last requests (an ungrab after its mode switch among them) reach the
+            // server before the keeper asks it anything.
+            if (desktopkeeper::running())
+                SDL_PumpEvents();
+        }
         joinWords(line, keeperWords(true));
     } else {
         // Another thread (the stop watch, while the main thread may be inside the driver or the
         // X connection): no SDL call. The display's mode is the one change that outlasts the
         // process; the cursor and the windows go with it. The keeper keeps its note to the
-        // process's end, as the main thread may yet be inside a switch of its own.
-        if (!d.fullScreen.empty())
-            joinWords(line, windowsWord(d.fullScreen.size()) + " left to the process's end");
-        joinWords(line, keeperWords(false));
+        // process's end, as the main thread may yet be inside a switch of its own. A display
+        // that has not answered the main thread within the bound is not asked again.
+        if (!fullScreen.empty())
+            joinWords(line, windowsWord(fullScreen.size()) + " left to the process's end");
+        joinWords(line, isStuckOnTheDisplay() ? keeperLeftUnasked() : keeperWords(false));
     }
-    d.closedInFullScreen = 0;
     if (line.empty())
         return;
     line = "Window - the desktop given back" + std::string(onVideoThread ? "" : " from another thread") + ": " + line;

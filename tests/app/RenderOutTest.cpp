@@ -9,10 +9,12 @@
 #include "core/Image.h"
 #include "core/IniFile.h"
 #include "core/SafeFile.h"
+#include "platform/os/StopSignals.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/OggTestMusic.h"
 #include "tests/support/RenderFixture.h"
 #include "tests/support/SdlInput.h"
+#include "tests/support/StopSignalScope.h"
 #include "tests/support/Utf8Letters.h"
 
 #include <SDL.h>
@@ -566,6 +568,74 @@ TEST(FrameWriterTest, HoldsNoMoreFramesThanItsQueue)
         for (int n = 1; n <= kFrames; ++n)
             EXPECT_TRUE(temp.exists(frameFile(n))) << n;
     }
+}
+
+namespace {
+
+// An end said on another thread while frame 1's file is in place and its count not yet taken:
+// what the end's check reads, and the thread that asked for the end.
+std::atomic<const FrameWriter*> endCountedWriter{nullptr};
+std::atomic<int> writtenAtTheEnd{-1};
+std::atomic<int> filesAtTheEnd{-1};
+const TempDirectory* endFolder = nullptr;
+std::thread ender;
+std::atomic<pid_t> enderThread{0};
+
+void countAtTheEnd()
+{
+    writtenAtTheEnd = endCountedWriter.load()->getCounters().written;
+    filesAtTheEnd = endFolder->exists(frameFile(1)) ? 1 : 0;
+}
+
+int endOnceTheFrameIsInPlace(SafeFile::Step step, const char*)
+{
+    // The folder's sync comes after the rename: the file is in place.
+    if (step != SafeFile::Step::SyncFolder || ender.joinable())
+        return 0;
+    ender = std::thread([] {
+        enderThread = ::gettid();
+        platform::endTheRunHere();
+    });
+    // The end ran, or waits for the save (asleep on the hold).
+    untilOrAMinute([] { return writtenAtTheEnd >= 0 || (enderThread != 0 && voluntarySleeps(enderThread) >= 1); });
+    return 0;
+}
+
+} // namespace
+
+// The end said on another thread (the display gone, or not answering) counts every frame file
+// in place: a frame's save and its count go together, never cut between them.
+TEST(FrameWriterTest, AnEndOnAnotherThreadCountsEveryFrameInPlace)
+{
+    StopSignalScope scope;
+    TempDirectory temp;
+    FrameWriterDesc desc;
+    desc.prefix = (temp.path() + "frame").c_str();
+    desc.width = 8;
+    desc.height = 8;
+    desc.queueLength = 1;
+    Image picture;
+    picture.allocate(4, 4);
+    picture.fill(0xFF808080u);
+    {
+        FrameWriter writer(desc);
+        endCountedWriter = &writer;
+        endFolder = &temp;
+        writtenAtTheEnd = -1;
+        enderThread = 0;
+        platform::setStopCheck(&countAtTheEnd, 3600.0, 3600.0);
+        SafeFile::setStepHook(endOnceTheFrameIsInPlace);
+        writer.write(1, picture);
+        writer.drain();
+        SafeFile::setStepHook(nullptr);
+        ASSERT_TRUE(ender.joinable());
+        ender.join();
+        platform::setStopCheck(nullptr);
+        endCountedWriter = nullptr;
+        endFolder = nullptr;
+    }
+    EXPECT_EQ(filesAtTheEnd, 1);
+    EXPECT_EQ(writtenAtTheEnd, filesAtTheEnd) << "the end counted fewer frames than it found written";
 }
 
 // With its saves as slow as they can be, no more frames wait than the budget lets: two 32 x 24

@@ -524,19 +524,6 @@ std::set<pid_t> threadsOfThisProcess()
     return threads;
 }
 
-// Waits until done() holds; the minute is only a guard against a hang.
-template <class Done>
-bool untilOrAMinute(Done done)
-{
-    const auto started = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() - started > std::chrono::minutes(1))
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 } // namespace
 
 // A stop that ends the process where it is heard never cuts a save: while the temporary file

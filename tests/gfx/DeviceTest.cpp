@@ -1,5 +1,6 @@
 #include "tests/support/DeviceCallCounter.h"
 #include "tests/support/GfxFixture.h"
+#include "tests/support/StopSignalScope.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,6 +39,35 @@ TEST_F(DeviceTest, PresentKeepsTheFrameForReadBack)
     EXPECT_EQ(at(px, 0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(std::count(px.begin(), px.end(), 0xFF204060u), 64 * 48 - 1);
     EXPECT_TRUE(device->isHeadless());
+}
+
+namespace {
+
+void noEnd() {}
+
+} // namespace
+
+// The present asks the display about the window on its way (the blit into it, the swap): the
+// whole of it is a wait on the display, which the stop watch bounds at a stop and at the end.
+TEST_F(DeviceTest, ThePresentIsAWaitOnTheDisplay)
+{
+    StopSignalScope scope;
+    // A bound every wait has reached at once: a wait under way is one past it.
+    platform::setStopCheck(&noEnd, 3600.0, 0.0);
+    int presents = 0;
+    bool waiting = false;
+    device->setCallHook([&](DeviceCall call, uint32_t, uint32_t, uint32_t) {
+        if (call == DeviceCall::Present) {
+            ++presents;
+            waiting = platform::isStuckOnTheDisplay();
+        }
+    });
+    EXPECT_FALSE(platform::isStuckOnTheDisplay());
+    EXPECT_EQ(device->present(), HResult::Ok);
+    device->setCallHook(nullptr);
+    EXPECT_EQ(presents, 1);
+    EXPECT_TRUE(waiting) << "the present was not a wait on the display";
+    EXPECT_FALSE(platform::isStuckOnTheDisplay()) << "the wait outlived the present";
 }
 
 TEST_F(DeviceTest, SixteenBitBackBufferKeepsItsBits)

@@ -1,6 +1,7 @@
 // SIGINT, SIGTERM and SIGHUP as the program takes them: counted, never ending the process by
 // themselves, and heard at the next check point of the thread that set the stop check, or by
-// the watch thread when that thread reaches none.
+// the watch thread when that thread reaches none; in the show and at the end, the watch's
+// bound on the waits on the display; and the run ended at once on the thread that asks.
 #include "platform/os/StopSignals.h"
 
 #include "tests/support/StopSignalScope.h"
@@ -10,7 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <iterator>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -198,4 +203,240 @@ TEST(StopSignals, ASignalIgnoredAtTheInstallationStaysIgnored)
             ::sigaction(platform::kStopSignals[i], &before[i], nullptr);
         platform::forgetStopSignals();
     }
+}
+
+namespace {
+
+// The watch has looked at the setting thread this many times more: what it would cut, it
+// would have cut by then.
+bool watchLooksMore(unsigned more)
+{
+    const unsigned from = platform::stopWatchLooks();
+    return untilOrAMinute([&] { return platform::stopWatchLooks() >= from + more; });
+}
+
+// A display bound any wait has reached at once.
+constexpr double kAtOnce = 0.0;
+
+// Runs body in a child process (it ends the child itself): its exit status, or -1 when it was
+// ended by a signal or, a guard against a hang, did not end within a minute.
+int statusOfAChild(const std::function<void()>& body)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        body();
+        std::_Exit(127);
+    }
+    int status = 0;
+    const auto started = std::chrono::steady_clock::now();
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() - started > std::chrono::minutes(1)) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// In the show the frame loop carries out a stop itself: check points pass it, and the watch
+// ends the run only where the setting thread waits on the display past the bound, once for
+// each such wait, never while it does its own work.
+TEST(StopSignals, InTheShowTheWatchCutsOnlyAWaitOnTheDisplay)
+{
+    StopSignalScope scope;
+    stopChecksRun = 0;
+    platform::setStopCheck(&countStopCheck, kNoWatch, kAtOnce);
+    platform::setStopPhase(platform::StopPhase::OwnStop);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    platform::checkForStop();
+    platform::runStopCheck();
+    ASSERT_TRUE(watchLooksMore(20));
+    EXPECT_EQ(stopChecksRun, 0) << "the stop was taken from the frame loop's own work";
+
+    platform::beginDisplayWait();
+    platform::beginDisplayWait();
+    ASSERT_TRUE(untilOrAMinute([] { return stopChecksRun > 0; }));
+    EXPECT_NE(stopCheckThread, ::gettid());
+    ASSERT_TRUE(watchLooksMore(20));
+    EXPECT_EQ(stopChecksRun, 1) << "one wait was cut twice";
+    platform::endDisplayWait();
+    platform::endDisplayWait();
+    platform::beginDisplayWait();
+    EXPECT_TRUE(untilOrAMinute([] { return stopChecksRun > 1; })) << "the next wait was not cut";
+    platform::endDisplayWait();
+}
+
+// Without a stop the show's waits on the display are the display's business; once the end is
+// under way (whatever ended the run: a key, the run's own end) the watch bounds them all the
+// same.
+TEST(StopSignals, AtTheEndTheWatchCutsAWaitOnTheDisplayWithoutAStop)
+{
+    StopSignalScope scope;
+    stopChecksRun = 0;
+    platform::setStopCheck(&countStopCheck, kNoWatch, kAtOnce);
+    platform::setStopPhase(platform::StopPhase::OwnStop);
+    platform::beginDisplayWait();
+    platform::setStopPhase(platform::StopPhase::Ending);
+    EXPECT_TRUE(untilOrAMinute([] { return stopChecksRun > 0; }));
+    EXPECT_NE(stopCheckThread, ::gettid());
+    platform::endDisplayWait();
+
+    // The end's own work (its last frames, its files) is never cut.
+    stopChecksRun = 0;
+    platform::setStopCheck(&countStopCheck, kNoWatch, kAtOnce);
+    platform::setStopPhase(platform::StopPhase::Ending);
+    ASSERT_TRUE(watchLooksMore(20));
+    EXPECT_EQ(stopChecksRun, 0);
+}
+
+// A wait shorter than the bound is the display answering slowly, not a display that does not
+// answer.
+TEST(StopSignals, AWaitWithinTheBoundIsNotCut)
+{
+    StopSignalScope scope;
+    stopChecksRun = 0;
+    platform::setStopCheck(&countStopCheck, kNoWatch, 3600.0);
+    platform::setStopPhase(platform::StopPhase::Ending);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    platform::beginDisplayWait();
+    ASSERT_TRUE(watchLooksMore(20));
+    EXPECT_EQ(stopChecksRun, 0);
+    EXPECT_FALSE(platform::isStuckOnTheDisplay());
+    platform::endDisplayWait();
+
+    platform::setStopCheck(&countStopCheck, kNoWatch, kAtOnce);
+    EXPECT_FALSE(platform::isStuckOnTheDisplay()) << "outside a wait";
+    platform::beginDisplayWait();
+    EXPECT_TRUE(platform::isStuckOnTheDisplay());
+    platform::endDisplayWait();
+}
+
+namespace {
+
+std::atomic<int> nestedEnds{0};
+
+void endAgainInsideTheCheck()
+{
+    countStopCheck();
+    if (nestedEnds.fetch_add(1) == 0)
+        platform::endTheRunHere();
+}
+
+} // namespace
+
+// The display's loss ends the run on the thread that met it, in every phase, with no stop
+// signal; met again inside that end on the same thread (its own last calls), the check runs
+// again there rather than waiting for itself.
+TEST(StopSignals, EndTheRunHereRunsTheCheckOnThisThreadInEveryPhase)
+{
+    StopSignalScope scope;
+    stopChecksRun = 0;
+    platform::endTheRunHere();
+    EXPECT_EQ(stopChecksRun, 0) << "no check set";
+    for (platform::StopPhase phase :
+         {platform::StopPhase::CheckPoints, platform::StopPhase::OwnStop, platform::StopPhase::Ending}) {
+        stopChecksRun = 0;
+        platform::setStopCheck(&countStopCheck, kNoWatch, 3600.0);
+        platform::setStopPhase(phase);
+        std::thread([] { platform::endTheRunHere(); }).join();
+        EXPECT_EQ(stopChecksRun, 1);
+        EXPECT_NE(stopCheckThread, ::gettid());
+    }
+    // In a child process: an end that waited for itself would leave the child hanging.
+    EXPECT_EQ(statusOfAChild([] {
+                  stopChecksRun = 0;
+                  nestedEnds = 0;
+                  platform::setStopCheck(&endAgainInsideTheCheck, kNoWatch, 3600.0);
+                  platform::endTheRunHere();
+                  std::_Exit(stopChecksRun == 2 && stopCheckThread == ::gettid() ? 0 : 2);
+              }),
+              0);
+}
+
+// The program leaves its check set to the process's end: its exit tears down no watch thread
+// (a joinable thread destroyed there ends the process by SIGABRT), in any phase.
+TEST(StopSignals, ASpanLeftSetEndsWithTheProcessByItsOwnStatus)
+{
+    for (platform::StopPhase phase : {platform::StopPhase::CheckPoints, platform::StopPhase::Ending}) {
+        EXPECT_EQ(statusOfAChild([phase] {
+                      platform::setStopCheck(&countStopCheck);
+                      platform::setStopPhase(phase);
+                      std::exit(3);
+                  }),
+                  3);
+    }
+}
+
+namespace {
+
+std::atomic<pid_t> enderThread{0};
+
+} // namespace
+
+// The display's loss met on a thread inside a save of its own, while another thread's end
+// waits for that save: the save is given up, whole, and the run still ends (in a child
+// process: two ends waiting for each other would leave the child hanging).
+TEST(StopSignals, EndTheRunHereInsideASaveLetsAnEndUnderWayGoOn)
+{
+    EXPECT_EQ(statusOfAChild([] {
+                  StopSignalScope scope;
+                  stopChecksRun = 0;
+                  platform::setStopCheck(&countStopCheck, kNoWatch, 3600.0);
+                  platform::beginStopHold();
+                  std::thread other([] {
+                      enderThread = ::gettid();
+                      platform::endTheRunHere();
+                  });
+                  // The other end waits for this thread's save: asleep on it.
+                  while (enderThread == 0 || voluntarySleeps(enderThread) < 1)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  platform::endTheRunHere();
+                  other.join();
+                  platform::endStopHold();
+                  std::_Exit(stopChecksRun == 2 ? 0 : 2);
+              }),
+              0);
+}
+
+namespace {
+
+std::atomic<pid_t> settingThread{0};
+std::atomic<bool> ranOnTheWatch{false};
+
+// The setting thread's end, stuck on the display in its last calls until the watch runs it too.
+void stuckInItsLastCalls()
+{
+    countStopCheck();
+    if (::gettid() != settingThread) {
+        ranOnTheWatch = true;
+        return;
+    }
+    platform::beginDisplayWait();
+    untilOrAMinute([] { return ranOnTheWatch.load(); });
+    platform::endDisplayWait();
+}
+
+} // namespace
+
+// A stop heard at a check point while the program starts: its end (the desktop given back on
+// the main thread) may wait on a display that does not answer; past the bound the watch runs
+// the check again on its own thread, which the program's check bears (its line said once).
+TEST(StopSignals, ACheckStuckOnTheDisplayIsRunAgainByTheWatch)
+{
+    StopSignalScope scope;
+    stopChecksRun = 0;
+    ranOnTheWatch = false;
+    settingThread = ::gettid();
+    platform::setStopCheck(&stuckInItsLastCalls, kNoWatch, kAtOnce);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    platform::checkForStop();
+    EXPECT_TRUE(ranOnTheWatch) << "the end stuck on the display was left to wait";
+    EXPECT_EQ(stopChecksRun, 2);
 }

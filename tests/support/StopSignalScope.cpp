@@ -2,7 +2,9 @@
 
 #include "platform/os/StopSignals.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 StopSignalScope::StopSignalScope()
 {
@@ -33,4 +35,15 @@ long voluntarySleeps(pid_t thread)
         if (line.compare(0, key.size(), key) == 0)
             return std::stol(line.substr(key.size()));
     return -1;
+}
+
+bool untilOrAMinute(const std::function<bool()>& done)
+{
+    const auto started = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() - started > std::chrono::minutes(1))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "platform/os/StopSignals.h"
 
 #include <csignal>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/types.h>
@@ -24,3 +25,6 @@ private:
 // The number of times a thread of this process has gone to sleep of its own accord (from
 // /proc: a wait on a lock, a semaphore, a timer); -1 when it cannot be read.
 long voluntarySleeps(pid_t thread);
+
+// Waits until done() holds (false when it never did); the minute is only a guard against a hang.
+bool untilOrAMinute(const std::function<bool()>& done);
