@@ -16,6 +16,7 @@ import signal
 import subprocess
 import sys
 import termios
+import threading
 import time
 import unittest
 
@@ -261,6 +262,91 @@ def children(pid):
             except (OSError, IndexError, ValueError):
                 continue
     return found
+
+
+def is_a_keeper(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().split(b"\0")[1:2] == [b"--desktop-keeper"]
+    except OSError:
+        return False
+
+
+class AuthorityGate:
+    """The X authority file (XAUTHORITY) a named pipe this test serves, empty (the dummy server
+    asks for none): every client of the program's reads it as it connects, before it asks the
+    server anything, so a connection is known before the server hears of it. When the desktop's
+    keeper reads it, the server is stopped first: the keeper's note of the display, which the
+    program's first switch to full screen waits for, then waits on a server that does not
+    answer. program is the process the readers are looked for in (it and its children)."""
+
+    def __init__(self, work, server):
+        self.path = os.path.join(work, "authority")
+        os.mkfifo(self.path)
+        self.server = server
+        self.program = None
+        self.stopped = threading.Event()
+        self.ending = False
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def readers(self):
+        """The program's processes that hold the pipe open."""
+        if self.program is None:
+            return []
+        found = []
+        for pid in [self.program] + children(self.program):
+            try:
+                fds = os.listdir("/proc/%d/fd" % pid)
+                if any(os.readlink("/proc/%d/fd/%s" % (pid, fd)) == self.path for fd in fds):
+                    found.append(pid)
+            except OSError:
+                continue
+        return found
+
+    def serve(self):
+        while True:
+            # Opened once a client opens it to read; that client reads its end once the test
+            # closes it, and closes it in turn.
+            fd = os.open(self.path, os.O_WRONLY)
+            try:
+                if self.ending:
+                    return
+                # The reader's open returns with the test's: its descriptor is there soon after.
+                readers = self.when(self.readers)
+                if not self.stopped.is_set() and any(is_a_keeper(pid) for pid in readers):
+                    os.kill(self.server, signal.SIGSTOP)
+                    self.stopped.set()
+            finally:
+                os.close(fd)
+            # Once they have let go, the next open is a new reader's.
+            self.when(lambda: not set(readers) & set(self.readers()))
+
+    @staticmethod
+    def when(found):
+        """found's answer once it is true (a guard against a hang: its last one past RUN_LIMIT)."""
+        deadline = time.monotonic() + RUN_LIMIT
+        answer = found()
+        while not answer and time.monotonic() < deadline:
+            time.sleep(0.002)
+            answer = found()
+        return answer
+
+    def wait_for_the_stop(self, process):
+        deadline = time.monotonic() + RUN_LIMIT
+        while not self.stopped.wait(0.05):
+            if process.poll() is not None:
+                raise AssertionError("the program ended before its keeper connected")
+            if time.monotonic() > deadline:
+                raise AssertionError("no keeper connected within %d s" % RUN_LIMIT)
+
+    def close(self):
+        self.ending = True
+        # A reader of the test's own lets the gate's last open return.
+        fd = os.open(self.path, os.O_RDONLY | os.O_NONBLOCK)
+        self.thread.join(RUN_LIMIT)
+        os.close(fd)
+        os.remove(self.path)
 
 
 class OnTheDummyDisplay(DemoRunFixture):
@@ -916,6 +1002,58 @@ class DisplayGoneOrStalled(OnTheDummyDisplay):
                 self.assertNoKeeperLeft()
                 self.assertRegex(self.log(), r"\nWindow - the desktop's keeper, after the program's end: the "
                                              r"display's 1024 x 768 set back\n\Z")
+
+    def test_a_stop_while_the_keeper_waits_on_a_stopped_server_ends_the_run_while_it_is_stopped(self):
+        # The server stops just as the program first switches to full screen: the keeper it
+        # starts waits on the server for its note, and the program waits for the keeper's word.
+        # A stop then ends the run within the program's bound on the display (0.3 s while it
+        # starts, 2 s in the show) while the server is still stopped, with nothing said of a
+        # keeper that never answered; the keeper, once the server answers, finds the program
+        # gone, changes nothing, says nothing and ends.
+        rows = (("at the window's creation", True), ("at F11 in the show", False))
+        for what, full_screen in rows:
+            with self.subTest(what):
+                if not full_screen and not shutil.which("xdotool"):
+                    self.skipTest("no xdotool here (the package xdotool)")
+                gate = AuthorityGate(self.work, self.x.pid())
+                try:
+                    def switched(process):
+                        gate.program = process.pid
+                        if not full_screen:
+                            self.shown(process)
+                            subprocess.run(["xdotool", "key", "F11"], env=self.x_environment(), check=True,
+                                           timeout=60)
+                        gate.wait_for_the_stop(process)
+
+                    process = self.started_run("mode 2", switched, wait_for_mode=False, full_screen=full_screen,
+                                               env=dict(self.x_environment(), XAUTHORITY=gate.path))
+                    os.kill(process.pid, signal.SIGTERM)
+                    try:
+                        out, err = process.communicate(timeout=self.END_LIMIT)
+                    except subprocess.TimeoutExpired:
+                        self.fail("the run did not end while the server did not answer")
+                    finally:
+                        if process.poll() is None:
+                            process.kill()
+                            process.communicate()
+                finally:
+                    os.kill(self.x.pid(), signal.SIGCONT)
+                    gate.close()
+                out, err = out.decode(errors="replace"), err.decode(errors="replace")
+                self.assertEqual(process.returncode, 0, err)
+                self.assertEqual(err, "")
+                if full_screen:
+                    self.assertEndedDuringStartUp(out, "mode 2 (viewer)", "asked to end")
+                else:
+                    self.assertRegex(out, r"started, 640 x 480 window, [^\n]*\ndemo: mode 2 \(viewer\) ended after "
+                                          r"\d+ frames? in [0-9.]+ s, asked to end\n\Z")
+                self.assertNoKeeperLeft()
+                self.assertEqual(self.x.size(), self.DESKTOP)
+                # The end line is the log's last: the program never claimed a keeper, and the
+                # keeper, which found it gone, wrote nothing after it.
+                self.assertRegex(self.log(), r"\ndemo: mode 2 \(viewer\) ended [^\n]*, asked to end\n\Z")
+                self.assertNotIn("keeper", self.log())
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

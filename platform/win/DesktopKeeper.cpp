@@ -1,6 +1,7 @@
 #include "platform/win/DesktopKeeper.h"
 
 #include "platform/os/DebugOutput.h"
+#include "platform/os/DisplayWait.h"
 #include "platform/os/WriteAll.h"
 #include "platform/win/DesktopModes.h"
 
@@ -266,8 +267,9 @@ int keep(const std::string& display)
     }
     std::signal(SIGPIPE, SIG_IGN);
     // A stop meant for the program (`pkill -f demo`) reaches the keeper too: it is heard as a
-    // word while the keeper waits for the program's, never taken by its default. Blocked
-    // before anything else, and so in the workers too, whose set-back a stop never cuts off.
+    // word while the keeper waits for the program's, never taken by its default. Blocked from
+    // its spawn on (one that came since waits), and so in the workers too, whose set-back a stop
+    // never cuts off.
     sigset_t stops;
     sigemptyset(&stops);
     for (int signum : {SIGTERM, SIGHUP, SIGINT})
@@ -291,6 +293,9 @@ int keep(const std::string& display)
 
     std::string buffer;
     std::string line;
+    // The program's first word follows "ready" before it switches: a link closed before it is a
+    // program that ended without changing anything, and there is nothing to set back or say.
+    bool spoken = false;
     bool heard = false;
     Attempt unheard;       // the last answer the program may not have had
     std::string heardWords; // the last one it logged
@@ -299,6 +304,8 @@ int keep(const std::string& display)
     std::chrono::steady_clock::time_point stopDeadline;
     for (;;) {
         const Read read = readLine(kLinkFd, buffer, line, stoppedBy ? &stopDeadline : nullptr, !stoppedBy);
+        if (read == Read::Closed && !spoken)
+            return 0;
         if (read == Read::Closed)
             break;
         if (read == Read::Late) {
@@ -310,6 +317,7 @@ int keep(const std::string& display)
             stopDeadline = std::chrono::steady_clock::now() + kStopLimit;
             continue;
         }
+        spoken = true;
         if (line == "forget")
             return 0;
         if (line == "let go") {
@@ -351,6 +359,9 @@ int keep(const std::string& display)
 // -- the program's side ------------------------------------------------------------------------
 
 struct Link {
+    // One start at a time. The link's own mutex is held only to read or publish it, never while
+    // a keeper notes the display: an end on another thread asks the link while it waits.
+    std::mutex starting;
     std::mutex mutex;
     int fd = -1;
     pid_t pid = -1;
@@ -372,8 +383,10 @@ void debugLine(const std::string& line)
     outputDebugString((line + "\n").c_str());
 }
 
-// Each keeper is reaped by a thread of its own as soon as it ends, so that none is left a
-// zombie for the rest of the run: one the program let go, or one stopped on its own.
+// Each keeper that answered is reaped by a thread of its own as soon as it ends, so that none is
+// left a zombie for the rest of the run: one the program let go, or one stopped on its own. One
+// that did not answer is start's alone to end and reap: its process id is never one the system
+// has given to another since.
 void reapWhenItEnds(pid_t pid)
 {
     try {
@@ -387,19 +400,34 @@ void reapWhenItEnds(pid_t pid)
     }
 }
 
-// The keeper's process has ended (reaped here, or by its reaper already).
-bool ended(pid_t pid)
+// The keeper's process has ended (reaped here, its status then in status, or by its reaper
+// already).
+bool ended(pid_t pid, int* status = nullptr)
 {
-    const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+    const pid_t done = ::waitpid(pid, status, WNOHANG);
     return done == pid || (done < 0 && errno == ECHILD);
 }
 
-// Waits at most limit for a keeper to end.
-void reap(pid_t pid, std::chrono::milliseconds limit)
+// Waits at most limit for a keeper to end; whether it did.
+bool reap(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ended(pid) && std::chrono::steady_clock::now() < deadline)
+    while (!ended(pid, status)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// How a process ended, from its wait status ("exit status 1", "killed by SIGSEGV").
+std::string endWords(int status)
+{
+    if (WIFSIGNALED(status)) {
+        const char* name = ::sigabbrev_np(WTERMSIG(status));
+        return name ? std::string("killed by SIG") + name : "killed by signal " + std::to_string(WTERMSIG(status));
+    }
+    return "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
 // Closes the link; the keeper, if any, is left to its end's work.
@@ -445,11 +473,16 @@ pid_t spawnKeeper(const std::string& display, int keeperEnd)
     posix_spawn_file_actions_addclosefrom_np(&files, logCopy >= 0 ? kLogFd + 1 : kLogFd);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
+    // The stops meant for the program are blocked from the keeper's first instruction: one that
+    // comes while the loader and the static objects run waits for keep(), which hears it. Every
+    // other signal is at its default.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signum : {SIGTERM, SIGHUP, SIGINT})
+        sigaddset(&stops, signum);
     sigset_t all;
     sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigmask(&attributes, &stops);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     std::string argument = kKeeperArgument;
@@ -495,9 +528,12 @@ int runKeeper(int argc, char** argv)
 bool start(const std::string& displayName, const desktopplan::Area& programAt)
 {
     Link& l = link();
-    std::lock_guard<std::mutex> lock(l.mutex);
-    if (l.fd >= 0)
-        return true;
+    std::lock_guard<std::mutex> one(l.starting);
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        if (l.fd >= 0)
+            return true;
+    }
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         debugLine(std::string("Window - no keeper of the desktop: ") + std::strerror(errno));
@@ -510,28 +546,52 @@ bool start(const std::string& displayName, const desktopplan::Area& programAt)
         debugLine("Window - no keeper of the desktop: it could not be started");
         return false;
     }
-    reapWhenItEnds(pid);
-    l.fd = ends[0];
-    l.pid = pid;
-    l.last = pid;
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.last = pid;
+    }
+    const int fd = ends[0];
+    std::string buffer;
     std::string line;
-    if (readLine(l.fd, l.buffer, line, &deadline) == Read::Line && line == "ready") {
-        // Where the program shows: the CRTCs there are the ones it changes.
-        if (programAt.width > 0 && programAt.height > 0)
-            sendLine(l.fd, "program " + std::to_string(programAt.x) + " " + std::to_string(programAt.y) + " " +
-                               std::to_string(programAt.width) + " " + std::to_string(programAt.height));
+    Read read = Read::Closed;
+    {
+        // The keeper notes the display's set-up before it answers: a display that does not
+        // answer holds this wait, which the stop watch bounds as any other on the display.
+        const DisplayWait onTheDisplay;
+        const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+        read = readLine(fd, buffer, line, &deadline);
+    }
+    // The program's first word, where it shows (the CRTCs there are the ones it changes; none
+    // given: every one): the keeper knows from it that the program goes on to switch.
+    const std::string program = programAt.width > 0 && programAt.height > 0
+                                    ? "program " + std::to_string(programAt.x) + " " + std::to_string(programAt.y) +
+                                          " " + std::to_string(programAt.width) + " " +
+                                          std::to_string(programAt.height)
+                                    : "program";
+    if (read == Read::Line && line == "ready" && sendLine(fd, program)) {
+        reapWhenItEnds(pid);
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.fd = fd;
+        l.pid = pid;
+        l.buffer = buffer;
         return true;
     }
-    if (line.rfind("none ", 0) == 0) {
+    ::close(fd);
+    int status = 0;
+    if (read == Read::Line && line.rfind("none ", 0) == 0) {
         debugLine("Window - the desktop's set-up not noted: " + line.substr(5));
-    } else {
+    } else if (read == Read::Late) {
         ::kill(pid, SIGKILL);
         debugLine("Window - no keeper of the desktop: it did not start within " +
                   std::to_string(kStartLimit.count()) + " s");
+    } else if (reap(pid, std::chrono::milliseconds(1000), &status)) {
+        debugLine("Window - no keeper of the desktop: it ended as it started (" + endWords(status) + ")");
+        return false;
+    } else {
+        debugLine("Window - no keeper of the desktop: its link closed as it started");
     }
-    closeLink(l);
-    reap(pid, std::chrono::milliseconds(1000));
+    if (!reap(pid, std::chrono::milliseconds(1000)))
+        reapWhenItEnds(pid);
     return false;
 }
 

@@ -11,14 +11,16 @@ namespace platform {
 // The keeper of the desktop: a small process of the program's own (the same executable, started
 // again with kKeeperArgument, named kKeeperName in `ps -e` and `top`) that holds the X display's
 // set-up as it was before the first switch to full screen, and which of its CRTCs showed the
-// program, and outlives the program. It waits on a socket to the program:
+// program, and outlives the program. It answers "ready" once it has noted, then waits on a
+// socket to the program, whose first word ("program", where it shows) comes before its switch:
 // - "check": it compares the display with its note, sets back what the program changed and
 //   answers in words (desktopmodes::words); "heard": the program has logged that answer;
 // - "forget": the desktop is back by the program's own doing; the keeper ends;
 // - "let go": the program goes on without it (out of full screen, the display not back): it
 //   sets back what differs, says so in one line in the program's log, and ends;
 // - the socket closing without a word (the program died in any way: a kill, a crash, a quit;
-//   or it ended with the display not back): the same, its line "after the program's end".
+//   or it ended with the display not back): the same, its line "after the program's end";
+//   before the program's first word, the program changed nothing: the keeper ends silently.
 // Each attempt waits for the display at most kKeeperDisplaySeconds (kDisplaySecondsVariable
 // shortens it). SIGTERM, SIGHUP and SIGINT (a `pkill -f`, or whatever stops every process of the
 // run) are taken as the program's end: the program has kStopLimit to let go or close the
@@ -45,13 +47,15 @@ constexpr auto kAnswerLimit = std::chrono::seconds(2);
 bool isKeeperCall(int argc, char** argv);
 int runKeeper(int argc, char** argv);
 
-// The program's side; any thread may call these.
+// The program's side; any thread may call these, start on the window system's thread.
 
 // Starts a keeper for the X display named, which notes its set-up before it answers, and the
 // CRTCs that show programAt (the program's window's display; an empty area: every CRTC counts
 // as the program's). A keeper already running keeps the note it has (a second switch while in
 // full screen notes nothing anew). False, with one line in the debug output, when none runs
-// after it.
+// after it. The wait for the keeper's note is a wait on the display (DisplayWait), and holds
+// none of the calls below: an end on another thread finds no keeper meanwhile. A program that
+// ends before the keeper has answered leaves it nothing to do: it ends without a word.
 bool start(const std::string& displayName, const desktopplan::Area& programAt = {});
 // A keeper is there to ask.
 bool running();

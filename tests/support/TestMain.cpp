@@ -1,4 +1,5 @@
 #include "tests/support/FreshCaseState.h"
+#include "tests/support/KeeperStart.h"
 
 #include "platform/win/DesktopKeeper.h"
 
@@ -15,8 +16,10 @@
 int main(int argc, char** argv)
 {
     // A case that switches to full screen on X starts the desktop's keeper from this program.
-    if (platform::desktopkeeper::isKeeperCall(argc, argv))
+    if (platform::desktopkeeper::isKeeperCall(argc, argv)) {
+        keeperStart::beforeTheKeeper();
         return platform::desktopkeeper::runKeeper(argc, argv);
+    }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,18 +5,28 @@
 #include "platform/win/DesktopKeeper.h"
 #include "platform/win/DesktopModes.h"
 #include "platform/win/Window.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/KeeperStart.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,6 +186,195 @@ TEST_F(DesktopKeeperChild, AnEndThatFoundTheDisplayNotBackLeavesTheKeeperItsNote
     EXPECT_EQ(::waitpid(keeper, nullptr, WNOHANG), 0) << "the keeper ended: its note was forgotten";
     desktopkeeper::letGo();
     EXPECT_TRUE(ends(keeper));
+}
+
+// A keeper started as the program starts one, its socket on 3 and a log of the case's on 4; the
+// case is its program, and holds the other end (link).
+pid_t keeperOfTheCase(const std::string& log, int& link)
+{
+    char self[4096] = {};
+    int ends[2];
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+        return -1;
+    const char* display = std::getenv("DISPLAY");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int file = ::open(log.c_str(), O_WRONLY | O_APPEND);
+        const int quiet = ::open("/dev/null", O_RDWR);
+        ::dup2(ends[1], 3);
+        ::dup2(file, 4);
+        for (int fd : {0, 1, 2})
+            ::dup2(quiet, fd);
+        ::closefrom(5);
+        ::execl(self, self, desktopkeeper::kKeeperArgument, display ? display : "", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    link = ends[0];
+    return child;
+}
+
+// The keeper's first line on the link (empty: none within the guard against a hang).
+std::string firstLine(int link)
+{
+    std::string line;
+    char c = 0;
+    pollfd wait{link, POLLIN, 0};
+    while (::poll(&wait, 1, 120000) == 1 && ::read(link, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char chunk[512];
+        std::size_t n = 0;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            text.append(chunk, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// A keeper's start made as a case says (keeperStart), for a display no server holds: the lines
+// the program's side said of it, and whether it is left unreaped (it is start's to reap: no
+// other thread waits for one that never answered).
+struct StartOfACase {
+    std::vector<std::string> said;
+    bool leftUnreaped = true;
+};
+
+StartOfACase startAKeeper(const std::string& how)
+{
+    StartOfACase result;
+    DebugCapture capture;
+    ::setenv(keeperStart::kVariable, how.c_str(), 1);
+    const bool started = desktopkeeper::start(":65000");
+    ::unsetenv(keeperStart::kVariable);
+    EXPECT_FALSE(started) << "a keeper runs for a display no server holds";
+    result.said = capture.lines();
+    const pid_t keeper = desktopkeeper::lastKeeperProcess();
+    if (keeper <= 0)
+        return result;
+    const pid_t done = ::waitpid(keeper, nullptr, WNOHANG);
+    result.leftUnreaped = !(done < 0 && errno == ECHILD);
+    if (done == 0) {
+        // Still running: the case ends it, as no other will.
+        ::kill(keeper, SIGKILL);
+        ::waitpid(keeper, nullptr, 0);
+    }
+    return result;
+}
+
+// A keeper that ends as it starts is said to have done so, in words true of its end: not that
+// it did not start within the bound (it was never waited for that long), and it is not killed
+// (its process id, once reaped, may be another's).
+TEST(DesktopKeeper, AKeeperThatEndsAsItStartsIsSaidToAndReaped)
+{
+    const struct {
+        const char* how;
+        const char* said;
+    } rows[] = {
+        {"exit 3", "Window - no keeper of the desktop: it ended as it started (exit status 3)"},
+        // Every signal but the three stops is at its default in the keeper.
+        {"raise 10", "Window - no keeper of the desktop: it ended as it started (killed by SIGUSR1)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        const StartOfACase start = startAKeeper(row.how);
+        EXPECT_EQ(start.said, std::vector<std::string>{row.said});
+        EXPECT_FALSE(start.leftUnreaped);
+    }
+}
+
+// This process's threads that wait for a child's end (a keeper's reaper among them).
+int threadsWaitingForAChild()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream wchan(task.path() / "wchan");
+        std::string where;
+        count += (wchan >> where) && where == "do_wait" ? 1 : 0;
+    }
+    return count;
+}
+
+// A keeper that never answers is waited for to the bound, then killed and reaped by start
+// alone: no other thread waits for its end meanwhile, which could reap it before the kill and
+// leave its process id to another process.
+TEST(DesktopKeeper, AKeeperThatNeverAnswersIsKilledAtTheBoundAndReaped)
+{
+    const int before = threadsWaitingForAChild();
+    const pid_t earlier = desktopkeeper::lastKeeperProcess();
+    int mostWaiting = before;
+    bool keeperSeen = false;
+    StartOfACase start;
+    std::atomic<bool> done{false};
+    std::thread starting([&] {
+        start = startAKeeper("hang");
+        done = true;
+    });
+    // Watched to start's return: a waiting thread, where there is one, is there the whole time.
+    while (!done) {
+        keeperSeen = keeperSeen || desktopkeeper::lastKeeperProcess() != earlier;
+        if (keeperSeen)
+            mostWaiting = std::max(mostWaiting, threadsWaitingForAChild());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    starting.join();
+    EXPECT_EQ(mostWaiting, before) << "a thread waited for the keeper's end while start did";
+    EXPECT_EQ(start.said, std::vector<std::string>{"Window - no keeper of the desktop: it did not start within 5 s"});
+    EXPECT_FALSE(start.leftUnreaped);
+}
+
+// A stop meant for the program (`pkill -f demo`) that reaches the keeper as it starts, before its
+// own handling is set up, waits for it: the keeper lives on to answer (here that no display
+// could be noted), as it does to a stop that comes later.
+TEST(DesktopKeeper, AStopThatReachesAKeeperAsItStartsLeavesItAnswering)
+{
+    for (const int signum : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signum);
+        const StartOfACase start = startAKeeper("raise " + std::to_string(signum));
+        ASSERT_EQ(start.said.size(), 1u);
+        EXPECT_EQ(start.said[0].rfind("Window - the desktop's set-up not noted: ", 0), 0u) << start.said[0];
+        EXPECT_FALSE(start.leftUnreaped);
+    }
+}
+
+// The program's first word follows the keeper's "ready" before it switches: a program that ended
+// before it (the stop watch's end while the keeper noted a display that did not answer) changed
+// nothing, and the keeper ends without a line about it. After it, the keeper's end says what it
+// found.
+TEST_F(DesktopKeeperChild, AProgramThatEndsBeforeItsFirstWordLeavesTheKeeperNothingToSay)
+{
+    const struct {
+        const char* word; // null: none
+        const char* logged;
+    } rows[] = {
+        {nullptr, ""},
+        {"program", "Window - the desktop's keeper, after the program's end: the display at its 1024 x 768 again\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.word ? row.word : "no word");
+        char log[] = "/tmp/keeper_log_XXXXXX";
+        const int file = ::mkstemp(log);
+        ASSERT_GE(file, 0);
+        ::close(file);
+        int link = -1;
+        const pid_t keeper = keeperOfTheCase(log, link);
+        ASSERT_GT(keeper, 0);
+        EXPECT_EQ(firstLine(link), "ready");
+        if (row.word) {
+            const std::string word = std::string(row.word) + "\n";
+            EXPECT_EQ(::write(link, word.data(), word.size()), static_cast<ssize_t>(word.size()));
+        }
+        ::close(link);
+        EXPECT_TRUE(ends(keeper));
+        EXPECT_EQ(fileText(log), row.logged);
+        ::unlink(log);
+    }
 }
 
 // Started by hand there is no program to keep the desktop for, and 3 may be any file of the
