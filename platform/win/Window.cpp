@@ -31,6 +31,7 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace platform {
@@ -227,6 +228,13 @@ bool initVideo()
     });
     setMessagePump([](bool wait, int timeoutMs) { pumpEvents(wait, timeoutMs); });
     return true;
+}
+
+bool onTheVideoThread()
+{
+    if (videoThreadKnown.load())
+        return ::pthread_equal(videoThread, ::pthread_self()) != 0;
+    return ::gettid() == ::getpid();
 }
 
 HWND foregroundWindow()
