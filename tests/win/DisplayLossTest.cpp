@@ -63,10 +63,14 @@ TEST(DisplayLoss, WhatComesIsDroppedAndThePeersEndIsTheLoss)
         platform::displayloss::watchForHangUp(ends[0], &countLoss);
         // Named, so that a user (and a test of the program) tells it from the others.
         EXPECT_TRUE(untilOrAMinute([] { return aThreadNamed(platform::displayloss::kWatchThreadName); }));
-        // A keyboard's mapping changed: an event nobody asked for, read and dropped.
+        // A keyboard's mapping changed, twice: events nobody asked for, read and dropped. The
+        // second read shows the watch went on past the first, so a loss said for it is said by
+        // now.
         const char event[32] = {34};
-        ASSERT_EQ(::write(ends[1], event, sizeof event), static_cast<ssize_t>(sizeof event));
-        ASSERT_TRUE(untilOrAMinute([&] { return unread(ends[0]) == 0; })) << "the watch never read";
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(::write(ends[1], event, sizeof event), static_cast<ssize_t>(sizeof event));
+            ASSERT_TRUE(untilOrAMinute([&] { return unread(ends[0]) == 0; })) << "the watch stopped reading";
+        }
         EXPECT_EQ(losses, 0) << "data taken for the connection's end";
         if (halfClosed)
             ASSERT_EQ(::shutdown(ends[1], SHUT_WR), 0);
