@@ -421,17 +421,21 @@ int WinMain(void* instance, void*, const char* commandLine, int)
         if (!scene.isEmpty() && !demoConfig.wasRead("loadedObject"))
             userWarning(String("command line: ") + scene + " is not shown: mode " + run.mode + " (" +
                         RunReport::modeName(run.mode) + ") shows no scene named on the command line");
-        platform::outputUserLine(RunReport::startLine(run).c_str());
-        FatalSignalLine::modeUp(!run.music.empty());
     }
     const auto runStart = std::chrono::steady_clock::now();
     if (modeUp) {
-        RunShow& show = runShow();
-        std::lock_guard<std::mutex> lock(show.renderOutMutex);
-        show.run = run;
-        show.began = runStart;
-        show.renderOut = programState.application->getRenderOut();
-        show.up = true;
+        // The show is up before its start line: an end said on another thread after that line
+        // (a stop the watch carries out, the display's loss) is the show's, never the start-up's.
+        {
+            RunShow& show = runShow();
+            std::lock_guard<std::mutex> lock(show.renderOutMutex);
+            show.run = run;
+            show.began = runStart;
+            show.renderOut = programState.application->getRenderOut();
+            show.up = true;
+        }
+        platform::outputUserLine(RunReport::startLine(run).c_str());
+        FatalSignalLine::modeUp(!run.music.empty());
     }
     runMainLoop(*programState.application);
     enterStopPhase(platform::StopPhase::Ending);

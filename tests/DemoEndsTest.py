@@ -11,6 +11,7 @@ import fcntl
 import os
 import re
 import resource
+import select
 import shutil
 import signal
 import subprocess
@@ -941,6 +942,74 @@ class DisplayGoneOrStalled(OnTheDummyDisplay):
         self.assertEndedByTheLoss(status, out, err, during_start_up=True)
         self.assertRegex(out, r"\Ademo: mode 2 \(viewer\) ended during start-up")
         self.assertNoKeeperLeft()
+
+    def test_the_server_ended_while_the_start_line_is_written_ends_the_show(self):
+        # The start line held in its write (stdout a pipe already full, the line in the log
+        # before it), the server ends: the watch's end, said meanwhile on its own thread, is
+        # the show's, as the start line came before it, never "during start-up".
+        read, write = os.pipe()
+        os.set_blocking(write, False)
+        filler = 0
+        try:
+            while True:
+                filler += os.write(write, b"x" * 4096)
+        except BlockingIOError:
+            pass
+        os.set_blocking(write, True)
+        self.configure("mode 2\nfullScreen false\nscreenWidth 640\nscreenHeight 480\nrenderOut false")
+        self.remove_log()
+        process = subprocess.Popen([self.demo], cwd=self.out, env=self.x_environment(), stdout=write,
+                                   stderr=subprocess.PIPE, start_new_session=True)
+        os.close(write)
+        try:
+            self.wait_for_log(process, "demo: mode 2 (viewer) started")
+            self.x.server.kill()
+            self.x.server.wait(timeout=RUN_LIMIT)
+            # The watch has met the loss once its thread waits on the line's turn, the end it
+            # says decided: it no longer polls the connection.
+            self.wait_for_lock_wait(process, "demo display")
+            out = b""
+            deadline = time.monotonic() + self.END_LIMIT
+            while True:
+                self.assertLess(time.monotonic(), deadline, "the run did not end within %d s" % self.END_LIMIT)
+                if select.select([read], [], [], 0.1)[0]:
+                    chunk = os.read(read, 65536)
+                    if not chunk:
+                        break
+                    out += chunk
+            err = process.communicate(timeout=self.END_LIMIT)[1]
+        finally:
+            os.close(read)
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        self.assertEqual(out[:filler], b"x" * filler)
+        out = out[filler:].decode(errors="replace")
+        self.assertEndedByTheLoss(process.returncode, out, err.decode(errors="replace"))
+        self.assertRegex(out, r"\Ademo: mode 2 \(viewer\) started, 640 x 480 window, [^\n]*\ndemo: mode 2 ")
+
+    def wait_for_lock_wait(self, process, name):
+        """Waits until the process's thread of that name waits on a lock (a futex, as the
+        kernel's wait channel or the system call it is in says)."""
+        futex = {"x86_64": "202", "aarch64": "98"}.get(os.uname().machine)
+        deadline = time.monotonic() + RUN_LIMIT
+        while True:
+            for task in os.listdir("/proc/%d/task" % process.pid):
+                try:
+                    with open("/proc/%d/task/%s/comm" % (process.pid, task)) as f:
+                        if f.read().strip() != name:
+                            continue
+                    with open("/proc/%d/task/%s/wchan" % (process.pid, task)) as f:
+                        channel = f.read()
+                    with open("/proc/%d/task/%s/syscall" % (process.pid, task)) as f:
+                        call = f.read().split()[0]
+                except (OSError, IndexError):
+                    continue
+                if "futex" in channel or call == futex:
+                    return
+            self.assertIsNone(process.poll(), "the program ended before its thread %s waited on a lock" % name)
+            self.assertLess(time.monotonic(), deadline, "the thread %s never waited on a lock" % name)
+            time.sleep(0.02)
 
     def test_the_programs_own_connection_killed_ends_the_run_and_the_display_comes_back(self):
         # The server lives on (`xkill` on the program's window): the connection's loss is met

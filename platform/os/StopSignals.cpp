@@ -168,7 +168,8 @@ void endFromTheWatch()
     runCheck(now);
 }
 
-// Sleeps until a wake-up, or for at most ms (negative: no limit).
+// Sleeps until a wake-up, or for at most ms (negative: no limit). On the monotonic clock: a
+// step of the wall clock (a time server's correction, a user's date) stretches no bound.
 void sleepOnWake(int ms)
 {
     if (ms < 0) {
@@ -177,11 +178,11 @@ void sleepOnWake(int ms)
         return;
     }
     timespec until{};
-    ::clock_gettime(CLOCK_REALTIME, &until);
+    ::clock_gettime(CLOCK_MONOTONIC, &until);
     until.tv_nsec += static_cast<long>(ms) * 1000000L;
     until.tv_sec += until.tv_nsec / 1000000000L;
     until.tv_nsec %= 1000000000L;
-    while (::sem_timedwait(&wake, &until) != 0 && errno == EINTR) {
+    while (::sem_clockwait(&wake, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
     }
 }
 

@@ -87,4 +87,9 @@ bool videoNamedToShowNothing()
     return showsNothing(named("SDL_VIDEODRIVER"));
 }
 
+bool displayNamed()
+{
+    return named("DISPLAY") || named("WAYLAND_DISPLAY");
+}
+
 } // namespace platform

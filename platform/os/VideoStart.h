@@ -15,5 +15,7 @@ bool startVideo();
 bool videoShowsNothing();
 // SDL_VIDEODRIVER names a driver that shows nothing: known without starting the video.
 bool videoNamedToShowNothing();
+// DISPLAY or WAYLAND_DISPLAY names a display (whether it opens, only a start tells).
+bool displayNamed();
 
 } // namespace platform

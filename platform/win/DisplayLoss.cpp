@@ -2,6 +2,7 @@
 
 #include "platform/os/DebugOutput.h"
 #include "platform/os/StopSignals.h"
+#include "platform/os/Thread.h"
 
 #include <X11/Xlib.h>
 #include <atomic>
@@ -73,6 +74,7 @@ const char* lostDisplay()
 void watchForHangUp(int fd, void (*onLost)())
 {
     std::thread([fd, onLost] {
+        Thread::nameCallingThread(kWatchThreadName);
         for (;;) {
             pollfd wait{fd, POLLIN | POLLRDHUP, 0};
             const int ready = ::poll(&wait, 1, -1);

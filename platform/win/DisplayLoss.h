@@ -28,6 +28,8 @@ const char* lostDisplay();
 // Watches fd on a thread of its own for its peer's end (a hang-up, or the end of what it
 // sends, which is read and dropped), and calls lost there then. Tests give it a socket pair.
 void watchForHangUp(int fd, void (*lost)());
+// The watch's thread's name, as `top -H` and `ps -L` show it.
+constexpr const char* kWatchThreadName = "demo display";
 
 } // namespace displayloss
 } // namespace platform

@@ -183,7 +183,11 @@ bool isHeadless()
     if (videoNamedToShowNothing())
         return true;
     // Else the driver SDL runs says (where the display named did not open, it draws
-    // offscreen): the video starts for it here, as a box's window would start it.
+    // offscreen): the video starts for it here, as a box's window would start it, where the
+    // window system's calls belong. On another thread nothing is started: the video up says,
+    // else the environment.
+    if (!windowing::onTheVideoThread())
+        return SDL_WasInit(SDL_INIT_VIDEO) ? videoShowsNothing() : !displayNamed();
     return !windowing::initVideo() || videoShowsNothing();
 }
 
@@ -200,8 +204,10 @@ int messageBox(const char* text, const char* caption, unsigned type)
         return hook(text, caption, type);
 
     // Headless, or once the program is asked to end, nobody is there to answer a box; and a
-    // box after a posted quit would close at once.
-    if (isHeadless() || isEndRequested() || isQuitPending()) {
+    // box after a posted quit would close at once. Off the window system's thread no box
+    // either: its calls belong to that thread (a frame saved on a thread of its own reports a
+    // failure again through the main thread).
+    if (!windowing::onTheVideoThread() || isHeadless() || isEndRequested() || isQuitPending()) {
         logBox(text, caption);
         return IDOK;
     }

@@ -31,6 +31,7 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace platform {
@@ -97,10 +98,12 @@ bool noteFullScreen(SDL_Window* window, bool full)
     return wasFull;
 }
 
-// A window that goes is never left noted (its SDL window may be another's next); one that was
+// A window that went is never left noted (its SDL window may be another's next); one that was
 // in full screen is counted as closed there, in the same hold of the lock, so that an end on
-// another thread sees it as one or the other.
-void forgetClosingWindow(SDL_Window* window)
+// another thread sees it as one or the other. Called once the library's destroy has returned:
+// that is where the library gives the desktop's display mode back, and an end on another
+// thread while it waits there sees the window still in full screen.
+void forgetClosedWindow(SDL_Window* window)
 {
     DesktopChanges& d = desktopChanges();
     std::lock_guard<std::mutex> lock(d.mutex);
@@ -108,9 +111,15 @@ void forgetClosingWindow(SDL_Window* window)
     if (was == d.fullScreen.end())
         return;
     d.fullScreen.erase(was);
-    // SDL gives the desktop's display mode back as the window goes.
     ++d.closedInFullScreen;
 }
+
+// The library's destroy: SDL's, or a test's.
+void sdlWindowDestroy(void* window)
+{
+    SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+}
+WindowDestroy windowDestroy = &sdlWindowDestroy;
 
 // Out of full screen with no window left in it: the keeper checks the desktop and, where it is
 // back, forgets its note, so that the next switch notes the user's desktop afresh.
@@ -219,6 +228,13 @@ bool initVideo()
     });
     setMessagePump([](bool wait, int timeoutMs) { pumpEvents(wait, timeoutMs); });
     return true;
+}
+
+bool onTheVideoThread()
+{
+    if (videoThreadKnown.load())
+        return ::pthread_equal(videoThread, ::pthread_self()) != 0;
+    return ::gettid() == ::getpid();
 }
 
 HWND foregroundWindow()
@@ -361,15 +377,15 @@ bool destroyWindow(HWND hwnd)
     for (HWND child : children)
         destroyWindow(child);
     w = lookup(hwnd);
-    if (w->sdl)
-        forgetClosingWindow(w->sdl);
     {
         const DisplayWait onTheDisplay;
         if (w->view)
             w->view.reset();
         else if (w->sdl)
-            SDL_DestroyWindow(w->sdl);
+            windowDestroy(w->sdl);
     }
+    if (w->sdl)
+        forgetClosedWindow(w->sdl);
     w->sdl = nullptr;
 
     removeMessages(hwnd);
@@ -690,6 +706,11 @@ std::size_t fullScreenWindowsNoted()
 void setFullScreenSwitchForTest(FullScreenSwitch fullScreenSwitchForTest)
 {
     fullScreenSwitch = fullScreenSwitchForTest ? fullScreenSwitchForTest : &sdlFullScreenSwitch;
+}
+
+void setWindowDestroyForTest(WindowDestroy windowDestroyForTest)
+{
+    windowDestroy = windowDestroyForTest ? windowDestroyForTest : &sdlWindowDestroy;
 }
 
 namespace {

@@ -127,6 +127,10 @@ std::size_t fullScreenWindowsNoted();
 // flags; non-zero is a refusal); null puts the library's back.
 using FullScreenSwitch = int (*)(void* window, unsigned flags);
 void setFullScreenSwitchForTest(FullScreenSwitch fullScreenSwitch);
+// Tests: the call that destroys a window's SDL window in place of the library's (the window
+// is still noted in full screen while it runs); null puts the library's back.
+using WindowDestroy = void (*)(void* window);
+void setWindowDestroyForTest(WindowDestroy windowDestroy);
 
 // What the program changed outside its windows goes back as it was: each window still in full
 // screen back in a window (the desktop's display mode with it), a hidden cursor shown, and on X

@@ -60,6 +60,9 @@ HWND adopt(std::unique_ptr<WindowHandle> handle);
 WindowHandle* lookup(HWND hwnd);
 // Makes sure SDL video is up and the SDL event pump feeds the message queue.
 bool initVideo();
+// Whether the calling thread may make the window system's calls: the one its video started
+// on, or, before it started, the process's main thread.
+bool onTheVideoThread();
 // The window that takes keys when SDL names none: the last one shown or activated.
 HWND foregroundWindow();
 void setForegroundWindow(HWND hwnd);

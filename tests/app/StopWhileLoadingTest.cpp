@@ -15,6 +15,7 @@
 #include "platform/os/StopSignals.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
+#include "tests/support/ChildProcess.h"
 
 #include <chrono>
 #include <csignal>
@@ -24,7 +25,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -177,35 +177,22 @@ TEST(StopWhileLoading, TheRunEndsWhereTheStopIsHeardWithItsEndLineAndStatus)
         for (int i = 1; i <= kLoadingFiles; ++i)
             temp.write("progress.txt.file" + std::to_string(i), "a file the mode loads\n");
         const std::string spec = temp.path() + "|" + c.word;
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::setenv(stopChildMarker, spec.c_str(), 1);
-            const int out = ::open(temp.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open(temp.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            ::execl(self, self, "--gtest_filter=StopWhileLoadingChild.*", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // Only a guard against a hang.
-        int status = 0;
-        const auto started = std::chrono::steady_clock::now();
-        while (::waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() - started > std::chrono::minutes(2)) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-                ADD_FAILURE() << "the child did not end";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        const int status = runInChild(
+            [&] {
+                ::setenv(stopChildMarker, spec.c_str(), 1);
+                const int out = ::open(temp.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                const int err = ::open(temp.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                ::dup2(out, STDOUT_FILENO);
+                ::dup2(err, STDERR_FILENO);
+                ::execl(self, self, "--gtest_filter=StopWhileLoadingChild.*", static_cast<char*>(nullptr));
+                return 127;
+            },
+            std::chrono::minutes(2));
         const std::string out = temp.read("out.txt");
         const std::string progress = temp.exists("progress.txt") ? temp.read("progress.txt") : "";
         const std::string report = "stdout:\n" + out + "\nstderr:\n" + temp.read("err.txt") + "\nprogress:\n" + progress;
-        ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << report;
-        EXPECT_EQ(WEXITSTATUS(status), c.status) << report;
+        ASSERT_GE(status, 0) << "ended by a signal\n" << report;
+        EXPECT_EQ(status, c.status) << report;
         // The program's own lines on stdout (the child's test framework prints its own).
         std::vector<std::string> lines;
         std::istringstream outLines(out);

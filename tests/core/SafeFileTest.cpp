@@ -3,6 +3,7 @@
 
 #include "platform/os/StopSignals.h"
 #include "tests/core/FileLayerFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/SaveInterruption.h"
 #include "tests/support/StopSignalScope.h"
 #include "tests/support/Utf8Letters.h"

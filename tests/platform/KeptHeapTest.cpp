@@ -1,11 +1,11 @@
 #include "platform/os/SystemMemory.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -38,8 +38,7 @@ long minorFaults()
 // count in thousands of pages; -1 when the child failed.
 long secondFrameFaults(bool keptHeap)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const int status = runInChild([keptHeap] {
         if (keptHeap)
             platform::keepFreedHeap();
         const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -59,12 +58,11 @@ long secondFrameFaults(bool keptHeap)
         const long before = minorFaults();
         frame();
         const long thousands = (minorFaults() - before + 999) / 1000;
-        ::_exit(int(thousands > 254 ? 254 : thousands));
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return int(thousands > 254 ? 254 : thousands);
+    });
+    if (status < 0 || status == 255)
         return -1;
-    return long(WEXITSTATUS(status)) * 1000;
+    return long(status) * 1000;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // bound on the waits on the display; and the run ended at once on the thread that asks.
 #include "platform/os/StopSignals.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/StopSignalScope.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <iterator>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -218,31 +216,6 @@ bool watchLooksMore(unsigned more)
 // A display bound any wait has reached at once.
 constexpr double kAtOnce = 0.0;
 
-// Runs body in a child process (it ends the child itself): its exit status, or -1 when it was
-// ended by a signal or, a guard against a hang, did not end within a minute.
-int statusOfAChild(const std::function<void()>& body)
-{
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        body();
-        std::_Exit(127);
-    }
-    int status = 0;
-    const auto started = std::chrono::steady_clock::now();
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() - started > std::chrono::minutes(1)) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 } // namespace
 
 // In the show the frame loop carries out a stop itself: check points pass it, and the watch
@@ -350,12 +323,12 @@ TEST(StopSignals, EndTheRunHereRunsTheCheckOnThisThreadInEveryPhase)
         EXPECT_NE(stopCheckThread, ::gettid());
     }
     // In a child process: an end that waited for itself would leave the child hanging.
-    EXPECT_EQ(statusOfAChild([] {
+    EXPECT_EQ(runInChild([] {
                   stopChecksRun = 0;
                   nestedEnds = 0;
                   platform::setStopCheck(&endAgainInsideTheCheck, kNoWatch, 3600.0);
                   platform::endTheRunHere();
-                  std::_Exit(stopChecksRun == 2 && stopCheckThread == ::gettid() ? 0 : 2);
+                  return stopChecksRun == 2 && stopCheckThread == ::gettid() ? 0 : 2;
               }),
               0);
 }
@@ -365,7 +338,7 @@ TEST(StopSignals, EndTheRunHereRunsTheCheckOnThisThreadInEveryPhase)
 TEST(StopSignals, ASpanLeftSetEndsWithTheProcessByItsOwnStatus)
 {
     for (platform::StopPhase phase : {platform::StopPhase::CheckPoints, platform::StopPhase::Ending}) {
-        EXPECT_EQ(statusOfAChild([phase] {
+        EXPECT_EQ(runInChild([phase]() -> int {
                       platform::setStopCheck(&countStopCheck);
                       platform::setStopPhase(phase);
                       std::exit(3);
@@ -385,7 +358,7 @@ std::atomic<pid_t> enderThread{0};
 // process: two ends waiting for each other would leave the child hanging).
 TEST(StopSignals, EndTheRunHereInsideASaveLetsAnEndUnderWayGoOn)
 {
-    EXPECT_EQ(statusOfAChild([] {
+    EXPECT_EQ(runInChild([] {
                   StopSignalScope scope;
                   stopChecksRun = 0;
                   platform::setStopCheck(&countStopCheck, kNoWatch, 3600.0);
@@ -400,7 +373,7 @@ TEST(StopSignals, EndTheRunHereInsideASaveLetsAnEndUnderWayGoOn)
                   platform::endTheRunHere();
                   other.join();
                   platform::endStopHold();
-                  std::_Exit(stopChecksRun == 2 ? 0 : 2);
+                  return stopChecksRun == 2 ? 0 : 2;
               }),
               0);
 }

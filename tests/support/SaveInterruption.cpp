@@ -56,15 +56,3 @@ bool killSaveAt(SafeFile::Step step, int nth, const std::function<void()>& work)
     }
     return false;
 }
-
-int runInChild(const std::function<int()>& work)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(work());
-    if (child < 0)
-        return -1;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}

@@ -9,7 +9,3 @@
 // kill -9 at a chosen point of a save. The child never returns into the test.
 // Returns true when the child was killed there, false when it finished without reaching it.
 bool killSaveAt(SafeFile::Step step, int nth, const std::function<void()>& work);
-
-// Runs work in a forked child and returns its exit status (work's result), or -1 when it
-// did not exit normally.
-int runInChild(const std::function<int()>& work);

@@ -1,14 +1,20 @@
+#include "platform/os/DebugOutput.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowHandle.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/SdlInput.h"
 #include "tests/support/Utf8Letters.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -129,4 +135,94 @@ TEST_F(MessageBoxWindow, TheSystemAskingToEndClosesTheBoxAndNoLaterBoxWaits)
     watch(later, [](HWND) {});
     EXPECT_EQ(messageBox("later", "later", MB_OK), IDOK);
     EXPECT_EQ(later.paints, 0);
+}
+
+namespace {
+
+const char* const offThreadChildMarker = "ENGINE_BOX_OFF_THE_VIDEO_THREAD_CHILD";
+
+// What a thread other than the main one finds: whether headless, whether a box was logged
+// rather than shown, and whether the video was up after it.
+struct OffThread {
+    bool headless = false;
+    bool logged = false;
+    bool videoUp = false;
+};
+
+OffThread onAnotherThread(Seen& seen)
+{
+    OffThread found;
+    std::string said;
+    const DebugSink before = setDebugSink([&said](const char* text, TextKind) { said += text; });
+    watch(seen, [](HWND box) { pushClick(box, IDOK); });
+    std::thread([&found] {
+        found.headless = isHeadless();
+        EXPECT_EQ(messageBox("a frame could not be saved", "JPEG", MB_OK), IDOK);
+    }).join();
+    setCallProcHook({});
+    setDebugSink(before);
+    found.logged = said.find("MessageBox [JPEG] a frame could not be saved\n") != std::string::npos;
+    found.videoUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    return found;
+}
+
+} // namespace
+
+// The child: a fresh process, no video driver named, nothing started yet.
+TEST(MessageBoxOffTheVideoThreadChild, NoVideoStartAndNoBoxOffTheVideoThread)
+{
+    if (!std::getenv(offThreadChildMarker))
+        GTEST_SKIP() << "runs only as the child of MessageBoxOffTheVideoThread";
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    struct Step {
+        const char* display; // null: none named
+        bool startOnTheMainThread;
+        bool headless;
+    };
+    const Step steps[] = {
+        // Before any start: the environment answers, and nothing is started.
+        {nullptr, false, true},
+        {":1999", false, false},
+        // Started on the main thread (offscreen): the running driver answers, not the display named.
+        {":1999", true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.display ? step.display : "no display") +
+                     (step.startOnTheMainThread ? ", started" : ""));
+        if (step.display)
+            ::setenv("DISPLAY", step.display, 1);
+        else
+            ::unsetenv("DISPLAY");
+        if (step.startOnTheMainThread) {
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            ASSERT_TRUE(windowing::initVideo());
+            ::unsetenv("SDL_VIDEODRIVER");
+        }
+        Seen seen;
+        const OffThread found = onAnotherThread(seen);
+        EXPECT_EQ(found.headless, step.headless);
+        EXPECT_TRUE(found.logged) << "the box was not logged";
+        EXPECT_EQ(seen.paints, 0) << "a box shown off the video thread";
+        EXPECT_EQ(found.videoUp, step.startOnTheMainThread) << "the video's start is the main thread's";
+    }
+}
+
+// The window system's calls belong to the thread its video started on, the main one in the
+// program: a message from another thread (a frame's save on a thread of its own) starts no
+// video and shows no box there; it goes to the log.
+TEST(MessageBoxOffTheVideoThread, StartsNoVideoAndShowsNoBox)
+{
+    if (std::getenv(offThreadChildMarker))
+        GTEST_SKIP() << "this is the child";
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    EXPECT_EQ(runInChild([&self] {
+                  ::setenv(offThreadChildMarker, "1", 1);
+                  ::execl(self, self, "--gtest_filter=MessageBoxOffTheVideoThreadChild.*",
+                          static_cast<char*>(nullptr));
+                  return 127;
+              }),
+              0);
 }

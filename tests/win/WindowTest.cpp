@@ -537,6 +537,7 @@ protected:
     void TearDown() override
     {
         setFullScreenSwitchForTest(nullptr);
+        setWindowDestroyForTest(nullptr);
         WindowTest::TearDown();
         givenBack();
     }
@@ -569,6 +570,17 @@ protected:
     {
         notedAtTheSwitch = fullScreenWindowsNoted();
         return refuse ? -1 : 0;
+    }
+
+    // The library's destroy, held while an end on another thread gives the desktop back (as
+    // when the display does not answer the destroy): what was noted then, and what that end said.
+    static inline std::size_t notedInTheDestroy = 0;
+    static inline std::string saidInTheDestroy;
+    static void destroyWhileAnotherThreadEnds(void* window)
+    {
+        notedInTheDestroy = fullScreenWindowsNoted();
+        std::thread([] { saidInTheDestroy = givenBack(); }).join();
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window));
     }
 };
 
@@ -612,6 +624,33 @@ TEST_F(DesktopGivenBackTest, AWindowDestroyedInFullScreenIsNoLongerNotedAndTheLi
     EXPECT_EQ(givenBack(), "Window - the desktop given back: 1 full-screen window closed, each leaving full screen as "
                            "it went" + displayAgain() + "\n");
     EXPECT_EQ(givenBack(), "") << "given back once";
+}
+
+// The library gives the display mode back inside its destroy: until that returns the window is
+// still in full screen, and an end on another thread meanwhile says so, not that it closed.
+TEST_F(DesktopGivenBackTest, AWindowCountsAsClosedOnlyOnceTheLibrarysDestroyReturned)
+{
+    shownAndQuiet();
+    ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Desktop));
+    setWindowDestroyForTest(&destroyWhileAnotherThreadEnds);
+    notedInTheDestroy = 99;
+    saidInTheDestroy.clear();
+    {
+        // The destroy has not waited past the display's bound (none is set without a check): the
+        // other thread's end asks the keeper, and the note stays for the rest of the case.
+        struct DisplayBound {
+            DisplayBound() { platform::setStopCheck(+[] {}, 3600.0, 3600.0); }
+            ~DisplayBound() { platform::setStopCheck(nullptr); }
+        } bound;
+        ASSERT_TRUE(destroyWindow(hwnd));
+    }
+    hwnd = nullptr;
+    EXPECT_EQ(notedInTheDestroy, 1u);
+    EXPECT_EQ(saidInTheDestroy, "Window - the desktop given back from another thread: 1 full-screen window left to "
+                                "the process's end" + displayAgain() + "\n");
+    EXPECT_EQ(fullScreenWindowsNoted(), 0u);
+    EXPECT_EQ(givenBack(), "Window - the desktop given back: 1 full-screen window closed, each leaving full screen as "
+                           "it went" + displayAgain() + "\n");
 }
 
 TEST_F(DesktopGivenBackTest, AWindowStillInFullScreenIsTakenOutOfItAndTheCursorShown)
