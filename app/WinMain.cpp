@@ -434,7 +434,10 @@ int WinMain(void* instance, void*, const char* commandLine, int)
             show.renderOut = programState.application->getRenderOut();
             show.up = true;
         }
-        platform::outputUserLine(RunReport::startLine(run).c_str());
+        // An end another thread said meanwhile (the display lost just now) is the run's last
+        // line: no start line after it.
+        if (endStatus.load() < 0)
+            platform::outputUserLine(RunReport::startLine(run).c_str());
         FatalSignalLine::modeUp(!run.music.empty());
     }
     runMainLoop(*programState.application);

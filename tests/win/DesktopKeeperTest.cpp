@@ -246,12 +246,14 @@ struct StartOfACase {
     bool leftUnreaped = true;
 };
 
-StartOfACase startAKeeper(const std::string& how)
+StartOfACase startAKeeper(const std::string& how, std::atomic<bool>* returned = nullptr)
 {
     StartOfACase result;
     DebugCapture capture;
     ::setenv(keeperStart::kVariable, how.c_str(), 1);
     const bool started = desktopkeeper::start(":65000");
+    if (returned)
+        *returned = true;
     ::unsetenv(keeperStart::kVariable);
     EXPECT_FALSE(started) << "a keeper runs for a display no server holds";
     result.said = capture.lines();
@@ -312,11 +314,10 @@ TEST(DesktopKeeper, AKeeperThatNeverAnswersIsKilledAtTheBoundAndReaped)
     bool keeperSeen = false;
     StartOfACase start;
     std::atomic<bool> done{false};
-    std::thread starting([&] {
-        start = startAKeeper("hang");
-        done = true;
-    });
-    // Watched to start's return: a waiting thread, where there is one, is there the whole time.
+    // Watched to start's return, not past it: the case's own wait for a keeper start left
+    // running would count too.
+    std::thread starting([&] { start = startAKeeper("hang", &done); });
+    // A waiting thread, where there is one, is there the whole time.
     while (!done) {
         keeperSeen = keeperSeen || desktopkeeper::lastKeeperProcess() != earlier;
         if (keeperSeen)
