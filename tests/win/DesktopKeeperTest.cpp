@@ -7,6 +7,7 @@
 #include "platform/win/Window.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/KeeperStart.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -225,19 +226,6 @@ std::string firstLine(int link)
     return line;
 }
 
-std::string fileText(const std::string& path)
-{
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "r")) {
-        char chunk[512];
-        std::size_t n = 0;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            text.append(chunk, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
 // A keeper's start made as a case says (keeperStart), for a display no server holds: the lines
 // the program's side said of it, and whether it is left unreaped (it is start's to reap: no
 // other thread waits for one that never answered).
@@ -373,7 +361,7 @@ TEST_F(DesktopKeeperChild, AProgramThatEndsBeforeItsFirstWordLeavesTheKeeperNoth
         }
         ::close(link);
         EXPECT_TRUE(ends(keeper));
-        EXPECT_EQ(fileText(log), row.logged);
+        EXPECT_EQ(readWholeFile(log), row.logged);
         ::unlink(log);
     }
 }
