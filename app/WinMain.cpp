@@ -6,6 +6,7 @@
 #include "app/FatalSignalLine.h"
 #include "app/GfxSetupAdapter.h"
 #include "app/ProgramState.h"
+#include "app/RunLines.h"
 #include "app/RunReport.h"
 #include "app/SetupDialog.h"
 #include "app/SoundSystem.h"
@@ -19,6 +20,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/os/StopSignals.h"
+#include "platform/os/TerminalQueue.h"
 #include "platform/win/DisplayLoss.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
@@ -28,7 +30,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -146,9 +147,13 @@ RunShow& runShow()
     return show;
 }
 
-// The exit status of the run once its end line is claimed (-1 before): one end line a run,
-// said by whichever thread ends it first; the other's is not said.
-std::atomic<int> endStatus{-1};
+// The run's start and end lines, and the exit status once the end line is claimed. Never
+// destroyed: an end at the exit may say it.
+RunLines& runLines()
+{
+    static RunLines& lines = *new RunLines;
+    return lines;
+}
 
 struct EndLine {
     std::string text;
@@ -158,11 +163,7 @@ struct EndLine {
 // Says the end line, unless another thread has claimed it: false then.
 bool sayEndLine(const EndLine& end)
 {
-    int none = -1;
-    if (!endStatus.compare_exchange_strong(none, end.status))
-        return false;
-    platform::outputUserLine(end.text.c_str());
-    return true;
+    return runLines().sayEnd(end.text, end.status);
 }
 
 // The main thread whose end line another thread said: that thread ends the process.
@@ -170,6 +171,16 @@ bool sayEndLine(const EndLine& end)
 {
     for (;;)
         platform::sleepMs(1000);
+}
+
+// The main thread's own end, as the run returns: its end line, unless another thread said one
+// first, and the terminal's short chance at what is queued for it.
+int endOnTheMainThread(const EndLine& end)
+{
+    if (!sayEndLine(end))
+        waitForTheOtherEnd();
+    platform::giveTheTerminalItsTime();
+    return end.status;
 }
 
 // Why the run ended, as the end line says it: a fatal error since the run began, a signal, what
@@ -242,7 +253,7 @@ EndLine showEnd()
 // its phase's end, as before.
 void endTheRun()
 {
-    if (endStatus.load() < 0) {
+    if (runLines().endStatus() < 0) {
         const bool lost = platform::displayloss::lostDisplay() != nullptr;
         if (!lost && platform::stopPhase() == platform::StopPhase::CheckPoints && !platform::isEndRequested() &&
             !programState.endedBy)
@@ -252,9 +263,9 @@ void endTheRun()
     FatalSignalLine::ending();
     // No exit handler runs past _Exit: a display mode of full screen goes back here.
     platform::giveBackTheDesktop();
-    std::fflush(nullptr);
+    platform::giveTheTerminalItsTime();
     // The objects of the run stay as they are: the process ends here, past their owners.
-    std::_Exit(endStatus.load());
+    std::_Exit(runLines().endStatus());
 }
 
 // The phase of the run's stop check, where the program's own entry set one (a test's process
@@ -271,10 +282,7 @@ int endBeforeTheMode(const char* failure = nullptr)
     if (failure)
         startOfRun.failure = failure;
     enterStopPhase(platform::StopPhase::Ending);
-    const EndLine end = startUpEnd();
-    if (!sayEndLine(end))
-        waitForTheOtherEnd();
-    return end.status;
+    return endOnTheMainThread(startUpEnd());
 }
 
 // The run's span for the fatal errors' report.
@@ -285,30 +293,34 @@ struct FatalErrorRun {
     FatalErrorRun& operator=(const FatalErrorRun&) = delete;
 };
 
-} // namespace
+// -- the phases of a run, in the order WinMain takes them ----------------------------------
 
-int WinMain(void* instance, void*, const char* commandLine, int)
+// A run starts afresh, even when one process runs the program twice: its start for the lines of
+// an end before the mode is up, no line said yet, no show up. The program's own entry asks for
+// the stop check: a stop from here until the mode is loaded ends the run where it is heard (one
+// that came before, in main, at once); past that the watch bounds the end, and the display's
+// loss ends the run, to the process's end.
+void beginTheRun(int fatalErrorsBefore)
 {
-    const FatalErrorRun fatalErrorRun;
-    // A fatal error anywhere in this run, shutdown included, makes the exit status non-zero;
-    // so does a start-up that ends before the main window.
-    const int fatalErrorsBefore = fatalErrorCount();
     startOfRun.began = std::chrono::steady_clock::now();
     startOfRun.fatalErrorsBefore = fatalErrorsBefore;
     startOfRun.mode = 0;
     startOfRun.modeKnown = false;
     startOfRun.failure = nullptr;
-    endStatus = -1;
+    runLines().begin();
     runShow().up = false;
     framesDrawn = 0;
-    // The program's own entry asks for it: a stop from here until the mode is loaded ends the
-    // run where it is heard (one that came before, in main, at once); past that the watch
-    // bounds the end, and the display's loss ends the run, to the process's end.
     if (programState.stopEndsStartUp) {
         platform::setStopCheck(&endTheRun);
         platform::checkForStop();
     }
-    programState.instance = instance;
+}
+
+// The engine's set-up, demo.cfg and the command line. False where the run ends here: without
+// its configuration, or with a scene it cannot show, nothing waits in a setup dialog for
+// choices that were never read.
+bool readTheConfiguration(const char* commandLine, int fatalErrorsBefore)
+{
     initCOM();
     initMath();
     resetTime();
@@ -325,130 +337,160 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     // The mode before the line that says it is known: the stop check may read them meanwhile.
     startOfRun.mode = demoConfig.getEntryCount() > 0 ? demoConfig.getInt("mode") : 0;
     startOfRun.modeKnown = demoConfig.getEntryCount() > 0;
-    // Without its configuration, or with a scene it cannot show, the run ends here: nothing
-    // waits in a setup dialog for choices that were never read.
     if (fatalErrorCount() > fatalErrorsBefore)
-        return endBeforeTheMode();
+        return false;
     const String sceneProblem = commandLineProblem(commandLine);
     if (!sceneProblem.isEmpty()) {
         fatalError(sceneProblem);
-        return endBeforeTheMode();
+        return false;
     }
     demoContainer.init(demoConfig.getString("containerFileName"), demoConfig.getBool("generateContainer"));
     applyCommandLineKeepingDataFolders(commandLine, demoConfig);
+    return true;
+}
 
+// The graphics adapter, the Renderer's from here. False, said in a box, where there is none.
+bool openTheGraphics()
+{
     platform::Gfx* gfx = platform::Gfx::create();
     if (!gfx) {
         startOfRun.failure = "Couldn't create Direct3D8 interface probably need to set drivers";
         warningBox(startOfRun.failure.load());
-        return endBeforeTheMode();
+        return false;
     }
     Renderer::setGlobalDirect3D(gfx);
+    return true;
+}
 
-    // The setup dialog: presets from the configuration, then its own message loop.
-    programState.quit = false;
-    programState.endedBy = nullptr;
-    programState.sizeMove = false;
-    GfxSetupAdapter adapter(gfx);
+// A dialog no display shows would wait for ever; a screen no display has is 0 x 0: the dialog
+// passes with demo.cfg's choices, in a window.
+void presetWhereNoDisplayShows(SetupDialog& dialog)
+{
+    if (!platform::isHeadless())
+        return;
+    if (!demoConfig.getBool("fastStart")) {
+        // Only a file that asks for the dialog is told it is not shown.
+        if (demoConfig.has("fastStart"))
+            userFileWarning(demoConfig.place("fastStart") +
+                            ": fastStart false asks for the setup dialog, which no display can show here; "
+                            "started with demo.cfg's choices, as fastStart true does");
+        dialog.passAtOnce();
+    }
+    if (demoConfig.getBool("fullScreen")) {
+        userFileWarning(demoConfig.place("fullScreen") +
+                        ": fullScreen true, but there is no screen to fill here; started in a window of " +
+                        demoConfig.getInt("screenWidth") + " x " + demoConfig.getInt("screenHeight"));
+        dialog.presetWindow();
+    }
+}
+
+// The main window's settings from the choices the dialog took.
+WindowSettings settingsChosen(const SetupDialog& dialog, void* instance)
+{
+    const ResolutionDesc& mode = dialog.chosenMode();
+    if (programState.choices.textures16Bit)
+        defaultTextureFormat.set15Bit(true);
+    const SetupChoices& choices = programState.choices;
+    WindowSettings settings;
+    settings.width = mode.width;
+    settings.height = mode.height;
+    settings.fullScreen = choices.fullScreen;
+    settings.instance = instance;
+    settings.stencil = choices.stencil;
+    settings.title = title;
+    settings.softwareVertexProcessing = choices.softwareVertex;
+    settings.backBufferFormat = GfxSetupAdapter::toTextureFormat(mode.format);
+    settings.glow = choices.glow;
+    settings.adapter = choices.adapterIndex;
+    settings.refreshRate = mode.refreshRate;
+    settings.multiSampleType = dialog.chosenSamples();
+    return settings;
+}
+
+// The names of the sound drivers, for the setup dialog's list.
+std::vector<std::string> soundDriverNames()
+{
     std::vector<std::string> drivers;
     for (int i = 0; i < SoundSystem::getDriverCount(); ++i)
         drivers.push_back(SoundSystem::getDriverName(i));
-    WindowSettings settings;
-    {
-        SetupDialog dialog(adapter, demoConfig, drivers);
-        // A dialog no display shows would wait for ever; a screen no display has is 0 x 0.
-        if (platform::isHeadless()) {
-            if (!demoConfig.getBool("fastStart")) {
-                // Only a file that asks for the dialog is told it is not shown.
-                if (demoConfig.has("fastStart"))
-                    userFileWarning(demoConfig.place("fastStart") +
-                                    ": fastStart false asks for the setup dialog, which no display can show here; "
-                                    "started with demo.cfg's choices, as fastStart true does");
-                dialog.passAtOnce();
-            }
-            if (demoConfig.getBool("fullScreen")) {
-                userFileWarning(demoConfig.place("fullScreen") +
-                                ": fullScreen true, but there is no screen to fill here; started in a window of " +
-                                demoConfig.getInt("screenWidth") + " x " + demoConfig.getInt("screenHeight"));
-                dialog.presetWindow();
-            }
-        }
-        const bool started = dialog.run(true);
-        programState.choices = dialog.choices();
-        if (!started || programState.choices.cancelled) {
-            programState.endedBy = programState.choices.leftBy;
-            releaseDirect3D();
-            // Leaving the dialog is the user's choice; a dialog that never opened is not.
-            return endBeforeTheMode(dialog.wasOpened() ? nullptr : "the setup dialog could not be opened");
-        }
-        if (!dialog.checkSelection()) {
-            releaseDirect3D();
-            return endBeforeTheMode("ModeSelection failed");
-        }
-        const ResolutionDesc& mode = dialog.chosenMode();
-        if (programState.choices.textures16Bit)
-            defaultTextureFormat.set15Bit(true);
-        const SetupChoices& choices = programState.choices;
-        settings.width = mode.width;
-        settings.height = mode.height;
-        settings.fullScreen = choices.fullScreen;
-        settings.instance = instance;
-        settings.stencil = choices.stencil;
-        settings.title = title;
-        settings.softwareVertexProcessing = choices.softwareVertex;
-        settings.backBufferFormat = GfxSetupAdapter::toTextureFormat(mode.format);
-        settings.glow = choices.glow;
-        settings.adapter = choices.adapterIndex;
-        settings.refreshRate = mode.refreshRate;
-        settings.multiSampleType = dialog.chosenSamples();
-    }
+    return drivers;
+}
 
+// The setup dialog's own message loop, its presets from the configuration. False where the run
+// ends there (failure: see RunStart; null where the user left it); the dialog stays the
+// caller's to its end, as the end line comes before it goes.
+bool runTheSetupDialog(SetupDialog& dialog, void* instance, WindowSettings& settings, const char*& failure)
+{
+    presetWhereNoDisplayShows(dialog);
+    const bool started = dialog.run(true);
+    programState.choices = dialog.choices();
+    if (!started || programState.choices.cancelled) {
+        programState.endedBy = programState.choices.leftBy;
+        // Leaving the dialog is the user's choice; a dialog that never opened is not.
+        failure = dialog.wasOpened() ? nullptr : "the setup dialog could not be opened";
+        return false;
+    }
+    if (!dialog.checkSelection()) {
+        failure = "ModeSelection failed";
+        return false;
+    }
+    settings = settingsChosen(dialog, instance);
+    return true;
+}
+
+// The main window and the mode's loading. Whether the mode is up; from here the main thread
+// carries out a stop itself, and the watch bounds it where the display does not answer.
+bool startTheMode(const WindowSettings& settings, int fatalErrorsBefore)
+{
     Renderer::deviceResetCount = 0;
     soundSystem.selectDriver(programState.choices.soundDriverIndex);
-
     FatalSignalLine::startingMode(demoConfig.getInt("mode"));
     programState.application = new Application();
     programState.application->createWindow(settings);
-    // The mode is loaded (or its start failed): from here the main thread carries out a stop
-    // itself, and the watch bounds it where the display does not answer.
     const bool modeUp = modeStarted(*programState.application, fatalErrorsBefore);
     enterStopPhase(modeUp ? platform::StopPhase::OwnStop : platform::StopPhase::Ending);
-    RunDescription run;
-    if (modeUp) {
-        run = describeRun(*programState.application, settings);
-        // The command line's scene takes the place of loadedObject, which only some modes read.
-        const String scene = commandLinePath(commandLine);
-        if (!scene.isEmpty() && !demoConfig.wasRead("loadedObject"))
-            userWarning(String("command line: ") + scene + " is not shown: mode " + run.mode + " (" +
-                        RunReport::modeName(run.mode) + ") shows no scene named on the command line");
+    return modeUp;
+}
+
+// What the show's start line says. The command line's scene takes the place of loadedObject,
+// which only some modes read: a mode that reads none says so.
+RunDescription describeTheShow(const WindowSettings& settings, const char* commandLine)
+{
+    const RunDescription run = describeRun(*programState.application, settings);
+    const String scene = commandLinePath(commandLine);
+    if (!scene.isEmpty() && !demoConfig.wasRead("loadedObject"))
+        userWarning(String("command line: ") + scene + " is not shown: mode " + run.mode + " (" +
+                    RunReport::modeName(run.mode) + ") shows no scene named on the command line");
+    return run;
+}
+
+// The show is up before its start line: an end said on another thread after that line (a stop
+// the watch carries out, the display's loss) is the show's, never the start-up's. An end
+// another thread said meanwhile (the display lost just now) is the run's last line: no start
+// line after it.
+void sayTheShowIsUp(const RunDescription& run, std::chrono::steady_clock::time_point began)
+{
+    {
+        RunShow& show = runShow();
+        std::lock_guard<std::mutex> lock(show.renderOutMutex);
+        show.run = run;
+        show.began = began;
+        show.renderOut = programState.application->getRenderOut();
+        show.up = true;
     }
-    const auto runStart = std::chrono::steady_clock::now();
-    if (modeUp) {
-        // The show is up before its start line: an end said on another thread after that line
-        // (a stop the watch carries out, the display's loss) is the show's, never the start-up's.
-        {
-            RunShow& show = runShow();
-            std::lock_guard<std::mutex> lock(show.renderOutMutex);
-            show.run = run;
-            show.began = runStart;
-            show.renderOut = programState.application->getRenderOut();
-            show.up = true;
-        }
-        // An end another thread said meanwhile (the display lost just now) is the run's last
-        // line: no start line after it.
-        if (endStatus.load() < 0)
-            platform::outputUserLine(RunReport::startLine(run).c_str());
-        FatalSignalLine::modeUp(!run.music.empty());
-    }
-    runMainLoop(*programState.application);
-    enterStopPhase(platform::StopPhase::Ending);
+    runLines().sayStart(RunReport::startLine(run));
+    FatalSignalLine::modeUp(!run.music.empty());
+}
+
+// The show's end on the main thread: its frames counted (the render-out's last ones saved
+// before its count is read), then the application, the adapter, the container and the sound
+// thread let go, before the process (and SDL) goes.
+RunEnding closeTheShow(std::chrono::steady_clock::time_point began)
+{
     FatalSignalLine::ending();
     RunEnding ending;
     ending.frames = programState.application->getFrameNumber();
-    ending.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
-
-    // The render-out's last frames are saved before its count is read.
+    ending.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     programState.application->finishRenderOut();
     if (const RenderOut* renderOut = programState.application->getRenderOut()) {
         ending.framesWritten = renderOut->getFramesWritten();
@@ -466,14 +508,46 @@ int WinMain(void* instance, void*, const char* commandLine, int)
     programState.application = nullptr;
     releaseDirect3D();
     demoContainer.save();
-    // The sound thread is stopped before the process (and SDL) goes.
     soundSystem.shutdown();
+    return ending;
+}
 
+} // namespace
+
+int WinMain(void* instance, void*, const char* commandLine, int)
+{
+    const FatalErrorRun fatalErrorRun;
+    // A fatal error anywhere in this run, shutdown included, makes the exit status non-zero;
+    // so does a start-up that ends before the main window.
+    const int fatalErrorsBefore = fatalErrorCount();
+    beginTheRun(fatalErrorsBefore);
+    programState.instance = instance;
+    if (!readTheConfiguration(commandLine, fatalErrorsBefore) || !openTheGraphics())
+        return endBeforeTheMode();
+    WindowSettings settings;
+    {
+        programState.quit = false;
+        programState.endedBy = nullptr;
+        programState.sizeMove = false;
+        GfxSetupAdapter adapter(Renderer::getGlobalDirect3D());
+        SetupDialog dialog(adapter, demoConfig, soundDriverNames());
+        const char* failure = nullptr;
+        if (!runTheSetupDialog(dialog, instance, settings, failure)) {
+            releaseDirect3D();
+            return endBeforeTheMode(failure);
+        }
+    }
+    const bool modeUp = startTheMode(settings, fatalErrorsBefore);
+    const RunDescription run = modeUp ? describeTheShow(settings, commandLine) : RunDescription{};
+    const auto runStart = std::chrono::steady_clock::now();
+    if (modeUp)
+        sayTheShowIsUp(run, runStart);
+    runMainLoop(*programState.application);
+    enterStopPhase(platform::StopPhase::Ending);
+    RunEnding ending = closeTheShow(runStart);
     if (!modeUp)
         return endBeforeTheMode();
     const bool fatal = endingCause(ending, fatalErrorsBefore);
-    const EndLine end{RunReport::endLine(run, ending), RunReport::exitStatus(fatal, !ending.displayLost.empty())};
-    if (!sayEndLine(end))
-        waitForTheOtherEnd();
-    return end.status;
+    return endOnTheMainThread(
+        {RunReport::endLine(run, ending), RunReport::exitStatus(fatal, !ending.displayLost.empty())});
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Clipped pixels of the test bench's keys at the views the README's bench table names.
+"""Clipped pixels of the test bench's keys at the views the bench table of docs/modes.md names.
 
 usage: bench_figures.py BUILD_DIR [--seconds 3] [--keep DIR] [--only KEY ...] [--jobs N]
 
@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from show_figures import frame_figures  # noqa: E402
 
 FIRST = (0.0, 0.0, 1.0)
-# (key, view name, turn, tilt, distance): the README's bench table, and each of its keys at
+# (key, view name, turn, tilt, distance): docs/modes.md's bench table, and each of its keys at
 # the first view (and the spiral tubes there, which pass the camera).
 VIEWS = [
     ("C", "first", *FIRST),

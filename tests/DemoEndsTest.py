@@ -16,6 +16,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import termios
 import threading
 import time
@@ -279,12 +280,15 @@ class AuthorityGate:
     server anything, so a connection is known before the server hears of it. When the desktop's
     keeper reads it, the server is stopped first: the keeper's note of the display, which the
     program's first switch to full screen waits for, then waits on a server that does not
-    answer. program is the process the readers are looked for in (it and its children)."""
+    answer. program is the process the readers are looked for in (it and its descendants).
+    With keeper_reads 2 it is the keeper's second connection that the server is stopped for: the
+    first is its note, the second the check the program asks for at its end."""
 
-    def __init__(self, work, server):
+    def __init__(self, work, server, keeper_reads=1):
         self.path = os.path.join(work, "authority")
         os.mkfifo(self.path)
         self.server = server
+        self.keeper_reads = keeper_reads
         self.program = None
         self.stopped = threading.Event()
         self.ending = False
@@ -296,7 +300,10 @@ class AuthorityGate:
         if self.program is None:
             return []
         found = []
-        for pid in [self.program] + children(self.program):
+        family = [self.program]
+        for pid in family:
+            family += children(pid)
+        for pid in family:
             try:
                 fds = os.listdir("/proc/%d/fd" % pid)
                 if any(os.readlink("/proc/%d/fd/%s" % (pid, fd)) == self.path for fd in fds):
@@ -316,8 +323,10 @@ class AuthorityGate:
                 # The reader's open returns with the test's: its descriptor is there soon after.
                 readers = self.when(self.readers)
                 if not self.stopped.is_set() and any(is_a_keeper(pid) for pid in readers):
-                    os.kill(self.server, signal.SIGSTOP)
-                    self.stopped.set()
+                    self.keeper_reads -= 1
+                    if self.keeper_reads == 0:
+                        os.kill(self.server, signal.SIGSTOP)
+                        self.stopped.set()
             finally:
                 os.close(fd)
             # Once they have let go, the next open is a new reader's.
@@ -386,12 +395,15 @@ class OnTheDummyDisplay(DemoRunFixture):
             self.assertLess(time.monotonic(), deadline, "a keeper of the desktop is left running")
             time.sleep(0.05)
 
-    def started_run(self, keys, ready, program=PROGRAM, wait_for_mode=True, env=None, full_screen=True):
+    def started_run(self, keys, ready, program=PROGRAM, wait_for_mode=True, env=None, full_screen=True,
+                    render_out=False, streams=None):
         """The program in full screen at program's size (or in a window of that size), once
-        ready(process) has returned."""
+        ready(process) has returned; with render_out, its frames written as small JPEG files; its
+        stdout and stderr pipes the test reads, unless streams gives them."""
         width, height = program[0].split("x")
-        self.configure(keys + "\nfullScreen %s\nscreenWidth %s\nscreenHeight %s\nrenderOut false" %
-                       ("true" if full_screen else "false", width, height))
+        out = 'true\nrenderOutX 64\nrenderOutY 48\njpegPrefix "frame"' if render_out else "false"
+        self.configure(keys + "\nfullScreen %s\nscreenWidth %s\nscreenHeight %s\nrenderOut %s" %
+                       ("true" if full_screen else "false", width, height, out))
         # The progress read from the log is this run's.
         self.remove_log()
 
@@ -400,8 +412,9 @@ class OnTheDummyDisplay(DemoRunFixture):
             signal.signal(signal.SIGQUIT, signal.SIG_DFL)
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
-        process = subprocess.Popen([self.demo], cwd=self.out, env=env or self.x_environment(), stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, start_new_session=True, preexec_fn=as_a_terminal_starts_it)
+        process = subprocess.Popen([self.demo], cwd=self.out, env=env or self.x_environment(),
+                                   start_new_session=True, preexec_fn=as_a_terminal_starts_it,
+                                   **(streams or dict(stdout=subprocess.PIPE, stderr=subprocess.PIPE)))
         try:
             ready(process)
             if wait_for_mode and full_screen:
@@ -505,6 +518,85 @@ class FullScreenGivenBack(OnTheDummyDisplay):
                 self.assertRegex(self.log(), r"\nWindow - the desktop given back: 1 full-screen window closed, each "
                                              r"leaving full screen as it went, the cursor shown, the display at its "
                                              r"1024 x 768 again\n")
+                self.assertNoKeeperLeft()
+
+    def paused_inside_a_display_wait(self, process):
+        """The run stopped (SIGSTOP to its process group: a session of its own takes no SIGTSTP, as
+        Ctrl-Z sends it) while the main thread waits on the display:
+        the server is held for a moment first, so that the stop comes into such a wait (a frame's
+        present, the events) wherever the frame loop spends its time on this machine; the server
+        answers again at once, the run still stopped."""
+        os.kill(self.x.pid(), signal.SIGSTOP)
+        try:
+            self.wait_on_the_display(process.pid)
+            os.killpg(process.pid, signal.SIGSTOP)
+            deadline = time.monotonic() + RUN_LIMIT
+            while self.state(process.pid) != "T":
+                self.assertLess(time.monotonic(), deadline, "the run did not stop")
+                time.sleep(0.01)
+        finally:
+            os.kill(self.x.pid(), signal.SIGCONT)
+
+    @staticmethod
+    def state(pid):
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+
+    def wait_on_the_display(self, pid):
+        """Until the main thread (pid itself) sits in a poll, the way a call to a stopped server
+        waits, on five reads in a row."""
+        deadline = time.monotonic() + RUN_LIMIT
+        seen = 0
+        while seen < 5:
+            self.assertLess(time.monotonic(), deadline, "the main thread never waited on the stopped server")
+            with open("/proc/%d/syscall" % pid) as f:
+                call = f.read().split()[0]
+            seen = seen + 1 if call in ("7", "271") else 0
+            time.sleep(0.02)
+
+    def test_a_run_paused_in_the_show_then_ended_ends_the_ordinary_way(self):
+        # Ctrl-Z in the show (or SIGSTOP), 3 s, then `kill %1` (SIGTERM and SIGCONT to the job), or
+        # `fg` then Escape: the time the run spent stopped is not the display's, which answered all along.
+        # The run ends as any stop or key ends it: its own end line, the ordinary give-back, and
+        # rendering out, every frame it drew written.
+        if not shutil.which("xdotool"):
+            self.skipTest("no xdotool here (the package xdotool)")
+        for how, render_out in (("kill %1", False), ("fg, then Escape", False), ("kill %1", True)):
+            with self.subTest("%s%s" % (how, ", rendering out" if render_out else "")):
+                for name in os.listdir(self.out):
+                    if re.match(r"frame\d+\.jpg\Z", name):
+                        os.remove(os.path.join(self.out, name))
+                process = self.started_run("mode 2", self.shown, render_out=render_out)
+                try:
+                    self.paused_inside_a_display_wait(process)
+                    time.sleep(3)
+                    if how == "kill %1":
+                        os.killpg(process.pid, signal.SIGTERM)
+                        os.killpg(process.pid, signal.SIGCONT)
+                    else:
+                        os.killpg(process.pid, signal.SIGCONT)
+                        subprocess.run(["xdotool", "key", "Escape"], env=self.x_environment(), check=True,
+                                       timeout=60)
+                finally:
+                    status, out, err = self.ended(process)
+                self.assertEqual(status, 0, err)
+                end = re.search(r"\ndemo: mode 2 \(viewer\) ended after (\d+) frames? in [0-9.]+ s, (?:(no frame|frame "
+                                r"frame00001\.jpg|frames frame00001\.jpg to frame(\d+)\.jpg) written into [^\n]*, )?"
+                                r"([^\n]*)\n\Z", out)
+                self.assertTrue(end, out)
+                self.assertEqual(end.group(4), "asked to end" if how == "kill %1" else "by Escape")
+                if render_out:
+                    drawn = int(end.group(1))
+                    said = int(end.group(3)) if end.group(3) else 0 if end.group(2) == "no frame" else 1
+                    self.assertEqual(said, drawn, out)
+                    written = [name for name in os.listdir(self.out) if re.match(r"frame\d+\.jpg\Z", name)]
+                    self.assertEqual(len(written), drawn, "frames drawn but not written")
+                self.assertNotIn("from another thread", self.log())
+                self.assertNotIn("did not answer", self.log())
+                self.assertRegex(self.log(), r"\nWindow - the desktop given back: 1 full-screen window closed, each "
+                                             r"leaving full screen as it went, the cursor shown, the display at its "
+                                             r"1024 x 768 again\n")
+                self.assertEqual(self.x.size(), self.DESKTOP)
                 self.assertNoKeeperLeft()
 
     def test_a_kill_a_crash_and_a_quit_in_the_show_each_leave_the_desktop_back(self):
@@ -855,6 +947,91 @@ class FullScreenGivenBack(OnTheDummyDisplay):
 
 
 
+class TwoRunsOnOneDisplay(OnTheDummyDisplay):
+    """Two runs of the program in full screen at 640 x 480 on one 1024 x 768 display, each from a
+    folder of its own: after both have ended, in either order and however their starts meet, the
+    display is as the user had it before the first."""
+
+    def second_folder(self):
+        """A folder of its own for the second run: the same program, data and demo.cfg."""
+        work = tempfile.mkdtemp(prefix="demo_run_second_")
+        self.addCleanup(shutil.rmtree, work, True)
+        shutil.copy2(self.demo, os.path.join(work, "demo"))
+        os.symlink(os.path.join(TREE, "data"), os.path.join(work, "data"))
+        shutil.copy2(os.path.join(self.work, "demo.cfg"), os.path.join(work, "demo.cfg"))
+        os.mkdir(os.path.join(work, "out"))
+        return work
+
+    def second_run(self, work):
+        return subprocess.Popen([os.path.join(work, "demo")], cwd=os.path.join(work, "out"),
+                                env=self.x_environment(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                start_new_session=True)
+
+    def shown_from(self, work, process):
+        """Waits for the run's start line in its own log."""
+        deadline = time.monotonic() + RUN_LIMIT
+        path = os.path.join(work, "demo.log")
+        while True:
+            if os.path.exists(path):
+                with open(path, errors="replace") as f:
+                    if "demo: mode 2 (viewer) started" in f.read():
+                        return
+            self.assertIsNone(process.poll(), "the second run ended before it was up")
+            self.assertLess(time.monotonic(), deadline, "the second run was not up within %d s" % RUN_LIMIT)
+            time.sleep(0.05)
+
+    def ended_asked(self, process):
+        process.send_signal(signal.SIGTERM)
+        status, out, err = self.ended(process)
+        self.assertEqual(status, 0, err)
+        self.assertRegex(out, r"\ndemo: mode 2 \(viewer\) ended after \d+ frames? in [0-9.]+ s, asked to end\n\Z")
+
+    def test_either_run_may_end_first_and_the_display_comes_back_after_both(self):
+        rows = (("the second ends first", False, False), ("the first ends first", True, False),
+                ("the second started while the first switches", True, True))
+        for what, first_ends_first, at_once in rows:
+            with self.subTest(what):
+                second = None
+                try:
+                    def start_the_second(process):
+                        nonlocal second, work
+                        if at_once:
+                            work = self.second_folder()
+                            second = self.second_run(work)
+
+                    work = None
+                    first = self.started_run("mode 2", start_the_second, wait_for_mode=False)
+                    if not at_once:
+                        self.shown(first)
+                        self.wait_for_the_display(self.PROGRAM, first)
+                        work = self.second_folder()
+                        second = self.second_run(work)
+                    self.shown(first)
+                    self.shown_from(work, second)
+                    if not at_once:
+                        # Started together, either run may hold the display's mode (the window
+                        # library gives its own back as its window loses the focus).
+                        self.wait_for_the_display(self.PROGRAM, first)
+                    if first_ends_first:
+                        self.ended_asked(first)
+                        self.ended_asked(second)
+                    else:
+                        self.ended_asked(second)
+                        # The first run is still in full screen: its mode stays under it.
+                        self.assertEqual(self.x.size(), self.PROGRAM)
+                        with open(os.path.join(work, "demo.log"), errors="replace") as f:
+                            self.assertIn("the display's 1024 x 768 left to another run of the program on it to "
+                                          "set back", f.read())
+                        self.ended_asked(first)
+                finally:
+                    for process in (first, second):
+                        if process and process.poll() is None:
+                            process.kill()
+                            process.communicate()
+                self.wait_for_the_display(self.DESKTOP)
+                self.assertNoKeeperLeft()
+
+
 class DisplayGoneOrStalled(OnTheDummyDisplay):
     """The X server ends under a run (a log-out, a crash), or stops answering it: each run ends
     within seconds in order, with its end line and status, and leaves no keeper behind."""
@@ -874,6 +1051,19 @@ class DisplayGoneOrStalled(OnTheDummyDisplay):
             process.communicate()
             self.fail("the run did not end within %d s of the server's end" % self.END_LIMIT)
         return process.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+
+    def ended_while_stalled(self, process):
+        """The run's stdout and stderr as text once it has ended, which it must within END_LIMIT
+        while the server does not answer."""
+        try:
+            out, err = process.communicate(timeout=self.END_LIMIT)
+            return out.decode(errors="replace"), err.decode(errors="replace")
+        except subprocess.TimeoutExpired:
+            self.fail("the run did not end while the server did not answer")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
 
     def fresh_server(self):
         """A server of its own for the next row, the last one having ended."""
@@ -947,15 +1137,7 @@ class DisplayGoneOrStalled(OnTheDummyDisplay):
         # The start line held in its write (stdout a pipe already full, the line in the log
         # before it), the server ends: the watch's end, said meanwhile on its own thread, is
         # the show's, as the start line came before it, never "during start-up".
-        read, write = os.pipe()
-        os.set_blocking(write, False)
-        filler = 0
-        try:
-            while True:
-                filler += os.write(write, b"x" * 4096)
-        except BlockingIOError:
-            pass
-        os.set_blocking(write, True)
+        read, write, filler = self.full_pipe()
         self.configure("mode 2\nfullScreen false\nscreenWidth 640\nscreenHeight 480\nrenderOut false")
         self.remove_log()
         process = subprocess.Popen([self.demo], cwd=self.out, env=self.x_environment(), stdout=write,
@@ -987,6 +1169,31 @@ class DisplayGoneOrStalled(OnTheDummyDisplay):
         out = out[filler:].decode(errors="replace")
         self.assertEndedByTheLoss(process.returncode, out, err.decode(errors="replace"))
         self.assertRegex(out, r"\Ademo: mode 2 \(viewer\) started, 640 x 480 window, [^\n]*\ndemo: mode 2 ")
+
+    def test_the_server_ended_with_a_full_stdout_or_stderr_never_read_ends_the_run(self):
+        # A reader that stopped reading and never reads again: stdout full, or stderr full with
+        # DEMO_VERBOSE=1. The display's loss ends the run all the same, with status 1 and its end
+        # line in the log.
+        for stream, full_screen in (("stdout", True), ("stderr", False)):
+            with self.subTest(stream):
+                if self.x.server.poll() is not None:
+                    self.fresh_server()
+                env = self.x_environment()
+                if stream == "stderr":
+                    env["DEMO_VERBOSE"] = "1"
+
+                def server_killed(process):
+                    self.x.server.kill()
+                    self.x.server.wait(timeout=RUN_LIMIT)
+
+                process = self.ended_on_a_full_pipe(
+                    stream, lambda streams: self.started_run("mode 2", self.shown, full_screen=full_screen, env=env,
+                                                             streams=streams),
+                    server_killed, self.END_LIMIT, "the server's end")
+                self.assertEqual(process.returncode, 1, self.log()[-2000:])
+                self.assertRegex(self.log(), r"\ndemo: mode 2 \(viewer\) ended after \d+ frames? in [0-9.]+ s, the "
+                                             r"display %s went away\n" % re.escape(self.x.display))
+                self.assertNoKeeperLeft()
 
     def wait_for_lock_wait(self, process, name):
         """Waits until the process's thread of that name waits on a lock (a futex, as the
@@ -1072,6 +1279,32 @@ class DisplayGoneOrStalled(OnTheDummyDisplay):
                 self.assertRegex(self.log(), r"\nWindow - the desktop's keeper, after the program's end: the "
                                              r"display's 1024 x 768 set back\n\Z")
 
+    def test_a_run_that_ends_by_itself_while_the_server_does_not_answer_ends_within_the_bound(self):
+        # No stop, no key (a key cannot reach the program through a stopped server): the run ends
+        # by its own count of frames, and the server stops as the end asks the keeper about the
+        # display. The end's last calls on the display are bounded all the same: the run ends
+        # with its own end line and status while the server is still stopped, and the keeper sets
+        # the display back once it answers.
+        gate = AuthorityGate(self.work, self.x.pid(), keeper_reads=2)
+        try:
+            def started(process):
+                gate.program = process.pid
+
+            process = self.started_run("mode 2", started, wait_for_mode=False,
+                                       env=dict(self.x_environment(), XAUTHORITY=gate.path, DEMO_FRAMES="30"))
+            out, err = self.ended_while_stalled(process)
+            self.assertTrue(gate.stopped.is_set(), "the end never asked the keeper")
+        finally:
+            os.kill(self.x.pid(), signal.SIGCONT)
+            gate.close()
+        self.assertEqual(process.returncode, 0, err)
+        self.assertEqual(err, "")
+        self.assertRegex(out, r"started, 640 x 480 full screen, [^\n]*\ndemo: mode 2 \(viewer\) ended after 30 "
+                              r"frames in [0-9.]+ s, by DEMO_FRAMES\n\Z")
+        self.assertIn("the display left to its keeper (it did not answer within 2 s)", self.log())
+        self.wait_for_the_display(self.DESKTOP)
+        self.assertNoKeeperLeft()
+
     def test_a_stop_while_the_keeper_waits_on_a_stopped_server_ends_the_run_while_it_is_stopped(self):
         # The server stops just as the program first switches to full screen: the keeper it
         # starts waits on the server for its note, and the program waits for the keeper's word.
@@ -1097,18 +1330,10 @@ class DisplayGoneOrStalled(OnTheDummyDisplay):
                     process = self.started_run("mode 2", switched, wait_for_mode=False, full_screen=full_screen,
                                                env=dict(self.x_environment(), XAUTHORITY=gate.path))
                     os.kill(process.pid, signal.SIGTERM)
-                    try:
-                        out, err = process.communicate(timeout=self.END_LIMIT)
-                    except subprocess.TimeoutExpired:
-                        self.fail("the run did not end while the server did not answer")
-                    finally:
-                        if process.poll() is None:
-                            process.kill()
-                            process.communicate()
+                    out, err = self.ended_while_stalled(process)
                 finally:
                     os.kill(self.x.pid(), signal.SIGCONT)
                     gate.close()
-                out, err = out.decode(errors="replace"), err.decode(errors="replace")
                 self.assertEqual(process.returncode, 0, err)
                 self.assertEqual(err, "")
                 if full_screen:

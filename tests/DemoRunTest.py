@@ -190,11 +190,11 @@ class DemoRunFixture(unittest.TestCase):
         self.assertRegex(out, r"\Ademo: %s ended during start-up after [0-9.]+ s, %s\n\Z" %
                          (re.escape(mode) if escape else mode, re.escape(how) if escape else how))
 
-    def wait_for_log(self, process, text):
-        """Waits until the running program's log holds text (the program's own sign of how far
-        its loading got)."""
+    def wait_for_log(self, process, text, name="demo.log"):
+        """Waits until the running program's log (or the file name beside it) holds text (the
+        program's own sign of how far its loading got)."""
         deadline = time.monotonic() + RUN_LIMIT
-        path = os.path.join(self.work, "demo.log")
+        path = os.path.join(self.work, name)
         while True:
             if os.path.exists(path):
                 with open(path, errors="replace") as f:
@@ -221,6 +221,48 @@ class DemoRunFixture(unittest.TestCase):
                 process.kill()
                 process.wait()
         return process, seen
+
+    @staticmethod
+    def full_pipe():
+        """A pipe filled to its brim, which nobody reads unless the case does: its read end, its
+        write end (blocking, as a program is given it) and the bytes it holds."""
+        read, write = os.pipe()
+        os.set_blocking(write, False)
+        filler = 0
+        try:
+            while True:
+                filler += os.write(write, b"x" * 4096)
+        except BlockingIOError:
+            pass
+        os.set_blocking(write, True)
+        return read, write, filler
+
+    def ended_on_a_full_pipe(self, stream, start, end_it, limit, cause):
+        """A run with stream ("stdout" or "stderr") a full pipe never read, the other /dev/null:
+        started by start(streams) (the Popen arguments of the two), ended by end_it(process), and
+        waited for at most limit seconds (a guard against a hang). The ended process."""
+        read, write, _ = self.full_pipe()
+        streams = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        streams[stream] = write
+        try:
+            process = start(streams)
+        except BaseException:
+            os.close(read)
+            raise
+        finally:
+            os.close(write)
+        try:
+            end_it(process)
+            try:
+                process.wait(timeout=limit)
+            except subprocess.TimeoutExpired:
+                self.fail("the run did not end within %d s of %s" % (limit, cause))
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            os.close(read)
+        return process
 
     def blocking_font(self):
         """The overlay font's metrics file a named pipe nobody writes: the program's loading
@@ -608,6 +650,95 @@ class DemoRun(DemoRunFixture):
                     self.assertEqual(log.count(line), 1, "%r in:\n%s" % (line, log))
                 self.assertEqual(held, {fd: "/dev/null" for fd in closed})
 
+    # Many times what an end takes on a loaded machine: a stop that a full pipe held never ended.
+    END_LIMIT = 30
+
+    def test_a_full_stdout_or_stderr_never_read_holds_no_end(self):
+        # A reader that stopped reading and never reads again (a pager waiting for a key, a
+        # supervisor that reads at the end, a terminal held by Ctrl-S): stdout full, or stderr
+        # full with DEMO_VERBOSE=1. SIGTERM in the show and in the loading ends the run all the
+        # same, its end line in the log.
+        phases = (
+            ("the show", self.remix_keys().replace("renderOut true", "renderOut false"),
+             "demo: mode 8 (remix) started", r"demo: mode 8 \(remix\) ended after \d+ frames? in [0-9.]+ s"),
+            # The loading may have ended before the signal came.
+            ("the loading", "mode 1\nvrmlEveryTime true", "QV-LOGO1Q.jpg",
+             r"demo: mode 1 \(production\) ended (during start-up after|after \d+ frames? in) [0-9.]+ s"),
+        )
+        for stream in ("stdout", "stderr"):
+            for phase, keys, reached, end_line in phases:
+                with self.subTest(stream=stream, phase=phase):
+                    self.configure(keys, end_script(600))
+                    self.remove_log()
+
+                    def stopped(process):
+                        self.wait_for_log(process, reached)
+                        process.send_signal(signal.SIGTERM)
+
+                    process = self.ended_on_a_full_pipe(
+                        stream, lambda streams: subprocess.Popen([self.demo], cwd=self.out, env=self.environment(
+                            verbose=stream == "stderr"), **streams), stopped, self.END_LIMIT, "SIGTERM")
+                    self.assertEqual(process.returncode, 0, self.log()[-2000:])
+                    self.assertRegex(self.log(), r"\n%s, asked to end\n\Z" % end_line)
+
+    # -- the log of each run ----------------------------------------------------------------
+
+    def test_two_runs_in_one_folder_each_keep_their_log_to_its_end_line(self):
+        # A second viewer started while the first still runs: the first's log is kept beside the
+        # new one as demo.log.old, and the first writes on into it to its end.
+        self.configure("mode 2\nrenderOut false")
+        self.remove_log()
+        runs = []
+        try:
+            for _ in range(2):
+                runs.append(subprocess.Popen([self.demo], cwd=self.out, env=self.environment(),
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+                if len(runs) == 2:
+                    # The first's log moved aside: demo.log is the second's from here.
+                    self.wait_for_log(runs[1], "Log of the run started", name="demo.log.old")
+                self.wait_for_log(runs[-1], "demo: mode 2 (viewer) started")
+            for process in runs:
+                process.send_signal(signal.SIGTERM)
+                process.wait(timeout=RUN_LIMIT)
+        finally:
+            for process in runs:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+        for process, name in zip(runs, ("demo.log.old", "demo.log")):
+            self.assertEqual(process.returncode, 0, name)
+            with open(os.path.join(self.work, name), errors="replace") as f:
+                text = f.read()
+            self.assertEqual(text.count("\ndemo: mode 2 (viewer) started, "), 1, name + ":\n" + text)
+            self.assertRegex(text, r"\ndemo: mode 2 \(viewer\) ended after \d+ frames? in [0-9.]+ s, asked to "
+                                   r"end\n\Z", name)
+
+    def test_a_run_refused_at_its_start_keeps_the_last_runs_log(self):
+        # A scene path refused as a fatal error once the log is made: the run before it, its
+        # backtrace if it crashed, stays readable in demo.log.old.
+        self.configure("mode 2\nrenderOut false")
+        status, _, err = self.run_demo(extra_env={"DEMO_FRAMES": "1"})
+        self.assertEqual(status, 0, err)
+        last = self.log()
+        status, out, err = self.run_demo(args=[os.path.join(self.work, "nosuch.wrl")])
+        self.assertEqual(status, 1, err)
+        self.assertIn("by a fatal error: command line: ", out)
+        with open(os.path.join(self.work, "demo.log.old"), errors="replace") as f:
+            self.assertEqual(f.read(), last)
+        self.assertIn("by a fatal error: command line: ", self.log())
+
+    def test_a_log_whose_writes_fail_is_said_once_and_the_run_goes_on(self):
+        # The disk fills up under the run (here: the size of file the process may write).
+        self.configure("mode 2\nrenderOut false")
+        status, out, err = self.run_demo(file_size_limit=1024, extra_env={"DEMO_FRAMES": "3"})
+        self.assertEqual(status, 0, err)
+        log = os.path.join(self.work, "demo.log")
+        self.assertEqual(err, "Log - cannot write %s (File too large); the debug output from here on is not kept "
+                              "(DEMO_VERBOSE=1 shows it on stderr)\n" % log)
+        self.assertRegex(out, r"\Ademo: mode 2 \(viewer\) started, [^\n]*\ndemo: mode 2 \(viewer\) ended after 3 "
+                              r"frames in [0-9.]+ s, by DEMO_FRAMES\n\Z")
+        self.assertLessEqual(os.path.getsize(log), 1024)
+
     @staticmethod
     def held_on(process, fd):
         """What the running process holds on descriptor fd: a path, or "(closed)"."""
@@ -717,10 +848,13 @@ class DemoRun(DemoRunFixture):
         self.assertEqual(runner.returncode, 0, err)
         self.assertEndedDuringStartUp(out, "mode 2 (viewer)", "asked to end")
         # The main thread waits at the font: the stop watch gives the display back, without the
-        # window system library, whose calls are the main thread's.
+        # window system library, whose calls are the main thread's. The keeper checks once more
+        # after the program's end; xvfb-run takes its server down as soon as the program is gone,
+        # so on a busy machine that last check may find no server, and says so.
         self.assertRegex(self.log(), r"\n%s\nWindow - the desktop given back from another thread: 1 full-screen "
                                      r"window left to the process's end, the display( at its 800 x 600 again|'s 800 x 600 set "
-                                     r"back)\n\Z" % re.escape(out.strip()))
+                                     r"back)\n(Window - the desktop's keeper, after the program's end: the display's 800 x 600 "
+                                     r"not set back \(no connection to :\d+\)\n)?\Z" % re.escape(out.strip()))
 
     # -- the switch -------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -30,6 +31,20 @@ std::int64_t nanosecondsFor(std::int64_t frames)
 bool writesAtOnce(const char* driver)
 {
     return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
+}
+
+// The buffers that play on an open device, for SDL's report that one went away (which comes
+// through the window system's events, on the main thread).
+struct OpenDevices {
+    std::mutex mutex;
+    std::vector<std::pair<std::uint32_t, SoundBuffer*>> buffers;
+};
+
+OpenDevices& openDevices()
+{
+    // Never destroyed: a buffer may outlive the exit's destructors.
+    static OpenDevices& devices = *new OpenDevices;
+    return devices;
 }
 
 } // namespace
@@ -74,6 +89,11 @@ SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
     // would let the device read a half before it is refilled, so it is never taken longer.
     const unsigned ringFrames = size() / kBytesPerFrame;
     m_queueFrames = writesAtOnce(SDL_GetCurrentAudioDriver()) ? 0u : std::min<unsigned>(have.samples, ringFrames / 4);
+    {
+        OpenDevices& open = openDevices();
+        std::lock_guard<std::mutex> lock(open.mutex);
+        open.buffers.emplace_back(device, this);
+    }
     SDL_PauseAudioDevice(device, 0);
 }
 
@@ -87,6 +107,12 @@ SoundBuffer::SoundBuffer(unsigned bytes, TestDevice device)
 SoundBuffer::~SoundBuffer()
 {
     if (m_device != 0) {
+        {
+            OpenDevices& open = openDevices();
+            std::lock_guard<std::mutex> lock(open.mutex);
+            open.buffers.erase(std::remove(open.buffers.begin(), open.buffers.end(), std::make_pair(m_device, this)),
+                               open.buffers.end());
+        }
         // Waits for a running callback, so nothing reads the ring after this.
         SDL_CloseAudioDevice(m_device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -156,8 +182,8 @@ SoundBuffer::Heard SoundBuffer::heardLocked(std::int64_t now) const
 {
     if (!m_playing)
         return {0, now};
-    if (m_backend == Backend::Silent)
-        return {framesIn(now - m_startTime), now};
+    if (followsClockLocked())
+        return {m_clockFrom + framesIn(now - m_startTime), now};
     if (m_haveChunk) {
         // The last chunk is consumed at the sample rate from its hand-over on (no further than
         // its end until the next one comes); what the device still holds ahead of it is not
@@ -189,7 +215,7 @@ SoundBuffer::Progress SoundBuffer::progress() const
     const Heard heard = heardLocked(monotonicNanoseconds());
     Progress p;
     p.heard = heard.frames;
-    p.handedOver = !m_playing ? 0 : m_backend == Backend::Silent ? heard.frames : m_consumed;
+    p.handedOver = !m_playing ? 0 : followsClockLocked() ? heard.frames : m_consumed;
     return p;
 }
 
@@ -207,6 +233,41 @@ void SoundBuffer::restartLocked(unsigned frame)
     m_haveChunk = false;
     m_chunkFrames = 0;
     m_startTime = monotonicNanoseconds();
+    m_clockFrom = 0;
+}
+
+bool SoundBuffer::deviceLost() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_deviceLost;
+}
+
+bool SoundBuffer::loseDevice()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_deviceLost)
+        return false;
+    // Where it was heard last, the clock takes over: no frame heard twice, none skipped.
+    const std::int64_t now = monotonicNanoseconds();
+    m_clockFrom = heardLocked(now).frames;
+    m_startTime = now;
+    m_deviceLost = true;
+    return true;
+}
+
+bool SoundBuffer::deviceRemoved(std::uint32_t device)
+{
+    bool lost = false;
+    {
+        OpenDevices& open = openDevices();
+        std::lock_guard<std::mutex> lock(open.mutex);
+        for (const auto& buffer : open.buffers)
+            if (buffer.first == device)
+                lost = buffer.second->loseDevice() || lost;
+    }
+    if (lost)
+        outputErrorString("Sound - the sound device went away; the show goes on silent\n");
+    return lost;
 }
 
 bool SoundBuffer::play()
@@ -353,7 +414,7 @@ void SoundBuffer::drain(std::uint8_t* stream, int length)
         m_haveCall = true;
         m_nextCallTime = now + nanosecondsFor(length / kBytesPerFrame);
     }
-    if (!m_playing || frames == 0 || length <= 0) {
+    if (!m_playing || m_deviceLost || frames == 0 || length <= 0) {
         std::memset(stream, 0, static_cast<size_t>(std::max(length, 0)));
         if (m_tap && length > 0)
             m_tap(stream, static_cast<unsigned>(length), now);

@@ -26,6 +26,10 @@ namespace platform {
 // it writes by those counts (writeFrames): the device then plays a ring frame only on the turn
 // it was written for and silence on any other, so a ring the writer has not caught up with
 // never plays its old turn again.
+// A device that goes away during the run (SDL reports it removed: deviceRemoved) leaves the
+// buffer silent from then on: its play cursor goes on from where it was heard, following the
+// platform clock as the silent backend's does, and the device's calls for data, where SDL still
+// makes them, are given silence and counted no more.
 class SoundBuffer {
 public:
     enum class Backend { Device, Silent, Test };
@@ -57,6 +61,14 @@ public:
     unsigned queueFrames() const { return m_queueFrames; }
     // Frames per hand-over to the device (the granted buffer size; 0 when silent).
     unsigned chunkFrames() const { return m_deviceChunk; }
+    // Whether the device went away (deviceRemoved): the buffer plays silently since.
+    bool deviceLost() const;
+
+    // SDL's report that the audio output device `device` went away (unplugged, its sound server
+    // ended, its file no longer written): the open buffer that plays on it goes silent as above
+    // and says so once, as a warning the user sees. False when no buffer of ours plays on it, or
+    // it was said already.
+    static bool deviceRemoved(std::uint32_t device);
 
     // Copies size bytes into the ring from offset on, continuing at its start past its end.
     // The device's reads hold the same lock for their copy, so the device never reads bytes
@@ -122,6 +134,10 @@ private:
     // Written frames count from the restart: a new restart makes the ring hold nothing.
     void forgetWrittenLocked();
     void copyOut(std::uint8_t* out, unsigned first, unsigned frames, std::int64_t frame) const;
+    // The play cursor moves with the platform clock: silent, or the device gone.
+    bool followsClockLocked() const { return m_backend == Backend::Silent || m_deviceLost; }
+    // The device went away: true the first time.
+    bool loseDevice();
 
     Backend m_backend = Backend::Silent;
     std::string m_deviceFailure;
@@ -153,8 +169,11 @@ private:
     // The device's last call for data, playing or not: when the next one is due.
     std::int64_t m_nextCallTime = 0;
     bool m_haveCall = false;
-    // Silent backend: the clock when playback (re)started.
+    // Following the clock: the clock when playback (re)started, or when the device went away,
+    // and the frames heard before that (0 after a restart).
     std::int64_t m_startTime = 0;
+    std::int64_t m_clockFrom = 0;
+    bool m_deviceLost = false;
     OutputTap m_tap;
 };
 

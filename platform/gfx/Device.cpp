@@ -650,9 +650,11 @@ void Device::dropReads()
 
 HResult Device::present()
 {
-    // The window's drawable is asked of the display (the blit into it, the swap) on the way.
-    const DisplayWait onTheDisplay;
-    m->ctx->ensureCurrent(m->window);
+    {
+        // Making the context current on the window asks the display about it.
+        const DisplayWait onTheDisplay;
+        m->ctx->ensureCurrent(m->window);
+    }
     HOOK(Present, 0, 0, 0);
     m->stats.bufferBytesLastFrame = m->stats.bufferBytes - m->stats.bufferBytesAtPresent;
     m->stats.bufferBytesAtPresent = m->stats.bufferBytes;
@@ -664,6 +666,14 @@ HResult Device::present()
     Surface* c = m->backColor;
     resolve(c);
     if (m->window) {
+        // The frame's drawing is the driver's own work, however long a software rasteriser
+        // takes over a large window on a busy machine: finished here, so that the wait on the
+        // display below holds the display's answer alone. Held first, as every scene is, so
+        // that the driver never lets go of the fence under its own threads.
+        m->holdScene();
+        glFinish();
+        // The window's drawable is asked of the display (the blit into it, the swap).
+        const DisplayWait onTheDisplay;
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m->window, &w, &h);
         c->bindForRead(m->scratchFbo);

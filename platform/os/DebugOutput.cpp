@@ -1,10 +1,10 @@
 #include "platform/os/DebugOutput.h"
 
+#include "platform/os/TerminalQueue.h"
 #include "platform/os/WriteAll.h"
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -39,9 +39,11 @@ void publishLog(int fd, const char* path)
 struct LogState {
     DebugSink sink;
     int logFile = -1;
+    std::string path;
     bool echo = false;
-    // A log was asked for and could not be made: the chatter is dropped (echo still copies it
-    // to stderr), so that a folder the program cannot write is one line, not one a write.
+    // A log was asked for and could not be made, or could no longer be written: the chatter is
+    // dropped (echo still copies it to stderr), so that a folder the program cannot write, or a
+    // full disk, is one line, not one a write.
     bool unkept = false;
     std::size_t written = 0;
     std::size_t limit = kDebugLogLimit;
@@ -55,10 +57,25 @@ LogState& state()
     return s;
 }
 
-void toStream(std::FILE* stream, const char* text)
+// The terminal's copy: queued, never waited for (see TerminalQueue.h).
+void toStream(int fd, const std::string& text)
 {
-    std::fputs(text, stream);
-    std::fflush(stream);
+    toTerminal(fd, text.data(), text.size());
+}
+
+// The log's write failed (a full disk or quota, a file past the size the process may write, the
+// disk's own fault): said once on stderr, as a log that cannot be made is, and the log is let
+// go as it stands. The run goes on as without a log: the chatter is not kept, warnings still
+// reach stderr, and a crash's report goes to stderr.
+void letTheLogGo(LogState& s, int error)
+{
+    publishLog(-1, nullptr);
+    ::close(s.logFile);
+    s.logFile = -1;
+    s.unkept = true;
+    toStream(STDERR_FILENO, "Log - cannot write " + s.path + " (" + std::strerror(error) +
+                                "); the debug output from here on is not kept" +
+                                (s.echo ? "" : " (DEMO_VERBOSE=1 shows it on stderr)") + "\n");
 }
 
 void toLog(LogState& s, const char* text)
@@ -72,7 +89,10 @@ void toLog(LogState& s, const char* text)
         s.full = true;
         return;
     }
-    writeAll(s.logFile, text, length);
+    if (!writeAll(s.logFile, text, length)) {
+        letTheLogGo(s, errno);
+        return;
+    }
     s.written += length;
 }
 
@@ -89,24 +109,25 @@ int aboveStandardDescriptors(int fd)
     return moved;
 }
 
-// The log as a new file in place of the old one, which an earlier run's process may still
-// hold open (its desktop keeper, with a line up to a minute late): what it writes then stays
-// in the old file. A link in its place is not followed, nor removed. Where the old one cannot
-// be removed (a folder the program may not write, the file itself writable) it is emptied as
-// it stands.
+// The log as a new file in place of the old one, which is kept beside it as path.old (the one
+// before it goes): a run still going in the folder, and an earlier run's desktop keeper with
+// a line up to a minute late, write on into the file that bears their run. A link in its place
+// is not followed, nor moved. Where the old one cannot be moved (a folder the program may not
+// write, the file itself writable) it is emptied as it stands.
 int createAnew(const char* path)
 {
     constexpr int kFlags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW;
-    struct stat old {};
-    if (::lstat(path, &old) == 0 && S_ISLNK(old.st_mode)) {
-        errno = ELOOP;
-        return -1;
-    }
+    const std::string kept = std::string(path) + ".old";
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (::unlink(path) != 0 && errno != ENOENT)
-            return errno == EISDIR ? -1 : ::open(path, kFlags | O_TRUNC, 0644);
+        struct stat old {};
+        if (::lstat(path, &old) == 0 && (S_ISLNK(old.st_mode) || S_ISDIR(old.st_mode))) {
+            errno = S_ISLNK(old.st_mode) ? ELOOP : EISDIR;
+            return -1;
+        }
+        if (::rename(path, kept.c_str()) != 0 && errno != ENOENT)
+            return ::open(path, kFlags | O_TRUNC, 0644);
         const int fd = ::open(path, kFlags | O_EXCL, 0644);
-        // Another run made its own in between: that one goes in turn.
+        // Another run made its own in between: that one is kept in turn.
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -127,7 +148,7 @@ void output(const char* text, bool forTheUser)
     }
     toLog(s, text);
     if ((s.logFile < 0 && !s.unkept) || s.echo || forTheUser)
-        toStream(stderr, text);
+        toStream(STDERR_FILENO, text);
 }
 
 } // namespace
@@ -151,8 +172,7 @@ void outputUserLine(const char* text)
     // The log first: a terminal or pipe that has gone must not cost the log its line.
     toLog(s, text);
     toLog(s, "\n");
-    toStream(stdout, text);
-    toStream(stdout, "\n");
+    toStream(STDOUT_FILENO, std::string(text) + "\n");
 }
 
 DebugSink setDebugSink(DebugSink sink)
@@ -188,6 +208,7 @@ bool openDebugLog(const char* path, bool echo)
         return false;
     }
     publishLog(s.logFile, path);
+    s.path = path;
     s.echo = echo;
     char when[64] = "";
     const std::time_t now = std::time(nullptr);

@@ -25,17 +25,19 @@ DebugSink setDebugSink(DebugSink sink);
 // is a log file, stderr as well. With a sink installed it goes to the sink alone.
 void outputErrorString(const char* text);
 
-// A line for the user: into the log file, then on stdout (flushed at once), so that a stdout
-// whose reader has gone loses only its own copy.
+// A line for the user: into the log file, then on stdout, so that a stdout whose reader has
+// gone, or stopped reading, loses only its own copy. The copies on stdout and stderr are
+// queued for the terminal and never waited for (TerminalQueue.h): the log has every line.
 void outputUserLine(const char* text);
 
 // The program's log: from now on the debugger output goes to this file, made anew as a new
-// file in the old one's place (a descriptor of the old one still open elsewhere writes into
-// the old file; a link in its place is not followed), each text written through at once so
-// that a crash keeps everything logged before it; with echo the debugger output is copied to
-// stderr. False (errno says why) when the file cannot be made: the debugger output is then
-// dropped, with echo copied to stderr, while error texts still reach stderr; closeDebugLog
-// puts it back on stderr.
+// file in the old one's place, the old one kept beside it as path.old (a run still going, or a
+// descriptor of the old one still open elsewhere, writes on into it; a link in its place is
+// not followed), each text written through at once so that a crash keeps everything logged
+// before it; with echo the debugger output is copied to stderr. False (errno says why) when the
+// file cannot be made: the debugger output is then dropped, with echo copied to stderr, while
+// error texts still reach stderr; closeDebugLog puts it back on stderr. A log whose write
+// fails later (a full disk) is said once on stderr, and is then as one that could not be made.
 bool openDebugLog(const char* path, bool echo);
 void closeDebugLog();
 bool isDebugLogOpen();

@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <ctime>
 #include <execinfo.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
-// The handler calls only what a signal handler may: write, sigaction, pthread_sigmask, raise,
-// alarm, nanosleep, and reads of values prepared at the installation. backtrace is safe once
+// The handler calls only what a signal handler may: write, poll, sigaction, pthread_sigmask,
+// raise, alarm, nanosleep, and reads of values prepared at the installation. backtrace is safe once
 // its unwinder is loaded, which the installation does; backtrace_symbols_fd writes to the
 // descriptor without allocating.
 //
@@ -61,9 +62,21 @@ std::atomic<unsigned> deadlineSeconds{kReportDeadlineSeconds};
 char programPath[1024] = "";
 alignas(64) char signalStack[kSignalStackBytes];
 
+// Whether fd may be written now. A stderr whose reader stopped reading (a pipe nobody reads,
+// a terminal held by Ctrl-S) must not hold the crash: what it cannot take now is not written.
+// Past that, the deadline bounds a write it takes only in part.
+bool mayWrite(int fd)
+{
+    if (fd != STDERR_FILENO)
+        return true;
+    pollfd ready{fd, POLLOUT, 0};
+    return ::poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT) != 0;
+}
+
 void writeText(int fd, const SignalSafeText& text)
 {
-    writeAll(fd, text.text(), text.size());
+    if (mayWrite(fd))
+        writeAll(fd, text.text(), text.size());
 }
 
 // The report's destination for the backtrace: the log, or stderr without one.
@@ -76,6 +89,8 @@ int backtraceDescriptor()
 // What the log gets beyond the line: how the signal came, on which thread, and the frames.
 void writeDetail(int fd, const siginfo_t* info)
 {
+    if (!mayWrite(fd))
+        return;
     SignalSafeText detail;
     if (info && info->si_code <= 0)
         detail.add("Sent by process ").addNumber(info->si_pid);
@@ -109,9 +124,10 @@ void report(int signal, const siginfo_t* info)
     else
         line.add("; backtrace follows");
     line.add("\n");
-    writeText(STDERR_FILENO, line);
+    // The log first: it keeps the line whatever stderr does.
     if (log >= 0)
         writeText(log, line);
+    writeText(STDERR_FILENO, line);
     writeDetail(backtraceDescriptor(), info);
 }
 

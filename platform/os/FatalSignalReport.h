@@ -16,7 +16,10 @@ using FatalSignalDescriber = void (*)(SignalSafeText& line, const char* signalWo
 // stderr: describe's words (the signal's alone without one) and where the backtrace went
 // ("; backtrace in demo.log"). The program's log (openDebugLog) gets the same line, the
 // signal's detail (the address at fault, or the process that sent it), the thread, and the
-// backtrace of that thread; with no log open the backtrace follows the line on stderr. Then
+// backtrace of that thread; with no log open the backtrace follows the line on stderr. The log
+// is written first, and stderr only when it takes a write at once (a reader that stopped
+// reading holds no crash); the lines queued for the terminal before the crash may not reach
+// it (the log has them). Then
 // the signal's default action ends the process, so its exit status is still the signal and a
 // core dump is still made where one is enabled. The handler runs on a stack of its own on the
 // calling thread, so a stack overflow there is reported too (another thread's overflow ends

@@ -1,5 +1,6 @@
 #include "platform/os/StopSignals.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,12 @@
 
 // The handler counts and wakes the watch thread, both of which a handler may do (an atomic
 // add, sem_post); everything else happens on the program's threads.
+//
+// A bound on the display counts only time the process ran: a process stopped (Ctrl-Z, SIGSTOP)
+// in a wait is not a display that does not answer. SIGCONT's handler restarts the wait's clock,
+// and the watch takes a wait as stuck only on two looks in a row, the second after a look's
+// sleep: a first look made as the process resumes, before that handler has run on another
+// thread, decides nothing.
 
 namespace platform {
 
@@ -51,6 +58,10 @@ void onStopSignal(int)
     errno = saved;
 }
 
+// When the process last went on after a stop (0: never stopped).
+std::atomic<std::int64_t> resumedAt{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "the SIGCONT handler stores here");
+
 // The span: its check, the thread that set it, its phase, and the watch. The end mutex runs one
 // check at a time and orders it with the span's end; the hold lock keeps it from a save under
 // way. The watch is made on the heap and never torn down by the exit: a span left set to the
@@ -76,10 +87,19 @@ std::atomic<unsigned> looks{0};
 // How often the watch looks while it must (a stop came in the show, or the end is under way).
 constexpr int kLookMs = 10;
 
+// The monotonic clock, read as a signal handler may (clock_gettime is async-signal-safe).
 std::int64_t nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+void onContinue(int)
+{
+    const int saved = errno;
+    resumedAt.store(nowNs());
+    errno = saved;
 }
 
 std::int64_t toNs(double seconds)
@@ -118,16 +138,29 @@ void endHere()
     runCheck(now);
 }
 
-// The number of the display wait the setting thread has been in for the bound or longer; 0
-// when it is in none, or not for that long.
+// The number of the display wait the setting thread has been in for the bound or longer, the
+// process running (counted from the wait's beginning, or from the process's last resumption
+// after a stop, whichever came later); 0 when it is in none, or not for that long.
 unsigned stuckWait()
 {
     if (displayDepth.load() == 0)
         return 0;
     const unsigned wait = displayWaits.load();
-    if (nowNs() - displaySince.load() < displayBoundNs.load())
+    const std::int64_t since = std::max(displaySince.load(), resumedAt.load());
+    if (nowNs() - since < displayBoundNs.load())
         return 0;
     return displayDepth.load() > 0 && displayWaits.load() == wait ? wait : 0;
+}
+
+// The watch's view of stuckWait: a wait counts as stuck once two looks in a row found it so,
+// the second a look's sleep after the first (by then a SIGCONT that came as the watch woke has
+// restarted the wait's clock). suspect is the wait the last look found stuck.
+unsigned stuckOnTwoLooks(unsigned& suspect)
+{
+    const unsigned wait = stuckWait();
+    const bool confirmed = wait != 0 && wait == suspect;
+    suspect = wait;
+    return confirmed ? wait : 0;
 }
 
 // The setting thread's own check under way (it heard the stop and ends the run itself) is
@@ -136,8 +169,9 @@ unsigned stuckWait()
 // line is said once). Returns once that check has returned, or ran here.
 void boundTheOwnersCheck()
 {
+    unsigned suspect = 0;
     while (ownerChecking.load() && !watchEnds.load()) {
-        if (stuckWait() != 0) {
+        if (stuckOnTwoLooks(suspect) != 0) {
             // The setting thread's end holds the hold lock: no save is under way.
             if (const StopCheck now = check.load())
                 runCheck(now);
@@ -192,8 +226,9 @@ void watchSpan()
     unsigned taken = 0;
     // A stop came that the setting thread carries out its own way: the watch looks at it.
     bool stopCame = false;
-    // The display wait the check last ran for: once for each.
+    // The display wait the check last ran for: once for each; the one the last look found stuck.
     unsigned cut = 0;
+    unsigned suspect = 0;
     for (;;) {
         const StopPhase before = phase.load();
         const bool looking = before == StopPhase::Ending || (before == StopPhase::OwnStop && stopCame);
@@ -230,10 +265,12 @@ void watchSpan()
             }
         }
         const StopPhase now = phase.load();
-        if (now == StopPhase::CheckPoints || (now == StopPhase::OwnStop && !stopCame))
+        if (now == StopPhase::CheckPoints || (now == StopPhase::OwnStop && !stopCame)) {
+            suspect = 0;
             continue;
+        }
         looks.fetch_add(1);
-        const unsigned wait = stuckWait();
+        const unsigned wait = stuckOnTwoLooks(suspect);
         if (wait != 0 && wait != cut) {
             cut = wait;
             endFromTheWatch();
@@ -259,6 +296,13 @@ void installStopSignals()
             continue;
         ::sigaction(signal, &action, nullptr);
     }
+    // The process goes on after a stop whatever this handler does; it only restarts the clock
+    // of a display wait that the stop came into.
+    struct sigaction resumed {};
+    resumed.sa_handler = &onContinue;
+    resumed.sa_flags = SA_RESTART;
+    sigemptyset(&resumed.sa_mask);
+    ::sigaction(SIGCONT, &resumed, nullptr);
 }
 
 void ignoreBrokenPipes()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/os/DisplayBound.h"
+
+#include <chrono>
 #include <csignal>
 
 namespace platform {
@@ -54,11 +57,9 @@ void forgetStopSignals();
 // fine: the watch is no object the exit tears down.
 using StopCheck = void (*)();
 constexpr double kStopGraceSeconds = 0.3;
-// As long as the program waits for the desktop's keeper to answer.
-constexpr double kDisplayAnswerSeconds = 2.0;
 enum class StopPhase { CheckPoints, OwnStop, Ending };
 void setStopCheck(StopCheck check, double graceSeconds = kStopGraceSeconds,
-                  double displaySeconds = kDisplayAnswerSeconds);
+                  double displaySeconds = std::chrono::duration<double>(kDisplayAnswerLimit).count());
 void setStopPhase(StopPhase phase);
 StopPhase stopPhase();
 void checkForStop();
@@ -76,11 +77,13 @@ void endTheRunHere();
 // A call that waits on the display's answer (a frame's present, the window system's events, a
 // window's making or destruction, a switch of the display mode), on the thread that makes the
 // window system's calls: the watch's bound of the phases above. They nest; the outermost one
-// counts from its beginning.
+// counts from its beginning. Only time the process ran counts: a stop (Ctrl-Z, SIGSTOP) that
+// comes into a wait restarts its count when the process goes on (installStopSignals takes
+// SIGCONT for that, and nothing else).
 void beginDisplayWait();
 void endDisplayWait();
-// Whether that thread has been inside one display wait for displaySeconds or more: the display
-// did not answer it within the bound.
+// Whether that thread has been inside one display wait for displaySeconds or more of the
+// process's running time: the display did not answer it within the bound.
 bool isStuckOnTheDisplay();
 // The watch's looks at the setting thread in the phases where it hears no check point (a test
 // counts them to see it has looked, without a clock).

@@ -1,362 +1,37 @@
+// The program's side of its link to the desktop's keeper: the keeper started (spawnKeeper,
+// start), asked (check) and told how to end (the three set-back calls), and each of its
+// processes reaped. The keeper's own life is DesktopKeeperProcess.cpp; their lines,
+// DesktopKeeperLink.
+//
+// Sections: the link and the keeper's process; the start; the asks and the ends.
+
 #include "platform/win/DesktopKeeper.h"
 
 #include "platform/os/DebugOutput.h"
 #include "platform/os/DisplayWait.h"
-#include "platform/os/WriteAll.h"
+#include "platform/win/DesktopKeeperLink.h"
 #include "platform/win/DesktopModes.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <poll.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 extern char** environ;
-
-// Sections: the link's lines; the keeper's life (its own process); the program's side.
 
 namespace platform {
 namespace desktopkeeper {
 
 namespace {
 
-// The keeper's descriptors, as the program hands them over.
-constexpr int kLinkFd = 3;
-constexpr int kLogFd = 4;
-// The log as the keeper found it on kLogFd (-1: the program had none open).
-int logFd = -1;
-
-// -- the link's lines --------------------------------------------------------------------------
-
-bool sendLine(int fd, const std::string& line)
-{
-    const std::string text = line + "\n";
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// What waiting for a line came to.
-enum class Read {
-    Line,    // one is in line
-    Closed,  // the link's end (or an error on it)
-    Late,    // the deadline passed
-    Stopped, // a stop signal came (only where stops are heard)
-};
-
-// The keeper's stop signal that came (0: none); the three are blocked but while it waits for
-// the program's word.
-volatile std::sig_atomic_t stopSignal = 0;
-
-void onStop(int signum)
-{
-    stopSignal = signum;
-}
-
-// Reads up to a line's end into line (without it); waits at most until deadline (none: for
-// good). With hearStops, a stop signal is taken while it waits, and ends the wait.
-Read readLine(int fd, std::string& buffer, std::string& line,
-              const std::chrono::steady_clock::time_point* deadline = nullptr, bool hearStops = false)
-{
-    for (;;) {
-        const std::size_t end = buffer.find('\n');
-        if (end != std::string::npos) {
-            line = buffer.substr(0, end);
-            buffer.erase(0, end + 1);
-            return Read::Line;
-        }
-        // Past the deadline what has come already is still read (a word, or the link's end).
-        int timeout = -1;
-        if (deadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                *deadline - std::chrono::steady_clock::now());
-            timeout = static_cast<int>(std::max<long long>(0, left.count()));
-        }
-        pollfd wait{fd, POLLIN, 0};
-        int ready = 0;
-        if (hearStops) {
-            sigset_t during;
-            ::sigprocmask(SIG_SETMASK, nullptr, &during);
-            for (int signum : {SIGTERM, SIGHUP, SIGINT})
-                sigdelset(&during, signum);
-            const timespec limit{timeout / 1000, (timeout % 1000) * 1000000L};
-            ready = ::ppoll(&wait, 1, timeout < 0 ? nullptr : &limit, &during);
-            if (ready < 0 && errno == EINTR && stopSignal)
-                return Read::Stopped;
-        } else {
-            ready = ::poll(&wait, 1, timeout);
-        }
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            return Read::Closed;
-        if (ready == 0) {
-            if (timeout == 0)
-                return Read::Late;
-            continue;
-        }
-        char chunk[512];
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Read::Closed;
-        buffer.append(chunk, static_cast<std::size_t>(n));
-    }
-}
-
-// An answer's line: "<outcome> <words>", the outcome desktopmodes::Restored's.
-std::string answerLine(const desktopmodes::Restored& restored)
-{
-    return std::to_string(static_cast<int>(restored.outcome)) + " " + desktopmodes::words(restored);
-}
-
-// -- the keeper's life -------------------------------------------------------------------------
-
-// How its line begins: what ended its watch.
-enum class End {
-    ProgramEnded, // the link closed without a word
-    LetGo,        // the program goes on without it
-    Stopped,      // a stop signal, and the program neither let go nor ended within kStopLimit
-};
-
-void logLine(const std::string& opening, const std::string& words)
-{
-    const std::string line = "Window - the desktop's keeper, " + opening + ": " + words + "\n";
-    if (logFd >= 0)
-        writeAll(logFd, line.data(), line.size());
-}
-
-const char* signalName(int signum)
-{
-    switch (signum) {
-    case SIGTERM:
-        return "SIGTERM";
-    case SIGHUP:
-        return "SIGHUP";
-    case SIGINT:
-        return "SIGINT";
-    default:
-        return "a signal";
-    }
-}
-
-unsigned displaySeconds()
-{
-    const char* value = std::getenv(kDisplaySecondsVariable);
-    if (!value || !*value)
-        return kKeeperDisplaySeconds;
-    char* end = nullptr;
-    const unsigned long seconds = std::strtoul(value, &end, 10);
-    return *end == '\0' && seconds >= 1 && seconds <= 3600 ? static_cast<unsigned>(seconds) : kKeeperDisplaySeconds;
-}
-
-// One attempt at the set-back, in a worker process of the keeper's: a display that does not
-// answer (stopped, or held grabbed by a program that hangs) keeps only the worker, which is
-// ended past the bound; the keeper goes on waiting for its next word.
-struct Attempt {
-    int outcome = desktopmodes::Restored::Unreachable;
-    std::string words;
-    std::vector<desktopplan::CrtcSetUp> given;
-};
-
-// The worker's answer: the outcome and words on the first line, then a line for each mode given
-// in place of a refused one: "given <crtc> <mode> <width> <height>".
-std::string workerAnswer(const desktopmodes::Restored& restored)
-{
-    std::string text = answerLine(restored) + "\n";
-    for (const desktopplan::CrtcSetUp& c : restored.given)
-        text += "given " + std::to_string(c.crtc) + " " + std::to_string(c.mode.mode) + " " +
-                std::to_string(c.mode.width) + " " + std::to_string(c.mode.height) + "\n";
-    return text;
-}
-
-void readGiven(const std::string& line, const desktopplan::Note& note, std::vector<desktopplan::CrtcSetUp>& given)
-{
-    unsigned long crtc = 0;
-    desktopplan::ModeSize mode;
-    if (std::sscanf(line.c_str(), "given %lu %lu %d %d", &crtc, &mode.mode, &mode.width, &mode.height) != 4)
-        return;
-    for (const desktopplan::CrtcSetUp& noted : note.setUp.crtcs) {
-        if (noted.crtc == crtc) {
-            desktopplan::CrtcSetUp c = noted;
-            c.mode = mode;
-            given.push_back(c);
-        }
-    }
-}
-
-Attempt attempt(const std::string& display, const desktopplan::Note& note)
-{
-    const unsigned seconds = displaySeconds();
-    Attempt result;
-    desktopmodes::Restored unanswered;
-    unanswered.width = note.setUp.width;
-    unanswered.height = note.setUp.height;
-    unanswered.cause = "it did not answer within " + std::to_string(seconds) + " s";
-    result.words = desktopmodes::words(unanswered);
-    int answer[2];
-    if (::pipe2(answer, O_CLOEXEC) != 0)
-        return result;
-    const pid_t worker = ::fork();
-    if (worker == 0) {
-        // The link is the keeper's alone: a worker left behind never holds it open.
-        ::close(kLinkFd);
-        ::close(answer[0]);
-        const std::string text = workerAnswer(desktopmodes::restore(display, note));
-        writeAll(answer[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    ::close(answer[1]);
-    if (worker < 0) {
-        ::close(answer[0]);
-        return result;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::string buffer;
-    std::string line;
-    const Read first = readLine(answer[0], buffer, line, &deadline);
-    if (first == Read::Line) {
-        const std::size_t space = line.find(' ');
-        result.outcome = std::atoi(line.substr(0, space).c_str());
-        result.words = space == std::string::npos ? "" : line.substr(space + 1);
-        while (readLine(answer[0], buffer, line, &deadline) == Read::Line)
-            readGiven(line, note, result.given);
-    } else if (first == Read::Closed) {
-        // The worker ended without an answer: its connection broke (the server went away).
-        unanswered.cause = "the connection to it broke";
-        result.words = desktopmodes::words(unanswered);
-    }
-    ::kill(worker, SIGKILL);
-    while (::waitpid(worker, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    ::close(answer[0]);
-    return result;
-}
-
-void onDisplayLost()
-{
-    ::_exit(1);
-}
-
-int keep(const std::string& display)
-{
-    // Nothing of the run is held: not its folder, and its signals are not ours.
-    if (::chdir("/") != 0) {
-        // The keeper works from any folder; "/" only frees the run's.
-    }
-    std::signal(SIGPIPE, SIG_IGN);
-    // A stop meant for the program (`pkill -f demo`) reaches the keeper too: it is heard as a
-    // word while the keeper waits for the program's, never taken by its default. Blocked from
-    // its spawn on (one that came since waits), and so in the workers too, whose set-back a stop
-    // never cuts off.
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int signum : {SIGTERM, SIGHUP, SIGINT})
-        sigaddset(&stops, signum);
-    ::sigprocmask(SIG_BLOCK, &stops, nullptr);
-    struct sigaction stop {};
-    stop.sa_handler = &onStop;
-    sigemptyset(&stop.sa_mask);
-    for (int signum : {SIGTERM, SIGHUP, SIGINT})
-        ::sigaction(signum, &stop, nullptr);
-    desktopmodes::onDisplayLost(&onDisplayLost);
-
-    desktopplan::Note note;
-    std::string why;
-    if (!desktopmodes::note(display, note.setUp, why)) {
-        sendLine(kLinkFd, "none " + why);
-        return 0;
-    }
-    if (!sendLine(kLinkFd, "ready"))
-        return 0;
-
-    std::string buffer;
-    std::string line;
-    // The program's first word follows "ready" before it switches: a link closed before it is a
-    // program that ended without changing anything, and there is nothing to set back or say.
-    bool spoken = false;
-    bool heard = false;
-    Attempt unheard;       // the last answer the program may not have had
-    std::string heardWords; // the last one it logged
-    End end = End::ProgramEnded;
-    int stoppedBy = 0;
-    std::chrono::steady_clock::time_point stopDeadline;
-    for (;;) {
-        const Read read = readLine(kLinkFd, buffer, line, stoppedBy ? &stopDeadline : nullptr, !stoppedBy);
-        if (read == Read::Closed && !spoken)
-            return 0;
-        if (read == Read::Closed)
-            break;
-        if (read == Read::Late) {
-            end = End::Stopped;
-            break;
-        }
-        if (read == Read::Stopped) {
-            stoppedBy = stopSignal;
-            stopDeadline = std::chrono::steady_clock::now() + kStopLimit;
-            continue;
-        }
-        spoken = true;
-        if (line == "forget")
-            return 0;
-        if (line == "let go") {
-            end = End::LetGo;
-            break;
-        }
-        desktopplan::Area area;
-        if (std::sscanf(line.c_str(), "program %d %d %d %d", &area.x, &area.y, &area.width, &area.height) == 4) {
-            note.program = desktopplan::crtcsShowing(note.setUp, area);
-        } else if (line == "heard") {
-            heard = true;
-            heardWords = unheard.words;
-        } else if (line == "check") {
-            unheard = attempt(display, note);
-            for (const desktopplan::CrtcSetUp& given : unheard.given)
-                desktopplan::keepStandIn(note, given);
-            heard = false;
-            sendLine(kLinkFd, std::to_string(unheard.outcome) + " " + unheard.words);
-        }
-    }
-    // The program is gone, or goes on without the keeper, without the desktop given back, or
-    // without having heard that it was.
-    const Attempt last = attempt(display, note);
-    const std::string opening = end == End::LetGo       ? "let go by the program"
-                                : end == End::Stopped ? std::string("stopped by ") + signalName(stoppedBy) +
-                                                            " while the program ran"
-                                                      : "after the program's end";
-    // Whatever it set now is said; a refusal the program has logged already is not said again.
-    const bool untold = !heard || end == End::Stopped;
-    if (last.outcome == desktopmodes::Restored::AlreadyBack) {
-        if (untold)
-            logLine(opening, unheard.outcome == desktopmodes::Restored::SetBack && !heard ? unheard.words : last.words);
-    } else if (untold || last.outcome == desktopmodes::Restored::SetBack || last.words != heardWords) {
-        logLine(opening, last.words);
-    }
-    return 0;
-}
-
-// -- the program's side ------------------------------------------------------------------------
+// -- the link and the keeper's process ---------------------------------------------------------
 
 struct Link {
     // One start at a time. The link's own mutex is held only to read or publish it, never while
@@ -368,7 +43,7 @@ struct Link {
     pid_t last = -1;
     std::string buffer;
     int owed = 0;      // answers to checks no one waited for to the end, still to come
-    bool left = false; // asked nothing more; the link closes at the process's end
+    bool keptToTheEnd = false; // asked nothing more; the link closes at the process's end
 };
 
 Link& link()
@@ -384,9 +59,9 @@ void debugLine(const std::string& line)
 }
 
 // Each keeper that answered is reaped by a thread of its own as soon as it ends, so that none is
-// left a zombie for the rest of the run: one the program let go, or one stopped on its own. One
-// that did not answer is start's alone to end and reap: its process id is never one the system
-// has given to another since.
+// left a zombie for the rest of the run: one the program told to set back now, or one stopped on
+// its own. One that did not answer is start's alone to end and reap: its process id is never one
+// the system has given to another since.
 void reapWhenItEnds(pid_t pid)
 {
     try {
@@ -439,7 +114,7 @@ void closeLink(Link& l)
     l.pid = -1;
     l.buffer.clear();
     l.owed = 0;
-    l.left = false;
+    l.keptToTheEnd = false;
 }
 
 bool keeperEnded(Link& l)
@@ -476,10 +151,7 @@ pid_t spawnKeeper(const std::string& display, int keeperEnd)
     // The stops meant for the program are blocked from the keeper's first instruction: one that
     // comes while the loader and the static objects run waits for keep(), which hears it. Every
     // other signal is at its default.
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int signum : {SIGTERM, SIGHUP, SIGINT})
-        sigaddset(&stops, signum);
+    const sigset_t stops = stopSignalSet();
     sigset_t all;
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &stops);
@@ -500,30 +172,7 @@ pid_t spawnKeeper(const std::string& display, int keeperEnd)
 
 } // namespace
 
-bool isKeeperCall(int argc, char** argv)
-{
-    return argc == 3 && std::strcmp(argv[1], kKeeperArgument) == 0;
-}
-
-int runKeeper(int argc, char** argv)
-{
-    // Only the program starts a keeper, with its socket on 3: started by hand, there is no
-    // program to keep the desktop for, and 3 may be any file of the caller's.
-    struct stat link {};
-    if (!isKeeperCall(argc, argv) || ::fstat(kLinkFd, &link) != 0 || !S_ISSOCK(link.st_mode)) {
-        static const char refusal[] = "demo: --desktop-keeper is started by the program itself, not by hand\n";
-        writeAll(STDERR_FILENO, refusal, sizeof refusal - 1);
-        ::_exit(2);
-    }
-    // Its own name in `ps -e` and `top`, not the executable's ("exe", as it is started through
-    // /proc/self/exe): one that says what it is, and that `killall demo` and `pkill demo` pass over.
-    ::prctl(PR_SET_NAME, kKeeperName, 0, 0, 0);
-    struct stat log {};
-    logFd = ::fstat(kLogFd, &log) == 0 && S_ISREG(log.st_mode) ? kLogFd : -1;
-    const int status = keep(argv[2]);
-    // No static object of the program's is torn down here: the keeper made none of its state.
-    ::_exit(status);
-}
+// -- the start ---------------------------------------------------------------------------------
 
 bool start(const std::string& displayName, const desktopplan::Area& programAt)
 {
@@ -595,11 +244,13 @@ bool start(const std::string& displayName, const desktopplan::Area& programAt)
     return false;
 }
 
+// -- the asks and the ends ----------------------------------------------------------------------
+
 bool running()
 {
     Link& l = link();
     std::lock_guard<std::mutex> lock(l.mutex);
-    return l.fd >= 0 && !l.left;
+    return l.fd >= 0 && !l.keptToTheEnd;
 }
 
 Answer check(std::chrono::milliseconds limit)
@@ -617,7 +268,7 @@ Answer check(std::chrono::milliseconds limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::unique_lock<std::mutex> lock(l.mutex, std::adopt_lock);
-    if (l.fd < 0 || l.left)
+    if (l.fd < 0 || l.keptToTheEnd)
         return answer;
     auto gone = [&] {
         answer.kind = Answer::Gone;
@@ -641,43 +292,45 @@ Answer check(std::chrono::milliseconds limit)
             break;
         --l.owed;
     }
-    const std::size_t space = line.find(' ');
-    const int outcome = std::atoi(line.substr(0, space).c_str());
+    const AnswerLine answered = readAnswerLine(line);
+    const int outcome = answered.outcome;
     answer.kind = Answer::Answered;
-    answer.back = outcome == desktopmodes::Restored::AlreadyBack || outcome == desktopmodes::Restored::SetBack;
-    answer.words = space == std::string::npos ? "" : line.substr(space + 1);
+    // Left to another run's keeper counts as back: this run has nothing more to set.
+    answer.back = outcome == desktopmodes::Restored::AlreadyBack || outcome == desktopmodes::Restored::SetBack ||
+                  outcome == desktopmodes::Restored::LeftToAnother;
+    answer.words = answered.words;
     sendLine(l.fd, "heard");
     return answer;
 }
 
-void forget()
+void endWithoutSettingBack()
 {
     Link& l = link();
     std::lock_guard<std::mutex> lock(l.mutex);
     if (l.fd < 0)
         return;
     const pid_t pid = l.pid;
-    sendLine(l.fd, "forget");
+    sendLine(l.fd, kEndWithoutSettingBack);
     closeLink(l);
     if (pid > 0)
         reap(pid, std::chrono::milliseconds(1000));
 }
 
-void letGo()
+void setBackNow()
 {
     Link& l = link();
     std::lock_guard<std::mutex> lock(l.mutex);
     if (l.fd < 0)
         return;
-    sendLine(l.fd, "let go");
+    sendLine(l.fd, kSetBackNow);
     closeLink(l);
 }
 
-void leave()
+void setBackAfterTheProgram()
 {
     Link& l = link();
     std::lock_guard<std::mutex> lock(l.mutex);
-    l.left = l.fd >= 0;
+    l.keptToTheEnd = l.fd >= 0;
 }
 
 pid_t lastKeeperProcess()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/os/DisplayBound.h"
 #include "platform/win/DesktopPlan.h"
 
 #include <chrono>
@@ -15,16 +16,17 @@ namespace platform {
 // socket to the program, whose first word ("program", where it shows) comes before its switch:
 // - "check": it compares the display with its note, sets back what the program changed and
 //   answers in words (desktopmodes::words); "heard": the program has logged that answer;
-// - "forget": the desktop is back by the program's own doing; the keeper ends;
-// - "let go": the program goes on without it (out of full screen, the display not back): it
-//   sets back what differs, says so in one line in the program's log, and ends;
+// - "end without setting back": the desktop is back by the program's own doing; the keeper
+//   ends;
+// - "set back now": the program goes on without it (out of full screen, the display not back):
+//   it sets back what differs, says so in one line in the program's log, and ends;
 // - the socket closing without a word (the program died in any way: a kill, a crash, a quit;
 //   or it ended with the display not back): the same, its line "after the program's end";
 //   before the program's first word, the program changed nothing: the keeper ends silently.
 // Each attempt waits for the display at most kKeeperDisplaySeconds (kDisplaySecondsVariable
 // shortens it). SIGTERM, SIGHUP and SIGINT (a `pkill -f`, or whatever stops every process of the
-// run) are taken as the program's end: the program has kStopLimit to let go or close the
-// socket, and past it the keeper does its end's work anyway.
+// run; kStopSignals) are taken as the program's end: the program has kStopLimit to say "set back
+// now" or close the socket, and past it the keeper does its end's work anyway.
 // It runs in a session of its own (no terminal's signals, nor those sent to the run's process
 // group), in "/", with /dev/null on 0-2, the socket on 3 and the log on 4, and nothing else of
 // the program's open.
@@ -38,16 +40,18 @@ constexpr unsigned kKeeperDisplaySeconds = 60;
 // only the keeper reads it (a test's way to outlast the bound).
 constexpr const char* kDisplaySecondsVariable = "DEMO_KEEPER_DISPLAY_SECONDS";
 constexpr auto kStopLimit = std::chrono::seconds(5);
-// How long the program waits for a keeper that starts, and for an answer at its end.
+// How long the program waits for a keeper that starts; an answer is waited for as long as any
+// other wait on the display at the run's end (kDisplayAnswerLimit).
 constexpr auto kStartLimit = std::chrono::seconds(5);
-constexpr auto kAnswerLimit = std::chrono::seconds(2);
 
-// main's first question: is this process started as the keeper? Then runKeeper is its life,
-// returning its exit status. Every executable that may switch to full screen on X asks it.
+// main's first question: is this process started as the keeper? Then runKeeper is its life
+// (DesktopKeeperProcess.cpp), returning its exit status. Every executable that may switch to
+// full screen on X asks it.
 bool isKeeperCall(int argc, char** argv);
 int runKeeper(int argc, char** argv);
 
-// The program's side; any thread may call these, start on the window system's thread.
+// The program's side (DesktopKeeper.cpp); any thread may call these, start on the window
+// system's thread.
 
 // Starts a keeper for the X display named, which notes its set-up before it answers, and the
 // CRTCs that show programAt (the program's window's display; an empty area: every CRTC counts
@@ -73,15 +77,17 @@ struct Answer {
 };
 // Asks the keeper to compare and set back; waits at most limit for its answer (and for another
 // thread's use of the link). An answer is marked heard: the keeper leaves it to the program.
-Answer check(std::chrono::milliseconds limit = kAnswerLimit);
-// The desktop is back: the keeper forgets its note and ends; the next switch notes afresh.
-void forget();
-// The run goes on without the keeper (out of full screen, the display not back): it does its
-// end's work now, and its process is reaped once it ends.
-void letGo();
-// The program is at its end with the display not back: the keeper is asked nothing more, and
-// the link stays open to the process's end, after which the keeper checks once more.
-void leave();
+Answer check(std::chrono::milliseconds limit = kDisplayAnswerLimit);
+// How the keeper ends, one of three, after which it is asked nothing more:
+// The desktop is back: the keeper forgets its note and ends, setting nothing back; the next
+// switch notes afresh.
+void endWithoutSettingBack();
+// The run goes on without the keeper (out of full screen, the display not back): it sets back
+// what differs now and ends, and its process is reaped once it ends.
+void setBackNow();
+// The program is at its end with the display not back: the link stays open to the process's
+// end, after which the keeper checks once more and sets back what differs.
+void setBackAfterTheProgram();
 // The last keeper's process (-1: none started yet), which may have ended; for tests.
 pid_t lastKeeperProcess();
 

@@ -1,11 +1,15 @@
 #include "platform/win/DesktopModes.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
-// Sections: X errors; reading the set-up; setting it back; the words.
+// Sections: X errors; reading the set-up; the shared note; setting it back; the words.
 
 namespace platform {
 namespace desktopmodes {
@@ -117,6 +121,80 @@ void readSetUp(Display* display, XRRScreenResources* resources, DisplaySetUp& se
     }
 }
 
+// -- the shared note ---------------------------------------------------------------------------
+// A property of the root window, read and written inside the caller's grab of the server.
+
+constexpr const char* kNoteProperty = "_DEMO_DESKTOP_NOTE";
+// Far more than any note's text; a property past it is not one of ours.
+constexpr long kMostNoteBytes = 1L << 20;
+
+bool readShared(Display* display, Window root, desktopplan::SharedNote& shared)
+{
+    const Atom property = XInternAtom(display, kNoteProperty, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    lastError = 0;
+    const int status = XGetWindowProperty(display, root, property, 0, kMostNoteBytes / 4, False, XA_STRING, &type,
+                                          &format, &items, &after, &data);
+    bool read = false;
+    if (status == Success && lastError == 0 && data && type == XA_STRING && format == 8 && after == 0)
+        read = desktopplan::readSharedNote(std::string(reinterpret_cast<const char*>(data), items), shared);
+    if (data)
+        XFree(data);
+    return read;
+}
+
+// The note with no keeper left goes from the display.
+void writeShared(Display* display, Window root, const desktopplan::SharedNote& shared)
+{
+    const Atom property = XInternAtom(display, kNoteProperty, False);
+    if (shared.keepers.empty()) {
+        XDeleteProperty(display, root, property);
+        return;
+    }
+    const std::string text = desktopplan::sharedNoteText(shared);
+    XChangeProperty(display, root, property, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+}
+
+void leaveTheKeepers(desktopplan::SharedNote& shared, const desktopplan::KeeperId& keeper)
+{
+    auto& k = shared.keepers;
+    for (auto it = k.begin(); it != k.end();)
+        it = *it == keeper || !stillRunning(*it) ? k.erase(it) : it + 1;
+}
+
+std::string hostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || !*name)
+        return "unknown";
+    return name;
+}
+
+// When the process pid started (in clock ticks since the machine's start); 0: no such process.
+unsigned long long processStart(long pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(file, stat))
+        return 0;
+    const std::size_t name = stat.rfind(')');
+    if (name == std::string::npos)
+        return 0;
+    // The fields after the name begin with the third (the state); the start is the 22nd.
+    std::istringstream fields(stat.substr(name + 1));
+    std::string field;
+    for (int i = 3; i < 22; ++i)
+        fields >> field;
+    unsigned long long started = 0;
+    fields >> started;
+    return started;
+}
+
 // -- setting it back --------------------------------------------------------------------------
 
 // Each request of a set-back, waited for: its error (0: none) is the request's own.
@@ -197,45 +275,51 @@ bool setBack(Requests& requests, const desktopplan::SetBackPlan& plan, const Dis
 
 } // namespace
 
-bool note(const std::string& displayName, DisplaySetUp& noted, std::string& why)
+namespace {
+
+Display* openDisplay(const std::string& displayName, std::string& why)
 {
     takeXErrors();
     if (displayName.empty()) {
         why = "no X display";
-        return false;
+        return nullptr;
     }
     Display* display = XOpenDisplay(displayName.c_str());
-    if (!display) {
+    if (!display)
         why = "no connection to " + displayName;
-        return false;
-    }
-    bool read = false;
-    if (!hasRandr12(display)) {
-        why = displayName + " has no RandR 1.2";
-    } else if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display))) {
-        readSetUp(display, resources, noted);
-        XRRFreeScreenResources(resources);
-        read = true;
-    } else {
-        why = "the outputs of " + displayName + " cannot be read";
-    }
-    XCloseDisplay(display);
-    return read;
+    return display;
 }
 
-Restored restore(const std::string& displayName, const desktopplan::Note& note)
+bool readDisplay(Display* display, const std::string& displayName, DisplaySetUp& noted, std::string& why)
 {
-    takeXErrors();
-    Restored result;
-    result.width = note.setUp.width;
-    result.height = note.setUp.height;
-    Display* display = XOpenDisplay(displayName.c_str());
-    if (!display) {
-        result.cause = "no connection to " + displayName;
-        return result;
+    if (!hasRandr12(display)) {
+        why = displayName + " has no RandR 1.2";
+        return false;
     }
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (!resources) {
+        why = "the outputs of " + displayName + " cannot be read";
+        return false;
+    }
+    readSetUp(display, resources, noted);
+    XRRFreeScreenResources(resources);
+    return true;
+}
+
+// The set-back, the server grabbed by the caller. With a keeper, the shared note decides first
+// whether this keeper sets back at all, and is left by it as restore says.
+void restoreGrabbed(Display* display, const desktopplan::Note& note, const desktopplan::KeeperId* keeper, Turn turn,
+                    Restored& result)
+{
     const Window root = DefaultRootWindow(display);
-    XGrabServer(display);
+    desktopplan::SharedNote shared;
+    const bool isShared = keeper && readShared(display, root, shared);
+    if (isShared && !desktopplan::otherKeepers(shared, *keeper, &stillRunning).empty()) {
+        result.outcome = Restored::LeftToAnother;
+        leaveTheKeepers(shared, *keeper);
+        writeShared(display, root, shared);
+        return;
+    }
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
     if (!resources) {
         result.outcome = Restored::Failed;
@@ -267,10 +351,100 @@ Restored restore(const std::string& displayName, const desktopplan::Note& note)
         }
         XRRFreeScreenResources(resources);
     }
+    const bool back = result.outcome == Restored::AlreadyBack || result.outcome == Restored::SetBack;
+    if (isShared && (back || turn == Turn::Last)) {
+        leaveTheKeepers(shared, *keeper);
+        writeShared(display, root, shared);
+    }
+}
+
+Restored restoreOn(const std::string& displayName, const desktopplan::Note& note,
+                   const desktopplan::KeeperId* keeper, Turn turn)
+{
+    Restored result;
+    result.width = note.setUp.width;
+    result.height = note.setUp.height;
+    Display* display = openDisplay(displayName, result.cause);
+    if (!display)
+        return result;
+    XGrabServer(display);
+    restoreGrabbed(display, note, keeper, turn, result);
     XUngrabServer(display);
     XSync(display, False);
     XCloseDisplay(display);
     return result;
+}
+
+} // namespace
+
+bool note(const std::string& displayName, DisplaySetUp& noted, std::string& why)
+{
+    Display* display = openDisplay(displayName, why);
+    if (!display)
+        return false;
+    const bool read = readDisplay(display, displayName, noted, why);
+    XCloseDisplay(display);
+    return read;
+}
+
+desktopplan::KeeperId thisKeeper()
+{
+    return keeperOfProcess(static_cast<long>(::getpid()));
+}
+
+desktopplan::KeeperId keeperOfProcess(long pid)
+{
+    desktopplan::KeeperId keeper;
+    keeper.host = hostName();
+    keeper.pid = pid;
+    keeper.started = processStart(pid);
+    return keeper;
+}
+
+bool stillRunning(const desktopplan::KeeperId& keeper)
+{
+    static const std::string host = hostName();
+    return keeper.host == host && keeper.pid > 0 && processStart(keeper.pid) == keeper.started;
+}
+
+bool noteShared(const std::string& displayName, const desktopplan::KeeperId& keeper, DisplaySetUp& noted,
+                std::string& why)
+{
+    Display* display = openDisplay(displayName, why);
+    if (!display)
+        return false;
+    const Window root = DefaultRootWindow(display);
+    XGrabServer(display);
+    desktopplan::SharedNote shared;
+    bool read = false;
+    if (readShared(display, root, shared) && !desktopplan::otherKeepers(shared, keeper, &stillRunning).empty()) {
+        leaveTheKeepers(shared, keeper);
+        noted = shared.setUp;
+        read = true;
+    } else if (readDisplay(display, displayName, noted, why)) {
+        shared = {};
+        shared.setUp = noted;
+        read = true;
+    }
+    if (read) {
+        shared.keepers.push_back(keeper);
+        writeShared(display, root, shared);
+    }
+    XUngrabServer(display);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return read;
+}
+
+Restored restore(const std::string& displayName, const desktopplan::Note& note)
+{
+    return restoreOn(displayName, note, nullptr, Turn::Check);
+}
+
+Restored restore(const std::string& displayName, const desktopplan::Note& note, const desktopplan::KeeperId& keeper,
+                 Turn turn)
+{
+    return restoreOn(displayName, note, &keeper, turn);
 }
 
 // -- the words --------------------------------------------------------------------------------
@@ -289,6 +463,9 @@ std::string words(const Restored& restored)
     case Restored::Unreachable:
     case Restored::Failed:
         text = "the display's " + size + " not set back (" + restored.cause + ")";
+        break;
+    case Restored::LeftToAnother:
+        text = "the display's " + size + " left to another run of the program on it to set back";
         break;
     }
     for (std::size_t i = 0; i < restored.standIns.size(); ++i)

@@ -1,3 +1,7 @@
+// The dialog calls over the window calls: a dialog and its controls made from a template, the
+// controls' messages, a user's clicks, and a view's actions carried out as those clicks
+// (DialogView::apply).
+
 #include "platform/win/Dialog.h"
 
 #include "platform/win/DialogView.h"
@@ -8,68 +12,6 @@
 namespace platform {
 
 using windowing::lookup;
-
-DialogModel::DialogModel(const DialogTemplate& dialogTemplate)
-    : m_width(dialogTemplate.width), m_height(dialogTemplate.height)
-{
-    for (const DialogControl& layout : dialogTemplate.controls) {
-        Control control;
-        control.layout = layout;
-        m_controls.push_back(control);
-    }
-}
-
-DialogModel::Control* DialogModel::find(int id)
-{
-    for (Control& control : m_controls) {
-        if (control.layout.id == id)
-            return &control;
-    }
-    return nullptr;
-}
-
-const DialogModel::Control* DialogModel::find(int id) const
-{
-    return const_cast<DialogModel*>(this)->find(id);
-}
-
-std::string DialogModel::text(int id) const
-{
-    const Control* c = find(id);
-    return c ? c->layout.text : std::string();
-}
-
-bool DialogModel::isVisible(int id) const
-{
-    const Control* c = find(id);
-    return c && c->layout.visible;
-}
-
-bool DialogModel::isChecked(int id) const
-{
-    const Control* c = find(id);
-    return c && c->checked;
-}
-
-std::vector<std::string> DialogModel::items(int id) const
-{
-    const Control* c = find(id);
-    return c ? c->items : std::vector<std::string>();
-}
-
-int DialogModel::selection(int id) const
-{
-    const Control* c = find(id);
-    return c ? c->selection : -1;
-}
-
-std::string DialogModel::selectedText(int id) const
-{
-    const Control* c = find(id);
-    if (!c || c->selection < 0 || c->selection >= static_cast<int>(c->items.size()))
-        return std::string();
-    return c->items[static_cast<std::size_t>(c->selection)];
-}
 
 namespace {
 
@@ -312,6 +254,16 @@ void pickDlgItemLine(HWND dialog, int id, int line)
     } else if (kind == ControlKind::ComboBox) {
         sendMessage(control, CB_SETCURSEL, static_cast<WPARAM>(line), 0);
         sendMessage(dialog, WM_COMMAND, makeWParam(static_cast<unsigned>(id), CBN_SELCHANGE), reinterpret_cast<LPARAM>(control));
+    }
+}
+
+void DialogView::apply(HWND dialog, const std::vector<Action>& actions)
+{
+    for (const Action& action : actions) {
+        if (action.line < 0)
+            clickDlgItem(dialog, action.id);
+        else
+            pickDlgItemLine(dialog, action.id, action.line);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "platform/os/DebugOutput.h"
 #include "platform/os/DisplayWait.h"
 #include "platform/os/GlDriver.h"
-#include "platform/win/Dialog.h"
+#include "platform/win/DialogModel.h"
 #include "platform/win/WindowHandle.h"
 
 #include <SDL.h>
@@ -331,16 +331,6 @@ std::vector<DialogView::Action> DialogView::render()
     SDL_GL_SwapWindow(m_window);
     m_keeper.endFrame();
     return actions;
-}
-
-void DialogView::apply(HWND dialog, const std::vector<Action>& actions)
-{
-    for (const Action& action : actions) {
-        if (action.line < 0)
-            clickDlgItem(dialog, action.id);
-        else
-            pickDlgItemLine(dialog, action.id, action.line);
-    }
 }
 
 } // namespace platform

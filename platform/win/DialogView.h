@@ -50,7 +50,8 @@ public:
     // Fences of the view's scenes held now (FenceKeeper).
     size_t fencesHeld() const { return m_keeper.heldCount(); }
 
-    // Carries out actions on a dialog (which may be gone by then).
+    // Carries out actions on a dialog (which may be gone by then), as the dialog's own clicks
+    // (Dialog.cpp).
     static void apply(HWND dialog, const std::vector<Action>& actions);
 
 private:

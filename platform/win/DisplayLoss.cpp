@@ -1,7 +1,9 @@
 #include "platform/win/DisplayLoss.h"
 
 #include "platform/os/DebugOutput.h"
+#include "platform/os/DisplayWait.h"
 #include "platform/os/StopSignals.h"
+#include "platform/os/TerminalQueue.h"
 #include "platform/os/Thread.h"
 
 #include <X11/Xlib.h>
@@ -37,6 +39,7 @@ Display* watched = nullptr;
     // No run's end is set (a test's process), or it found nothing to end: the process ends here
     // all the same, as Xlib's own handler would end it, but past no exit handler.
     outputDebugString(("Window - the connection to the display " + displayName() + " broke\n").c_str());
+    giveTheTerminalItsTime();
     std::_Exit(1);
 }
 
@@ -60,8 +63,12 @@ void install(const char* name)
     installed = true;
     displayName() = name ? name : "";
     XSetIOErrorHandler(&onConnectionLost);
-    // Kept open to the process's end, never asked anything: only its end is watched.
-    watched = XOpenDisplay(name);
+    // Kept open to the process's end, never asked anything: only its end is watched. Its
+    // opening asks the display.
+    {
+        const DisplayWait onTheDisplay;
+        watched = XOpenDisplay(name);
+    }
     if (watched)
         watchForHangUp(ConnectionNumber(watched), &lostByTheWatch);
 }

@@ -1,5 +1,6 @@
 // SDL events become window messages here: the message queue calls this pump before it is read.
 
+#include "platform/audio/SoundBuffer.h"
 #include "platform/os/DisplayWait.h"
 #include "platform/os/StopSignals.h"
 #include "platform/win/DialogView.h"
@@ -232,6 +233,11 @@ void translate(const SDL_Event& event)
         break;
     case SDL_QUIT:
         endAskedFromOutside();
+        break;
+    case SDL_AUDIODEVICEREMOVED:
+        // The sound output gone in the middle of the show: the show goes on, silent.
+        if (!event.adevice.iscapture)
+            SoundBuffer::deviceRemoved(event.adevice.which);
         break;
     default:
         break;

@@ -1,5 +1,7 @@
 #include "platform/win/RandrRefusals.h"
 
+#include "platform/os/DisplayWait.h"
+
 #include <X11/Xlib.h>
 
 namespace platform {
@@ -24,14 +26,18 @@ void install(const char* displayName)
     if (randrOpcode >= 0)
         return;
     // The extension's request code is the server's: one connection of our own asks it.
-    Display* display = XOpenDisplay(displayName);
-    if (!display)
-        return;
     int opcode = 0;
-    int firstEvent = 0;
-    int firstError = 0;
-    const bool has = XQueryExtension(display, "RANDR", &opcode, &firstEvent, &firstError);
-    XCloseDisplay(display);
+    bool has = false;
+    {
+        const DisplayWait onTheDisplay;
+        Display* display = XOpenDisplay(displayName);
+        if (!display)
+            return;
+        int firstEvent = 0;
+        int firstError = 0;
+        has = XQueryExtension(display, "RANDR", &opcode, &firstEvent, &firstError);
+        XCloseDisplay(display);
+    }
     if (!has)
         return;
     randrOpcode = opcode;

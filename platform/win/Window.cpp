@@ -1,36 +1,30 @@
 // Windows of our own over SDL windows, with the calls a window procedure program expects.
+// Their messages and the default procedure are WindowMessages.cpp; their switch to full screen
+// WindowFullScreen.cpp; what the windows change outside themselves, and its giving back,
+// DesktopGiveBack.cpp.
 //
 // Sections: the registry of live windows and the cursor; windowing (adoption, lookup, video
 // start, foreground and focus); classes and creation; show, paint and text; rectangles and
-// placement; window longs and focus; full screen; the cursor; messages and the default
-// procedure; user data and SDL lookups; the call-procedure hook.
+// placement; window longs and focus; the cursor; user data and SDL lookups.
 
 #include "platform/win/Window.h"
 
 #include "platform/os/DebugOutput.h"
 #include "platform/os/DisplayWait.h"
 #include "platform/os/GlDriver.h"
-#include "platform/os/StopSignals.h"
 #include "platform/os/VideoStart.h"
-#include "platform/win/DesktopKeeper.h"
-#include "platform/win/DialogView.h"
 #include "platform/win/DisplayLoss.h"
-#include "platform/win/MessageBox.h"
 #include "platform/win/RandrRefusals.h"
+#include "platform/win/VideoThread.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WindowHandle.h"
 
 #include <SDL.h>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
-#include <pthread.h>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -52,7 +46,6 @@ struct Registry {
     std::vector<HWND> order;
     HWND foreground = nullptr;
     HWND focus = nullptr;
-    CallProcHook hook;
     bool videoUp = false;
     // The cursor: a display count like its model, and the one set (null hides it).
     int cursorCount = 0;
@@ -65,77 +58,12 @@ Registry& registry()
     return r;
 }
 
-// What the program changed outside its own windows, for giveBackTheDesktop: the SDL windows
-// in full screen (an exclusive one holds a display mode of its own; each is noted before the
-// switch, so that a stop in the middle of it still gives the display back), those that closed
-// while in full screen (SDL gave the mode back as they went) and a hidden cursor. A lock of its
-// own, as the end at a stop may read them from another thread; never destroyed, as the last
-// giving back comes at exit.
-struct DesktopChanges {
-    std::mutex mutex;
-    std::vector<SDL_Window*> fullScreen;
-    int closedInFullScreen = 0;
-    bool cursorHidden = false;
-};
-
-DesktopChanges& desktopChanges()
-{
-    static DesktopChanges& d = *new DesktopChanges;
-    return d;
-}
-
-// Notes the window in full screen or not; true when it was noted before.
-bool noteFullScreen(SDL_Window* window, bool full)
-{
-    DesktopChanges& d = desktopChanges();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    const auto was = std::find(d.fullScreen.begin(), d.fullScreen.end(), window);
-    const bool wasFull = was != d.fullScreen.end();
-    if (wasFull)
-        d.fullScreen.erase(was);
-    if (full)
-        d.fullScreen.push_back(window);
-    return wasFull;
-}
-
-// A window that went is never left noted (its SDL window may be another's next); one that was
-// in full screen is counted as closed there, in the same hold of the lock, so that an end on
-// another thread sees it as one or the other. Called once the library's destroy has returned:
-// that is where the library gives the desktop's display mode back, and an end on another
-// thread while it waits there sees the window still in full screen.
-void forgetClosedWindow(SDL_Window* window)
-{
-    DesktopChanges& d = desktopChanges();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    const auto was = std::find(d.fullScreen.begin(), d.fullScreen.end(), window);
-    if (was == d.fullScreen.end())
-        return;
-    d.fullScreen.erase(was);
-    ++d.closedInFullScreen;
-}
-
 // The library's destroy: SDL's, or a test's.
 void sdlWindowDestroy(void* window)
 {
     SDL_DestroyWindow(static_cast<SDL_Window*>(window));
 }
 WindowDestroy windowDestroy = &sdlWindowDestroy;
-
-// Out of full screen with no window left in it: the keeper checks the desktop and, where it is
-// back, forgets its note, so that the next switch notes the user's desktop afresh.
-void desktopBackInAWindow();
-
-// The switch's call: SDL's, or a test's.
-int sdlFullScreenSwitch(void* window, unsigned flags)
-{
-    return SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window), flags);
-}
-FullScreenSwitch fullScreenSwitch = &sdlFullScreenSwitch;
-
-// The thread SDL's video was started on, the only one that may make its calls; read by an end
-// on any thread.
-pthread_t videoThread{};
-std::atomic<bool> videoThreadKnown{false};
 
 // A cursor handle needs only to be told apart from none.
 CursorHandle* arrowCursor()
@@ -150,21 +78,8 @@ void applyCursor()
     if (!r.videoUp)
         return;
     const bool shown = r.cursorCount >= 0 && r.cursor;
-    {
-        DesktopChanges& d = desktopChanges();
-        std::lock_guard<std::mutex> lock(d.mutex);
-        d.cursorHidden = !shown;
-    }
+    desktopchanges::noteCursorHidden(!shown);
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
-}
-
-LRESULT callProc(HWND hwnd, WNDPROC proc, unsigned message, WPARAM wParam, LPARAM lParam)
-{
-    // Copy the hook: a procedure may replace it, or destroy the window, while it runs.
-    CallProcHook hook = registry().hook;
-    if (hook)
-        hook(hwnd, message, wParam, lParam);
-    return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
 } // namespace
@@ -211,8 +126,7 @@ bool initVideo()
         randrrefusals::install(std::getenv("DISPLAY"));
         displayloss::install(std::getenv("DISPLAY"));
     }
-    videoThread = ::pthread_self();
-    videoThreadKnown.store(true);
+    videothread::noteHere();
     r.cursor = arrowCursor();
     // Closing video at exit hands the GL driver's display back, which it keeps otherwise.
     std::atexit([] {
@@ -232,8 +146,8 @@ bool initVideo()
 
 bool onTheVideoThread()
 {
-    if (videoThreadKnown.load())
-        return ::pthread_equal(videoThread, ::pthread_self()) != 0;
+    if (videothread::known())
+        return videothread::isHere();
     return ::gettid() == ::getpid();
 }
 
@@ -385,7 +299,7 @@ bool destroyWindow(HWND hwnd)
             windowDestroy(w->sdl);
     }
     if (w->sdl)
-        forgetClosedWindow(w->sdl);
+        desktopchanges::forgetClosedWindow(w->sdl);
     w->sdl = nullptr;
 
     removeMessages(hwnd);
@@ -420,36 +334,39 @@ bool showWindow(HWND hwnd, int command)
         windowing::controlShown(w, w->visible);
         return wasVisible;
     }
-    switch (command) {
-    case SW_HIDE:
-        if (w->sdl)
+    if (w->sdl) {
+        // SDL waits for the window's map (and unmap) on the display; the procedure's messages
+        // after it are the program's own work.
+        const DisplayWait onTheDisplay;
+        switch (command) {
+        case SW_HIDE:
             SDL_HideWindow(w->sdl);
-        w->visible = false;
-        return wasVisible;
-    case SW_MINIMIZE:
-    case SW_SHOWMINIMIZED:
-        if (w->sdl) {
+            break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
             SDL_ShowWindow(w->sdl);
             SDL_MinimizeWindow(w->sdl);
-        }
-        w->visible = true;
-        return wasVisible;
-    case SW_MAXIMIZE:
-        if (w->sdl) {
+            break;
+        case SW_MAXIMIZE:
             SDL_ShowWindow(w->sdl);
             SDL_MaximizeWindow(w->sdl);
-        }
-        break;
-    case SW_RESTORE:
-        if (w->sdl) {
+            break;
+        case SW_RESTORE:
             SDL_ShowWindow(w->sdl);
             SDL_RestoreWindow(w->sdl);
-        }
-        break;
-    default:
-        if (w->sdl)
+            break;
+        default:
             SDL_ShowWindow(w->sdl);
-        break;
+            break;
+        }
+    }
+    if (command == SW_HIDE) {
+        w->visible = false;
+        return wasVisible;
+    }
+    if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED) {
+        w->visible = true;
+        return wasVisible;
     }
     w->visible = true;
     w->needsPaint = true;
@@ -501,8 +418,10 @@ bool setWindowText(HWND hwnd, const char* text)
     if (!w)
         return false;
     w->text = text ? text : "";
-    if (w->sdl)
+    if (w->sdl) {
+        const DisplayWait onTheDisplay;
         SDL_SetWindowTitle(w->sdl, w->text.c_str());
+    }
     if (w->kind == WindowHandle::Kind::Control)
         sendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w->text.c_str()));
     return true;
@@ -544,15 +463,19 @@ bool setWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     WindowHandle* w = lookup(hwnd);
     if (!w || !w->sdl)
         return false;
-    if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-        const bool top = insertAfter == HWND_TOPMOST;
-        w->exStyle = top ? (w->exStyle | WS_EX_TOPMOST) : (w->exStyle & ~WS_EX_TOPMOST);
-        SDL_SetWindowAlwaysOnTop(w->sdl, top ? SDL_TRUE : SDL_FALSE);
+    {
+        // SDL waits on the display for the window manager's answer to a move or a new size.
+        const DisplayWait onTheDisplay;
+        if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+            const bool top = insertAfter == HWND_TOPMOST;
+            w->exStyle = top ? (w->exStyle | WS_EX_TOPMOST) : (w->exStyle & ~WS_EX_TOPMOST);
+            SDL_SetWindowAlwaysOnTop(w->sdl, top ? SDL_TRUE : SDL_FALSE);
+        }
+        if (!(flags & SWP_NOMOVE))
+            SDL_SetWindowPosition(w->sdl, x, y);
+        if (!(flags & SWP_NOSIZE))
+            SDL_SetWindowSize(w->sdl, std::max(width, 1), std::max(height, 1));
     }
-    if (!(flags & SWP_NOMOVE))
-        SDL_SetWindowPosition(w->sdl, x, y);
-    if (!(flags & SWP_NOSIZE))
-        SDL_SetWindowSize(w->sdl, std::max(width, 1), std::max(height, 1));
     if (flags & SWP_SHOWWINDOW)
         showWindow(hwnd, SW_SHOW);
     if (flags & SWP_HIDEWINDOW)
@@ -591,6 +514,8 @@ long setWindowLong(HWND hwnd, int index, long value)
     if (index == GWL_STYLE) {
         w->style = v & ~WS_VISIBLE;
         if (w->sdl) {
+            // A new frame waits on the display for the window's map again.
+            const DisplayWait onTheDisplay;
             const bool borderless = (v & WS_POPUP) && (v & WS_CAPTION) != WS_CAPTION;
             SDL_SetWindowBordered(w->sdl, borderless ? SDL_FALSE : SDL_TRUE);
             SDL_SetWindowResizable(w->sdl, (v & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
@@ -599,8 +524,10 @@ long setWindowLong(HWND hwnd, int index, long value)
             showWindow(hwnd, SW_SHOW);
     } else if (index == GWL_EXSTYLE) {
         w->exStyle = v;
-        if (w->sdl)
+        if (w->sdl) {
+            const DisplayWait onTheDisplay;
             SDL_SetWindowAlwaysOnTop(w->sdl, (v & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+        }
     }
     return previous;
 }
@@ -613,274 +540,19 @@ HWND setFocus(HWND hwnd)
     if (!w)
         return previous;
     r.focus = hwnd;
-    if (w->sdl && w->visible)
+    if (w->sdl && w->visible) {
+        const DisplayWait onTheDisplay;
         SDL_RaiseWindow(w->sdl);
+    }
     sendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
     return previous;
 }
 
 HWND getFocus() { return windowing::focusWindow(); }
 
-bool setFullScreen(HWND hwnd, FullScreenMode mode, int width, int height, int refreshRate)
-{
-    WindowHandle* w = lookup(hwnd);
-    if (!w || !w->sdl)
-        return false;
-    if (w->fullScreen == FullScreenMode::Windowed && mode != FullScreenMode::Windowed) {
-        SDL_GetWindowPosition(w->sdl, &w->savedX, &w->savedY);
-        SDL_GetWindowSize(w->sdl, &w->savedWidth, &w->savedHeight);
-    }
-    // Noted before SDL switches: a stop that comes while it does still gives the display back.
-    // On X the desktop's own set-up is first noted by its keeper, a process that outlives this
-    // one, so that the display comes back however the run ends (a kill, a crash too).
-    const bool full = mode != FullScreenMode::Windowed;
-    const char* const driver = SDL_GetCurrentVideoDriver();
-    if (full && driver && std::strcmp(driver, "x11") == 0) {
-        const char* const display = std::getenv("DISPLAY");
-        // Where the window shows before it switches: the output the keeper sets back at the
-        // end, and no other, so that a monitor the user changes meanwhile stays as the user has it.
-        desktopplan::Area programAt;
-        SDL_Rect bounds{};
-        const int index = SDL_GetWindowDisplayIndex(w->sdl);
-        if (index >= 0 && SDL_GetDisplayBounds(index, &bounds) == 0)
-            programAt = {bounds.x, bounds.y, bounds.w, bounds.h};
-        desktopkeeper::start(display ? display : "", programAt);
-    }
-    const bool wasNoted = noteFullScreen(w->sdl, full);
-    int result = 0;
-    {
-        const DisplayWait onTheDisplay;
-        switch (mode) {
-        case FullScreenMode::Desktop:
-            result = fullScreenSwitch(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
-            break;
-        case FullScreenMode::Exclusive: {
-            int display = SDL_GetWindowDisplayIndex(w->sdl);
-            SDL_DisplayMode wanted{};
-            wanted.w = width;
-            wanted.h = height;
-            wanted.refresh_rate = refreshRate;
-            SDL_DisplayMode closest{};
-            if (width > 0 && height > 0 && SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest))
-                SDL_SetWindowDisplayMode(w->sdl, &closest);
-            else
-                SDL_SetWindowDisplayMode(w->sdl, nullptr);
-            result = fullScreenSwitch(w->sdl, SDL_WINDOW_FULLSCREEN);
-            break;
-        }
-        case FullScreenMode::Windowed:
-            result = fullScreenSwitch(w->sdl, 0);
-            if (width > 0 && height > 0)
-                SDL_SetWindowSize(w->sdl, width, height);
-            else if (w->savedWidth > 0)
-                SDL_SetWindowSize(w->sdl, w->savedWidth, w->savedHeight);
-            if (w->fullScreen != FullScreenMode::Windowed)
-                SDL_SetWindowPosition(w->sdl, w->savedX, w->savedY);
-            SDL_SetWindowAlwaysOnTop(w->sdl, (w->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
-            break;
-        }
-    }
-    if (result != 0) {
-        // The window stays as it was, and so does the note; a keeper started for a switch that
-        // was never made has nothing to keep.
-        noteFullScreen(w->sdl, wasNoted);
-        std::string line = std::string("Window - full screen switch failed: ") + SDL_GetError();
-        outputDebugString(line.c_str());
-        outputDebugString("\n");
-        desktopBackInAWindow();
-        return false;
-    }
-    w->fullScreen = mode;
-    if (!full)
-        desktopBackInAWindow();
-    return true;
-}
-
-std::size_t fullScreenWindowsNoted()
-{
-    DesktopChanges& d = desktopChanges();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    return d.fullScreen.size();
-}
-
-void setFullScreenSwitchForTest(FullScreenSwitch fullScreenSwitchForTest)
-{
-    fullScreenSwitch = fullScreenSwitchForTest ? fullScreenSwitchForTest : &sdlFullScreenSwitch;
-}
-
 void setWindowDestroyForTest(WindowDestroy windowDestroyForTest)
 {
     windowDestroy = windowDestroyForTest ? windowDestroyForTest : &sdlWindowDestroy;
-}
-
-namespace {
-
-std::string unansweredWords()
-{
-    return "the display left to its keeper (it did not answer within " +
-           std::to_string(desktopkeeper::kAnswerLimit.count()) + " s)";
-}
-
-// The display did not answer the main thread within the bound at the run's end: the keeper,
-// which would wait on it as long, is asked nothing and checks once more after the process.
-std::string keeperLeftUnasked()
-{
-    if (!desktopkeeper::running())
-        return "";
-    desktopkeeper::leave();
-    return unansweredWords();
-}
-
-// What the keeper found of the display and did, for the line. Where the display is back, the
-// note is forgotten (on the window system's thread: another thread's end may come while the main
-// thread is inside a switch of its own, and the keeper keeps its note to the process's end).
-// Where it is not: in the run (out of full screen) the keeper is let go, to set the display back
-// as soon as it can and end; at the run's end it is left to check once more after the process.
-std::string keeperWords(bool forgetWhenBack, bool runGoesOn = false)
-{
-    const desktopkeeper::Answer answer = desktopkeeper::check();
-    switch (answer.kind) {
-    case desktopkeeper::Answer::NoKeeper:
-        return "";
-    case desktopkeeper::Answer::Gone:
-        return "the display not checked: its keeper had ended";
-    case desktopkeeper::Answer::NoAnswer:
-        // Not asked again: a display that does not answer would hold every later ask as long.
-        if (runGoesOn)
-            desktopkeeper::letGo();
-        else
-            desktopkeeper::leave();
-        return unansweredWords();
-    case desktopkeeper::Answer::Answered:
-        break;
-    }
-    if (!forgetWhenBack)
-        return answer.words;
-    if (answer.back)
-        desktopkeeper::forget();
-    else if (runGoesOn)
-        desktopkeeper::letGo();
-    else
-        desktopkeeper::leave();
-    return answer.words;
-}
-
-void desktopBackInAWindow()
-{
-    if (fullScreenWindowsNoted() > 0 || !desktopkeeper::running())
-        return;
-    {
-        const DisplayWait onTheDisplay;
-        SDL_PumpEvents();
-    }
-    const std::string words = keeperWords(true, true);
-    if (!words.empty())
-        outputDebugString(("Window - out of full screen: " + words + "\n").c_str());
-}
-
-void joinWords(std::string& line, const std::string& words)
-{
-    if (words.empty())
-        return;
-    line += line.empty() ? "" : ", ";
-    line += words;
-}
-
-std::string windowsWord(std::size_t count)
-{
-    return std::to_string(count) + (count == 1 ? " full-screen window" : " full-screen windows");
-}
-
-} // namespace
-
-void giveBackTheDesktop()
-{
-    DesktopChanges& d = desktopChanges();
-    const bool onVideoThread = videoThreadKnown.load() && ::pthread_equal(videoThread, ::pthread_self());
-    const char* const gone = displayloss::lostDisplay();
-    // What to give back, taken under the lock; the window system's calls are made without it, so
-    // that an end on another thread never waits on a display that does not answer this one.
-    std::vector<SDL_Window*> fullScreen;
-    bool cursorHidden = false;
-    int closed = 0;
-    {
-        std::lock_guard<std::mutex> lock(d.mutex);
-        if (d.fullScreen.empty() && !d.cursorHidden && d.closedInFullScreen == 0 && !desktopkeeper::running())
-            return;
-        fullScreen = d.fullScreen;
-        cursorHidden = d.cursorHidden;
-        closed = d.closedInFullScreen;
-        d.closedInFullScreen = 0;
-        // Another thread's end leaves the note to the process's end, as the main thread may yet
-        // be inside a switch of its own.
-        if (onVideoThread || gone) {
-            d.fullScreen.clear();
-            d.cursorHidden = false;
-        }
-    }
-    std::string line;
-    if (closed > 0)
-        joinWords(line, windowsWord(static_cast<std::size_t>(closed)) + " closed, each leaving full screen as it went");
-    if (gone) {
-        // The connection is dead: no call of the window system's library, no question to the
-        // keeper about a display it may not reach either. The windows and the cursor went with
-        // the connection; the display's mode is the keeper's, after the process's end.
-        std::string with;
-        if (!fullScreen.empty())
-            joinWords(with, windowsWord(fullScreen.size()));
-        if (cursorHidden)
-            with += with.empty() ? "the hidden cursor" : " and the hidden cursor";
-        if (!with.empty())
-            joinWords(line, with + " went with it");
-        if (desktopkeeper::running()) {
-            desktopkeeper::leave();
-            joinWords(line, "the display left to its keeper");
-        }
-        line = "Window - the desktop not given back, the connection to the display " + std::string(gone) +
-               " broke" + (line.empty() ? "" : ": " + line);
-        outputDebugString((line + "\n").c_str());
-        return;
-    }
-    if (onVideoThread) {
-        {
-            const DisplayWait onTheDisplay;
-            // Out of full screen, SDL sets the desktop's own display mode again.
-            int left = 0;
-            for (SDL_Window* window : fullScreen)
-                left += SDL_SetWindowFullscreen(window, 0) == 0 ? 1 : 0;
-            if (!fullScreen.empty())
-                joinWords(line, std::to_string(left) + " of " + windowsWord(fullScreen.size()) + " back in a window");
-            if (cursorHidden) {
-                SDL_ShowCursor(SDL_ENABLE);
-                joinWords(line, "the cursor shown");
-            }
-            // The library's last requests (an ungrab after its mode switch among them) reach the
-            // server before the keeper asks it anything.
-            if (desktopkeeper::running())
-                SDL_PumpEvents();
-        }
-        joinWords(line, keeperWords(true));
-    } else {
-        // Another thread (the stop watch, while the main thread may be inside the driver or the
-        // X connection): no SDL call. The display's mode is the one change that outlasts the
-        // process; the cursor and the windows go with it. The keeper keeps its note to the
-        // process's end, as the main thread may yet be inside a switch of its own. A display
-        // that has not answered the main thread within the bound is not asked again.
-        if (!fullScreen.empty())
-            joinWords(line, windowsWord(fullScreen.size()) + " left to the process's end");
-        joinWords(line, isStuckOnTheDisplay() ? keeperLeftUnasked() : keeperWords(false));
-    }
-    if (line.empty())
-        return;
-    line = "Window - the desktop given back" + std::string(onVideoThread ? "" : " from another thread") + ": " + line;
-    outputDebugString(line.c_str());
-    outputDebugString("\n");
-}
-
-FullScreenMode getFullScreen(HWND hwnd)
-{
-    WindowHandle* w = lookup(hwnd);
-    return w ? w->fullScreen : FullScreenMode::Windowed;
 }
 
 HCURSOR loadArrowCursor() { return arrowCursor(); }
@@ -908,100 +580,6 @@ bool isCursorShown()
     if (r.videoUp)
         return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
     return r.cursorCount >= 0 && r.cursor;
-}
-
-LRESULT sendMessage(HWND hwnd, unsigned message, WPARAM wParam, LPARAM lParam)
-{
-    WindowHandle* w = lookup(hwnd);
-    if (!w)
-        return 0;
-    return callProc(hwnd, w->proc, message, wParam, lParam);
-}
-
-LRESULT dispatchMessage(const MSG& msg)
-{
-    WindowHandle* w = lookup(msg.hwnd);
-    if (!w)
-        return 0;
-    if (msg.message == WM_PAINT)
-        w->paintQueued = false;
-    return callProc(msg.hwnd, w->proc, msg.message, msg.wParam, msg.lParam);
-}
-
-bool translateMessage(const MSG& msg)
-{
-    return msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_SYSKEYDOWN ||
-           msg.message == WM_SYSKEYUP;
-}
-
-bool getMessage(MSG& msg)
-{
-    for (;;) {
-        if (peekMessage(msg, PM_REMOVE))
-            return msg.message != WM_QUIT;
-        waitMessage(-1);
-    }
-}
-
-LRESULT defWindowProc(HWND hwnd, unsigned message, WPARAM wParam, LPARAM lParam)
-{
-    WindowHandle* w = lookup(hwnd);
-    if (!w)
-        return 0;
-    switch (message) {
-    case WM_CLOSE:
-        // A dialog treats closing as its cancel button.
-        if (w->kind == WindowHandle::Kind::Dialog)
-            sendMessage(hwnd, WM_COMMAND, makeWParam(IDCANCEL, 0), 0);
-        else
-            destroyWindow(hwnd);
-        return 0;
-    case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0u) {
-        case SC_CLOSE:
-            sendMessage(hwnd, WM_CLOSE, 0, 0);
-            break;
-        case SC_MINIMIZE:
-            showWindow(hwnd, SW_MINIMIZE);
-            break;
-        case SC_MAXIMIZE:
-            showWindow(hwnd, SW_MAXIMIZE);
-            break;
-        case SC_RESTORE:
-            showWindow(hwnd, SW_RESTORE);
-            break;
-        case SC_SIZE:
-        case SC_MOVE:
-            // The window manager runs the interactive move; what is left of the modal loop
-            // is its start and its end.
-            sendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
-            if (lookup(hwnd))
-                sendMessage(hwnd, WM_EXITSIZEMOVE, 0, 0);
-            break;
-        default:
-            break;
-        }
-        return 0;
-    case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & (1 << 29)))
-            sendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return 0;
-    case WM_PAINT: {
-        std::vector<DialogView::Action> actions;
-        if (w->view)
-            actions = w->view->render();
-        validateRect(hwnd);
-        DialogView::apply(hwnd, actions);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SETCURSOR:
-        setCursor(arrowCursor());
-        return 1;
-    default:
-        return 0;
-    }
 }
 
 void* getWindowUserData(HWND hwnd)
@@ -1037,14 +615,6 @@ HWND windowFromSdlId(unsigned sdlWindowId)
             return hwnd;
     }
     return nullptr;
-}
-
-CallProcHook setCallProcHook(CallProcHook hook)
-{
-    Registry& r = registry();
-    CallProcHook previous = std::move(r.hook);
-    r.hook = std::move(hook);
-    return previous;
 }
 
 } // namespace platform

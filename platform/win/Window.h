@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/win/DesktopGiveBack.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/WindowTypes.h"
 
-#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -10,8 +11,6 @@ struct SDL_Window;
 
 namespace platform {
 
-// Window procedure: every message of a window goes through one of these.
-using WNDPROC = LRESULT (*)(HWND hwnd, unsigned message, WPARAM wParam, LPARAM lParam);
 using HCURSOR = struct CursorHandle*;
 
 struct RECT {
@@ -114,15 +113,12 @@ HWND getFocus();
 extern const HWND HWND_TOPMOST;
 extern const HWND HWND_NOTOPMOST;
 
-// Full screen over SDL: borderless over the desktop, or exclusive with a display mode
-// (the closest the display offers to width x height at refreshRate; 0 = any).
-enum class FullScreenMode { Windowed, Desktop, Exclusive };
+// Full screen over SDL (FullScreenMode): borderless over the desktop, or exclusive with a display
+// mode (the closest the display offers to width x height at refreshRate; 0 = any).
 bool setFullScreen(HWND hwnd, FullScreenMode mode, int width = 0, int height = 0, int refreshRate = 0);
 FullScreenMode getFullScreen(HWND hwnd);
-// The windows noted in full screen, which an end gives back: a window is noted before the
-// switch is made (a stop while it is made still gives the display back), keeps the note it had
-// when the switch fails, and is no longer noted once back in a window or destroyed.
-std::size_t fullScreenWindowsNoted();
+// The windows noted in full screen (fullScreenWindowsNoted) and what an end gives back
+// (giveBackTheDesktop): DesktopGiveBack.h.
 // Tests: the call that makes a switch in place of the window system library's (its window, its
 // flags; non-zero is a refusal); null puts the library's back.
 using FullScreenSwitch = int (*)(void* window, unsigned flags);
@@ -131,18 +127,6 @@ void setFullScreenSwitchForTest(FullScreenSwitch fullScreenSwitch);
 // is still noted in full screen while it runs); null puts the library's back.
 using WindowDestroy = void (*)(void* window);
 void setWindowDestroyForTest(WindowDestroy windowDestroy);
-
-// What the program changed outside its windows goes back as it was: each window still in full
-// screen back in a window (the desktop's display mode with it), a hidden cursor shown, and on X
-// the display's set-up as the desktop's keeper noted it before the first switch, which then
-// forgets it (desktopkeeper). The exit does it; an end that skips the exit calls it before
-// (one line in the debug output says what it gave back). Nothing to give back, it touches
-// nothing. Off the thread that started the window system (an end at a stop, from the stop
-// watch, while the main thread may be inside the driver) it makes no call of the window system
-// library: the keeper sets the display back, and keeps its note to the process's end; the
-// windows and the cursor go with the process. The keeper's answer is waited for at most 2 s
-// on either thread; one that does not come leaves the display to the keeper's own end's work.
-void giveBackTheDesktop();
 
 // Cursor: the arrow of the system, or none (hidden). showCursor counts like its model.
 HCURSOR loadArrowCursor();

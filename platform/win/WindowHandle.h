@@ -2,7 +2,8 @@
 
 // Inside the window layer only: what a window handle points at.
 
-#include "platform/win/Window.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/WindowTypes.h"
 
 #include <SDL.h>
 #include <memory>
@@ -45,7 +46,9 @@ struct WindowHandle {
     // Dialogs: the model of their controls, the control handles and the view.
     std::shared_ptr<DialogModel> dialog;
     std::vector<HWND> controls;
-    std::unique_ptr<DialogView> view;
+    // Shared only so that its deleter is the one made where the view is (Dialog.cpp): the
+    // files that destroy a handle need not know the view.
+    std::shared_ptr<DialogView> view;
 
     // Controls: the id within the parent dialog; pressed between button down and up.
     int controlId = 0;

@@ -125,6 +125,9 @@ void InternMeshBuffer::build(Renderer* renderer, const Mesh& mesh, const WeldedB
     const int count = int(batch.vertices.size());
     const int layers = layout.getTexCoordCount();
     VertexBufferFormat format = layout;
+    // A batch of triangles without normals or colours of their own leaves them out.
+    format.setNormal(layout.hasNormal() && batch.normals);
+    format.setDiffuse(layout.hasDiffuse() && batch.colors);
     vertexBuffer = renderer->createVertexBuffer();
     vertexBuffer->initialize(count, format, dynamic ? VertexBuffer::FLAG_DYNAMIC : 0);
     if (dynamic) {

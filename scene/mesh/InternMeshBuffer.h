@@ -27,7 +27,8 @@ public:
     // normals; one coordinate set per texture layer; the hardware blend weights.
     static VertexBufferFormat vertexFormat(const Mesh& mesh);
 
-    // Creates and fills both buffers from a welded batch.
+    // Creates and fills both buffers from a welded batch, in the mesh's layout less the normals
+    // or colours the batch goes without.
     void build(Renderer* renderer, const Mesh& mesh, const WeldedBatch& batch, const VertexBufferFormat& format,
                bool dynamic);
     // Writes the chosen components again from the mesh arrays through the kept maps (nothing

@@ -27,10 +27,16 @@ bool MeshWelder::layerUsed(const Mesh& mesh, int layer)
     return set && set->getCount() > 0 && mesh.getTextureTriangleSet(layer);
 }
 
+int MeshWelder::kindOf(const Triangle& t) const
+{
+    return (hasNormals && t.lacksNormals() ? WITHOUT_NORMALS : 0) | (hasColors && t.lacksColors() ? WITHOUT_COLORS : 0);
+}
+
 bool MeshWelder::triangleUsable(const Triangle& t)
 {
     const int vertexCount = mesh.getVertexCount();
     const int colorCount = mesh.getColorCount();
+    const bool colored = hasColors && !t.lacksColors();
     for (int k = 0; k < 3; ++k) {
         if (t.vertices[k] == -1) {
             ++report.missingCorners;
@@ -39,7 +45,7 @@ bool MeshWelder::triangleUsable(const Triangle& t)
     }
     for (int k = 0; k < 3; ++k) {
         const bool vertexBad = t.vertices[k] < 0 || t.vertices[k] >= vertexCount;
-        const bool colorBad = hasColors && (t.colors[k] < 0 || t.colors[k] >= colorCount);
+        const bool colorBad = colored && (t.colors[k] < 0 || t.colors[k] >= colorCount);
         if (vertexBad || colorBad) {
             ++report.outOfRange;
             return false;
@@ -52,8 +58,8 @@ void MeshWelder::addCorner(int triangle, const Triangle& t, int corner)
 {
     WeldedVertex wanted;
     wanted.vertex = t.vertices[corner];
-    wanted.normal = hasNormals ? t.normals[corner] : 0;
-    wanted.color = hasColors ? t.colors[corner] : 0;
+    wanted.normal = batch.normals ? t.normals[corner] : 0;
+    wanted.color = batch.colors ? t.colors[corner] : 0;
     for (int i = 0; i < Mesh::MAX_TEXTURE_LAYERS; ++i) {
         wanted.texture[i] = -1;
         if (!used[i])
@@ -65,9 +71,7 @@ void MeshWelder::addCorner(int triangle, const Triangle& t, int corner)
 
     for (int d = first[std::size_t(wanted.vertex)]; d >= 0; d = next[std::size_t(d)]) {
         const WeldedVertex& have = batch.vertices[std::size_t(d)];
-        if (hasNormals && have.normal != wanted.normal)
-            continue;
-        if (hasColors && have.color != wanted.color)
+        if (have.normal != wanted.normal || have.color != wanted.color)
             continue;
         bool same = true;
         for (int i = 0; i < layers && same; ++i)
@@ -112,27 +116,35 @@ void MeshWelder::weld(const std::function<void(const WeldedBatch&)>& sink)
     if (triangleCount == 0 || materialCount <= 0)
         return;
 
-    // Triangles grouped by material, in their order; a material outside the list groups none.
-    std::vector<int> start(std::size_t(materialCount) + 1, 0);
-    for (const Triangle& t : mesh.triangles)
-        if (t.material >= 0 && t.material < materialCount)
-            ++start[std::size_t(t.material) + 1];
-    for (int m = 0; m < materialCount; ++m)
-        start[std::size_t(m) + 1] += start[std::size_t(m)];
-    std::vector<int> order(static_cast<std::size_t>(start[std::size_t(materialCount)]));
-    std::vector<int> fill(start.begin(), start.end() - 1);
+    // Triangles grouped by material and kind, in their order; a material outside the list
+    // groups none.
+    const int groups = materialCount * KINDS;
+    std::vector<int> groupOf(std::size_t(triangleCount), -1);
+    std::vector<int> start(std::size_t(groups) + 1, 0);
     for (int i = 0; i < triangleCount; ++i) {
-        const int m = mesh.triangles[i].material;
-        if (m >= 0 && m < materialCount)
-            order[std::size_t(fill[std::size_t(m)]++)] = i;
+        const Triangle& t = mesh.triangles[i];
+        if (t.material >= 0 && t.material < materialCount) {
+            groupOf[std::size_t(i)] = t.material * KINDS + kindOf(t);
+            ++start[std::size_t(groupOf[std::size_t(i)]) + 1];
+        }
     }
+    for (int g = 0; g < groups; ++g)
+        start[std::size_t(g) + 1] += start[std::size_t(g)];
+    std::vector<int> order(static_cast<std::size_t>(start[std::size_t(groups)]));
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int i = 0; i < triangleCount; ++i)
+        if (groupOf[std::size_t(i)] >= 0)
+            order[std::size_t(fill[std::size_t(groupOf[std::size_t(i)])]++)] = i;
 
     first.assign(std::size_t(mesh.getVertexCount()), -1);
     last.assign(std::size_t(mesh.getVertexCount()), -1);
     next.clear();
-    for (int m = 0; m < materialCount; ++m) {
-        batch.material = m;
-        for (int o = start[std::size_t(m)]; o < start[std::size_t(m) + 1]; ++o) {
+    for (int g = 0; g < groups; ++g) {
+        batch.material = g / KINDS;
+        const int kind = g % KINDS;
+        batch.normals = hasNormals && (kind & WITHOUT_NORMALS) == 0;
+        batch.colors = hasColors && (kind & WITHOUT_COLORS) == 0;
+        for (int o = start[std::size_t(g)]; o < start[std::size_t(g) + 1]; ++o) {
             const int i = order[std::size_t(o)];
             const Triangle& t = mesh.triangles[i];
             if (!triangleUsable(t))

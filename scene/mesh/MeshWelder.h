@@ -15,23 +15,29 @@ struct WeldedVertex {
     std::int32_t texture[Mesh::MAX_TEXTURE_LAYERS];
 };
 
-// The device vertices and triangles of one buffer, all of one material.
+// The device vertices and triangles of one buffer, all of one material. A mesh's triangles
+// without normals (colours) of their own, beside ones with, go to batches of their own whose
+// vertices carry none: such a buffer is drawn as a mesh without that list is.
 struct WeldedBatch {
     int material = 0;
+    bool normals = false;
+    bool colors = false;
     std::vector<WeldedVertex> vertices;
     std::vector<int> indices; // three per triangle, into vertices
 };
 
 // What the welder left out: triangles with a corner of -1 (a face that was not a triangle),
-// and triangles whose vertex or colour indices lie outside the arrays.
+// and triangles whose vertex or colour indices lie outside the arrays (colours of
+// Triangle::NO_ENTRY on some corners but not all included).
 struct WeldReport {
     int missingCorners = 0;
     int outOfRange = 0;
 };
 
 // Turns a mesh's separately indexed corners into device vertices that share every index,
-// per material in index order, cutting a batch whenever the device's vertex or triangle limit
-// comes near (so 16-bit indices always suffice). Plain computation, no device.
+// per material in index order (within a material: triangles with both lists, without
+// normals, without colours, without either), cutting a batch whenever the device's vertex or
+// triangle limit comes near (so 16-bit indices always suffice). Plain computation, no device.
 class MeshWelder {
 public:
     // maxVertexIndex is clamped to 4095..65535, maxPrimitiveCount raised to at least 1023.
@@ -47,6 +53,10 @@ public:
     static bool layerUsed(const Mesh& mesh, int layer);
 
 private:
+    // Which lists a triangle's corners carry, as a group number within its material: bit 0
+    // without normals, bit 1 without colours (only where the mesh has that list).
+    enum { WITHOUT_NORMALS = 1, WITHOUT_COLORS = 2, KINDS = 4 };
+    int kindOf(const Triangle& t) const;
     bool triangleUsable(const Triangle& t);
     void addCorner(int triangle, const Triangle& t, int corner);
     void flush(const std::function<void(const WeldedBatch&)>& sink);

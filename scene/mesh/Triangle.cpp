@@ -3,12 +3,16 @@
 #include "scene/mesh/Mesh.h"
 #include "scene/mesh/RecordIO.h"
 
+namespace {
+std::int32_t offset(std::int32_t index, int base) { return index == Triangle::NO_ENTRY ? index : index + base; }
+} // namespace
+
 Triangle& Triangle::addBaseOffsets(const Mesh& mesh)
 {
     for (int k = 0; k < 3; ++k) {
         vertices[k] += mesh.getVertexBase();
-        normals[k] += mesh.getNormalBase();
-        colors[k] += mesh.getColorBase();
+        normals[k] = offset(normals[k], mesh.getNormalBase());
+        colors[k] = offset(colors[k], mesh.getColorBase());
     }
     return *this;
 }

@@ -13,6 +13,10 @@ class Triangle : public Object {
 public:
     // A neighbours entry for an edge that no other triangle shares.
     enum : std::int32_t { NO_NEIGHBOUR = 0xFFFF };
+    // A normal or colour index of a triangle that has none in a mesh that has some: the
+    // display draws it as it draws a mesh without that list (a scene file's shapes merged
+    // into one mesh keep what each had).
+    enum : std::int32_t { NO_ENTRY = -1 };
 
     Triangle& setVertices(int a, int b, int c)
     {
@@ -36,8 +40,11 @@ public:
     }
     Triangle& colorsFromVertices() { return setColors(vertices[0], vertices[1], vertices[2]); }
     Triangle& normalsFromVertices() { return setNormals(vertices[0], vertices[1], vertices[2]); }
+    // Whether all three normal (colour) indices are NO_ENTRY.
+    bool lacksNormals() const { return allNone(normals); }
+    bool lacksColors() const { return allNone(colors); }
     // Local indices written through the build interface become absolute: the mesh's vertex,
-    // normal and colour marks are added.
+    // normal and colour marks are added (NO_ENTRY stays as it is).
     Triangle& addBaseOffsets(const Mesh& mesh);
     // Whether all three corners name one of `count` vertices (indices come from files too).
     bool cornersWithin(int count) const
@@ -61,4 +68,10 @@ public:
     std::int32_t material = 0;
     Vector faceNormal;
     std::int32_t neighbours[3] = {NO_NEIGHBOUR, NO_NEIGHBOUR, NO_NEIGHBOUR};
+
+private:
+    static bool allNone(const std::int32_t (&indices)[3])
+    {
+        return indices[0] == NO_ENTRY && indices[1] == NO_ENTRY && indices[2] == NO_ENTRY;
+    }
 };

@@ -9,7 +9,7 @@
 //   VrmlImportBuild.cpp   the scene builder: transforms, shapes, materials, cameras, lights,
 //                         timers, interpolators and routes
 //   VrmlImportFaces.cpp   the face set builder (positions, normals, colours, texture
-//                         layer 0 and the triangles)
+//                         layer 0 and the triangles) and the Shapes of a mesh kept apart
 
 #include "core/Object.h"
 #include "core/Quaternion.h"
@@ -178,7 +178,12 @@ public:
     int buildAppearance(Mesh* mesh, const VrmlVar& entry);
     void buildMaterial(Material& material, const VrmlVar& entry);
     void buildImageTexture(Material& material, const VrmlVar& entry);
+    // materialIndex: the Shape's Appearance's material, or -1 for a plain one of its own.
     void buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int materialIndex);
+    // After a Transform's children: each face set of its mesh drawn as it would be alone. The
+    // faces of one without normals or colours of its own, where another Shape gave the mesh
+    // some, get Triangle::NO_ENTRY for those lists.
+    void finishShapes(OneMesh* node);
     void buildSphere(OneMesh* node, const VrmlVar& entry);
     void buildViewpoint(MeshContainer* container, const VrmlVar& entry);
     void buildTimeSensor(MeshContainer* container, const VrmlVar& entry);
@@ -336,6 +341,15 @@ private:
     int countedLines = 1;
     // The line of each shape whose geometry is a USE, for the report of a name nothing bears.
     std::map<const OneMesh*, int> useLines;
+    // The face sets built into a Transform's mesh, until finishShapes: their triangles and
+    // whether they gave normals and colours of their own.
+    struct FaceSetLists {
+        int firstTriangle;
+        int triangles;
+        bool normals;
+        bool colors;
+    };
+    std::map<const OneMesh*, std::vector<FaceSetLists>> faceSetLists;
     // Each node section and field whose USE was refused (a name nothing bears, an enclosing
     // node): that line named the slip, and what the face set lacks for it is not named again.
     std::set<std::pair<const VrmlSection*, UseField>> refusedUses;

@@ -94,6 +94,7 @@ MeshContainer* VrmlImport::createMeshContainer()
 {
     MeshContainer* container = new MeshContainer(renderer, fileName);
     useLines.clear();
+    faceSetLists.clear();
     if (!root)
         return container;
     for (const VrmlVar& entry : root->entries) {
@@ -222,6 +223,7 @@ void VrmlImport::buildTransform(MeshContainer* container, const VrmlVar& entry, 
             buildRoute(container, e);
         }
     }
+    finishShapes(node.get());
 }
 
 void VrmlImport::buildChildren(MeshContainer* container, OneMesh* node, const VrmlVar& entry, const String& parentName)
@@ -236,10 +238,11 @@ void VrmlImport::buildChildren(MeshContainer* container, OneMesh* node, const Vr
     }
 }
 
-// All Shapes of one Transform add to its one Mesh, each with its own material.
+// All Shapes of one Transform add to its one Mesh, each with its own material (a plain one
+// without Appearance).
 void VrmlImport::buildShape(OneMesh* node, const VrmlVar& entry)
 {
-    int materialIndex = 0;
+    int materialIndex = -1;
     for (const VrmlVar& e : sectionOf(entry).entries) {
         if (e.typeName == "Appearance" && e.getSection()) {
             // A sphere before it took the node's mesh: nothing to add to.

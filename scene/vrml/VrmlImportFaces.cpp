@@ -2,7 +2,8 @@
 // end at each -1 of coordIndex; a face of n corners becomes the fan of n - 2 triangles,
 // each with its corners stored in reverse order. A face with fewer than three corners, or
 // with an index outside what it indexes, is left out whole, so the mesh never holds an
-// index beyond its arrays.
+// index beyond its arrays. Once a Transform's Shapes are all in (finishShapes), the faces of
+// a face set without normals or colours beside one with them get none of those lists.
 
 #include "scene/vrml/VrmlImport.h"
 
@@ -173,6 +174,16 @@ bool triangleCorners(const FaceSet& set, const Polygon& p, int k, Corners& out)
            listCorners(set.colors, entries, p.number, out.vertices, out.colors);
 }
 
+// Whether a normalIndex written without normalPerVertex goes per face: one entry per face, or
+// one per face and a closing -1 (as older exporters wrote it). A list per corner holds more
+// entries than that.
+bool indexedPerFace(const VrmlArray* index, int faces)
+{
+    const int count = index->getCount();
+    std::int32_t last = 0;
+    return count == faces || (count == faces + 1 && index->getElement(count - 1).getInt(last) && last == -1);
+}
+
 // A face is taken whole or not at all.
 bool polygonUsable(const FaceSet& set, const Polygon& p)
 {
@@ -193,11 +204,10 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
     if (!mesh || !section)
         return;
     mesh->setName(entry.name);
-    // A Shape without Appearance in a Transform that has no material yet draws with a plain one.
-    if (mesh->getMaterialCount() == 0)
-        mesh->addMaterials(1);
+    // A Shape without Appearance draws with a plain material of its own, as it would alone
+    // (another Shape's material, or its solid flag written there, would change that Shape).
     if (materialIndex < 0 || materialIndex >= mesh->getMaterialCount())
-        materialIndex = 0;
+        materialIndex = mesh->addMaterials(1);
 
     FaceSet set;
     const VrmlArray* texturePoints = nullptr;
@@ -276,9 +286,8 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
 
     const std::vector<Polygon> polygons = polygonsOf(set.coordIndex);
     // Normals go per corner unless the file says otherwise. A file without normalPerVertex
-    // whose normalIndex holds one entry per face is read per face, as this reader always read
-    // it: a list per corner holds more entries than that.
-    if (!set.normalPerVertexGiven && set.normals.index && set.normals.index->getCount() == int(polygons.size()))
+    // whose normalIndex is one per face is read per face, as this reader always read it.
+    if (!set.normalPerVertexGiven && set.normals.index && indexedPerFace(set.normals.index, int(polygons.size())))
         set.normals.perCorner = false;
     int usable = 0, outside = 0, small = 0;
     for (const Polygon& p : polygons) {
@@ -321,4 +330,27 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
             ++t;
         }
     }
+    faceSetLists[node].push_back({mesh->getTriangleBase(), usable, set.normals.own, set.colors.own});
+}
+
+void VrmlImport::finishShapes(OneMesh* node)
+{
+    const auto found = faceSetLists.find(node);
+    if (found == faceSetLists.end())
+        return;
+    // A sphere after the face sets took the mesh.
+    if (Mesh* mesh = node->getMesh().get()) {
+        const bool normals = mesh->getNormalCount() > 0;
+        const bool colors = mesh->getColorCount() > 0;
+        for (const FaceSetLists& lists : found->second) {
+            for (int t = lists.firstTriangle; t < lists.firstTriangle + lists.triangles; ++t) {
+                Triangle& triangle = mesh->triangles[t];
+                if (normals && !lists.normals)
+                    triangle.setNormals(Triangle::NO_ENTRY, Triangle::NO_ENTRY, Triangle::NO_ENTRY);
+                if (colors && !lists.colors)
+                    triangle.setColors(Triangle::NO_ENTRY, Triangle::NO_ENTRY, Triangle::NO_ENTRY);
+            }
+        }
+    }
+    faceSetLists.erase(found);
 }

@@ -7,15 +7,15 @@
 //
 // Arguments:
 // --mode N       1 production, 2 viewer, 4 game, 5 test bench, 6 presentation, 7 tunnel viewer,
-//                8 remix (default 4), each with the keys README's "Starting a mode" gives;
+//                8 remix (default 4), each with the keys docs/modes.md's "Starting a mode" gives;
 // --frames N     stop after N frames (default: 250, the production until the music ends; the
 //                remix ends itself at 10 s);
 // --keys LETTERS keys held down from the first frame on (the test bench's effects); a letter
 //                after '+' is pressed with Shift (the bench's second bank: "+L" is Shift+L),
-//                Shift let go after it as the README's bench section says;
+//                Shift let go after it as docs/modes.md's bench section says;
 // --view TURN TILT DISTANCE
 //                the viewer modes' camera: turned TURN radians left, tilted TILT up (negative:
-//                down), at DISTANCE (1 the first view, 10 the README's "distance 10");
+//                down), at DISTANCE (1 the first view, 10 docs/modes.md's "distance 10");
 // --out DIR      write the frames into DIR (kept) instead of a temporary folder, for comparing
 //                two builds' frames.
 

@@ -47,6 +47,12 @@ int walk(const VrmlSection* root)
     return values;
 }
 
+// Corner k of a triangle's normals or colours, in a mesh with count of them.
+bool listedOrNone(const std::int32_t (&indices)[3], int k, bool none, int count)
+{
+    return count == 0 || none || (indices[k] >= 0 && indices[k] < count);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -79,11 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Mesh* mesh = node->getMesh().get();
         if (!mesh)
             continue;
-        // Every index the builder stored names an element that is there.
+        // Every index the builder stored names an element that is there; in a mesh with
+        // normals (colours) a face has them all or none (a Shape's without, beside another's).
         for (const Triangle& t : mesh->triangles)
             for (int k = 0; k < 3; ++k)
                 if (t.vertices[k] < 0 || t.vertices[k] >= mesh->getVertexCount() || t.material < 0 ||
-                    t.material >= mesh->getMaterialCount())
+                    t.material >= mesh->getMaterialCount() ||
+                    !listedOrNone(t.normals, k, t.lacksNormals(), mesh->getNormalCount()) ||
+                    !listedOrNone(t.colors, k, t.lacksColors(), mesh->getColorCount()))
                     std::abort();
     }
     return 0;

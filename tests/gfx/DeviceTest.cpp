@@ -2,10 +2,14 @@
 #include "tests/support/GfxFixture.h"
 #include "tests/support/StopSignalScope.h"
 
+#include <SDL.h>
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -45,29 +49,79 @@ namespace {
 
 void noEnd() {}
 
+// The driver's calls a present makes on the way, in order, each with whether a wait on the
+// display was under way then: its finish of the frame's drawing, and its blit into the window.
+struct PresentStep {
+    const char* call;
+    bool inAWait;
+    bool operator==(const PresentStep& other) const
+    {
+        return std::string(call) == other.call && inAWait == other.inAWait;
+    }
+};
+std::vector<PresentStep> presentSteps;
+PFNGLFINISHPROC driversFinish = nullptr;
+PFNGLBLITFRAMEBUFFERPROC driversBlit = nullptr;
+
+void GLAPIENTRY finishSeen()
+{
+    presentSteps.push_back({"finish", platform::isStuckOnTheDisplay()});
+    driversFinish();
+}
+
+void GLAPIENTRY blitSeen(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1,
+                         GLbitfield mask, GLenum filter)
+{
+    GLint drawn = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+    if (drawn == 0)
+        presentSteps.push_back({"blit into the window", platform::isStuckOnTheDisplay()});
+    driversBlit(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
+}
+
+void PrintTo(const PresentStep& step, std::ostream* out)
+{
+    *out << step.call << (step.inAWait ? " in a wait" : " outside a wait");
+}
+
 } // namespace
 
-// The present asks the display about the window on its way (the blit into it, the swap): the
-// whole of it is a wait on the display, which the stop watch bounds at a stop and at the end.
-TEST_F(DeviceTest, ThePresentIsAWaitOnTheDisplay)
+// A present waits on the display for the window alone (the blit into it, the swap): the
+// frame's drawing, the driver's own work however long a software rasteriser takes over a large
+// window on a busy machine, is finished before that wait begins, so that the stop watch never
+// takes it for a display that did not answer.
+TEST_F(DeviceTest, APresentWaitsOnTheDisplayForTheWindowAloneNotForTheDriversWork)
 {
-    StopSignalScope scope;
-    // A bound every wait has reached at once: a wait under way is one past it.
-    platform::setStopCheck(&noEnd, 3600.0, 0.0);
-    int presents = 0;
-    bool waiting = false;
-    device->setCallHook([&](DeviceCall call, uint32_t, uint32_t, uint32_t) {
-        if (call == DeviceCall::Present) {
-            ++presents;
-            waiting = platform::isStuckOnTheDisplay();
-        }
-    });
-    EXPECT_FALSE(platform::isStuckOnTheDisplay());
+    SDL_Window* window = SDL_CreateWindow("present", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    ASSERT_TRUE(createDevice(64, 48, Format::X8R8G8B8, Format::D24S8, 0, window));
+    diffuseOnly();
+    ASSERT_FALSE(device->isHeadless());
+    // A first present has the driver's calls resolved: the second one's are taken in turn.
     EXPECT_EQ(device->present(), HResult::Ok);
-    device->setCallHook(nullptr);
-    EXPECT_EQ(presents, 1);
-    EXPECT_TRUE(waiting) << "the present was not a wait on the display";
-    EXPECT_FALSE(platform::isStuckOnTheDisplay()) << "the wait outlived the present";
+    driversFinish = epoxy_glFinish;
+    driversBlit = epoxy_glBlitFramebuffer;
+    epoxy_glFinish = &finishSeen;
+    epoxy_glBlitFramebuffer = &blitSeen;
+    presentSteps.clear();
+    {
+        StopSignalScope scope;
+        // A bound every wait has reached at once: a wait under way is one past it.
+        platform::setStopCheck(&noEnd, 3600.0, 0.0);
+        device->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF204060u, 1, 0);
+        drawRect(0, 0, 64, 48, 0.5f, 0xFFFFFFFFu);
+        EXPECT_EQ(device->present(), HResult::Ok);
+        EXPECT_FALSE(platform::isStuckOnTheDisplay()) << "the wait outlived the present";
+    }
+    epoxy_glFinish = driversFinish;
+    epoxy_glBlitFramebuffer = driversBlit;
+    const std::vector<PresentStep> expected = {{"finish", false}, {"blit into the window", true}};
+    EXPECT_EQ(presentSteps, expected);
+    // The frame is whole after it, as without a window.
+    auto px = readBack();
+    EXPECT_EQ(std::count(px.begin(), px.end(), 0xFFFFFFFFu), 64 * 48);
+    destroyDevice();
+    SDL_DestroyWindow(window);
 }
 
 TEST_F(DeviceTest, SixteenBitBackBufferKeepsItsBits)

@@ -363,7 +363,7 @@ TEST_F(TestModeTest, TheReliefIsNoWhiteWallAndItsLetterReads)
 
 // The keys whose pictures ran into white under the glow the bundled configuration chooses
 // (it adds what glows again some two and a half times) and over the bench's light sky: held
-// at the views the README names for them (and at the first view), no frame has more than a
+// at the views docs/modes.md names for them (and at the first view), no frame has more than a
 // tenth of its pixels washed out (red, green and blue all at 250 or more), while each key is
 // held for three seconds, one key after another (a key's effect goes on from where its last
 // row left it). The spark fountain's first burst, seen from distance 20, is a spray of sparks
@@ -440,7 +440,7 @@ protected:
 
 } // namespace
 
-// The Shift keys whose pictures ran into white at the README's views under the glow the
+// The Shift keys whose pictures ran into white at docs/modes.md's views under the glow the
 // bundled configuration chooses: the line trails' object at distance 10 (a flat white
 // silhouette, a fifth of the frame), the fur at the first view (white speckled ball and box),
 // the fuzzy ball at the first view (for half a second a white screen as its strands pass the

@@ -1,14 +1,17 @@
 // The program's log file and the split between it, stderr and stdout.
 #include "platform/os/DebugOutput.h"
+#include "platform/os/TerminalQueue.h"
 
 #include "tests/support/LockedFolder.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 #include <unistd.h>
@@ -17,11 +20,13 @@ using namespace platform;
 
 namespace {
 
-// Points one of the process's streams (stderr, stdout) at a file for the fixture's lifetime.
+// Points one of the process's streams (stderr, stdout) at a file for the fixture's lifetime;
+// what was queued for the terminal before goes where the stream went then.
 class StreamCapture {
 public:
     StreamCapture(std::FILE* stream, std::string path) : stream(stream), path(std::move(path))
     {
+        giveTheTerminalItsTime();
         std::fflush(stream);
         saved = ::dup(::fileno(stream));
         std::FILE* target = std::fopen(this->path.c_str(), "w");
@@ -30,12 +35,14 @@ public:
     }
     ~StreamCapture()
     {
+        giveTheTerminalItsTime();
         std::fflush(stream);
         ::dup2(saved, ::fileno(stream));
         ::close(saved);
     }
     std::string text() const
     {
+        giveTheTerminalItsTime();
         std::fflush(stream);
         return readWholeFile(path);
     }
@@ -44,6 +51,69 @@ private:
     std::FILE* stream;
     std::string path;
     int saved = -1;
+};
+
+// stderr a pipe for the fixture's lifetime: no limit on the size of files reaches it.
+class StderrPipe {
+public:
+    StderrPipe()
+    {
+        giveTheTerminalItsTime();
+        int ends[2] = {-1, -1};
+        if (::pipe(ends) != 0)
+            return;
+        read = ends[0];
+        saved = ::dup(STDERR_FILENO);
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[1]);
+        ::fcntl(read, F_SETFL, O_NONBLOCK);
+    }
+    ~StderrPipe()
+    {
+        giveTheTerminalItsTime();
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(read);
+    }
+    // What reached stderr so far (a pipe holds far more than a case writes).
+    std::string text()
+    {
+        giveTheTerminalItsTime();
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(read, buffer, sizeof buffer)) > 0;)
+            taken.append(buffer, std::size_t(n));
+        return taken;
+    }
+
+private:
+    int read = -1;
+    int saved = -1;
+    std::string taken;
+};
+
+// The size of file the process may write lowered for the fixture's lifetime: a write past it
+// fails (File too large) as one on a full disk does, the signal it sends ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+    void (*previous)(int) = SIG_DFL;
 };
 
 class DebugLogTest : public ::testing::Test {
@@ -139,15 +209,22 @@ TEST_F(DebugLogTest, ASinkTakesPrecedenceOverTheLog)
     EXPECT_EQ(err.text(), "");
 }
 
-// A new run starts a new log; a link planted where the log goes is not followed.
-TEST_F(DebugLogTest, TheLogIsMadeAnewAndNeverThroughALink)
+// A new run starts a new log and keeps the last one beside it, as demo.log.old (a link planted
+// there is replaced, not followed); a link planted where the log goes is not followed.
+TEST_F(DebugLogTest, TheLogIsMadeAnewTheLastOneKeptAndNeverThroughALink)
 {
     writeWholeFile(log, "an older run's lines\n");
+    const std::string outside = dir.path() + "outside.txt";
+    writeWholeFile(outside, "not the log's\n");
+    ASSERT_EQ(::symlink(outside.c_str(), (log + ".old").c_str()), 0);
     ASSERT_TRUE(openDebugLog(log.c_str(), false));
     line("new");
     closeDebugLog();
     EXPECT_EQ(logBody(), "new\n");
     EXPECT_EQ(readWholeFile(log).rfind("Log of the run started ", 0), 0u);
+    EXPECT_FALSE(isSymbolicLink(log + ".old"));
+    EXPECT_EQ(readWholeFile(log + ".old"), "an older run's lines\n");
+    EXPECT_EQ(readWholeFile(outside), "not the log's\n");
 
     const std::string target = dir.path() + "elsewhere.txt";
     writeWholeFile(target, "kept\n");
@@ -159,12 +236,13 @@ TEST_F(DebugLogTest, TheLogIsMadeAnewAndNeverThroughALink)
     errorLine("a warning");
     EXPECT_EQ(readWholeFile(target), "kept\n");
     EXPECT_TRUE(isSymbolicLink(link));
+    EXPECT_FALSE(isSymbolicLink(link + ".old"));
     EXPECT_EQ(err.text(), "a warning\n");
 }
 
 // A process of an older run may hold its log open past that run's end (its desktop keeper,
-// whose line can come a minute late): the new run's log is a new file, and the late line
-// goes into the older run's.
+// whose line can come a minute late), or the older run still goes on in the folder: the new
+// run's log is a new file, and the late line goes into the older run's, kept as demo.log.old.
 TEST_F(DebugLogTest, ALateLineThroughAnOlderRunsOpenLogStaysInThatRunsFile)
 {
     ASSERT_TRUE(openDebugLog(log.c_str(), false));
@@ -182,8 +260,8 @@ TEST_F(DebugLogTest, ALateLineThroughAnOlderRunsOpenLogStaysInThatRunsFile)
     closeDebugLog();
     EXPECT_EQ(logBody(), "the new run\nthe new run goes on\n");
 
-    const std::string olderText = readWholeFile("/proc/self/fd/" + std::to_string(older));
     ::close(older);
+    const std::string olderText = readWholeFile(log + ".old");
     EXPECT_EQ(olderText.substr(olderText.find('\n') + 1), "the older run\n" + late);
 }
 
@@ -237,4 +315,41 @@ TEST_F(DebugLogTest, TheLogStopsGrowingAtItsLimit)
     EXPECT_NE(text.find("size limit"), std::string::npos);
     EXPECT_EQ(text.find("fatal"), std::string::npos);
     EXPECT_EQ(err.text(), "fatal\n");
+}
+
+// A log whose writes start failing (a full disk; here the size a process may write) is said
+// once on stderr, worded as a log that cannot be made is, and the run goes on as without a
+// log: warnings still reach stderr, the chatter only with echo, and a crash's report no longer
+// names the file.
+TEST_F(DebugLogTest, ALogWhoseWritesFailIsSaidOnceAndTheRunGoesOn)
+{
+    const std::string chatter(100, 'c');
+    for (bool echo : {false, true}) {
+        SCOPED_TRACE(echo ? "with echo" : "without echo");
+        StderrPipe err;
+        ASSERT_TRUE(openDebugLog(log.c_str(), echo));
+        {
+            // Past the header, room for about one line.
+            FileSizeLimit limit(200);
+            for (int i = 0; i < 5; ++i)
+                line(chatter.c_str());
+            errorLine("a warning");
+            line("more chatter");
+        }
+        EXPECT_FALSE(isDebugLogOpen());
+        EXPECT_EQ(debugLogDescriptor(), -1);
+        EXPECT_LE(readWholeFile(log).size(), 200u);
+        const std::string said = "Log - cannot write " + log + " (File too large); the debug output from here on " +
+                                 "is not kept" + (echo ? "" : " (DEMO_VERBOSE=1 shows it on stderr)") + "\n";
+        std::string shown = err.text();
+        const std::size_t at = shown.find(said);
+        ASSERT_NE(at, std::string::npos) << shown;
+        shown.erase(at, said.size());
+        EXPECT_EQ(shown.find(said), std::string::npos) << "said twice";
+        std::string echoed;
+        for (int i = 0; echo && i < 5; ++i)
+            echoed += chatter + "\n";
+        EXPECT_EQ(shown, echoed + "a warning\n" + (echo ? "more chatter\n" : ""));
+        closeDebugLog();
+    }
 }

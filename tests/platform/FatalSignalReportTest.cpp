@@ -228,7 +228,23 @@ struct ChildStart {
     // On a pseudo-terminal of its own, the foreground there, as a shell starts a program: its
     // quit key is pressed once the child says it is ready.
     bool onATerminal = false;
+    // stderr a pipe filled to its brim that nobody reads (a reader that stopped reading).
+    bool stderrFull = false;
 };
+
+// stderr made a pipe that takes nothing more: filled, with its reader kept open and never read.
+void fillStderr()
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        ::_exit(2);
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const char block[4096] = {};
+    while (::write(ends[1], block, sizeof block) > 0) {
+    }
+    ::fcntl(ends[1], F_SETFL, 0);
+    ::dup2(ends[1], STDERR_FILENO);
+}
 
 // Waits (a hang guard only) for the child on the terminal to say it is ready, then presses the
 // terminal's quit key; false when it never said so.
@@ -289,6 +305,8 @@ DeathRemains dieInChild(void (*die)(), bool withLog, const ChildStart& start = {
             std::signal(SIGQUIT, SIG_DFL); // as a shell starts a program in the foreground
         if (start.ignored)
             std::signal(start.ignored, SIG_IGN);
+        if (start.stderrFull)
+            fillStderr();
         installFatalSignalReport(start.describe, start.deadlineSeconds);
         die();
         ::_exit(0);
@@ -321,15 +339,14 @@ int backtraceLines(const std::string& text)
     return int(std::distance(std::sregex_iterator(text.begin(), text.end(), frame), std::sregex_iterator()));
 }
 
-// The report of d as the child left it: the process ended by the signal, the line on stderr,
-// and in the log the line, the detail, the thread and the frames.
-void expectReport(const FatalDeath& d, const DeathRemains& r)
+// The report of d in the log as the child left it: the process ended by the signal, and in the
+// log the line, the detail, the thread and the frames.
+void expectLogged(const FatalDeath& d, const DeathRemains& r)
 {
     ASSERT_FALSE(r.hung) << r.err;
     ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status << "\n" << r.err;
     EXPECT_EQ(WTERMSIG(r.status), d.signal);
     const std::string line = std::string("test: died of ") + d.words + " in frame 7; backtrace in crash.log\n";
-    EXPECT_EQ(r.err, line);
     // The log: its header, the line, the detail, then the frames.
     const std::size_t at = r.log.find(line);
     ASSERT_NE(at, std::string::npos) << r.log;
@@ -340,6 +357,14 @@ void expectReport(const FatalDeath& d, const DeathRemains& r)
     if (d.named) {
         EXPECT_NE(rest.find(d.named), std::string::npos) << rest;
     }
+    EXPECT_EQ(rest.find("cut short"), std::string::npos) << rest;
+}
+
+// The whole report of d: as logged, and the line on stderr.
+void expectReport(const FatalDeath& d, const DeathRemains& r)
+{
+    expectLogged(d, r);
+    EXPECT_EQ(r.err, std::string("test: died of ") + d.words + " in frame 7; backtrace in crash.log\n");
 }
 
 } // namespace
@@ -378,6 +403,19 @@ TEST(FatalSignalReport, TheTerminalsQuitKeyIsReportedAsSentByTheTerminal)
     const DeathRemains r = dieInChild(quitKey.die, true, onATerminal);
     expectReport(quitKey, r);
     EXPECT_EQ(r.log.find("At address"), std::string::npos) << r.log;
+}
+
+// A stderr that takes nothing (a pipe nobody reads, a terminal held by Ctrl-S) holds no crash:
+// the log has the whole report, and the process ends by its signal, never cut short at the
+// report's deadline.
+TEST(FatalSignalReport, AStderrThatTakesNothingHoldsNoCrash)
+{
+    ChildStart full;
+    full.stderrFull = true;
+    for (const FatalDeath& d : {fatalDeaths[0], fatalDeaths[1]}) {
+        SCOPED_TRACE(d.what);
+        expectLogged(d, dieInChild(d.die, true, full));
+    }
 }
 
 // With no log open, the backtrace follows the line on stderr.

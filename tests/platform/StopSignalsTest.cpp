@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -412,4 +413,68 @@ TEST(StopSignals, ACheckStuckOnTheDisplayIsRunAgainByTheWatch)
     platform::checkForStop();
     EXPECT_TRUE(ranOnTheWatch) << "the end stuck on the display was left to wait";
     EXPECT_EQ(stopChecksRun, 2);
+}
+
+namespace {
+
+// A child stopped inside a display wait for longer than the bound, then sent SIGTERM and
+// SIGCONT together (as a shell's `kill %1` does to a stopped job); keepWaiting: the wait goes on
+// after the process resumed, as on a display that does not answer. The child's status: 0 when
+// the watch cut the wait exactly when it should have (never for the stopped time alone; once
+// for a wait that then outlasts the bound of the process's own running time).
+int pausedInADisplayWait(bool keepWaiting)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    std::thread stopper([&] {
+        pid_t child = 0;
+        if (::read(ready[0], &child, sizeof child) != sizeof child)
+            return;
+        ::kill(child, SIGSTOP);
+        // Well past the bound, the process stopped all along.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        ::kill(child, SIGTERM);
+        ::kill(child, SIGCONT);
+    });
+    const int status = runInChild([&]() -> int {
+        StopSignalScope scope;
+        stopChecksRun = 0;
+        platform::setStopCheck(&countStopCheck, kNoWatch, 2.0);
+        platform::setStopPhase(platform::StopPhase::OwnStop);
+        platform::beginDisplayWait();
+        const pid_t self = ::getpid();
+        if (::write(ready[1], &self, sizeof self) != sizeof self)
+            return 3;
+        // The frame loop's own stop, heard once the process runs again.
+        if (!untilOrAMinute([] { return platform::stopSignalCount() > 0; }))
+            return 4;
+        if (keepWaiting) {
+            const bool cut = untilOrAMinute([] { return stopChecksRun > 0; });
+            platform::endDisplayWait();
+            return cut && stopChecksRun == 1 ? 0 : 2;
+        }
+        // A present that takes a while yet (many of the watch's looks, far within the bound).
+        const bool looked = watchLooksMore(20);
+        platform::endDisplayWait();
+        if (!looked)
+            return 5;
+        return stopChecksRun == 0 ? 0 : 2;
+    });
+    // A child that never wrote leaves the stopper reading: the end of the pipe ends it.
+    ::close(ready[1]);
+    stopper.join();
+    ::close(ready[0]);
+    return status;
+}
+
+} // namespace
+
+// Time the process spent stopped (Ctrl-Z, SIGSTOP) is not the display's: a wait the stop came
+// into is not cut for it, and the run ends the ordinary way; the bound still holds for the
+// process's own running time after it.
+TEST(StopSignals, TimeStoppedDoesNotCountAgainstTheDisplay)
+{
+    EXPECT_EQ(pausedInADisplayWait(false), 0) << "the stopped time was taken for a display that did not answer";
+    EXPECT_EQ(pausedInADisplayWait(true), 0) << "a wait past the bound after the resumption was not cut once";
 }

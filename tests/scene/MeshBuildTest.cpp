@@ -59,6 +59,26 @@ TEST(MeshBuildTest, BaseOffsetsMakeTriangleIndicesAbsolute)
     EXPECT_EQ(mesh.triangles[0].vertices[2], 2);
 }
 
+// A corner without a normal or colour keeps saying so when its patch is appended behind marks
+// (a merged copy of such a mesh draws those corners as the original does).
+TEST(MeshBuildTest, BaseOffsetsKeepNoEntry)
+{
+    Mesh mesh;
+    // A second patch behind the first.
+    for (int patch = 0; patch < 2; ++patch) {
+        mesh.addNormals(2, true);
+        mesh.addColors(3, true);
+    }
+    mesh.addTriangles(1, true);
+    const int none = Triangle::NO_ENTRY;
+    mesh.getTriangle(0).setNormals(none, none, none).setColors(none, 0, none).addBaseOffsets(mesh);
+    const Triangle& t = mesh.triangles[0];
+    EXPECT_TRUE(t.lacksNormals());
+    EXPECT_FALSE(t.lacksColors());
+    EXPECT_EQ(t.colors[0], none);
+    EXPECT_EQ(t.colors[1], 3);
+}
+
 TEST(MeshBuildTest, SetCountsStartOverWithDefaultElements)
 {
     Mesh mesh;

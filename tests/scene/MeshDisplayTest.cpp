@@ -108,6 +108,37 @@ TEST_F(MeshDisplayTest, OneBufferPerUsedMaterialWithWeldedVertices)
     EXPECT_EQ(plain.getRenderer(), renderer);
 }
 
+// A quad of red corners beside one whose triangles have no colours or normals of their own:
+// the second draws as a mesh without them draws, white under the plain (unlit) material, from
+// a buffer whose vertices carry neither.
+TEST_F(MeshDisplayTest, TrianglesWithoutColorsOrNormalsDrawFromBuffersWithoutThem)
+{
+    const int none = Triangle::NO_ENTRY;
+    Mesh mesh;
+    meshShapes::grid(mesh, 2, 1, -0.4f, -0.3f, 0.4f, 0.3f, 50.0f);
+    mesh.setColorCount(6);
+    mesh.setNormalCount(6);
+    for (int i = 0; i < 6; ++i) {
+        mesh.colors[i] = Color(1, 0, 0, 1);
+        mesh.normals[i].set(0.0f, 0.0f, -1.0f);
+    }
+    for (int t : {2, 3})
+        mesh.triangles[t].setColors(none, none, none).setNormals(none, none, none);
+    mesh.createMeshDisplay(renderer, false);
+    ASSERT_EQ(mesh.getMeshDisplay()->buffers.getSize(), 2);
+    for (int b = 0; b < 2; ++b) {
+        SCOPED_TRACE(b);
+        const VertexBufferFormat& format = mesh.getMeshDisplay()->buffers[b]->vertexBuffer->getFormat();
+        EXPECT_EQ(format.getNormalOffset() >= 0, b == 0);
+        EXPECT_EQ(format.getDiffuseOffset() >= 0, b == 0);
+    }
+    startFrame();
+    mesh.renderMeshDisplay();
+    const std::vector<std::uint32_t> pixels = endFrame();
+    EXPECT_TRUE(near(probe(pixels, screenX(-0.2f), height / 2), rgb(255, 0, 0), 2));
+    EXPECT_TRUE(near(probe(pixels, screenX(0.2f), height / 2), rgb(255, 255, 255), 2));
+}
+
 TEST_F(MeshDisplayTest, EmptyTextureLayerTakesACoordinateSetButStaysUnwritten)
 {
     Mesh mesh;

@@ -151,6 +151,52 @@ TEST(MeshWelderTest, BadIndicesSkipTheirTrianglesAndNeverReadOutside)
     EXPECT_TRUE(textures.count(-1)); // triangles 10 and 11 have no texture triangle
 }
 
+// Triangles that go without normals or colours beside ones with them (a scene file's shapes in
+// one mesh) weld into batches of their own, after the full ones of their material, whose
+// vertices carry none and so weld by the remaining indices. Where the mesh has no such list at
+// all, NO_ENTRY changes nothing. Colours missing on some corners of a triangle but not all are
+// damage: left out.
+TEST(MeshWelderTest, TrianglesWithoutNormalsOrColorsWeldInBatchesOfTheirOwn)
+{
+    const int none = Triangle::NO_ENTRY;
+    Mesh mesh;
+    meshShapes::cube(mesh, true, true);
+    for (int t : {2, 3, 6, 7})
+        mesh.triangles[t].setNormals(none, none, none);
+    for (int t : {4, 5, 6, 7})
+        mesh.triangles[t].setColors(none, none, none);
+    mesh.triangles[8].colors[1] = none;
+    WeldReport report;
+    const std::vector<WeldedBatch> batches = weldAll(mesh, 65535, 0xFFFFF, &report);
+    EXPECT_EQ(report.outOfRange, 1);
+    ASSERT_EQ(batches.size(), 4u);
+    const struct {
+        bool normals, colors;
+        std::size_t devices;
+    } expected[] = {{true, true, 11}, {false, true, 4}, {true, false, 4}, {false, false, 4}};
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(batches[b].normals, expected[b].normals);
+        EXPECT_EQ(batches[b].colors, expected[b].colors);
+        EXPECT_EQ(batches[b].vertices.size(), expected[b].devices);
+        for (const WeldedVertex& v : batches[b].vertices) {
+            EXPECT_TRUE(expected[b].normals || v.normal == 0);
+            EXPECT_TRUE(expected[b].colors || v.color == 0);
+        }
+    }
+    expectCornersKept(mesh, batches, {0, 1, 9, 10, 11, 2, 3, 4, 5, 6, 7});
+
+    // A mesh without colours: their NO_ENTRY is no kind of its own.
+    Mesh plain;
+    meshShapes::cube(plain, true, false);
+    plain.triangles[0].setColors(none, none, none);
+    const std::vector<WeldedBatch> one = weldAll(plain);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(one[0].normals);
+    EXPECT_FALSE(one[0].colors);
+    expectCornersKept(plain, one, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+}
+
 TEST(MeshWelderTest, MeshWithoutVerticesOrMaterialsGivesNoBatch)
 {
     Mesh noMaterials;

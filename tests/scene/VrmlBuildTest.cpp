@@ -422,7 +422,8 @@ TEST_F(VrmlBuildTest, AnEmptyIndexListCountsAsNone)
 // (or with an empty one) normal k goes to face k. Lists per corner without an index follow
 // the positions. A face past its normals, colours or texture points is left out with the
 // usual line. A file without normalPerVertex whose normalIndex holds one entry per face reads
-// per face, as it always did. Each row against the same face set with its lists written out.
+// per face, as it always did, and so does one with a closing -1 after them (one entry more).
+// Each row against the same face set with its lists written out.
 TEST_F(VrmlBuildTest, NormalsAndColorsWithoutTheirFieldsIndexAsTheirWrittenOutForms)
 {
     const std::string eightNormals = "normal Normal { vector [ -1 -1 -1, 1 -1 -1, 1 1 -1, -1 1 -1, -1 -1 1, 1 -1 1, "
@@ -434,6 +435,8 @@ TEST_F(VrmlBuildTest, NormalsAndColorsWithoutTheirFieldsIndexAsTheirWrittenOutFo
                                    "-1 0 0, -1 0 0, 0 1 0, 0 1 0 ] } ";
     const std::string faceByFace = "[ 0 1 2 3 4 5 6 7 8 9 10 11 ] ";
     const std::string sidePerFace = "[ 0 0 1 1 2 2 3 3 4 4 5 5 ] ";
+    const std::string sidePerFaceClosed = "[ 0 0 1 1 2 2 3 3 4 4 5 5 -1 ] ";
+    const std::string sidePerFaceAndOne = "[ 0 0 1 1 2 2 3 3 4 4 5 5 0 ] ";
     const std::string outside = "VrmlImport::buildIndexedFaceSet - faces with indices outside their lists left out:";
     const struct {
         std::string fields;
@@ -457,9 +460,17 @@ TEST_F(VrmlBuildTest, NormalsAndColorsWithoutTheirFieldsIndexAsTheirWrittenOutFo
         // Fewer normals than points: the seven faces on points 6 and 7 have none.
         {sixNormals + "normalPerVertex TRUE ", sixNormals + "normalPerVertex TRUE normalIndex " + kCubeCorners, 5,
          {outside + "(7) F"}},
-        // A stored file's one normal index per face, without normalPerVertex.
+        // A stored file's one normal index per face, without normalPerVertex, also with a
+        // closing -1; said per corner, such a list leaves nine faces without normals.
         {kSideNormals + std::string("normalIndex ") + sidePerFace,
          kSideNormals + std::string("normalPerVertex FALSE normalIndex ") + sidePerFace, 12, {}},
+        {kSideNormals + std::string("normalIndex ") + sidePerFaceClosed,
+         kSideNormals + std::string("normalPerVertex FALSE normalIndex ") + sidePerFace, 12, {}},
+        {kSideNormals + std::string("normalPerVertex TRUE normalIndex ") + sidePerFaceClosed,
+         kSideNormals + std::string("normalPerVertex TRUE normalIndex ") + sidePerFaceClosed, 3, {outside + "(9) F"}},
+        // One entry more that is no -1: per corner.
+        {kSideNormals + std::string("normalIndex ") + sidePerFaceAndOne,
+         kSideNormals + std::string("normalPerVertex TRUE normalIndex ") + sidePerFaceAndOne, 3, {outside + "(9) F"}},
         {sixColors + "colorIndex " + kSideCorners, sixColors + "colorPerVertex TRUE colorIndex " + kSideCorners, 12, {}},
         {sixColors, sixColors + "colorPerVertex TRUE colorIndex " + kCubeCorners, 5, {outside + "(7) F"}},
         {sixTexturePoints, sixTexturePoints + "texCoordIndex " + kCubeCorners, 5, {outside + "(7) F"}},
@@ -631,21 +642,22 @@ TEST_F(VrmlBuildTest, ShapesOfOneTransformShareItsMeshWithAMaterialEach)
               "] }");
     ASSERT_EQ(scene->getOneMeshCount(), 1);
     Mesh& mesh = meshOf(scene);
-    EXPECT_EQ(mesh.getMaterialCount(), 2);
+    EXPECT_EQ(mesh.getMaterialCount(), 3);
     EXPECT_EQ(mesh.getVertexCount(), 10);
     EXPECT_EQ(corners(mesh), (Faces{{2, 1, 0}, {5, 4, 3}, {6, 5, 3}, {7, 8, 9}}));
     std::vector<int> materials;
     for (const Triangle& t : mesh.triangles)
         materials.push_back(t.material);
-    // A Shape without Appearance uses material 0 of the mesh.
-    EXPECT_EQ(materials, (std::vector<int>{0, 1, 1, 0}));
+    // A Shape without Appearance gets a plain material of its own, as it would alone.
+    EXPECT_EQ(materials, (std::vector<int>{0, 1, 1, 2}));
+    EXPECT_FALSE(mesh.getMaterial(2).lighting);
     // Each face set adds its texture vertex; the texture triangles point at their own.
     EXPECT_EQ(mesh.getTextureVertexSet(0)->getCount(), 3);
     EXPECT_EQ(mesh.getTextureTriangleSet(0)->triangles[3].indices[0], 2);
 }
 
 // A face set without normals or colours of its own keeps its faces beside one whose lists
-// are shorter than its points.
+// are shorter than its points ...
 TEST_F(VrmlBuildTest, AFaceSetWithoutListsOfItsOwnKeepsItsFacesBesideOneWithThem)
 {
     SmartPtr<MeshContainer> scene =
@@ -658,6 +670,15 @@ TEST_F(VrmlBuildTest, AFaceSetWithoutListsOfItsOwnKeepsItsFacesBesideOneWithThem
               "] }");
     EXPECT_EQ(capture.userLines(), std::vector<std::string>{});
     EXPECT_EQ(corners(meshOf(scene)), (Faces{{2, 1, 0}, {5, 4, 3}, {6, 5, 3}}));
+    // ... and the display keeps them too, the second face set's without either list.
+    MeshWelder welder(meshOf(scene), 65535, 65535);
+    std::vector<std::array<bool, 2>> lists;
+    welder.weld([&](const WeldedBatch& batch) {
+        for (std::size_t t = 0; t < batch.indices.size() / 3; ++t)
+            lists.push_back({batch.normals, batch.colors});
+    });
+    EXPECT_EQ(welder.getReport().outOfRange, 0);
+    EXPECT_EQ(lists, (std::vector<std::array<bool, 2>>{{true, true}, {false, false}, {false, false}}));
 }
 
 TEST_F(VrmlBuildTest, AShapeWithoutAppearanceInAnEmptyMeshGetsAPlainMaterial)

@@ -3,6 +3,9 @@
 #include "platform/os/CriticalSection.h"
 #include "platform/os/Event.h"
 #include "platform/os/Thread.h"
+#include "platform/win/WindowHandle.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/StopSignalScope.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +348,112 @@ TEST(SoundBufferTest, DeviceCursorFollowsWhatTheDeviceTookAndMovesBetweenItsCall
     const unsigned stopped = playCursor(buffer);
     platform::sleepMs(50);
     EXPECT_EQ(playCursor(buffer), stopped);
+}
+
+namespace {
+
+// An environment variable set for a scope, and put back as it was after it.
+class EnvironmentFor {
+public:
+    EnvironmentFor(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* before = std::getenv(name))
+            m_before = before;
+        m_had = std::getenv(name) != nullptr;
+        setenv(name, value, 1);
+    }
+    ~EnvironmentFor()
+    {
+        if (m_had)
+            setenv(m_name.c_str(), m_before.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+    EnvironmentFor(const EnvironmentFor&) = delete;
+    EnvironmentFor& operator=(const EnvironmentFor&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_before;
+    bool m_had = false;
+};
+
+// SDL's events for a scope, with the last report of an audio device removed kept as it came.
+class RemovalWatch {
+public:
+    RemovalWatch()
+    {
+        m_up = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+        SDL_AddEventWatch(&keep, &removal);
+    }
+    ~RemovalWatch()
+    {
+        SDL_DelEventWatch(&keep, &removal);
+        if (m_up)
+            SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+    RemovalWatch(const RemovalWatch&) = delete;
+    RemovalWatch& operator=(const RemovalWatch&) = delete;
+    bool up() const { return m_up; }
+
+    SDL_Event removal{};
+
+private:
+    static int SDLCALL keep(void* removal, SDL_Event* event)
+    {
+        if (event->type == SDL_AUDIODEVICEREMOVED)
+            *static_cast<SDL_Event*>(removal) = *event;
+        return 1;
+    }
+    bool m_up = false;
+};
+
+} // namespace
+
+// The sound device gone during the show: SDL's disk driver writing to a file system that takes
+// nothing more (/dev/full) reports it removed, as an unplugged card does. The window system's
+// events say so once, and the clock goes on from where it was heard at the system clock's pace,
+// no longer at the pace of the device's calls (SDL goes on making them, at its own guess).
+TEST(SoundBufferTest, ADeviceThatGoesAwayIsSaidOnceAndTheClockGoesOnSilent)
+{
+    const EnvironmentFor driver("SDL_AUDIODRIVER", "disk");
+    const EnvironmentFor file("SDL_DISKAUDIOFILE", "/dev/full");
+    const RemovalWatch watch;
+    ASSERT_TRUE(watch.up()) << SDL_GetError();
+    DebugCapture capture;
+    const std::string line = "Sound - the sound device went away; the show goes on silent";
+    FakeClock clock;
+    SoundBuffer buffer(kOneSecond, true);
+    if (buffer.backend() != SoundBuffer::Backend::Device)
+        GTEST_SKIP() << "SDL's disk driver does not open here: " << buffer.deviceFailure();
+    std::atomic<int> calls{0};
+    buffer.setOutputTap([&calls](const std::uint8_t*, unsigned, std::int64_t) { ++calls; });
+    ASSERT_TRUE(buffer.play());
+    const std::int64_t heardBefore = buffer.progress().heard;
+    ASSERT_TRUE(untilOrAMinute([&] {
+        platform::windowing::pumpEvents(true, 10);
+        return capture.userCount(line) > 0;
+    })) << "SDL never reported the device removed";
+    EXPECT_TRUE(buffer.deviceLost());
+
+    // The device's calls, where SDL still makes them, no longer move the clock: it stands while
+    // the system's clock stands, and moves with it.
+    const std::int64_t lostAt = buffer.progress().heard;
+    EXPECT_GE(lostAt, heardBefore) << "the clock ran backwards";
+    const int callsAtLoss = calls.load();
+    ASSERT_TRUE(untilOrAMinute([&] { return calls.load() >= callsAtLoss + 3; }));
+    EXPECT_EQ(buffer.progress().heard, lostAt);
+    clock.advanceMs(500);
+    EXPECT_EQ(buffer.progress().heard, lostAt + 22050);
+    EXPECT_EQ(buffer.progress().handedOver, lostAt + 22050);
+    EXPECT_TRUE(buffer.isPlaying());
+
+    // The same report once more says nothing new.
+    ASSERT_EQ(watch.removal.type, Uint32(SDL_AUDIODEVICEREMOVED));
+    SDL_Event again = watch.removal;
+    ASSERT_EQ(SDL_PushEvent(&again), 1);
+    platform::windowing::pumpEvents(false, 0);
+    EXPECT_EQ(capture.userCount(line), 1);
 }
 
 TEST(PlatformClockTest, CounterAndFallback)

@@ -37,7 +37,8 @@ void GfxFixture::destroyDevice()
     device = nullptr;
 }
 
-bool GfxFixture::createDevice(uint32_t width, uint32_t height, Format color, Format depth, uint32_t samples)
+bool GfxFixture::createDevice(uint32_t width, uint32_t height, Format color, Format depth, uint32_t samples,
+                              void* window)
 {
     destroyDevice();
     PresentParameters pp{};
@@ -50,7 +51,7 @@ bool GfxFixture::createDevice(uint32_t width, uint32_t height, Format color, For
     pp.windowed = true;
     pp.enableAutoDepthStencil = depth != Format::Unknown;
     pp.autoDepthStencilFormat = depth;
-    if (failed(gfx->createDevice(0, DeviceType::Hal, nullptr, CreateHardwareVertexProcessing, &pp, &device)))
+    if (failed(gfx->createDevice(0, DeviceType::Hal, window, CreateHardwareVertexProcessing, &pp, &device)))
         return false;
     m_width = width;
     m_height = height;

@@ -20,9 +20,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Replaces the device (the adapter object stays, so profile edits made before apply).
+    // Replaces the device (the adapter object stays, so profile edits made before apply); with
+    // a window (an SDL window made for GL), presents show in it.
     bool createDevice(uint32_t width, uint32_t height, platform::Format color = platform::Format::X8R8G8B8,
-                      platform::Format depth = platform::Format::D24S8, uint32_t samples = 0);
+                      platform::Format depth = platform::Format::D24S8, uint32_t samples = 0, void* window = nullptr);
     void destroyDevice();
     // The engine's usual starting point: lighting off, no culling, stage 0 = diffuse.
     void plainStates();

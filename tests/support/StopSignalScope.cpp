@@ -10,6 +10,7 @@ StopSignalScope::StopSignalScope()
 {
     for (std::size_t i = 0; i < std::size(platform::kStopSignals); ++i)
         ::sigaction(platform::kStopSignals[i], nullptr, &before[i]);
+    ::sigaction(SIGCONT, nullptr, &continueBefore);
     platform::forgetStopSignals();
     // As a program started with each signal at its default: a test run started with one ignored
     // (a script's `ctest &`) would otherwise leave it ignored.
@@ -23,6 +24,7 @@ StopSignalScope::~StopSignalScope()
     platform::setStopCheck(nullptr);
     for (std::size_t i = 0; i < std::size(platform::kStopSignals); ++i)
         ::sigaction(platform::kStopSignals[i], &before[i], nullptr);
+    ::sigaction(SIGCONT, &continueBefore, nullptr);
     platform::forgetStopSignals();
 }
 

@@ -9,8 +9,8 @@
 #include <sys/types.h>
 
 // The program's own stop signals (platform::installStopSignals) in a test's process for a
-// scope: SIGINT, SIGTERM and SIGHUP only counted while it lasts; afterwards the actions before it come
-// back, the count is forgotten and no stop check is left set.
+// scope: SIGINT, SIGTERM and SIGHUP only counted while it lasts (and SIGCONT taken as the program
+// takes it); afterwards the actions before it come back, the count is forgotten and no stop check is left set.
 class StopSignalScope {
 public:
     StopSignalScope();
@@ -20,6 +20,7 @@ public:
 
 private:
     struct sigaction before[std::size(platform::kStopSignals)] {};
+    struct sigaction continueBefore {};
 };
 
 // The number of times a thread of this process has gone to sleep of its own accord (from

@@ -1,12 +1,14 @@
 // The desktop's keeper on an X server that can change its mode (Xorg with the dummy video driver,
 // started by DemoEndsTest.py, which runs these cases there): what it notes, when it notes anew,
-// and what it sets back when the program's side lets go; and a set-back refused half way.
+// and what it sets back when the program's side tells it to set back now; and a set-back refused
+// half way.
 #include "platform/os/DebugOutput.h"
 #include "platform/win/DesktopKeeper.h"
 #include "platform/win/DesktopModes.h"
 #include "platform/win/Window.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/KeeperStart.h"
+#include "tests/support/StopSignalScope.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +67,7 @@ std::string screenSize()
 }
 
 // The keeper's end: it is this process's child, so its status is ours to wait for (or, for one
-// let go, its reaper's: then it is gone). A keeper that never ends fails the case rather than
+// told to set back now, its reaper's: then it is gone). A keeper that never ends fails the case rather than
 // hang it.
 bool ends(pid_t keeper)
 {
@@ -98,7 +100,7 @@ protected:
         setFullScreenSwitchForTest(nullptr);
         if (hwnd)
             destroyWindow(hwnd);
-        desktopkeeper::letGo();
+        desktopkeeper::setBackNow();
     }
 
     HWND hwnd = nullptr;
@@ -122,8 +124,9 @@ TEST_F(DesktopKeeperChild, ASecondSwitchInFullScreenKeepsTheFirstNote)
     ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Exclusive, 800, 600));
     ASSERT_EQ(desktopkeeper::lastKeeperProcess(), keeper) << "a second keeper noted the program's mode";
     EXPECT_EQ(screenSize(), "800 x 600");
-    // Let go, the keeper sets the desktop back and ends, as it does after the program's death.
-    desktopkeeper::letGo();
+    // Told to set back now, the keeper sets the desktop back and ends, as it does after the
+    // program's death.
+    desktopkeeper::setBackNow();
     ASSERT_TRUE(ends(keeper));
     EXPECT_EQ(screenSize(), "1024 x 768");
 }
@@ -144,7 +147,7 @@ TEST_F(DesktopKeeperChild, OutOfFullScreenTheNoteIsForgottenAndTheNextSwitchNote
     ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Exclusive, 640, 480));
     const pid_t second = desktopkeeper::lastKeeperProcess();
     EXPECT_NE(second, first);
-    desktopkeeper::letGo();
+    desktopkeeper::setBackNow();
     ASSERT_TRUE(ends(second));
     EXPECT_EQ(screenSize(), "800 x 600") << "the first note was set back over the user's choice";
 }
@@ -185,7 +188,7 @@ TEST_F(DesktopKeeperChild, AnEndThatFoundTheDisplayNotBackLeavesTheKeeperItsNote
         << said;
     EXPECT_FALSE(desktopkeeper::running());
     EXPECT_EQ(::waitpid(keeper, nullptr, WNOHANG), 0) << "the keeper ended: its note was forgotten";
-    desktopkeeper::letGo();
+    desktopkeeper::setBackNow();
     EXPECT_TRUE(ends(keeper));
 }
 
@@ -291,11 +294,74 @@ int threadsWaitingForAChild()
     return count;
 }
 
+// The state letter of one of this process's threads ('S': asleep in a wait), from /proc.
+char threadState(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The name in parentheses may hold blanks: the state follows its closing one.
+    const std::size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() ? line[name + 2] : '?';
+}
+
+// What a thread that waits for a child's end shows as its wait channel here: a thread of the
+// case's own waits for a child it made, and its channel is read once it sleeps there. Some
+// kernels hide the channel (it reads "0").
+std::string waitChannelOfAWaitingThread()
+{
+    int hold[2];
+    if (::pipe(hold) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Ends once the case lets go of the pipe's other end.
+        ::close(hold[1]);
+        char byte = 0;
+        while (::read(hold[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    ::close(hold[0]);
+    if (child < 0) {
+        ::close(hold[1]);
+        return "no child";
+    }
+    std::atomic<pid_t> waiter{0};
+    std::thread waiting([&waiter, child] {
+        waiter = static_cast<pid_t>(::gettid());
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    });
+    // Once it is known and asleep, its only wait is the one for the child; a look that comes as
+    // it goes to sleep may still read another, so the channel is read until it says do_wait,
+    // a while at most (where the kernel hides it, it never does).
+    std::string channel = "never asleep";
+    if (untilOrAMinute([&waiter] { return waiter.load() != 0 && threadState(waiter.load()) == 'S'; })) {
+        for (int look = 0; look < 200 && channel != "do_wait"; ++look) {
+            if (look > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::ifstream wchan("/proc/self/task/" + std::to_string(waiter.load()) + "/wchan");
+            channel.clear();
+            wchan >> channel;
+        }
+    }
+    ::close(hold[1]);
+    waiting.join();
+    return channel;
+}
+
 // A keeper that never answers is waited for to the bound, then killed and reaped by start
 // alone: no other thread waits for its end meanwhile, which could reap it before the kill and
-// leave its process id to another process.
+// leave its process id to another process. Where the kernel hides the threads' wait channels
+// no such thread could be seen: the case says so and is skipped rather than passed.
 TEST(DesktopKeeper, AKeeperThatNeverAnswersIsKilledAtTheBoundAndReaped)
 {
+    const std::string channel = waitChannelOfAWaitingThread();
+    if (channel != "do_wait")
+        GTEST_SKIP() << "a thread waiting for its child shows \"" << channel
+                     << "\" as its wait channel here, not do_wait: a thread waiting for the keeper could not be seen";
     const int before = threadsWaitingForAChild();
     const pid_t earlier = desktopkeeper::lastKeeperProcess();
     int mostWaiting = before;
@@ -429,4 +495,105 @@ TEST(DesktopModesChild, ARefusedScreenSizeSwitchesOnAgainWhatTheSetBackSwitchedO
     for (std::size_t i = 0; i < after.crtcs.size(); ++i)
         EXPECT_TRUE(after.crtcs[i] == before.crtcs[i]) << "CRTC " << i << " at mode " << after.crtcs[i].mode.width;
     EXPECT_EQ(after.width, before.width);
+}
+
+namespace {
+
+// A keeper of the shared note in a process of its own that does nothing (it only has to run):
+// the other run's keeper, as this process's own keeper sees it.
+struct OtherKeeper {
+    pid_t pid = -1;
+    desktopplan::KeeperId id;
+
+    OtherKeeper()
+    {
+        pid = ::fork();
+        if (pid == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        id = desktopmodes::keeperOfProcess(pid);
+    }
+    ~OtherKeeper() { end(); }
+    void end()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+};
+
+void setScreen(const char* size)
+{
+    ASSERT_EQ(std::system((std::string("xrandr -s ") + size).c_str()), 0) << size;
+}
+
+std::string sizeOf(const desktopplan::DisplaySetUp& setUp)
+{
+    return std::to_string(setUp.width) + " x " + std::to_string(setUp.height);
+}
+
+} // namespace
+
+// Two runs of the program on one display: the second's keeper takes the user's set-up from the
+// first's note, never the first run's mode; whichever run ends first leaves the display to the
+// other, and the last one's keeper sets it back. A note held only by a keeper that has ended is
+// not taken.
+TEST(DesktopModesChild, RunsOnOneDisplayShareTheUsersNoteAndTheLastSetsItBack)
+{
+    if (!std::getenv(kXorgMarker))
+        GTEST_SKIP() << "runs only on the X server DemoEndsTest.py starts";
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    std::string why;
+    desktopplan::DisplaySetUp user;
+    ASSERT_TRUE(desktopmodes::note(display, user, why)) << why;
+    ASSERT_EQ(sizeOf(user), "1024 x 768");
+    const desktopplan::KeeperId self = desktopmodes::thisKeeper();
+    for (const bool firstEndsFirst : {false, true}) {
+        SCOPED_TRACE(firstEndsFirst ? "the first run ends first" : "the second run ends first");
+        OtherKeeper second;
+        desktopplan::Note first;
+        ASSERT_TRUE(desktopmodes::noteShared(display, self, first.setUp, why)) << why;
+        EXPECT_EQ(sizeOf(first.setUp), "1024 x 768");
+        // The first run in full screen at its own mode, then the second starts.
+        setScreen("640x480");
+        desktopplan::Note later;
+        ASSERT_TRUE(desktopmodes::noteShared(display, second.id, later.setUp, why)) << why;
+        EXPECT_EQ(sizeOf(later.setUp), "1024 x 768") << "the first run's mode taken for the user's";
+        desktopplan::DisplaySetUp now;
+        if (firstEndsFirst) {
+            EXPECT_EQ(desktopmodes::restore(display, first, self, desktopmodes::Turn::Check).outcome,
+                      desktopmodes::Restored::LeftToAnother);
+            ASSERT_TRUE(desktopmodes::note(display, now, why));
+            EXPECT_EQ(sizeOf(now), "640 x 480") << "set back under the other run";
+            EXPECT_EQ(desktopmodes::restore(display, later, second.id, desktopmodes::Turn::Last).outcome,
+                      desktopmodes::Restored::SetBack);
+        } else {
+            EXPECT_EQ(desktopmodes::restore(display, later, second.id, desktopmodes::Turn::Last).outcome,
+                      desktopmodes::Restored::LeftToAnother);
+            ASSERT_TRUE(desktopmodes::note(display, now, why));
+            EXPECT_EQ(sizeOf(now), "640 x 480") << "set back under the other run";
+            EXPECT_EQ(desktopmodes::restore(display, first, self, desktopmodes::Turn::Check).outcome,
+                      desktopmodes::Restored::SetBack);
+        }
+        ASSERT_TRUE(desktopmodes::note(display, now, why));
+        EXPECT_EQ(sizeOf(now), "1024 x 768");
+    }
+
+    // A run killed with its keeper (nothing of it left to set back): its note is not the user's.
+    OtherKeeper killed;
+    desktopplan::DisplaySetUp noted;
+    ASSERT_TRUE(desktopmodes::noteShared(display, killed.id, noted, why)) << why;
+    killed.end();
+    setScreen("800x600");
+    ASSERT_TRUE(desktopmodes::noteShared(display, self, noted, why)) << why;
+    EXPECT_EQ(sizeOf(noted), "800 x 600");
+    desktopplan::Note last;
+    last.setUp = noted;
+    EXPECT_EQ(desktopmodes::restore(display, last, self, desktopmodes::Turn::Last).outcome,
+              desktopmodes::Restored::AlreadyBack);
+    setScreen("1024x768");
 }

@@ -167,6 +167,9 @@ TEST(DesktopPlan, TheProgramsCrtcIsTheOneThatShowsItsWindow)
     const DisplaySetUp two =
         display(1824, 768, {crtc(kCrtcA, kDesk), crtc(kCrtcB, kMiddle, 1024, 0, {kOutB}), crtc(0x42, kOff)});
     const DisplaySetUp cloned = display(1024, 768, {crtc(kCrtcA, kDesk), crtc(kCrtcB, kDesk, 0, 0, {kOutB})});
+    // Two outputs from one corner, one smaller: both hold the middle of either one's bounds.
+    const DisplaySetUp overlapping =
+        display(1024, 768, {crtc(kCrtcA, kDesk), crtc(kCrtcB, kMiddle, 0, 0, {kOutB})});
     struct Case {
         const char* what;
         const DisplaySetUp& setUp;
@@ -179,6 +182,8 @@ TEST(DesktopPlan, TheProgramsCrtcIsTheOneThatShowsItsWindow)
         {"a place that matches none: the one that holds its middle", two, {1000, 0, 200, 100}, {kCrtcB}},
         {"nowhere", two, {3000, 0, 640, 480}, {}},
         {"cloned outputs", cloned, {0, 0, 1024, 768}, {kCrtcA, kCrtcB}},
+        {"overlapping outputs: the one whose bounds match, the smaller", overlapping, {0, 0, 800, 600}, {kCrtcB}},
+        {"overlapping outputs: the one whose bounds match, the larger", overlapping, {0, 0, 1024, 768}, {kCrtcA}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

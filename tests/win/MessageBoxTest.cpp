@@ -6,7 +6,9 @@
 #include "platform/win/WindowHandle.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SdlInput.h"
+#include "tests/support/StopSignalScope.h"
 #include "tests/support/Utf8Letters.h"
+#include "tests/support/WindowChangesSeen.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -135,6 +137,30 @@ TEST_F(MessageBoxWindow, TheSystemAskingToEndClosesTheBoxAndNoLaterBoxWaits)
     watch(later, [](HWND) {});
     EXPECT_EQ(messageBox("later", "later", MB_OK), IDOK);
     EXPECT_EQ(later.paints, 0);
+}
+
+namespace {
+
+void noStopCheck() {}
+
+} // namespace
+
+// A box shown while the display stalls ends within the bound like every other wait on it: each
+// of its window's changes on the display (its map, its unmap) is made inside a wait, as are its
+// pumps and its drawing.
+TEST_F(MessageBoxWindow, EachChangeOfTheBoxOnTheDisplayIsMadeInAWait)
+{
+    StopSignalScope scope;
+    // A bound every wait has reached at once: a wait under way is one past it.
+    setStopCheck(&noStopCheck, 3600.0, 0.0);
+    WindowChangesSeen seen;
+    Seen box;
+    watch(box, [](HWND hwnd) { pushClick(hwnd, IDOK); });
+    EXPECT_EQ(showMessageBoxWindow("Go on?", "Question", MB_OK), IDOK);
+    EXPECT_TRUE(seen.saw(SDL_WINDOWEVENT_SHOWN));
+    EXPECT_TRUE(seen.saw(SDL_WINDOWEVENT_HIDDEN));
+    for (const WindowChangesSeen::Change& change : seen.changes())
+        EXPECT_TRUE(change.inAWait) << "SDL's change " << int(change.event) << " outside a wait on the display";
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/win/Window.h"
 #include "tests/support/SdlInput.h"
 #include "tests/support/StopSignalScope.h"
+#include "tests/support/WindowChangesSeen.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -522,6 +523,54 @@ TEST_F(WindowTest, EachStopSignalClosesTheWindowsOnceAndAsksToEnd)
     EXPECT_FALSE(isEndRequested());
     drain();
     EXPECT_EQ(only({WM_CLOSE}).size(), 3u);
+}
+
+namespace {
+
+void noStopCheck() {}
+
+} // namespace
+
+// What SDL waits for on the display (the window's map and unmap, the window manager's answer
+// to a move or a new size) is a wait the stop watch bounds: SDL reports each change the moment
+// the call makes it, inside that wait. The window procedure's messages on the way (the
+// activation that follows a show) are the program's own work, outside it.
+TEST_F(WindowTest, ACallThatWaitsOnTheDisplayIsAWaitAndTheProceduresMessagesAreNot)
+{
+    StopSignalScope scope;
+    // A bound every wait has reached at once: a wait under way is one past it.
+    setStopCheck(&noStopCheck, 3600.0, 0.0);
+    std::vector<unsigned> messagesInAWait;
+    g_override = [&messagesInAWait](HWND, unsigned message, WPARAM, LPARAM, LRESULT&) {
+        if (isStuckOnTheDisplay())
+            messagesInAWait.push_back(message);
+        return false;
+    };
+    const struct {
+        const char* call;
+        std::function<void()> make;
+        Uint8 change;
+    } rows[] = {
+        {"showWindow", [this] { showWindow(hwnd, SW_SHOW); }, SDL_WINDOWEVENT_SHOWN},
+        {"setWindowPos", [this] { setWindowPos(hwnd, nullptr, 10, 20, 300, 200, 0); }, SDL_WINDOWEVENT_SIZE_CHANGED},
+        {"moveWindow", [this] { moveWindow(hwnd, 30, 40, 320, 240, true); }, SDL_WINDOWEVENT_SIZE_CHANGED},
+        {"showWindow hiding", [this] { showWindow(hwnd, SW_HIDE); }, SDL_WINDOWEVENT_HIDDEN},
+        {"setWindowPos showing",
+         [this] { setWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW); },
+         SDL_WINDOWEVENT_SHOWN},
+    };
+    WindowChangesSeen seen;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        seen.clear();
+        row.make();
+        EXPECT_TRUE(seen.saw(row.change)) << "SDL reported no change";
+        for (const WindowChangesSeen::Change& change : seen.changes())
+            EXPECT_TRUE(change.inAWait) << "SDL's change " << int(change.event) << " outside a wait on the display";
+    }
+    EXPECT_EQ(only({WM_ACTIVATE}).size(), 1u) << "the first show activates the window";
+    EXPECT_EQ(messagesInAWait, std::vector<unsigned>{}) << "a message of the procedure inside a wait on the display";
+    EXPECT_FALSE(isStuckOnTheDisplay()) << "a wait outlived its call";
 }
 
 // What an end gives back of the desktop, as its line in the debug output says it.
