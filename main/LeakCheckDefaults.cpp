@@ -1,5 +1,6 @@
-// The leak checker's settings for every program of the project: the demo, the tests and the
-// fuzz harnesses run with the same ones. Only a sanitizer build reads them.
+// The leak checker's settings for every program of the project, and ThreadSanitizer's: the
+// demo, the tests and the fuzz harnesses run with the same ones. Only a sanitizer build reads
+// them.
 
 // The GL driver, and under X the display libraries SDL loads, keep memory of windows and
 // contexts until the process ends; that is not ours to free, so the leak check leaves
@@ -28,4 +29,13 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" const char* __lsan_default_options()
 {
     return "use_tls=0";
+}
+
+// The software GL driver hands its work to threads of its own and orders them with its own
+// code, which is built without ThreadSanitizer: what it does to its own memory on them looks
+// unordered (a fence's lock destroyed after its last wait). Only reports with the driver's
+// code on one of their stacks are left out: races between the engine's own threads still come.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:_dri.so\nrace:libgallium\n";
 }

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     // from here to its end, at every point of its start and loading too (before this line, in
     // the loader and the static objects' start, they end it by their default: 130, 143, 129).
     platform::installStopSignals();
-    platform::ignoreBrokenPipes();
+    platform::ignoreWriteFailureSignals();
     programState.stopEndsStartUp = true;
     registerModes();
     // A usage line or a refusal is no run: the last run's log (a crash's backtrace) stays as

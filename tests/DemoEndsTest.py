@@ -1148,8 +1148,10 @@ class DisplayGoneOrStalled(OnTheDummyDisplay):
             self.x.server.kill()
             self.x.server.wait(timeout=RUN_LIMIT)
             # The watch has met the loss once its thread waits on the line's turn, the end it
-            # says decided: it no longer polls the connection.
-            self.wait_for_lock_wait(process, "demo display")
+            # says decided: it no longer polls the connection. A run already ended decided its
+            # end with the line still held too (nothing has read the pipe): on a busy machine
+            # the wait may come and go between two looks.
+            self.wait_for_lock_wait(process, "demo display", or_ended=True)
             out = b""
             deadline = time.monotonic() + self.END_LIMIT
             while True:
@@ -1195,9 +1197,10 @@ class DisplayGoneOrStalled(OnTheDummyDisplay):
                                              r"display %s went away\n" % re.escape(self.x.display))
                 self.assertNoKeeperLeft()
 
-    def wait_for_lock_wait(self, process, name):
+    def wait_for_lock_wait(self, process, name, or_ended=False):
         """Waits until the process's thread of that name waits on a lock (a futex, as the
-        kernel's wait channel or the system call it is in says)."""
+        kernel's wait channel or the system call it is in says), or with or_ended until the
+        process has ended."""
         futex = {"x86_64": "202", "aarch64": "98"}.get(os.uname().machine)
         deadline = time.monotonic() + RUN_LIMIT
         while True:
@@ -1214,6 +1217,8 @@ class DisplayGoneOrStalled(OnTheDummyDisplay):
                     continue
                 if "futex" in channel or call == futex:
                     return
+            if or_ended and process.poll() is not None:
+                return
             self.assertIsNone(process.poll(), "the program ended before its thread %s waited on a lock" % name)
             self.assertLess(time.monotonic(), deadline, "the thread %s never waited on a lock" % name)
             time.sleep(0.02)

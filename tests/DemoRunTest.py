@@ -116,9 +116,10 @@ class DemoRunFixture(unittest.TestCase):
 
     def run_demo(self, verbose=False, args=(), file_size_limit=None, extra_env=None):
         def limit_file_size():
-            # A file system that fills up: writes past the limit fail (with "File too large")
-            # instead of stopping the process.
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            # A file-size limit as a shared host or a batch system sets it, SIGXFSZ at the
+            # default a user's shell gives it: the program itself makes a write past the limit
+            # fail ("File too large") rather than end it.
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
 
         env = self.environment(verbose)
@@ -681,37 +682,128 @@ class DemoRun(DemoRunFixture):
                     self.assertEqual(process.returncode, 0, self.log()[-2000:])
                     self.assertRegex(self.log(), r"\n%s, asked to end\n\Z" % end_line)
 
+    def test_a_stalled_stderr_holds_no_line_of_stdout(self):
+        # stdout a file, stderr a pipe full and never read with DEMO_VERBOSE=1 (every debug line
+        # echoed there): the start line reaches the file while the run goes on, and the end
+        # line once it ends; the run ends by SIGTERM as ever.
+        self.configure(self.remix_keys().replace("renderOut true", "renderOut false"), end_script(600))
+        out_path = os.path.join(self.work, "stdout.txt")
+        with open(out_path, "w") as out:
+            def stopped(process):
+                self.wait_for_file_text(process, out_path, "demo: mode 8 (remix) started")
+                process.send_signal(signal.SIGTERM)
+
+            process = self.ended_on_a_full_pipe(
+                "stderr", lambda streams: subprocess.Popen([self.demo], cwd=self.out, env=self.environment(
+                    verbose=True), **dict(streams, stdout=out)), stopped, self.END_LIMIT, "SIGTERM")
+        self.assertEqual(process.returncode, 0, self.log()[-2000:])
+        with open(out_path) as f:
+            self.assertRegex(f.read(), r"\Ademo: mode 8 \(remix\) started, [^\n]*\ndemo: mode 8 \(remix\) ended "
+                                       r"after \d+ frames? in [0-9.]+ s, asked to end\n\Z")
+
     # -- the log of each run ----------------------------------------------------------------
 
-    def test_two_runs_in_one_folder_each_keep_their_log_to_its_end_line(self):
-        # A second viewer started while the first still runs: the first's log is kept beside the
-        # new one as demo.log.old, and the first writes on into it to its end.
+    def viewer_runs_in_one_folder(self, count, at_once, end_order):
+        """count viewers run in the case's folder, started one after another (each once the one
+        before is up) or all at once, and ended by SIGTERM in end_order: for each, its exit
+        status, what it said on stderr and its log's name, read off the running process."""
         self.configure("mode 2\nrenderOut false")
-        self.remove_log()
+        for name in os.listdir(self.work):
+            if name.startswith("demo.log"):
+                os.remove(os.path.join(self.work, name))
         runs = []
         try:
-            for _ in range(2):
-                runs.append(subprocess.Popen([self.demo], cwd=self.out, env=self.environment(),
-                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-                if len(runs) == 2:
-                    # The first's log moved aside: demo.log is the second's from here.
-                    self.wait_for_log(runs[1], "Log of the run started", name="demo.log.old")
-                self.wait_for_log(runs[-1], "demo: mode 2 (viewer) started")
-            for process in runs:
-                process.send_signal(signal.SIGTERM)
-                process.wait(timeout=RUN_LIMIT)
+            for i in range(count):
+                err = tempfile.TemporaryFile(dir=self.work, prefix="stderr")
+                out = open(os.path.join(self.work, "stdout%d" % i), "w+")
+                runs.append((subprocess.Popen([self.demo], cwd=self.out, env=self.environment(),
+                                              stdout=out, stderr=err), out, err))
+                if not at_once:
+                    self.wait_for_file_text(runs[-1][0], out.name, "demo: mode 2 (viewer) started")
+            logs = []
+            for process, out, _ in runs:
+                self.wait_for_file_text(process, out.name, "demo: mode 2 (viewer) started")
+                logs.append(os.path.basename(os.readlink("/proc/%d/fd/%d" % (process.pid, self.log_descriptor(
+                    process)))))
+            for i in end_order:
+                runs[i][0].send_signal(signal.SIGTERM)
+                runs[i][0].wait(timeout=RUN_LIMIT)
         finally:
-            for process in runs:
+            for process, _, _ in runs:
                 if process.poll() is None:
                     process.kill()
                     process.wait()
-        for process, name in zip(runs, ("demo.log.old", "demo.log")):
-            self.assertEqual(process.returncode, 0, name)
-            with open(os.path.join(self.work, name), errors="replace") as f:
-                text = f.read()
-            self.assertEqual(text.count("\ndemo: mode 2 (viewer) started, "), 1, name + ":\n" + text)
-            self.assertRegex(text, r"\ndemo: mode 2 \(viewer\) ended after \d+ frames? in [0-9.]+ s, asked to "
-                                   r"end\n\Z", name)
+        ended = []
+        for (process, out, err), log in zip(runs, logs):
+            err.seek(0)
+            ended.append((process.returncode, err.read().decode(errors="replace"), log))
+            out.close()
+            err.close()
+        return ended
+
+    @staticmethod
+    def log_descriptor(process):
+        """The descriptor on which the running program holds its log."""
+        for fd in os.listdir("/proc/%d/fd" % process.pid):
+            try:
+                if os.path.basename(os.readlink("/proc/%d/fd/%s" % (process.pid, fd))).startswith("demo.log"):
+                    return int(fd)
+            except FileNotFoundError:
+                pass
+        raise AssertionError("the program holds no log")
+
+    def wait_for_file_text(self, process, path, text):
+        deadline = time.monotonic() + RUN_LIMIT
+        while True:
+            with open(path, errors="replace") as f:
+                if text in f.read():
+                    return
+            self.assertIsNone(process.poll(), "the program ended before %s said %s" % (path, text))
+            self.assertLess(time.monotonic(), deadline, "%s never said %s" % (path, text))
+            time.sleep(0.02)
+
+    def assertLogWhole(self, name):
+        """The folder's file name holds one run's lines from its first to its end line."""
+        with open(os.path.join(self.work, name), errors="replace") as f:
+            text = f.read()
+        self.assertTrue(text.startswith("Log of the run started "), name)
+        self.assertEqual(text.count("Log of the run started "), 1, name + ":\n" + text[-3000:])
+        self.assertEqual(text.count("\ndemo: mode 2 (viewer) started, "), 1, name + ":\n" + text[-3000:])
+        self.assertRegex(text, r"\ndemo: mode 2 \(viewer\) ended after \d+ frames? in [0-9.]+ s, asked to "
+                               r"end\n\Z", name)
+
+    def test_every_run_in_one_folder_keeps_its_log_to_its_end_line(self):
+        # A second viewer started while the first still runs moves the first's log aside as
+        # demo.log.old, into which the first writes on; a third finds both names held by runs
+        # still going and writes a log of its own, whichever ends first.
+        for end_order in ((0, 1, 2), (2, 1, 0), (1, 2, 0)):
+            with self.subTest(end_order=end_order):
+                ended = self.viewer_runs_in_one_folder(3, False, end_order)
+                third = ended[2][2]
+                self.assertRegex(third, r"\Ademo\.log\.\d+\Z")
+                self.assertEqual([log for _, _, log in ended], ["demo.log.old", "demo.log", third])
+                for status, err, log in ended:
+                    self.assertEqual(status, 0, log)
+                    self.assertLogWhole(log)
+                self.assertEqual([err for _, err, _ in ended],
+                                 ["", "", "demo: this run's log is %s (demo.log.old is another run's, still going, "
+                                          "and demo.log too)\n" % os.path.join(self.work, third)])
+                self.assertEqual(sorted(n for n in os.listdir(self.work) if n.startswith("demo.log")),
+                                 sorted(["demo.log", "demo.log.old", third]))
+
+        # Six started at once: six logs, each whole, each run's stderr naming its own where it
+        # is not one of the shared names.
+        ended = self.viewer_runs_in_one_folder(6, True, range(6))
+        logs = [log for _, _, log in ended]
+        self.assertEqual(len(set(logs)), 6, logs)
+        self.assertTrue({"demo.log", "demo.log.old"} <= set(logs), logs)
+        for status, err, log in ended:
+            self.assertEqual(status, 0, log)
+            self.assertLogWhole(log)
+            if log in ("demo.log", "demo.log.old"):
+                self.assertEqual(err, "", log)
+            else:
+                self.assertTrue(err.startswith("demo: this run's log is %s (" % os.path.join(self.work, log)), err)
 
     def test_a_run_refused_at_its_start_keeps_the_last_runs_log(self):
         # A scene path refused as a fatal error once the log is made: the run before it, its
@@ -726,6 +818,30 @@ class DemoRun(DemoRunFixture):
         with open(os.path.join(self.work, "demo.log.old"), errors="replace") as f:
             self.assertEqual(f.read(), last)
         self.assertIn("by a fatal error: command line: ", self.log())
+
+    def test_a_scene_cache_past_a_file_size_limit_is_a_save_that_failed_and_nothing_is_kept(self):
+        # A scene far larger than the files the process may write, its cache asked for.
+        grid = 120
+        points = ", ".join("%d %d 0" % (x, y) for y in range(grid + 1) for x in range(grid + 1))
+        faces = ", ".join("%d %d %d %d -1" % (y * (grid + 1) + x, y * (grid + 1) + x + 1, (y + 1) * (grid + 1) + x + 1,
+                                             (y + 1) * (grid + 1) + x) for y in range(grid) for x in range(grid))
+        scene = os.path.join(self.work, "big.wrl")
+        with open(scene, "w") as f:
+            f.write("#VRML V2.0 utf8\nTransform { children [ Shape { geometry IndexedFaceSet { coord Coordinate "
+                    "{ point [ %s ] } coordIndex [ %s ] } } ] }\n" % (points, faces))
+        cache = os.path.join(self.work, "cache")
+        os.mkdir(cache)
+        self.configure('mode 2\nrenderOut false\ngenerateQVN true\nobjectPath "cache/"')
+        status, out, err = self.run_demo(args=[scene], file_size_limit=100 * 1024, extra_env={"DEMO_FRAMES": "3"})
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err, "RM_Object::loadObjectIntern - scene caches cannot be saved in %s/ (objectPath "
+                              "\"cache/\"): writing failed: File too large; the scenes are read from their VRML "
+                              "files\n" % cache)
+        self.assertRegex(out, r"\Ademo: mode 2 \(viewer\) started, [^\n]*\ndemo: mode 2 \(viewer\) ended after 3 "
+                              r"frames in [0-9.]+ s, by DEMO_FRAMES\n\Z")
+        self.assertRegex(self.log(), r"SafeFile::save - couldn't save \[[^\]]*big\.qvn\]: writing failed: File too "
+                                     r"large; the file on disk is unchanged\n")
+        self.assertEqual([name for name in os.listdir(cache) if name.startswith("big.") or ".saving-" in name], [])
 
     def test_a_log_whose_writes_fail_is_said_once_and_the_run_goes_on(self):
         # The disk fills up under the run (here: the size of file the process may write).

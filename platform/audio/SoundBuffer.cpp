@@ -4,6 +4,7 @@
 #include "platform/audio/RateScale.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DebugOutput.h"
+#include "platform/os/SdlMessages.h"
 
 #include <SDL.h>
 
@@ -54,8 +55,10 @@ SoundBuffer::SoundBuffer(unsigned bytes, bool useDevice)
 {
     if (!useDevice || m_ring.empty())
         return;
-    // SDL's ALSA driver would print the library's complaints about a missing card on stderr.
+    // SDL's ALSA driver would print the library's complaints about a missing card on stderr,
+    // and its disk driver a notice of its own.
     routeAlsaMessagesToLog();
+    routeSdlMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         m_deviceFailure = SDL_GetError();
         outputDebugString((std::string("SoundBuffer - no audio, playing silently: ") + m_deviceFailure).c_str());

@@ -34,18 +34,27 @@ void outputUserLine(const char* text);
 // file in the old one's place, the old one kept beside it as path.old (a run still going, or a
 // descriptor of the old one still open elsewhere, writes on into it; a link in its place is
 // not followed), each text written through at once so that a crash keeps everything logged
-// before it; with echo the debugger output is copied to stderr. False (errno says why) when the
-// file cannot be made: the debugger output is then dropped, with echo copied to stderr, while
-// error texts still reach stderr; closeDebugLog puts it back on stderr. A log whose write
-// fails later (a full disk) is said once on stderr, and is then as one that could not be made.
+// before it; with echo the debugger output is copied to stderr. The open log is marked as a
+// run's (a lock on the file, which a process it hands the file to holds too): a log still
+// marked so is never renamed over, emptied or unlinked by a later run, which then writes
+// under a name of its own, path.PID, and says so in one line on stderr and in that log. False
+// (errno says why) when no file can be made: the debugger output is then dropped, with echo
+// copied to stderr, while error texts still reach stderr; closeDebugLog puts it back on
+// stderr. A log whose write fails later (a full disk, a file-size limit) is said once on
+// stderr, with the name it bears then, and is then as one that could not be made.
 bool openDebugLog(const char* path, bool echo);
 void closeDebugLog();
 bool isDebugLogOpen();
 
 // For a report written inside a signal handler, read without a lock: the open log's file
-// descriptor (-1 while none is open) and its file name without the folder.
+// descriptor (-1 while none is open), and into buffer its file name without the folder as the
+// file bears it now (another run in the folder may have moved it to path.old since).
 int debugLogDescriptor();
-const char* debugLogName();
+void debugLogName(char* buffer, std::size_t size);
+
+// Runs hook between the old log's move and the new one's making (null: none), for a test that
+// makes the file in between as another process could.
+void setBeforeTheLogIsMadeForTest(void (*hook)());
 
 // A log stops growing at this size: one last line says so and later debugger output is
 // dropped (error texts still reach stderr). A run that repeats a line each frame cannot fill

@@ -119,8 +119,10 @@ void report(int signal, const siginfo_t* info)
         describe(line, words);
     else
         line.add(words);
+    char logName[256];
+    debugLogName(logName, sizeof logName);
     if (log >= 0)
-        line.add("; backtrace in ").add(debugLogName());
+        line.add("; backtrace in ").add(logName);
     else
         line.add("; backtrace follows");
     line.add("\n");

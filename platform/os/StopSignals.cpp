@@ -305,12 +305,13 @@ void installStopSignals()
     ::sigaction(SIGCONT, &resumed, nullptr);
 }
 
-void ignoreBrokenPipes()
+void ignoreWriteFailureSignals()
 {
     struct sigaction action {};
     action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGPIPE, &action, nullptr);
+    for (int signal : {SIGPIPE, SIGXFSZ})
+        ::sigaction(signal, &action, nullptr);
 }
 
 unsigned stopSignalCount()

@@ -20,11 +20,14 @@ namespace platform {
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 void installStopSignals();
 
-// A write to a terminal or pipe whose reader has gone (`./demo | tee run.txt`, and Ctrl-C
-// stops tee too) fails with EPIPE instead of ending the process by SIGPIPE: the run still
-// ends in order, its end line in the log and its status its own. For the whole process (the
-// program starts no other program, which would inherit it); install once, early.
-void ignoreBrokenPipes();
+// A write that cannot be made fails with its error instead of ending the process by a signal:
+// to a terminal or pipe whose reader has gone (`./demo | tee run.txt`, and Ctrl-C stops tee
+// too) with EPIPE instead of SIGPIPE, and past the size of file the process may write
+// (`ulimit -f`, as a shared host or a batch system sets it) with EFBIG instead of SIGXFSZ. The
+// run still ends in order, its end line said and its status its own; the log, a scene cache or
+// a frame past the limit is a save that failed. For the whole process (the only program it
+// starts, its desktop's keeper, calls this too); install once, early.
+void ignoreWriteFailureSignals();
 
 // Signals counted so far (0 until the first). Forgetting them is for tests and a new run in one
 // process. The total counts the forgotten ones too: a reader that takes each signal once keeps

@@ -1,6 +1,7 @@
 #include "platform/os/VideoStart.h"
 
 #include "platform/os/DebugOutput.h"
+#include "platform/os/SdlMessages.h"
 #include "platform/os/WaylandMessages.h"
 
 #include <SDL.h>
@@ -56,8 +57,9 @@ std::string displaysNamed()
 bool startVideo()
 {
     // The desktops' drivers are tried here: the Wayland library's complaint where none is goes
-    // to the log.
+    // to the log, as do SDL's own lines.
     routeWaylandMessagesToLog();
+    routeSdlMessagesToLog();
     if (named("SDL_VIDEODRIVER"))
         return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     // Left to itself SDL goes on to the console's driver (which, as root with a graphics card,

@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -352,4 +354,219 @@ TEST_F(DebugLogTest, ALogWhoseWritesFailIsSaidOnceAndTheRunGoesOn)
         EXPECT_EQ(shown, echoed + "a warning\n" + (echo ? "more chatter\n" : ""));
         closeDebugLog();
     }
+}
+
+namespace {
+
+// A run of the program as the folder sees it: its log made by openDebugLog and held on a
+// descriptor of the same open file (as the run and its desktop keeper hold it) until it ends.
+struct HeldRun {
+    std::string name;
+    int held = -1;
+    // What the run said on stderr as its log was made.
+    std::string said;
+};
+
+HeldRun startRun(const std::string& log, const std::string& name)
+{
+    HeldRun run;
+    run.name = name;
+    StderrPipe err;
+    if (!openDebugLog(log.c_str(), false))
+        return run;
+    const std::string first = name + " starts\n";
+    outputDebugString(first.c_str());
+    run.held = ::dup(debugLogDescriptor());
+    closeDebugLog();
+    run.said = err.text();
+    return run;
+}
+
+void endRun(HeldRun& run)
+{
+    const std::string last = run.name + " ends\n";
+    EXPECT_EQ(::write(run.held, last.data(), last.size()), ssize_t(last.size())) << run.name;
+    ::close(run.held);
+    run.held = -1;
+}
+
+// The file of the folder holding the run's lines, which must hold nothing of another run's.
+std::string fileOfRun(const std::string& folder, const std::string& name, const std::vector<HeldRun>& runs)
+{
+    std::string found;
+    for (const std::string& entry : folderEntries(folder)) {
+        struct stat file {};
+        if (::lstat((folder + entry).c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+            continue;
+        const std::string text = readWholeFile(folder + entry);
+        if (text.find(name + " starts\n") == std::string::npos)
+            continue;
+        EXPECT_TRUE(found.empty()) << name << "'s lines in " << found << " and in " << entry;
+        found = entry;
+        EXPECT_NE(text.find(name + " starts\n" + name + " ends\n"), std::string::npos) << entry << ":\n" << text;
+        for (const HeldRun& other : runs)
+            EXPECT_TRUE(other.name == name || text.find(other.name + " ") == std::string::npos) << entry << ":\n"
+                                                                                                 << text;
+    }
+    return found;
+}
+
+} // namespace
+
+// However many runs share the folder, and in whatever order they end, each run's lines from
+// its first to its last are in one file of its own when it ends: demo.log the newest run's
+// while the names are free, demo.log.old the one before; a run that finds both held by runs
+// still going writes under a name of its own and says which on stderr.
+TEST_F(DebugLogTest, EveryRunKeepsItsLogWhateverRunsShareTheFolder)
+{
+    const std::string pid = std::to_string(::getpid());
+    const std::vector<std::vector<int>> endOrders = {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 3, 0, 2}, {2, 0, 3, 1}};
+    int round = 0;
+    for (const std::vector<int>& order : endOrders) {
+        const std::string folder = dir.path() + "round" + std::to_string(round++) + "/";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const std::string path = folder + "demo.log";
+        std::vector<HeldRun> runs;
+        for (const char* name : {"first", "second", "third", "fourth"})
+            runs.push_back(startRun(path, name));
+        for (const HeldRun& run : runs)
+            ASSERT_GE(run.held, 0) << run.name;
+        EXPECT_EQ(runs[0].said, "");
+        EXPECT_EQ(runs[1].said, "");
+        EXPECT_EQ(runs[2].said, "demo: this run's log is " + path + "." + pid +
+                                    " (demo.log.old is another run's, still going, and demo.log too)\n");
+        EXPECT_EQ(runs[3].said, "demo: this run's log is " + path + "." + pid +
+                                    ".1 (demo.log.old is another run's, still going, and demo.log too)\n");
+        for (int which : order)
+            endRun(runs[std::size_t(which)]);
+        EXPECT_EQ(fileOfRun(folder, "first", runs), "demo.log.old");
+        EXPECT_EQ(fileOfRun(folder, "second", runs), "demo.log");
+        EXPECT_EQ(fileOfRun(folder, "third", runs), "demo.log." + pid);
+        EXPECT_EQ(fileOfRun(folder, "fourth", runs), "demo.log." + pid + ".1");
+
+        // With every run ended, the next takes demo.log again and keeps the last one beside it.
+        HeldRun next = startRun(path, "next");
+        ASSERT_GE(next.held, 0);
+        EXPECT_EQ(next.said, "");
+        runs.push_back(next);
+        endRun(runs.back());
+        EXPECT_EQ(fileOfRun(folder, "next", runs), "demo.log");
+        EXPECT_EQ(fileOfRun(folder, "second", runs), "demo.log.old");
+    }
+}
+
+// Where demo.log cannot be moved aside (demo.log.old a folder) a new run writes under a name of
+// its own: the running run's log is never emptied, nor the last run's lost.
+TEST_F(DebugLogTest, ALogThatCannotBeMovedAsideIsNeverEmptied)
+{
+    const std::string pid = std::to_string(::getpid());
+    for (bool stillWritten : {true, false}) {
+        SCOPED_TRACE(stillWritten ? "a run still writes demo.log" : "demo.log's run has ended");
+        const std::string folder = dir.path() + (stillWritten ? "going/" : "ended/");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((folder + "demo.log.old").c_str(), 0755), 0);
+        const std::string path = folder + "demo.log";
+        std::vector<HeldRun> runs{startRun(path, "earlier")};
+        ASSERT_GE(runs[0].held, 0);
+        if (!stillWritten)
+            endRun(runs[0]);
+        runs.push_back(startRun(path, "later"));
+        ASSERT_GE(runs[1].held, 0);
+        EXPECT_EQ(runs[1].said, "demo: this run's log is " + path + "." + pid +
+                                    " (demo.log cannot be moved to demo.log.old (Is a directory))\n");
+        if (stillWritten)
+            endRun(runs[0]);
+        endRun(runs[1]);
+        EXPECT_EQ(fileOfRun(folder, "earlier", runs), "demo.log");
+        EXPECT_EQ(fileOfRun(folder, "later", runs), "demo.log." + pid);
+    }
+
+    // In a folder that takes no new file the old log is emptied in place only once its run has
+    // ended; while it runs, the new run keeps no log.
+    const std::string folder = dir.path() + "locked/";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string path = folder + "demo.log";
+    std::vector<HeldRun> runs{startRun(path, "earlier")};
+    ASSERT_GE(runs[0].held, 0);
+    LockedFolder locked(folder);
+    if (locked.cause.empty())
+        GTEST_SKIP() << "no folder here that the program may not write";
+    StderrPipe err;
+    EXPECT_FALSE(openDebugLog(path.c_str(), false));
+    endRun(runs[0]);
+    EXPECT_EQ(fileOfRun(folder, "earlier", runs), "demo.log");
+}
+
+// A folder named demo.log is no log: it is neither moved aside nor written into.
+TEST_F(DebugLogTest, AFolderNamedAsTheLogIsNeverMovedAside)
+{
+    ASSERT_EQ(::mkdir(log.c_str(), 0755), 0);
+    writeWholeFile(log + "/inside.txt", "kept\n");
+    StderrPipe err;
+    EXPECT_FALSE(openDebugLog(log.c_str(), false));
+    EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"demo.log"}));
+    EXPECT_EQ(readWholeFile(log + "/inside.txt"), "kept\n");
+}
+
+namespace {
+
+// The other run of the case below: it makes demo.log, marked as a running run's, between the
+// new run's move of the old log and its making of the new one, once.
+std::string interloperPath;
+int interloper = -1;
+
+void anotherRunMakesTheLog()
+{
+    if (interloper >= 0 || interloperPath.empty())
+        return;
+    interloper = ::open(interloperPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+    if (interloper >= 0) {
+        ::flock(interloper, LOCK_EX | LOCK_NB);
+        const char line[] = "the other run's line\n";
+        (void)!::write(interloper, line, sizeof line - 1);
+    }
+}
+
+} // namespace
+
+// A log another process made in between is that process's: the new run makes one of its own.
+TEST_F(DebugLogTest, ALogAnotherRunMadeInBetweenIsNotShared)
+{
+    interloperPath = log;
+    interloper = -1;
+    setBeforeTheLogIsMadeForTest(&anotherRunMakesTheLog);
+    const bool opened = openDebugLog(log.c_str(), false);
+    setBeforeTheLogIsMadeForTest(nullptr);
+    interloperPath.clear();
+    ASSERT_TRUE(opened);
+    ASSERT_GE(interloper, 0);
+    line("this run's line");
+    closeDebugLog();
+    char where[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(interloper);
+    ASSERT_GT(::readlink(link.c_str(), where, sizeof where - 1), 0);
+    ::close(interloper);
+    EXPECT_EQ(readWholeFile(where), "the other run's line\n");
+    EXPECT_EQ(logBody(), "this run's line\n");
+}
+
+// Once another run has moved the log aside, a crash's line and a failing write's line name it
+// as it stands: demo.log.old.
+TEST_F(DebugLogTest, ALogMovedAsideIsNamedAsItStandsNow)
+{
+    StderrPipe err;
+    ASSERT_TRUE(openDebugLog(log.c_str(), false));
+    char name[256];
+    debugLogName(name, sizeof name);
+    EXPECT_STREQ(name, "demo.log");
+    ASSERT_EQ(::rename(log.c_str(), (log + ".old").c_str()), 0);
+    debugLogName(name, sizeof name);
+    EXPECT_STREQ(name, "demo.log.old");
+    {
+        FileSizeLimit limit(200);
+        for (int i = 0; i < 5; ++i)
+            line(std::string(100, 'c').c_str());
+    }
+    EXPECT_NE(err.text().find("Log - cannot write " + log + ".old (File too large)"), std::string::npos)
+        << err.text();
 }

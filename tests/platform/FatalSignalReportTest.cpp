@@ -7,6 +7,7 @@
 #include "platform/os/SignalSafeText.h"
 #include "platform/os/WriteAll.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/TempDirectory.h"
 
@@ -288,7 +289,9 @@ DeathRemains dieInChild(void (*die)(), bool withLog, const ChildStart& start = {
     TempDirectory dir;
     const std::string errPath = dir.file("stderr.txt");
     const std::string logPath = dir.file("crash.log");
-    std::fflush(nullptr);
+    DeathRemains remains;
+    if (!readyForAFork())
+        return remains;
     int master = -1;
     const pid_t child = start.onATerminal ? ::forkpty(&master, nullptr, nullptr, nullptr) : ::fork();
     if (child == 0) {
@@ -311,7 +314,6 @@ DeathRemains dieInChild(void (*die)(), bool withLog, const ChildStart& start = {
         die();
         ::_exit(0);
     }
-    DeathRemains remains;
     if (child > 0 && start.onATerminal && !pressTheQuitKeyOnceReady(master))
         ADD_FAILURE() << "the child on the terminal never said it was ready";
     const auto started = std::chrono::steady_clock::now();

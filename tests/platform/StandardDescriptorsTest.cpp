@@ -2,6 +2,7 @@
 // takes their place, and the log never becomes one of them, so no line reaches it twice.
 #include "platform/os/DebugOutput.h"
 #include "platform/os/StandardDescriptors.h"
+#include "platform/os/TerminalQueue.h"
 
 #include "tests/support/TempDirectory.h"
 
@@ -18,14 +19,20 @@
 
 namespace {
 
+// Only a guard against a hang: the test's own output goes to a terminal or pipe that takes it.
+constexpr double kTerminalGuardSeconds = 60.0;
+
 // Closes the given standard descriptors for its lifetime and puts the process's own back
 // after: the test's own output goes to them, so a case checks what it saw once they are back.
+// The terminal's writers are done each time first: a descriptor changes under no write of
+// theirs, as at the program's start, before its first line.
 class ClosedStandardDescriptors {
 public:
     explicit ClosedStandardDescriptors(std::vector<int> fds) : closed(std::move(fds))
     {
         std::fflush(stdout);
         std::fflush(stderr);
+        EXPECT_TRUE(platform::settleTerminalWriters(kTerminalGuardSeconds));
         for (int fd : closed) {
             saved.push_back(::fcntl(fd, F_DUPFD_CLOEXEC, 10));
             ::close(fd);
@@ -33,6 +40,7 @@ public:
     }
     ~ClosedStandardDescriptors()
     {
+        EXPECT_TRUE(platform::settleTerminalWriters(kTerminalGuardSeconds));
         for (std::size_t i = 0; i < closed.size(); ++i) {
             ::dup2(saved[i], closed[i]);
             ::close(saved[i]);

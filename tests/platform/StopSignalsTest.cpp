@@ -13,7 +13,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -323,6 +325,8 @@ TEST(StopSignals, EndTheRunHereRunsTheCheckOnThisThreadInEveryPhase)
         EXPECT_EQ(stopChecksRun, 1);
         EXPECT_NE(stopCheckThread, ::gettid());
     }
+    // The span ended first, its watch with it: the child is forked from a process of one thread.
+    platform::setStopCheck(nullptr);
     // In a child process: an end that waited for itself would leave the child hanging.
     EXPECT_EQ(runInChild([] {
                   stopChecksRun = 0;
@@ -417,54 +421,92 @@ TEST(StopSignals, ACheckStuckOnTheDisplayIsRunAgainByTheWatch)
 
 namespace {
 
+// The state /proc shows for a process's first thread ('S': asleep in a call); 0 when unread.
+char threadState(pid_t process)
+{
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
 // A child stopped inside a display wait for longer than the bound, then sent SIGTERM and
 // SIGCONT together (as a shell's `kill %1` does to a stopped job); keepWaiting: the wait goes on
 // after the process resumed, as on a display that does not answer. The child's status: 0 when
 // the watch cut the wait exactly when it should have (never for the stopped time alone; once
 // for a wait that then outlasts the bound of the process's own running time).
+//
+// The stop comes once the child sleeps in a call, as a program's wait on its display is one:
+// there the handlers run as the signals come, under ThreadSanitizer too, which holds a signal
+// that finds a thread between calls until that thread's next call (the watch, woken by
+// SIGTERM's handler, could then look twice before SIGCONT's had run).
 int pausedInADisplayWait(bool keepWaiting)
 {
+    // The child's pid to the stopper; a byte back once the signals are sent.
     int ready[2];
+    int resumed[2];
     if (::pipe(ready) != 0)
         return -1;
-    std::thread stopper([&] {
+    if (::pipe(resumed) != 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return -1;
+    }
+    // The stopper is a process of its own, not a thread: the child is forked from a process of
+    // one thread, which is all ThreadSanitizer follows into a child.
+    const pid_t stopper = readyForAFork() ? ::fork() : -1;
+    if (stopper == 0) {
+        ::close(ready[1]);
+        ::close(resumed[0]);
         pid_t child = 0;
         if (::read(ready[0], &child, sizeof child) != sizeof child)
-            return;
+            ::_exit(0);
+        untilOrAMinute([child] { return threadState(child) == 'S'; });
         ::kill(child, SIGSTOP);
         // Well past the bound, the process stopped all along.
         std::this_thread::sleep_for(std::chrono::seconds(3));
         ::kill(child, SIGTERM);
         ::kill(child, SIGCONT);
-    });
-    const int status = runInChild([&]() -> int {
-        StopSignalScope scope;
-        stopChecksRun = 0;
-        platform::setStopCheck(&countStopCheck, kNoWatch, 2.0);
-        platform::setStopPhase(platform::StopPhase::OwnStop);
-        platform::beginDisplayWait();
-        const pid_t self = ::getpid();
-        if (::write(ready[1], &self, sizeof self) != sizeof self)
-            return 3;
-        // The frame loop's own stop, heard once the process runs again.
-        if (!untilOrAMinute([] { return platform::stopSignalCount() > 0; }))
-            return 4;
-        if (keepWaiting) {
-            const bool cut = untilOrAMinute([] { return stopChecksRun > 0; });
+        const char byte = 1;
+        ::_exit(::write(resumed[1], &byte, 1) == 1 ? 0 : 1);
+    }
+    ::close(ready[0]);
+    ::close(resumed[1]);
+    int status = -1;
+    if (stopper > 0)
+        status = runInChild([&]() -> int {
+            StopSignalScope scope;
+            stopChecksRun = 0;
+            platform::setStopCheck(&countStopCheck, kNoWatch, 2.0);
+            platform::setStopPhase(platform::StopPhase::OwnStop);
+            platform::beginDisplayWait();
+            const pid_t self = ::getpid();
+            if (::write(ready[1], &self, sizeof self) != sizeof self)
+                return 3;
+            // Until the signals' handlers cut the call short, or the stopper says they came.
+            pollfd answer{resumed[0], POLLIN, 0};
+            ::poll(&answer, 1, 60 * 1000);
+            // The frame loop's own stop, heard once the process runs again.
+            if (!untilOrAMinute([] { return platform::stopSignalCount() > 0; }))
+                return 4;
+            if (keepWaiting) {
+                const bool cut = untilOrAMinute([] { return stopChecksRun > 0; });
+                platform::endDisplayWait();
+                return cut && stopChecksRun == 1 ? 0 : 2;
+            }
+            // A present that takes a while yet (many of the watch's looks, far within the bound).
+            const bool looked = watchLooksMore(20);
             platform::endDisplayWait();
-            return cut && stopChecksRun == 1 ? 0 : 2;
-        }
-        // A present that takes a while yet (many of the watch's looks, far within the bound).
-        const bool looked = watchLooksMore(20);
-        platform::endDisplayWait();
-        if (!looked)
-            return 5;
-        return stopChecksRun == 0 ? 0 : 2;
-    });
+            if (!looked)
+                return 5;
+            return stopChecksRun == 0 ? 0 : 2;
+        });
     // A child that never wrote leaves the stopper reading: the end of the pipe ends it.
     ::close(ready[1]);
-    stopper.join();
-    ::close(ready[0]);
+    if (stopper > 0)
+        ::waitpid(stopper, nullptr, 0);
+    ::close(resumed[0]);
     return status;
 }
 

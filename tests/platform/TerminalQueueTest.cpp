@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <initializer_list>
@@ -256,4 +258,117 @@ TEST_F(TerminalQueueTest, AnExitGivesTheTerminalItsChance)
     const std::size_t at = got.find(exitChildLine);
     ASSERT_NE(at, std::string::npos) << got.substr(0, 2000);
     EXPECT_EQ(got.substr(at), lines) << "of " << lines.size() << " bytes queued, " << got.size() - at << " came";
+}
+
+namespace {
+
+// The signals a thread of this process named `name` blocks, from its status; empty when no
+// thread bears the name.
+std::string blockedSignalsOf(const std::string& name)
+{
+    const std::string tasks = "/proc/self/task/";
+    for (const std::string& tid : folderEntries(tasks)) {
+        std::string comm = readWholeFile(tasks + tid + "/comm");
+        while (!comm.empty() && comm.back() == '\n')
+            comm.pop_back();
+        if (comm != name)
+            continue;
+        const std::string status = readWholeFile(tasks + tid + "/status");
+        const std::size_t at = status.find("\nSigBlk:\t");
+        if (at != std::string::npos)
+            return status.substr(at + 9, 16);
+    }
+    return "";
+}
+
+bool blocks(const std::string& mask, int signal)
+{
+    const unsigned long long bits = std::stoull(mask, nullptr, 16);
+    return (bits >> (signal - 1)) & 1u;
+}
+
+} // namespace
+
+// stdout a file, stderr a pipe nobody reads: stdout's lines reach it at once and whole, the
+// end gives up on stderr alone, and stderr's lines still come once its reader reads.
+TEST_F(TerminalQueueTest, OneStalledStreamHoldsNoLineOfTheOther)
+{
+    FullPipe pipe;
+    ASSERT_GE(pipe.write, 0);
+    const std::string path = dir.file("stdout.txt");
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    ASSERT_GE(file, 0);
+    Redirected out(file, {STDOUT_FILENO});
+    Redirected err(pipe.write, {STDERR_FILENO});
+    std::string warnings;
+    const std::string start = "demo: mode 1 (production) started\n";
+    toTerminal(STDOUT_FILENO, start.data(), start.size());
+    for (int i = 0; i < 100; ++i) {
+        const std::string line = "an echoed line " + std::to_string(i) + "\n";
+        toTerminal(STDERR_FILENO, line.data(), line.size());
+        warnings += line;
+    }
+    const std::string end = "demo: mode 1 (production) ended\n";
+    toTerminal(STDOUT_FILENO, end.data(), end.size());
+    const TerminalTime time = giveTheTerminalItsTime();
+    const std::string onStdout = readWholeFile(path);
+    const std::string onStderr = pipe.readPast(warnings.size());
+    err.restore();
+    out.restore();
+    ::close(file);
+    EXPECT_NE(time, TerminalTime::Written);
+    EXPECT_EQ(onStdout, start + end);
+    EXPECT_EQ(onStderr, warnings);
+}
+
+// A stream found taking nothing at one end is passed over at the next without a wait, until it
+// takes something again.
+TEST_F(TerminalQueueTest, AStreamFoundTakingNothingIsPassedOverUntilItTakesAgain)
+{
+    FullPipe pipe;
+    ASSERT_GE(pipe.write, 0);
+    Redirected out(pipe.write, {STDOUT_FILENO});
+    const std::string line = "demo: mode 2 (viewer) ended\n";
+    toTerminal(STDOUT_FILENO, line.data(), line.size());
+    const TerminalTime first = giveTheTerminalItsTime();
+    const TerminalTime second = giveTheTerminalItsTime();
+    const std::string read = pipe.readPast(line.size());
+    // Until the stream's thread has counted what the reader took.
+    settleTerminalWriters(kHangGuardMs / 1000.0);
+    const std::string more = "one more\n";
+    toTerminal(STDOUT_FILENO, more.data(), more.size());
+    const TerminalTime afterReading = giveTheTerminalItsTime();
+    const std::string readMore = pipe.readPast(more.size());
+    out.restore();
+    EXPECT_EQ(first, TerminalTime::GaveUp);
+    EXPECT_EQ(second, TerminalTime::PassedOver);
+    EXPECT_EQ(read, line);
+    EXPECT_EQ(afterReading, TerminalTime::Written);
+    EXPECT_EQ(readMore, more);
+}
+
+// A stream's thread takes none of the program's stops nor a broken pipe's signal (it may hang
+// in a write for good; a signal it took would end nothing or end the process), faults still
+// report; once its stream has taken everything it ends, and no thread of the queue's is left.
+TEST_F(TerminalQueueTest, AStreamsThreadTakesNoSignalOfTheProgramsAndEndsOnceIdle)
+{
+    FullPipe pipe;
+    ASSERT_GE(pipe.write, 0);
+    Redirected out(pipe.write, {STDOUT_FILENO});
+    const std::string line = "held in its write\n";
+    toTerminal(STDOUT_FILENO, line.data(), line.size());
+    waitUntilTakenUp();
+    const std::string mask = blockedSignalsOf("demo stdout");
+    const std::string read = pipe.readPast(line.size());
+    const bool settled = settleTerminalWriters(kHangGuardMs / 1000.0);
+    out.restore();
+    ASSERT_FALSE(mask.empty()) << "no thread named demo stdout";
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGUSR1})
+        EXPECT_TRUE(blocks(mask, signal)) << strsignal(signal);
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        EXPECT_FALSE(blocks(mask, signal)) << strsignal(signal);
+    EXPECT_EQ(read, line);
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(blockedSignalsOf("demo stdout"), "");
+    EXPECT_EQ(blockedSignalsOf("demo stderr"), "");
 }

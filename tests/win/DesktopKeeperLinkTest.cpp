@@ -5,6 +5,8 @@
 #include "platform/os/StopSignals.h"
 #include "platform/win/DesktopKeeperLink.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -148,6 +150,7 @@ TEST(DesktopKeeperLink, TheKeeperHearsEachStopWhileItWaitsAndOnlyThen)
             SocketPair link;
             int ready[2];
             ASSERT_EQ(::pipe(ready), 0);
+            ASSERT_TRUE(readyForAFork());
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {

@@ -8,10 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <dirent.h>
-#include <fstream>
 #include <functional>
 #include <netinet/in.h>
 #include <string>
@@ -19,6 +18,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,21 +35,11 @@ int unread(int fd)
     return ::ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
 }
 
-// A thread of this process bears the name (its name read as `top -H` shows it).
+// Another thread of this process bears the name (its name read as `top -H` shows it).
 bool aThreadNamed(const std::string& name)
 {
-    DIR* tasks = ::opendir("/proc/self/task");
-    if (!tasks)
-        return false;
-    bool found = false;
-    while (const dirent* task = ::readdir(tasks)) {
-        std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
-        std::string line;
-        if (std::getline(comm, line) && line == name)
-            found = true;
-    }
-    ::closedir(tasks);
-    return found;
+    const std::vector<std::string> names = otherThreads();
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 } // namespace
