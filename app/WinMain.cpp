@@ -21,6 +21,7 @@
 #include "platform/os/DebugOutput.h"
 #include "platform/os/StopSignals.h"
 #include "platform/os/TerminalQueue.h"
+#include "platform/win/DesktopGiveBack.h"
 #include "platform/win/DisplayLoss.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"

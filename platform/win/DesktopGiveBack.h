@@ -29,8 +29,9 @@ std::size_t fullScreenWindowsNoted();
 // keeper's own end's work.
 void giveBackTheDesktop();
 
-// The window calls' notes of what they change (Window.cpp); a lock of their own, as an end at
-// a stop may read them from another thread.
+// The window calls' notes of what they change (the closed window and the cursor in Window.cpp,
+// full screen in WindowFullScreen.cpp); a lock of their own, as an end at a stop may read them
+// from another thread.
 namespace desktopchanges {
 
 // Notes the window in full screen or not; true when it was noted before.

@@ -12,6 +12,7 @@
 #include "platform/win/DesktopKeeper.h"
 #include "platform/win/DesktopKeeperLink.h"
 #include "platform/win/DesktopModes.h"
+#include "platform/win/KeeperIdentity.h"
 
 #include <cerrno>
 #include <csignal>
@@ -119,7 +120,7 @@ void readGiven(const std::string& line, const desktopplan::Note& note, std::vect
     }
 }
 
-Attempt attempt(const std::string& display, const desktopplan::Note& note, const desktopplan::KeeperId& self,
+Attempt attempt(const std::string& display, const desktopplan::Note& note, const KeeperId& self,
                 desktopmodes::Turn turn)
 {
     const unsigned seconds = displaySeconds();
@@ -181,7 +182,8 @@ int keep(const std::string& display)
     if (::chdir("/") != 0) {
         // The keeper works from any folder; "/" only frees the run's.
     }
-    std::signal(SIGPIPE, SIG_IGN);
+    // Its log lines past a file-size limit fail as the program's do, never ending the keeper.
+    ignoreWriteFailureSignals();
     // A stop meant for the program (`pkill -f demo`) reaches the keeper too: it is heard as a
     // word while the keeper waits for the program's, never taken by its default. Blocked from
     // its spawn on (one that came since waits), and so in the workers too, whose set-back a stop
@@ -196,7 +198,7 @@ int keep(const std::string& display)
     desktopmodes::onDisplayLost(&onDisplayLost);
 
     // The user's set-up, as another run's keeper on the display may hold it already.
-    const desktopplan::KeeperId self = desktopmodes::thisKeeper();
+    const KeeperId self = thisKeeper();
     desktopplan::Note note;
     std::string why;
     if (!desktopmodes::noteShared(display, self, note.setUp, why)) {

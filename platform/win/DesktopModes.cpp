@@ -1,15 +1,15 @@
 #include "platform/win/DesktopModes.h"
 
-#include <X11/Xatom.h>
+#include "platform/win/DesktopNoteProperty.h"
+#include "platform/win/DesktopSharedNote.h"
+#include "platform/win/KeeperIdentity.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
-// Sections: X errors; reading the set-up; the shared note; setting it back; the words.
+// Sections: X errors; reading the set-up; setting it back; the words.
 
 namespace platform {
 namespace desktopmodes {
@@ -119,80 +119,6 @@ void readSetUp(Display* display, XRRScreenResources* resources, DisplaySetUp& se
         setUp.outputs.push_back(std::move(output));
         XRRFreeOutputInfo(info);
     }
-}
-
-// -- the shared note ---------------------------------------------------------------------------
-// A property of the root window, read and written inside the caller's grab of the server.
-
-constexpr const char* kNoteProperty = "_DEMO_DESKTOP_NOTE";
-// Far more than any note's text; a property past it is not one of ours.
-constexpr long kMostNoteBytes = 1L << 20;
-
-bool readShared(Display* display, Window root, desktopplan::SharedNote& shared)
-{
-    const Atom property = XInternAtom(display, kNoteProperty, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    lastError = 0;
-    const int status = XGetWindowProperty(display, root, property, 0, kMostNoteBytes / 4, False, XA_STRING, &type,
-                                          &format, &items, &after, &data);
-    bool read = false;
-    if (status == Success && lastError == 0 && data && type == XA_STRING && format == 8 && after == 0)
-        read = desktopplan::readSharedNote(std::string(reinterpret_cast<const char*>(data), items), shared);
-    if (data)
-        XFree(data);
-    return read;
-}
-
-// The note with no keeper left goes from the display.
-void writeShared(Display* display, Window root, const desktopplan::SharedNote& shared)
-{
-    const Atom property = XInternAtom(display, kNoteProperty, False);
-    if (shared.keepers.empty()) {
-        XDeleteProperty(display, root, property);
-        return;
-    }
-    const std::string text = desktopplan::sharedNoteText(shared);
-    XChangeProperty(display, root, property, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-}
-
-void leaveTheKeepers(desktopplan::SharedNote& shared, const desktopplan::KeeperId& keeper)
-{
-    auto& k = shared.keepers;
-    for (auto it = k.begin(); it != k.end();)
-        it = *it == keeper || !stillRunning(*it) ? k.erase(it) : it + 1;
-}
-
-std::string hostName()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || !*name)
-        return "unknown";
-    return name;
-}
-
-// When the process pid started (in clock ticks since the machine's start); 0: no such process.
-unsigned long long processStart(long pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(file, stat))
-        return 0;
-    const std::size_t name = stat.rfind(')');
-    if (name == std::string::npos)
-        return 0;
-    // The fields after the name begin with the third (the state); the start is the 22nd.
-    std::istringstream fields(stat.substr(name + 1));
-    std::string field;
-    for (int i = 3; i < 22; ++i)
-        fields >> field;
-    unsigned long long started = 0;
-    fields >> started;
-    return started;
 }
 
 // -- setting it back --------------------------------------------------------------------------
@@ -306,18 +232,18 @@ bool readDisplay(Display* display, const std::string& displayName, DisplaySetUp&
     return true;
 }
 
-// The set-back, the server grabbed by the caller. With a keeper, the shared note decides first
-// whether this keeper sets back at all, and is left by it as restore says.
-void restoreGrabbed(Display* display, const desktopplan::Note& note, const desktopplan::KeeperId* keeper, Turn turn,
-                    Restored& result)
+// The set-back, inside the caller's grab. With a keeper, the shared note decides first whether
+// this keeper sets back at all, and is left by it as restore says.
+void restoreGrabbed(Display* display, const desktopnote::NoteGrab& grab, const desktopplan::Note& note,
+                    const desktopkeeper::KeeperId* keeper, Turn turn, Restored& result)
 {
     const Window root = DefaultRootWindow(display);
     desktopplan::SharedNote shared;
-    const bool isShared = keeper && readShared(display, root, shared);
-    if (isShared && !desktopplan::otherKeepers(shared, *keeper, &stillRunning).empty()) {
+    const bool isShared = keeper && grab.read(shared);
+    if (isShared && !desktopplan::otherKeepers(shared, *keeper, &desktopkeeper::stillRunning).empty()) {
         result.outcome = Restored::LeftToAnother;
-        leaveTheKeepers(shared, *keeper);
-        writeShared(display, root, shared);
+        desktopplan::leaveKeepers(shared, *keeper, &desktopkeeper::stillRunning);
+        grab.write(shared);
         return;
     }
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
@@ -353,13 +279,13 @@ void restoreGrabbed(Display* display, const desktopplan::Note& note, const deskt
     }
     const bool back = result.outcome == Restored::AlreadyBack || result.outcome == Restored::SetBack;
     if (isShared && (back || turn == Turn::Last)) {
-        leaveTheKeepers(shared, *keeper);
-        writeShared(display, root, shared);
+        desktopplan::leaveKeepers(shared, *keeper, &desktopkeeper::stillRunning);
+        grab.write(shared);
     }
 }
 
 Restored restoreOn(const std::string& displayName, const desktopplan::Note& note,
-                   const desktopplan::KeeperId* keeper, Turn turn)
+                   const desktopkeeper::KeeperId* keeper, Turn turn)
 {
     Restored result;
     result.width = note.setUp.width;
@@ -367,10 +293,10 @@ Restored restoreOn(const std::string& displayName, const desktopplan::Note& note
     Display* display = openDisplay(displayName, result.cause);
     if (!display)
         return result;
-    XGrabServer(display);
-    restoreGrabbed(display, note, keeper, turn, result);
-    XUngrabServer(display);
-    XSync(display, False);
+    {
+        const desktopnote::NoteGrab grab(display);
+        restoreGrabbed(display, grab, note, keeper, turn, result);
+    }
     XCloseDisplay(display);
     return result;
 }
@@ -387,51 +313,30 @@ bool note(const std::string& displayName, DisplaySetUp& noted, std::string& why)
     return read;
 }
 
-desktopplan::KeeperId thisKeeper()
-{
-    return keeperOfProcess(static_cast<long>(::getpid()));
-}
-
-desktopplan::KeeperId keeperOfProcess(long pid)
-{
-    desktopplan::KeeperId keeper;
-    keeper.host = hostName();
-    keeper.pid = pid;
-    keeper.started = processStart(pid);
-    return keeper;
-}
-
-bool stillRunning(const desktopplan::KeeperId& keeper)
-{
-    static const std::string host = hostName();
-    return keeper.host == host && keeper.pid > 0 && processStart(keeper.pid) == keeper.started;
-}
-
-bool noteShared(const std::string& displayName, const desktopplan::KeeperId& keeper, DisplaySetUp& noted,
+bool noteShared(const std::string& displayName, const desktopkeeper::KeeperId& keeper, DisplaySetUp& noted,
                 std::string& why)
 {
     Display* display = openDisplay(displayName, why);
     if (!display)
         return false;
-    const Window root = DefaultRootWindow(display);
-    XGrabServer(display);
-    desktopplan::SharedNote shared;
     bool read = false;
-    if (readShared(display, root, shared) && !desktopplan::otherKeepers(shared, keeper, &stillRunning).empty()) {
-        leaveTheKeepers(shared, keeper);
-        noted = shared.setUp;
-        read = true;
-    } else if (readDisplay(display, displayName, noted, why)) {
-        shared = {};
-        shared.setUp = noted;
-        read = true;
+    {
+        const desktopnote::NoteGrab grab(display);
+        desktopplan::SharedNote shared;
+        if (grab.read(shared) && !desktopplan::otherKeepers(shared, keeper, &desktopkeeper::stillRunning).empty()) {
+            desktopplan::leaveKeepers(shared, keeper, &desktopkeeper::stillRunning);
+            noted = shared.setUp;
+            read = true;
+        } else if (readDisplay(display, displayName, noted, why)) {
+            shared = {};
+            shared.setUp = noted;
+            read = true;
+        }
+        if (read) {
+            shared.keepers.push_back(keeper);
+            grab.write(shared);
+        }
     }
-    if (read) {
-        shared.keepers.push_back(keeper);
-        writeShared(display, root, shared);
-    }
-    XUngrabServer(display);
-    XSync(display, False);
     XCloseDisplay(display);
     return read;
 }
@@ -441,7 +346,7 @@ Restored restore(const std::string& displayName, const desktopplan::Note& note)
     return restoreOn(displayName, note, nullptr, Turn::Check);
 }
 
-Restored restore(const std::string& displayName, const desktopplan::Note& note, const desktopplan::KeeperId& keeper,
+Restored restore(const std::string& displayName, const desktopplan::Note& note, const desktopkeeper::KeeperId& keeper,
                  Turn turn)
 {
     return restoreOn(displayName, note, &keeper, turn);

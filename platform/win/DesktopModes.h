@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/win/DesktopPlan.h"
-#include "platform/win/DesktopSharedNote.h"
+#include "platform/win/KeeperIdentity.h"
 
 #include <string>
 #include <vector>
@@ -18,18 +18,12 @@ namespace desktopmodes {
 // its RandR is older than 1.2.
 bool note(const std::string& displayName, desktopplan::DisplaySetUp& noted, std::string& why);
 
-// This process as a keeper, the process pid of this machine as one (its start 0 where there is
-// no such process), and whether a keeper still runs (one on another machine cannot be asked:
-// it counts as ended).
-desktopplan::KeeperId thisKeeper();
-desktopplan::KeeperId keeperOfProcess(long pid);
-bool stillRunning(const desktopplan::KeeperId& keeper);
-
 // The note of a keeper on a display that other runs of the program may share: in one grab of
-// the server, the user's set-up as the display's shared note holds it where a keeper that
-// still runs holds that note (its program may be in full screen at a mode of its own), else the
-// display's set-up as it is now, which becomes the shared note; keeper joins its keepers.
-bool noteShared(const std::string& displayName, const desktopplan::KeeperId& keeper,
+// the server (DesktopNoteProperty), the user's set-up as the display's shared note holds it
+// where a keeper that still runs (desktopkeeper::stillRunning) holds that note (its program may
+// be in full screen at a mode of its own), else the display's set-up as it is now, which
+// becomes the shared note; keeper joins its keepers.
+bool noteShared(const std::string& displayName, const desktopkeeper::KeeperId& keeper,
                 desktopplan::DisplaySetUp& noted, std::string& why);
 
 struct Restored {
@@ -65,10 +59,10 @@ Restored restore(const std::string& displayName, const desktopplan::Note& note);
 // The same for a keeper of the shared note (noteShared), in the same grab: where another
 // keeper that still runs holds the note, nothing is set back (LeftToAnother): the last run's
 // keeper sets the display back, whichever run ends last. The keeper leaves the note's keepers
-// where the display is back or left to another, and at its last turn whatever the outcome; the
-// note goes with its last keeper.
+// where the display is back or left to another, and at its last turn whatever the outcome,
+// and keepers that no longer run leave with it; the note goes with its last keeper.
 enum class Turn { Check, Last };
-Restored restore(const std::string& displayName, const desktopplan::Note& note, const desktopplan::KeeperId& keeper,
+Restored restore(const std::string& displayName, const desktopplan::Note& note, const desktopkeeper::KeeperId& keeper,
                  Turn turn);
 
 // What came back, for the line that says so: "the display at its 1024 x 768 again", "the

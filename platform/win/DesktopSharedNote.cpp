@@ -13,6 +13,8 @@
 namespace platform {
 namespace desktopplan {
 
+using desktopkeeper::KeeperId;
+
 namespace {
 
 constexpr const char* kFirstLine = "demo desktop note 1";
@@ -135,13 +137,20 @@ bool readSharedNote(const std::string& text, SharedNote& note)
     return true;
 }
 
-std::vector<KeeperId> otherKeepers(const SharedNote& note, const KeeperId& self, bool (*running)(const KeeperId&))
+std::vector<KeeperId> otherKeepers(const SharedNote& note, const KeeperId& self, KeeperRuns running)
 {
     std::vector<KeeperId> others;
     for (const KeeperId& k : note.keepers)
         if (!(k == self) && running(k))
             others.push_back(k);
     return others;
+}
+
+void leaveKeepers(SharedNote& note, const KeeperId& self, KeeperRuns running)
+{
+    auto& k = note.keepers;
+    for (auto it = k.begin(); it != k.end();)
+        it = *it == self || !running(*it) ? k.erase(it) : it + 1;
 }
 
 } // namespace desktopplan

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/win/DesktopPlan.h"
+#include "platform/win/KeeperIdentity.h"
 
 #include <string>
 #include <vector>
@@ -8,25 +9,14 @@
 // The note that every run of the program on one X display shares: the user's set-up as the
 // first keeper noted it, and the keepers that hold it now. A second run started while the first
 // is in full screen would otherwise take the first's mode for the user's. It lives on the
-// display (a property of its root window, DesktopModes) as the text made here; any client of
-// the display may write that property, so the reading takes nothing it does not understand.
+// display (a property of its root window, DesktopNoteProperty) as the text made here; any
+// client of the display may write that property, so the reading takes nothing it does not
+// understand.
 namespace platform {
 namespace desktopplan {
 
-// A keeper as the others tell whether it still runs: its machine, its process and when that
-// process started (a process id given to another process since is not the keeper's).
-struct KeeperId {
-    std::string host;
-    long pid = 0;
-    unsigned long long started = 0;
-    bool operator==(const KeeperId& other) const
-    {
-        return host == other.host && pid == other.pid && started == other.started;
-    }
-};
-
 struct SharedNote {
-    std::vector<KeeperId> keepers;
+    std::vector<desktopkeeper::KeeperId> keepers;
     DisplaySetUp setUp;
 };
 
@@ -34,9 +24,15 @@ std::string sharedNoteText(const SharedNote& note);
 // False, note left as it was, where text is not a whole note as sharedNoteText writes it.
 bool readSharedNote(const std::string& text, SharedNote& note);
 
-// The keepers of note other than self that still run (running tells), in their order.
-std::vector<KeeperId> otherKeepers(const SharedNote& note, const KeeperId& self,
-                                   bool (*running)(const KeeperId&));
+// Whether a keeper still runs: desktopkeeper::stillRunning, or a test's stand-in.
+using KeeperRuns = bool (*)(const desktopkeeper::KeeperId&);
+
+// The keepers of note other than self that still run, in their order.
+std::vector<desktopkeeper::KeeperId> otherKeepers(const SharedNote& note, const desktopkeeper::KeeperId& self,
+                                                  KeeperRuns running);
+// Self leaves note's keepers, and so does every keeper that no longer runs: one killed on its
+// own never leaves by itself, and the note goes from the display with its last keeper.
+void leaveKeepers(SharedNote& note, const desktopkeeper::KeeperId& self, KeeperRuns running);
 
 } // namespace desktopplan
 } // namespace platform

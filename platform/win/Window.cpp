@@ -13,6 +13,7 @@
 #include "platform/os/DisplayWait.h"
 #include "platform/os/GlDriver.h"
 #include "platform/os/VideoStart.h"
+#include "platform/win/DesktopGiveBack.h"
 #include "platform/win/DisplayLoss.h"
 #include "platform/win/RandrRefusals.h"
 #include "platform/win/VideoThread.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/win/DesktopGiveBack.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WindowTypes.h"
 

@@ -5,6 +5,7 @@
 
 #include "platform/os/DebugOutput.h"
 #include "platform/os/DisplayWait.h"
+#include "platform/win/DesktopGiveBack.h"
 #include "platform/win/DesktopKeeper.h"
 #include "platform/win/WindowHandle.h"
 

@@ -3,13 +3,16 @@
 // and what it sets back when the program's side tells it to set back now; and a set-back refused
 // half way.
 #include "platform/os/DebugOutput.h"
+#include "platform/win/DesktopGiveBack.h"
 #include "platform/win/DesktopKeeper.h"
 #include "platform/win/DesktopModes.h"
+#include "platform/win/KeeperIdentity.h"
 #include "platform/win/Window.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/KeeperStart.h"
 #include "tests/support/StopSignalScope.h"
 #include "tests/support/TempDirectory.h"
+#include "tests/win/PausedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -502,27 +505,10 @@ namespace {
 // A keeper of the shared note in a process of its own that does nothing (it only has to run):
 // the other run's keeper, as this process's own keeper sees it.
 struct OtherKeeper {
-    pid_t pid = -1;
-    desktopplan::KeeperId id;
+    PausedChild process;
+    desktopkeeper::KeeperId id = desktopkeeper::keeperOfProcess(process.pid());
 
-    OtherKeeper()
-    {
-        pid = ::fork();
-        if (pid == 0) {
-            ::pause();
-            ::_exit(0);
-        }
-        id = desktopmodes::keeperOfProcess(pid);
-    }
-    ~OtherKeeper() { end(); }
-    void end()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
-    }
+    void end() { process.end(); }
 };
 
 void setScreen(const char* size)
@@ -551,7 +537,7 @@ TEST(DesktopModesChild, RunsOnOneDisplayShareTheUsersNoteAndTheLastSetsItBack)
     desktopplan::DisplaySetUp user;
     ASSERT_TRUE(desktopmodes::note(display, user, why)) << why;
     ASSERT_EQ(sizeOf(user), "1024 x 768");
-    const desktopplan::KeeperId self = desktopmodes::thisKeeper();
+    const desktopkeeper::KeeperId self = desktopkeeper::thisKeeper();
     for (const bool firstEndsFirst : {false, true}) {
         SCOPED_TRACE(firstEndsFirst ? "the first run ends first" : "the second run ends first");
         OtherKeeper second;

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace platform::desktopplan;
+using platform::desktopkeeper::KeeperId;
 
 namespace {
 
@@ -135,4 +137,32 @@ TEST(DesktopSharedNote, OtherKeepersAreThoseThatStillRunButTheAsker)
     EXPECT_EQ(otherKeepers(note, sameProcessAnotherStart, &everyoneRuns).size(), 2u)
         << "a process id given to another process is another keeper";
     EXPECT_TRUE(otherKeepers(note, {"box-one", 77, 12ULL}, &onlyPid77Runs).empty());
+}
+
+// A keeper that leaves the note takes with it every keeper that no longer runs (killed on its
+// own, none of them leaves by itself); the others stay, in their order.
+TEST(DesktopSharedNote, AKeeperLeavesWithEveryKeeperThatNoLongerRuns)
+{
+    SharedNote note = twoOutputs();
+    note.keepers.push_back({"box-one", 78, 13ULL});
+    const struct {
+        const char* what;
+        KeeperId leaving;
+        bool (*running)(const KeeperId&);
+        std::vector<long> left;
+    } rows[] = {
+        {"all still run", kSelf, &everyoneRuns, {77, 78}},
+        {"one of the others has ended", kSelf, &onlyPid77Runs, {77}},
+        {"a keeper not in the note, every other ended", {"box-one", 5, 1ULL}, &onlyPid77Runs, {77}},
+        {"the last that runs leaves", {"box-one", 77, 12ULL}, &onlyPid77Runs, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SharedNote left = note;
+        leaveKeepers(left, row.leaving, row.running);
+        std::vector<long> pids;
+        for (const KeeperId& k : left.keepers)
+            pids.push_back(k.pid);
+        EXPECT_EQ(pids, row.left);
+    }
 }

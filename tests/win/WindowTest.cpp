@@ -1,4 +1,5 @@
 #include "platform/os/DebugOutput.h"
+#include "platform/win/DesktopGiveBack.h"
 #include "platform/win/DesktopKeeper.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
