@@ -128,9 +128,10 @@ public:
     // every step) ---
     // Routes bound; mesh parents, light parents and shared geometry resolved by name (the
     // last node of a name wins; a name that matches nothing leaves the reference as it was;
-    // a parent that would close a cycle is refused and logged); key stores shared and
-    // attached; the bounding box; bones; a device display for every mesh with triangles
-    // that owns its geometry.
+    // a parent that would close a cycle is refused and logged); a geometry with triangles
+    // that only sharing nodes still hold becomes the first such node's own; key stores
+    // shared and attached; the bounding box; bones; a device display for every mesh with
+    // triangles that owns its geometry.
     void link();
     // The box of every mesh with triangles placed by its world matrix x m; then each owned
     // geometry's own box again in its own coordinates. Nothing drawable: min 10000 and max

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -21,26 +22,41 @@ std::map<String, OneMesh*> meshesByName(const Array<SmartPtr<OneMesh>>& meshes)
     return byName;
 }
 
-// Geometry name -> the geometry of the last node that has one of that name.
-std::map<String, Mesh*> geometriesByName(const Array<SmartPtr<OneMesh>>& meshes)
+// Geometry name -> the geometry of the last node that has one of that name. Held: a node that
+// shares another's geometry lets go of its own, which may be the one a later node's name finds.
+std::map<String, SmartPtr<Mesh>> geometriesByName(const Array<SmartPtr<OneMesh>>& meshes)
 {
-    std::map<String, Mesh*> byName;
+    std::map<String, SmartPtr<Mesh>> byName;
     for (const SmartPtr<OneMesh>& node : meshes)
         if (node && node->getMesh())
-            byName[node->getMesh()->getName()] = node->getMesh().get();
+            byName[node->getMesh()->getName()] = node->getMesh();
     return byName;
 }
 
 template <class T>
-T* find(const std::map<String, T*>& byName, const String& name)
+T find(const std::map<String, T>& byName, const String& name)
 {
     const auto it = byName.find(name);
-    return it == byName.end() ? nullptr : it->second;
+    return it == byName.end() ? T() : it->second;
 }
 
 bool hasDrawableMesh(const OneMesh& node)
 {
     return node.getMesh() && node.getMesh()->getTriangleCount() > 0;
+}
+
+// A geometry with triangles that only nodes sharing it still draw (its owner took another
+// node's) becomes the first such node's own: it gets its display, and the scene cache, which
+// writes only owned geometry, keeps it.
+void ownOrphanedGeometry(Array<SmartPtr<OneMesh>>& meshes)
+{
+    std::set<const Mesh*> owned;
+    for (const SmartPtr<OneMesh>& node : meshes)
+        if (node && node->getMesh() && !node->sharesSource())
+            owned.insert(node->getMesh().get());
+    for (SmartPtr<OneMesh>& node : meshes)
+        if (node && hasDrawableMesh(*node) && owned.insert(node->getMesh().get()).second)
+            node->setSourceName("noSource");
 }
 
 bool isBoneName(const String& name) { return name.toLower().find("bone") >= 0; }
@@ -70,11 +86,12 @@ void MeshContainer::link()
     }
 
     // Only nodes that name a source share; the geometry's own name is never "noSource".
-    const std::map<String, Mesh*> geometryByName = geometriesByName(nodes.meshes);
+    const std::map<String, SmartPtr<Mesh>> geometryByName = geometriesByName(nodes.meshes);
     for (SmartPtr<OneMesh>& node : nodes.meshes)
         if (node && node->sharesSource())
-            if (Mesh* geometry = find(geometryByName, node->getSourceName()))
-                node->setMesh(SmartPtr<Mesh>(geometry));
+            if (const SmartPtr<Mesh> geometry = find(geometryByName, node->getSourceName()))
+                node->setMesh(geometry);
+    ownOrphanedGeometry(nodes.meshes);
 
     shareCoordSources();
     attachCoordSources();

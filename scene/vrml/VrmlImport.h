@@ -154,6 +154,7 @@ public:
     void readCoordUse();
     void readTexCoordUse();
     void readMaterialUse();
+    void readAppearanceUse();
 
     // --- Array readers ---
     void readArrayPoint();
@@ -249,10 +250,12 @@ private:
     void offerSphere();
 
     // The fields whose value may be a USE of a node read before, each of one node type.
-    enum UseField { USE_COORD, USE_TEX_COORD, USE_MATERIAL, USE_FIELD_COUNT };
+    enum UseField { USE_COORD, USE_TEX_COORD, USE_MATERIAL, USE_APPEARANCE, USE_FIELD_COUNT };
     // A USE reference after the field's word to a node section, appended as a node entry of
     // the field's type sharing the section.
     void readSectionUse(UseField field);
+    // getSectionByName, taking only a node of that type when typeName is given.
+    VrmlSection* findSection(const String& name, const char* typeName);
 
     // Element parsers of the array readers.
     enum ElementType { ELEMENT_VECTOR, ELEMENT_VECTOR2, ELEMENT_INT, ELEMENT_FLOAT, ELEMENT_QUATERNION };
@@ -289,9 +292,13 @@ private:
     // Notes a node the reader passes over; the current token is its "{".
     void notePassedOver();
     // After building: one warning when the scene holds nothing to draw and the reader passed
-    // nodes over (what they were says why), and one for each geometry USE of a name no face
-    // set bears.
+    // nodes over (what they were says why).
     void warnAboutWhatIsMissing(MeshContainer* container);
+    // After building: one warning for each geometry USE of a name no face set bears. A node
+    // shares the last of its Transform's USEs that brings faces of another node; without one,
+    // a node with faces of its own keeps them (a USE of a name nothing bears, of its own face
+    // set or of one without faces adds nothing to draw), and one without keeps its last name.
+    void settleGeometryUses(MeshContainer* container);
 
     char* text = nullptr;
     char token[MAX_TOKEN_LENGTH + 1];
@@ -339,8 +346,13 @@ private:
     // currentLine's count so far: the lines ended before countedTo.
     std::int32_t countedTo = 0;
     int countedLines = 1;
-    // The line of each shape whose geometry is a USE, for the report of a name nothing bears.
-    std::map<const OneMesh*, int> useLines;
+    // The geometry USEs of each Transform's Shapes, in order, with their lines: the node shares
+    // one source, settleGeometryUses picks it and reports the names nothing bears.
+    struct GeometryUse {
+        String name;
+        int line = 0;
+    };
+    std::map<const OneMesh*, std::vector<GeometryUse>> geometryUses;
     // The face sets built into a Transform's mesh, until finishShapes: their triangles and
     // whether they gave normals and colours of their own.
     struct FaceSetLists {

@@ -29,7 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <map>
 #include <utility>
 
 namespace {
@@ -93,7 +93,7 @@ Color colorOf(const Vector& v)
 MeshContainer* VrmlImport::createMeshContainer()
 {
     MeshContainer* container = new MeshContainer(renderer, fileName);
-    useLines.clear();
+    geometryUses.clear();
     faceSetLists.clear();
     if (!root)
         return container;
@@ -108,6 +108,7 @@ MeshContainer* VrmlImport::createMeshContainer()
             buildRoute(container, entry);
     }
     vrmlConversion::retargetMorphRoutes(*container);
+    settleGeometryUses(container);
     warnAboutWhatIsMissing(container);
     return container;
 }
@@ -124,22 +125,43 @@ bool hasAnyNode(const MeshContainer* container)
 
 } // namespace
 
-void VrmlImport::warnAboutWhatIsMissing(MeshContainer* container)
+// Linking gives a display only to a node that shares no source, and replaces the mesh of one
+// that does: a USE that adds nothing to draw must neither hide the faces the Transform's other
+// Shapes gave nor stand in for a USE that brings some.
+void VrmlImport::settleGeometryUses(MeshContainer* container)
 {
-    std::set<std::string> geometries;
+    // The geometry linking takes for a name: the last node's of that name.
+    std::map<std::string, const Mesh*> geometries;
     for (int i = 0; i < container->getOneMeshCount(); ++i) {
         const SmartPtr<OneMesh> node = container->getOneMesh(i);
         if (node && node->getMesh())
-            geometries.insert(node->getMesh()->getName().getCString());
+            geometries[node->getMesh()->getName().getCString()] = node->getMesh().get();
     }
-    // Linking would leave such a shape without geometry, without a word.
     for (int i = 0; i < container->getOneMeshCount(); ++i) {
         const SmartPtr<OneMesh> node = container->getOneMesh(i);
-        if (node && node->sharesSource() && !geometries.count(node->getSourceName().getCString()))
-            warnAboutScene("VrmlImport::buildShape",
-                           String("geometry USE of a name no face set bears:") + node->getSourceName(),
-                           useLines.count(node.get()) ? useLines[node.get()] : 0);
+        const auto uses = node ? geometryUses.find(node.get()) : geometryUses.end();
+        if (uses == geometryUses.end())
+            continue;
+        const Mesh* own = node->getMesh().get();
+        const GeometryUse* bringing = nullptr;
+        for (const GeometryUse& use : uses->second) {
+            const auto found = geometries.find(use.name.getCString());
+            // Linking would leave such a shape without geometry, without a word.
+            if (found == geometries.end())
+                warnAboutScene("VrmlImport::buildShape", String("geometry USE of a name no face set bears:") + use.name,
+                               use.line);
+            else if (found->second != own && found->second->getTriangleCount() > 0)
+                bringing = &use;
+        }
+        if (bringing)
+            node->setSourceName(bringing->name);
+        else if (own && own->getTriangleCount() > 0)
+            node->setSourceName("noSource");
     }
+}
+
+void VrmlImport::warnAboutWhatIsMissing(MeshContainer* container)
+{
     // A read that failed said why already.
     if (container->hasSomethingToDraw() || failures > 0)
         return;
@@ -256,7 +278,7 @@ void VrmlImport::buildShape(OneMesh* node, const VrmlVar& entry)
             String source;
             if (e.getString(source)) {
                 node->setSourceName(source);
-                useLines[node] = e.line;
+                geometryUses[node].push_back({source, e.line});
             }
         }
     }

@@ -203,7 +203,10 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
     const VrmlSection* section = entry.getSection();
     if (!mesh || !section)
         return;
-    mesh->setName(entry.name);
+    // The mesh's name is the one a geometry USE finds: a face set without faces leaves it to
+    // one with them.
+    if (mesh->getTriangleCount() == 0)
+        mesh->setName(entry.name);
     // A Shape without Appearance draws with a plain material of its own, as it would alone
     // (another Shape's material, or its solid flag written there, would change that Shape).
     if (materialIndex < 0 || materialIndex >= mesh->getMaterialCount())
@@ -211,12 +214,13 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
 
     FaceSet set;
     const VrmlArray* texturePoints = nullptr;
+    bool ownPoints = false;
     for (const VrmlVar& e : section->entries) {
         bool flag = false;
         if (e.typeName == "Coordinate") {
             node->setCoordName(e.name);
-            appendList(firstArray(e), *mesh, &Mesh::addVertices, &Mesh::getVertex,
-                       [](const Vector& p) { return vrmlConversion::point(p); });
+            ownPoints = appendList(firstArray(e), *mesh, &Mesh::addVertices, &Mesh::getVertex,
+                                   [](const Vector& p) { return vrmlConversion::point(p); });
         } else if (e.typeName == "TextureCoordinate") {
             // An empty list gives no texture points, as a node without one does.
             const VrmlArray* points = firstArray(e);
@@ -279,10 +283,12 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
         set.texCoordIndex = nullptr;
     }
     set.hasTexturePoints = texturePoints != nullptr;
-    set.vertexLimit = mesh->getVertexCount() - mesh->getVertexBase();
+    // Only a face set's own lists: without one, the mesh's last mark is another Shape's, whose
+    // entries this face set does not have alone.
+    set.vertexLimit = ownPoints ? mesh->getVertexCount() - mesh->getVertexBase() : 0;
     set.textureLimit = texturePoints ? texturePoints->getCount() : 1;
-    set.normals.limit = mesh->getNormalCount() - mesh->getNormalBase();
-    set.colors.limit = mesh->getColorCount() - mesh->getColorBase();
+    set.normals.limit = set.normals.own ? mesh->getNormalCount() - mesh->getNormalBase() : 0;
+    set.colors.limit = set.colors.own ? mesh->getColorCount() - mesh->getColorBase() : 0;
 
     const std::vector<Polygon> polygons = polygonsOf(set.coordIndex);
     // Normals go per corner unless the file says otherwise. A file without normalPerVertex
@@ -309,6 +315,8 @@ void VrmlImport::buildIndexedFaceSet(OneMesh* node, const VrmlVar& entry, int ma
                        String("faces with indices outside their lists left out:(") + outside + ") " + entry.name,
                        entry.line);
 
+    if (usable > 0)
+        mesh->setName(entry.name);
     mesh->addTriangles(usable, true);
     textureTriangles->addTriangles(usable, true);
     int t = 0;

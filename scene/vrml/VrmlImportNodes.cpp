@@ -407,6 +407,7 @@ void VrmlImport::offerSwitch()
 void VrmlImport::offerShape()
 {
     readAppearance();
+    readAppearanceUse();
     readSphere();
     readIndexedFaceSet();
     readGeometryUse();
@@ -681,15 +682,19 @@ void VrmlImport::readGeometryUse()
 
 namespace {
 
-// The word of each UseField as the file writes it, and the node type it takes.
+// The word of each UseField as the file writes it, the node type it takes, and whether only
+// a node of that type answers the name (a shared Appearance is a whole look: a Material's
+// name there is a slip, not a look).
 struct UseFieldWords {
     const char* field;
     const char* type;
+    bool typed;
 };
 constexpr UseFieldWords kUseFieldWords[] = {
-    {"coord", "Coordinate"},
-    {"texCoord", "TextureCoordinate"},
-    {"material", "Material"},
+    {"coord", "Coordinate", false},
+    {"texCoord", "TextureCoordinate", false},
+    {"material", "Material", false},
+    {"appearance", "Appearance", true},
 };
 
 } // namespace
@@ -701,10 +706,12 @@ void VrmlImport::readSectionUse(UseField field)
     if (currentToken != "USE" || previousToken != words.field || !current)
         return;
     const String name = readToken();
-    VrmlSection* section = getSectionByName(name);
+    VrmlSection* section = findSection(name, words.typed ? words.type : nullptr);
     if (!section) {
         // The look-up's own line names nothing; the scene's author needs the name.
-        warnAboutScene("VrmlImport::readSectionUse", String("USE of a name no node bears:") + name, currentLine());
+        warnAboutScene("VrmlImport::readSectionUse",
+                       String("USE of a name no ") + (words.typed ? words.type : "node") + " bears:" + name,
+                       currentLine());
         refusedUses.emplace(current, field);
         return;
     }
@@ -735,9 +742,19 @@ void VrmlImport::readMaterialUse()
     readSectionUse(USE_MATERIAL);
 }
 
+void VrmlImport::readAppearanceUse()
+{
+    readSectionUse(USE_APPEARANCE);
+}
+
+VrmlSection* VrmlImport::getSectionByName(const String& name)
+{
+    return findSection(name, nullptr);
+}
+
 // Breadth first; a section reached twice (shared by a reference) is searched once, which
 // leaves the first match where it was.
-VrmlSection* VrmlImport::getSectionByName(const String& name)
+VrmlSection* VrmlImport::findSection(const String& name, const char* typeName)
 {
     if (root) {
         std::vector<VrmlSection*> work{root.get()};
@@ -749,7 +766,7 @@ VrmlSection* VrmlImport::getSectionByName(const String& name)
                 VrmlSection* child = entry.getSection();
                 if (!child)
                     continue;
-                if (entry.name == name)
+                if (entry.name == name && (!typeName || entry.typeName == typeName))
                     return child;
                 if (seen.insert(child).second)
                     work.push_back(child);

@@ -2,7 +2,8 @@
 // text (what they are, in a message of bounded length), then parsed into its section tree,
 // which is then walked whole and searched by name the way USE references search it, built
 // into a scene and linked (without a renderer), and the scene updated. Nothing may be read outside
-// the text or the lists, and no nesting may run the stack out.
+// the text or the lists, no nesting may run the stack out, and no node may hold faces without a
+// display.
 #include "scene/MeshContainer.h"
 #include "scene/vrml/VrmlArray.h"
 #include "scene/vrml/VrmlImport.h"
@@ -85,6 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Mesh* mesh = node->getMesh().get();
         if (!mesh)
             continue;
+        // Linking gives every mesh some node draws its display; one without would be drawn
+        // through none.
+        if (mesh->getTriangleCount() > 0 && !mesh->getMeshDisplay())
+            std::abort();
         // Every index the builder stored names an element that is there; in a mesh with
         // normals (colours) a face has them all or none (a Shape's without, beside another's).
         for (const Triangle& t : mesh->triangles)

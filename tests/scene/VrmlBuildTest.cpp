@@ -94,6 +94,12 @@ void expectRotation(const Quaternion& q, float x, float y, float z, float w)
 
 class VrmlBuildTest : public VrmlTreeTest {
 protected:
+    void TearDown() override
+    {
+        demoConfig.clear();
+        VrmlTreeTest::TearDown();
+    }
+
     // The scene of a text, unlinked (no renderer).
     SmartPtr<MeshContainer> build(const std::string& text)
     {
@@ -101,11 +107,26 @@ protected:
         reader.parseText(text.data(), int(text.size()));
         return SmartPtr<MeshContainer>(reader.createMeshContainer());
     }
+    // The same, the text read as the file scene.wrl in a folder of the test's own, as the
+    // program reads a scene: the reports name that file (scenePath) and the line.
+    SmartPtr<MeshContainer> load(VrmlImport& reader, const std::string& text)
+    {
+        if (!demoConfig.has("vrmlPath")) {
+            const std::string vrmlPath = "vrmlPath \"" + files.path() + "\"";
+            demoConfig.parseText(vrmlPath.data(), int(vrmlPath.size()));
+        }
+        files.write("scene.wrl", text);
+        reader.loadVrml("scene");
+        return SmartPtr<MeshContainer>(reader.createMeshContainer());
+    }
+    std::string scenePath() const { return files.path() + "scene.wrl"; }
     Mesh& meshOf(const SmartPtr<MeshContainer>& scene, int i = 0)
     {
         EXPECT_LT(i, scene->getOneMeshCount());
         return *scene->getMesh(i);
     }
+
+    TempDirectory files;
 };
 
 TEST_F(VrmlBuildTest, TransformValuesAreConvertedWhenTheChildrenListIsMet)
@@ -312,14 +333,8 @@ TEST_F(VrmlBuildTest, ARefusedUseInAFaceSetIsNamedOnce)
 // empty list names nothing.
 TEST_F(VrmlBuildTest, ATexCoordIndexWithoutTexturePointsIsIgnoredAndNamedOnce)
 {
-    TempDirectory dir;
-    const std::string vrmlPath = "vrmlPath \"" + dir.path() + "\"";
-    demoConfig.parseText(vrmlPath.data(), int(vrmlPath.size()));
-    struct ConfigReset {
-        ~ConfigReset() { demoConfig.clear(); }
-    } configReset;
     const std::string named = "VrmlImport::buildIndexedFaceSet - texCoordIndex of a face set without texCoord points "
-                              "ignored:F, line 2 of " + dir.path() + "scene.wrl";
+                              "ignored:F, line 2 of " + scenePath();
     const std::string faces = "coordIndex [ 0 1 2 3 -1, 0 2 3 -1 ] ";
     const std::string paint = "appearance Appearance { material DEF P Material { diffuseColor 1 0 0 } } ";
     const struct {
@@ -340,14 +355,12 @@ TEST_F(VrmlBuildTest, ATexCoordIndexWithoutTexturePointsIsIgnoredAndNamedOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.texCoord + c.texCoordIndex);
         for (const bool indexed : {false, true}) {
-            dir.write("scene.wrl", "#VRML V2.0 utf8\n" +
-                                       faceSet(kFourPoints + (indexed ? c.texCoord + faces + c.texCoordIndex : faces),
-                                               paint) +
-                                       "\n");
             capture.clear();
             VrmlImport reader(nullptr);
-            reader.loadVrml("scene");
-            SmartPtr<MeshContainer> scene(reader.createMeshContainer());
+            SmartPtr<MeshContainer> scene = load(
+                reader, "#VRML V2.0 utf8\n" +
+                            faceSet(kFourPoints + (indexed ? c.texCoord + faces + c.texCoordIndex : faces), paint) +
+                            "\n");
             const Mesh& mesh = meshOf(scene);
             EXPECT_EQ(capture.userLines(), indexed ? c.lines : std::vector<std::string>{}) << indexed;
             EXPECT_EQ(reader.isFaultless(), capture.userLines().empty()) << indexed;
@@ -679,6 +692,54 @@ TEST_F(VrmlBuildTest, AFaceSetWithoutListsOfItsOwnKeepsItsFacesBesideOneWithThem
     });
     EXPECT_EQ(welder.getReport().outOfRange, 0);
     EXPECT_EQ(lists, (std::vector<std::array<bool, 2>>{{true, true}, {false, false}, {false, false}}));
+}
+
+// appearance USE gives the Shape a material of its own made from the DEF'd Appearance (its
+// material and its texture; the Shape's own solid flag stays its own), and nothing is said,
+// so the scene may be cached. A USE of a name no Appearance bears (none at all, a Material's)
+// is one line with its line and the name; the Shape gets the plain material, as without
+// appearance, and the scene is not cached.
+TEST_F(VrmlBuildTest, AnAppearanceUseSharesTheAppearanceOrIsNamedWithItsLine)
+{
+    const std::string defined =
+        std::string("#VRML V2.0 utf8\nDEF M Transform { children [\n"
+                    "  Shape { appearance DEF Look Appearance { material DEF Paint Material { diffuseColor 1 0.5 0 } "
+                    "texture ImageTexture { url \"maps/Wall.jpg\" } }\n"
+                    "    geometry IndexedFaceSet { ") +
+        kFourPoints + "coordIndex [ 0 1 2 -1 ] } }\n] }\nDEF N Transform { children [ Shape {\n";
+    const std::string refused = "VrmlImport::readSectionUse - USE of a name no Appearance bears:";
+    const struct {
+        const char* use;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"appearance USE Look", {}},
+        {"appearance USE Nowhere", {refused + "Nowhere, line 7 of " + scenePath()}},
+        {"appearance USE Paint", {refused + "Paint, line 7 of " + scenePath()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.use);
+        capture.clear();
+        VrmlImport reader(nullptr);
+        const std::string shape = std::string("  ") + c.use + "\n  geometry IndexedFaceSet { solid TRUE " + kFourPoints +
+                                  "coordIndex [ 0 1 2 -1 ] } } ] }\n";
+        SmartPtr<MeshContainer> scene = load(reader, defined + shape);
+        EXPECT_EQ(capture.userLines(), c.lines);
+        const bool shared = c.lines.empty();
+        EXPECT_EQ(reader.isFaultless(), shared);
+        ASSERT_EQ(scene->getOneMeshCount(), 2);
+        Mesh& used = meshOf(scene, 1);
+        ASSERT_EQ(used.getMaterialCount(), 1);
+        ASSERT_EQ(used.getTriangleCount(), 1);
+        const Material& m = used.getMaterial(0);
+        EXPECT_EQ(m.lighting, shared);
+        EXPECT_FLOAT_EQ(m.diffuse.g, shared ? 0.5f : Material().diffuse.g);
+        EXPECT_EQ(m.textureNames.getSize(), shared ? 1 : 0);
+        if (shared && m.textureNames.getSize() == 1) {
+            EXPECT_EQ(m.textureNames[0], "Wall");
+        }
+        EXPECT_FALSE(m.twoSided);
+        EXPECT_TRUE(meshOf(scene, 0).getMaterial(0).twoSided);
+    }
 }
 
 TEST_F(VrmlBuildTest, AShapeWithoutAppearanceInAnEmptyMeshGetsAPlainMaterial)
