@@ -289,36 +289,41 @@ bool blocks(const std::string& mask, int signal)
 
 } // namespace
 
-// stdout a file, stderr a pipe nobody reads: stdout's lines reach it at once and whole, the
-// end gives up on stderr alone, and stderr's lines still come once its reader reads.
+// One stream a file, the other a pipe nobody reads (either way round): the file's lines reach
+// it at once and whole, the end gives up on the pipe alone, and the pipe's lines still come
+// once its reader reads.
 TEST_F(TerminalQueueTest, OneStalledStreamHoldsNoLineOfTheOther)
 {
-    FullPipe pipe;
-    ASSERT_GE(pipe.write, 0);
-    const std::string path = dir.file("stdout.txt");
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
-    ASSERT_GE(file, 0);
-    Redirected out(file, {STDOUT_FILENO});
-    Redirected err(pipe.write, {STDERR_FILENO});
-    std::string warnings;
-    const std::string start = "demo: mode 1 (production) started\n";
-    toTerminal(STDOUT_FILENO, start.data(), start.size());
-    for (int i = 0; i < 100; ++i) {
-        const std::string line = "an echoed line " + std::to_string(i) + "\n";
-        toTerminal(STDERR_FILENO, line.data(), line.size());
-        warnings += line;
+    for (const int stalled : {STDERR_FILENO, STDOUT_FILENO}) {
+        SCOPED_TRACE(stalled == STDERR_FILENO ? "stderr stalled" : "stdout stalled");
+        const int flowing = stalled == STDERR_FILENO ? STDOUT_FILENO : STDERR_FILENO;
+        FullPipe pipe;
+        ASSERT_GE(pipe.write, 0);
+        const std::string path = dir.file("flowing" + std::to_string(stalled) + ".txt");
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+        ASSERT_GE(file, 0);
+        Redirected toFile(file, {flowing});
+        Redirected toPipe(pipe.write, {stalled});
+        std::string held;
+        const std::string start = "demo: mode 1 (production) started\n";
+        toTerminal(flowing, start.data(), start.size());
+        for (int i = 0; i < 100; ++i) {
+            const std::string line = "an echoed line " + std::to_string(i) + "\n";
+            toTerminal(stalled, line.data(), line.size());
+            held += line;
+        }
+        const std::string end = "demo: mode 1 (production) ended\n";
+        toTerminal(flowing, end.data(), end.size());
+        const TerminalTime time = giveTheTerminalItsTime();
+        const std::string inTheFile = readWholeFile(path);
+        const std::string fromThePipe = pipe.readPast(held.size());
+        toPipe.restore();
+        toFile.restore();
+        ::close(file);
+        EXPECT_NE(time, TerminalTime::Written);
+        EXPECT_EQ(inTheFile, start + end);
+        EXPECT_EQ(fromThePipe, held);
     }
-    const std::string end = "demo: mode 1 (production) ended\n";
-    toTerminal(STDOUT_FILENO, end.data(), end.size());
-    const TerminalTime time = giveTheTerminalItsTime();
-    const std::string onStdout = readWholeFile(path);
-    const std::string onStderr = pipe.readPast(warnings.size());
-    err.restore();
-    out.restore();
-    ::close(file);
-    EXPECT_NE(time, TerminalTime::Written);
-    EXPECT_EQ(onStdout, start + end);
-    EXPECT_EQ(onStderr, warnings);
 }
 
 // A stream found taking nothing at one end is passed over at the next without a wait, until it

@@ -99,6 +99,28 @@ protected:
         return picture(*scene);
     }
 
+    // The quad alone is drawn, in one Transform as in Transforms of their own (with elsewhere
+    // after either): the same lines said, its two triangles, the same picture, its half lit and
+    // the other half empty.
+    void expectOnlyTheQuadDrawn(const std::vector<std::string>& shapes, const std::string& elsewhere,
+                                const std::vector<std::string>& lines)
+    {
+        capture.clear();
+        const std::vector<std::uint32_t> apart = draw(ownTransforms(shapes) + elsewhere);
+        EXPECT_EQ(capture.userLines(), lines);
+        EXPECT_EQ(drawnTriangles, 2);
+        capture.clear();
+        const std::vector<std::uint32_t> shared = draw(oneTransform(shapes) + elsewhere);
+        EXPECT_EQ(capture.userLines(), lines);
+        EXPECT_EQ(drawnTriangles, 2);
+        EXPECT_TRUE(pixels::same(shared, apart, width));
+        const auto half = [&](float x0) {
+            return pixels::brightest(shared, width, pixels::fromFractions(x0, 0.0f, x0 + 0.5f, 1.0f, width, height));
+        };
+        EXPECT_GT(half(0.0f), 60);
+        EXPECT_EQ(half(0.5f), 0);
+    }
+
     // A linked scene drawn under the light and camera every case uses.
     std::vector<std::uint32_t> picture(MeshContainer& linked)
     {
@@ -197,22 +219,7 @@ TEST_F(VrmlSharedTransformTest, AFaceSetWithoutAListOfItsOwnIsLeftOutAsInATransf
             SCOPED_TRACE(std::string(c.name) + (quadFirst ? ", quad first" : ", quad last"));
             const std::vector<std::string> shapes =
                 quadFirst ? std::vector<std::string>{quad, c.without} : std::vector<std::string>{c.without, quad};
-            capture.clear();
-            const std::vector<std::uint32_t> apart = draw(ownTransforms(shapes));
-            EXPECT_EQ(capture.userLines(), std::vector<std::string>{c.lines});
-            EXPECT_EQ(drawnTriangles, 2);
-            capture.clear();
-            const std::vector<std::uint32_t> shared = draw(oneTransform(shapes));
-            EXPECT_EQ(capture.userLines(), std::vector<std::string>{c.lines});
-            EXPECT_EQ(drawnTriangles, 2);
-            EXPECT_TRUE(pixels::same(shared, apart, width));
-            // The quad's half shows it; the other half nothing.
-            const auto half = [&](float x0) {
-                return pixels::brightest(shared, width,
-                                         pixels::fromFractions(x0, 0.0f, x0 + 0.5f, 1.0f, width, height));
-            };
-            EXPECT_GT(half(0.0f), 60);
-            EXPECT_EQ(half(0.5f), 0);
+            expectOnlyTheQuadDrawn(shapes, "", std::vector<std::string>{c.lines});
         }
     }
 }
@@ -318,21 +325,7 @@ TEST_F(VrmlSharedTransformTest, AShapeThatAddsNothingLeavesTheOtherAsInATransfor
                 SCOPED_TRACE(std::string(c.name) + " beside " + good.name + (goodFirst ? ", first" : ", last"));
                 const std::vector<std::string> shapes = goodFirst ? std::vector<std::string>{good.shape, c.nothing}
                                                                   : std::vector<std::string>{c.nothing, good.shape};
-                capture.clear();
-                const std::vector<std::uint32_t> apart = draw(ownTransforms(shapes) + good.elsewhere);
-                EXPECT_EQ(capture.userLines(), c.lines);
-                EXPECT_EQ(drawnTriangles, 2);
-                capture.clear();
-                const std::vector<std::uint32_t> shared = draw(oneTransform(shapes) + good.elsewhere);
-                EXPECT_EQ(capture.userLines(), c.lines);
-                EXPECT_EQ(drawnTriangles, 2);
-                EXPECT_TRUE(pixels::same(shared, apart, width));
-                const auto half = [&](float x0) {
-                    return pixels::brightest(shared, width,
-                                             pixels::fromFractions(x0, 0.0f, x0 + 0.5f, 1.0f, width, height));
-                };
-                EXPECT_GT(half(0.0f), 60);
-                EXPECT_EQ(half(0.5f), 0);
+                expectOnlyTheQuadDrawn(shapes, good.elsewhere, c.lines);
             }
         }
     }

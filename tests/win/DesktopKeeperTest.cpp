@@ -134,6 +134,25 @@ TEST_F(DesktopKeeperChild, ASecondSwitchInFullScreenKeepsTheFirstNote)
     EXPECT_EQ(screenSize(), "1024 x 768");
 }
 
+// The keeper writes into the run's log: a write past a file-size limit, or to a link whose
+// program has gone, fails with its error and never ends the keeper (which would leave the
+// display in the program's mode). Its own start sets that, whatever it was started with.
+TEST_F(DesktopKeeperChild, AKeeperTakesNoSignalOfAWriteThatFails)
+{
+    ASSERT_TRUE(setFullScreen(hwnd, FullScreenMode::Exclusive, 640, 480));
+    const pid_t keeper = desktopkeeper::lastKeeperProcess();
+    ASSERT_GT(keeper, 0);
+    std::ifstream status("/proc/" + std::to_string(keeper) + "/status");
+    unsigned long long ignored = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigIgn:", 0) == 0)
+            ignored = std::stoull(line.substr(7), nullptr, 16);
+    desktopkeeper::setBackNow();
+    ASSERT_TRUE(ends(keeper));
+    for (int signal : {SIGXFSZ, SIGPIPE})
+        EXPECT_TRUE((ignored >> (signal - 1)) & 1u) << strsignal(signal);
+}
+
 // Back in a window, the desktop is the user's again: the keeper ends, and a later switch notes
 // the set-up the user has chosen since.
 TEST_F(DesktopKeeperChild, OutOfFullScreenTheNoteIsForgottenAndTheNextSwitchNotesAfresh)
